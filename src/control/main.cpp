@@ -1,0 +1,3 @@
+#include "control/startup.h"
+
+int main(int argc, char** argv) { return tamzoMain(argc, argv); }

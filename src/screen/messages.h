@@ -1,0 +1,12 @@
+// Messages and the status line: the only way the editor reports to the user.
+#pragma once
+
+// Builds the text from the format and shows it: pending on the bottom row in visual mode,
+// written at the cursor with a newline otherwise.
+void showMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+int showPending();      // 1 when a message was pending and has now been shown
+void endMessageLine();  // shows a pending message, then starts a new line
+void finishOutput();    // after ex output: line-written flag, flushing per exrefresh
+void bell();            // flash or beep, and discard type-ahead
+void setCursorShape(int keyContext);
