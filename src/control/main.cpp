@@ -1,3 +1,5 @@
 #include "control/startup.h"
 
-int main(int argc, char** argv) { return tamzoMain(argc, argv); }
+int main(int argc, char** argv) {
+    return tamzoMain(argc, argv);
+}

@@ -3,6 +3,7 @@
 
 #include "textstore/position.h"
 
+#include <array>
 #include <cstdint>
 
 using ExHandler = void (*)(Position from, Position to, int code, int bang, char* argument);
@@ -35,3 +36,32 @@ void execute_ex_command(char* line);
 const char* parse_address(const char* text, Position& mark);
 int execute_command_file(const char* name);
 void execute_command_string(const char* text, int length, int quote);
+
+// Runs the command text of a modeline (a loaded file is outside input): backslash is the quote
+// character and every command must be a harmless `set`; anything else is refused.
+void execute_modeline(char* text, int length);
+
+// The command table: ExCommandCount rows in search order, then a row with a null name.
+constexpr int ExCommandCount = 57;
+extern const ExCommandEntry exCommandTable[ExCommandCount + 1];
+// The first row, in table order, whose name begins with the length characters of name; null if
+// none.
+const ExCommandEntry* find_ex_command(const char* name, int length);
+// The name of the first row that carries the code ("?" for an unknown code).
+const char* ex_command_name(int code);
+
+constexpr int ExArgumentSize = 2048;   // the argument buffer of EX_FILES commands
+constexpr int ExLineSize = 150;        // a line typed in ex mode
+constexpr int ExCommandTextSize = 132; // one command cut out of a command text
+constexpr int CommandFileSize = 2048;  // bytes of a command file that are run
+
+namespace ex {
+
+struct ExState {
+    std::array<char, ExArgumentSize> argument; // valid until the next command
+    std::array<char, ExLineSize> line;         // the ex-mode loop's line
+};
+
+extern ExState state;
+
+} // namespace ex

@@ -8,7 +8,109 @@ void putString(const char* s);
 void flushOutput();
 int flushIfLarge();
 // Reads up to room bytes of keys; timeout in tenths of a second (0 = wait). 0 on timeout,
-// -1 at the end of keyboard input.
+// -1 at the end of keyboard input. A signal other than SIGWINCH (the keyboard interrupt) ends
+// the wait with 0 as well; the caller looks at the interrupt flag. Pending output is flushed
+// first.
 int readKeys(char* buffer, int room, int timeoutTenths);
 uint32_t clockHundredths();
 void sleepMilliseconds(int ms);
+
+// The end-of-input result of readKeys: the caller ends the editor with exit status 1.
+constexpr int EndOfKeyboardInput = -1;
+
+// Screen roles: indices into the attribute table (the reduced configuration has no visible
+// role). 7 is the leaving attribute, the colours the screen had before the editor started.
+enum ScreenRole : int {
+    RoleNormal = 0,
+    RoleStandout = 1,
+    RoleBold = 2,
+    RoleUnderlined = 3,
+    RoleItalics = 4,
+    RolePopup = 5,
+#ifndef TAMZO_REDUCED
+    RoleVisible = 6,
+#endif
+    RoleLeaving = 7,
+};
+
+// The direct-video services and the console's own facts. Everything here writes to the
+// emulated cell grid; the real terminal is brought up to date (only the changed cells) by
+// flushOutput, readKeys and leaving the full-screen state.
+namespace console {
+
+struct DisplayMode {
+    int rows;
+    int columns;
+    int colours; // 16 on this host
+};
+
+// Console start-up: reads the display mode (TIOCGWINSZ; 25 x 80 when unknown), the cursor
+// and the bottom-left cell. Safe to call more than once.
+DisplayMode startConsole();
+// The console exit step: nothing to switch back on this host beyond restoreTerminal.
+void exitConsole();
+
+// Raw keyboard and the alternate screen, used by enterScreenState / leaveScreenState.
+void enterFullScreen();
+void leaveFullScreen();
+bool inFullScreen();
+
+// Puts the terminal back as it was at start-up: cooked mode, normal screen, cursor shape,
+// colours. Idempotent; uses only write(2) and tcsetattr on prepared data, so the crash
+// handler may call it.
+void restoreTerminal();
+
+// True when standard output is a terminal; otherwise output is plain lines (no cursor moves,
+// no carriage returns), which is what a script reading the editor's output expects.
+bool outputIsTerminal();
+
+// Direct-video operations; each fills with the current role's attribute.
+void moveTo(int row, int column);
+int cursorRow();
+int cursorColumn();
+void clearScreen(); // and home the cursor
+void clearToEndOfLine();
+void clearToEndOfScreen();
+void insertLine(); // at the cursor row: rows below move down
+void deleteLine(); // the cursor row: rows below move up
+void reverseScroll();
+void cursorUp();
+void thinCursor();
+void thickCursor();
+void setLeavingAttribute(); // role 7, then clear to end of line
+void setCurrentRole(int role);
+int currentRole();
+void setRoleAttribute(int role, uint8_t attribute);
+uint8_t roleAttribute(int role);
+
+// Writes directly to standard output, unbuffered (for "ti"/"te" and the bell).
+void writeDirect(const char* bytes, int length);
+// Appends bytes to the capability path's output buffer as they are (capability strings).
+void appendRaw(const char* bytes, int length);
+
+// While the "[Press <RETURN> to continue]" prompt waits, the keyboard interrupt is ignored;
+// release hands it back to the handler that was in force.
+void holdInterrupt();
+void releaseInterrupt();
+
+// The error bell of the reduced configuration: a tone of hz for ms milliseconds.
+void beep(int hz, int ms);
+
+// Line-written flag: a newline went out on the direct-video path (text scrolled).
+extern bool lineWritten;
+// Newlines output through putChar on either path since start-up.
+extern uint32_t newlinesWritten;
+
+// Called after the terminal changed size (SIGWINCH), with the new size.
+extern void (*resizeHook)(int rows, int columns);
+
+// Reading a cell of the emulated grid (tests and the bench).
+struct Cell {
+    uint8_t byte;
+    uint8_t attribute;
+};
+Cell cellAt(int row, int column);
+// Back to the state before start-up, without touching the terminal (tests).
+void resetForTests();
+
+} // namespace console

@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 
 namespace options {
 
@@ -13,7 +14,7 @@ struct NumberValue {
     uint8_t maximum;
 };
 
-template <int N> using StringValue = std::array<char, N>;  // NUL-terminated, capacity N with NUL
+template <int N> using StringValue = std::array<char, N>; // NUL-terminated, capacity N with NUL
 
 // One member per row of the option table, in table order. Booleans are 0 or 1.
 // `timeout` has no storage: it is keytime.value seen as a boolean.
@@ -78,4 +79,56 @@ struct Values {
 
 extern Values state;
 
-}  // namespace options
+// The option table: one row per option in table order, ended by a row with a null name.
+enum OptionType : uint8_t { OptionBoolean = 0, OptionNumber = 1, OptionString = 2 };
+
+enum OptionFlags : uint8_t {
+    WasSet = 0x01,      // set since start-up (or from the start): listed by `set`, saved
+    Settable = 0x02,    // `set` may change it
+    StartupOnly = 0x04, // only while no text is loaded (the start-up files)
+    NotSaved = 0x08,    // never written by saveOptions
+    Redraw = 0x40,      // a change asks for a complete repaint
+};
+
+struct OptionEntry {
+    const char* name;
+    const char* shortName;
+    uint8_t type;
+    uint8_t flags;    // the flags at start-up; the live ones are options::status.flags
+    void* value;      // uint8_t (boolean), NumberValue (number) or char[capacity] (string)
+    uint8_t capacity; // strings: size of the storage, NUL included
+};
+
+#ifndef TAMZO_REDUCED
+constexpr int OptionCount = 55;
+#else
+constexpr int OptionCount = 54; // no charattr
+#endif
+
+extern const OptionEntry optionTable[OptionCount + 1];
+
+// The flags of each row as they are now (WasSet is gained, flash can lose Settable).
+struct OptionStatus {
+    std::array<uint8_t, OptionCount> flags;
+};
+
+extern OptionStatus status;
+
+// The row with the exact long or short name, or -1.
+int findOption(const char* name);
+// Puts every value and flag back to its start-up default (before initOptions).
+void resetOptions();
+
+} // namespace options
+
+// At start-up, after the terminal has been chosen and before the start-up files run.
+void initOptions();
+// Parses and applies a text of assignments, in place; each error is reported and skipped.
+void setOptions(char* text);
+// Parses a text as setOptions would, without changing it or any option: true, with the name
+// as typed copied into found (size bytes), when an assignment names a row the test accepts.
+bool setTextNamesOption(const char* text, bool (*test)(int row), char* found, int size);
+// Lists all options, or only those marked WasSet.
+void showOptions(bool all);
+// Writes one `set` line per saved option; lines end as in the user's text files (CR LF).
+void saveOptions(std::FILE* file);

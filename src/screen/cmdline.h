@@ -4,3 +4,12 @@
 // Reads one line into buffer (size bytes with the NUL) after the prompt character (0 = none).
 // Returns the number of characters, or -1 when the user cancelled.
 int readCommandLine(int prompt, char* buffer, int size);
+
+namespace cmdline {
+
+// Whether typed characters are shown: true when the keys come from a terminal (inputIsTerminal).
+// Keys read from a file or a pipe are not echoed, so a script's output holds only the
+// editor's own output.
+extern bool (*echoKeys)();
+
+}  // namespace cmdline

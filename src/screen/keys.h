@@ -1,6 +1,11 @@
 // Key input through the type-ahead buffer, key maps and abbreviations.
 #pragma once
 
+#include <array>
+#include <cstdio>
+#include <string>
+#include <vector>
+
 // Key contexts: which maps apply to the key being read.
 enum KeyContext : int {
     KeyVisualCommand = 0x001,
@@ -18,3 +23,58 @@ enum KeyContext : int {
 // One key. The word before the cursor (and its length; 0 = none) lets abbreviations expand.
 // At the end of keyboard input the editor ends with exit status 1.
 int getKey(int context, const char* word = nullptr, int wordLength = 0);
+
+// Adds, changes or removes (empty or null text) a map, or an abbreviation when the label is
+// "abbr". A map text beginning with "visual " runs as visual commands.
+void defineKeyMap(const char* keys, const char* text, int contexts, const char* label);
+// Lists the maps (or abbreviations) that apply in the context, one line each.
+void listKeyMaps(int context, bool abbreviations);
+// Writes the maps (or abbreviations) as start-up file commands; lines end in CR LF.
+void saveKeyMaps(std::FILE* file, bool abbreviations);
+// Drops count pending bytes and puts text in front of the rest (each character after ^O with
+// the visual flag). False, with nothing changed, when the result would not fit.
+bool insertTypeAhead(int count, const char* text, bool visual);
+// Drops every pending key (the bell).
+void discardTypeAhead();
+
+namespace keys {
+
+constexpr int TypeAheadSize = 1000;
+constexpr int MapVisualFlag = 0x100;  // in KeyMap::contexts: the text runs as visual commands
+
+struct KeyMap {
+    int contexts;       // key contexts (low byte) and MapVisualFlag
+    std::string label;  // "<Up>", "#1", ... or empty
+    std::string keys;   // the key sequence; for an abbreviation the word
+    std::string text;   // the replacement
+};
+
+struct TypeAhead {
+    std::array<char, TypeAheadSize> bytes;
+    int end;   // bytes held
+    int next;  // read position
+    // Bytes before this index came from a map while `remap` was off: they are not mapped again.
+    int mappedEnd;
+};
+
+// Reads up to room bytes; timeout in tenths (0 = wait). readKeys outside tests.
+using KeySource = int (*)(char* buffer, int room, int timeoutTenths);
+
+struct State {
+    TypeAhead typeAhead;
+    std::vector<KeyMap> maps;  // in order of creation
+    std::vector<KeyMap> abbreviations;
+    KeySource source;
+    // What the mode label showed when it was last drawn.
+    int labelContext;
+    long labelTopLine;
+    int labelOffset;
+    long labelLineCount;
+};
+
+extern State state;
+
+// Back to the start-up state: no maps, nothing pending, keys from readKeys.
+void resetForTests();
+
+}  // namespace keys

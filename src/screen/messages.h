@@ -10,3 +10,8 @@ void endMessageLine();  // shows a pending message, then starts a new line
 void finishOutput();    // after ex output: line-written flag, flushing per exrefresh
 void bell();            // flash or beep, and discard type-ahead
 void setCursorShape(int keyContext);
+
+namespace messages {
+// Back to the start-up state: nothing pending, no cursor shape chosen yet (tests).
+void resetForTests();
+} // namespace messages

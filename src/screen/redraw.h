@@ -3,8 +3,68 @@
 
 #include "textstore/position.h"
 
+#include <array>
 #include <cstdint>
 
 void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast);
 // Brings the screen up to date with the cursor at the position; 0 asks for a complete repaint.
 uint32_t redraw(Position cursor, bool inputMode = false);
+
+// The screen column of the byte at the position's offset in text (the line's text). A tab
+// under the position gives its last column, or its first in input mode.
+int screenColumn(Position position, const char* text, bool inputMode);
+// The one-line update of the cursor line against the cached image of the line.
+void smartLineUpdate(const char* text, LineNumber line, bool compare);
+// Paints one whole line from the cursor and ends it with a newline where needed.
+void drawLine(const char* text, LineNumber line, bool clearFirst);
+
+namespace redrawing {
+
+constexpr int MaxWidth = 256;  // widest screen the line image holds
+
+struct ChangedRange {
+    LineNumber first;
+    LineNumber oldLast;
+    LineNumber newLast;
+};
+
+constexpr ChangedRange EmptyRange{BeyondLastLine, 0, 0};
+constexpr ChangedRange WholeFile{0, BeyondLastLine, BeyondLastLine};
+
+struct State {
+    LineNumber topLine;
+    int offset;  // the first text column shown
+    int cursorRow;
+    int cursorColumn;  // screen column, line numbers included
+    ChangedRange range;
+    bool needed;         // something was recorded or the window moved
+    bool repaintAll;     // a complete repaint was asked for
+    LineNumber regionFirst;  // lines outside the region show "@"
+    LineNumber regionLast;
+    LineNumber cachedLine;  // 0 = no image
+    std::array<char, MaxWidth> image;
+    uint32_t seenCounter;
+    Position columnPosition;  // column cache: 0 = empty
+    int columnValue;
+    const char* columnText;
+#ifndef TAMZO_REDUCED
+    LineNumber charattrLine;  // charattr cache: 0 = empty
+    bool charattrCodes;
+    Position selectionStart;  // selection bounds, in order; 0 = no selection
+    Position selectionEnd;    // inclusive
+    bool selectionLines;      // whole lines from the first to the last line
+#endif
+};
+
+extern State state;
+
+#ifndef TAMZO_REDUCED
+// The marked text shown in the visible role (from and to in either order; 0 ends it). The
+// rows it touches are repainted at the next redraw.
+void setSelection(Position from, Position to, bool lines);
+#endif
+
+// Back to the start-up state (tests).
+void resetForTests();
+
+}  // namespace redrawing

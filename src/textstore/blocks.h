@@ -64,3 +64,29 @@ void storeFileName(const char* name);
 void reopenTempFile();
 // Builds the name of the temporary file with the given number into out (size bytes).
 void tempFileName(uint16_t number, char* out, int size);
+
+constexpr int MaxTextBlocks = HeaderEntries - 1;  // header entries 1..1023
+constexpr int MaxLineLength = BlockSize - 2;       // a line and its newline fill one block's text
+
+// The number of text blocks in use (header entries before the first empty one).
+int textBlockCount();
+// Writes the in-memory header as block 0 (little-endian entries); false on a short write.
+bool writeHeaderBlock();
+// Reads block 0 into header; false on a short read (header then holds what arrived).
+bool readHeaderBlock(HeaderBlock& header);
+// The logical block holding the line: the first whose LastLineTable entry reaches it.
+int blockOfLine(LineNumber line);
+// Bytes of text in a block's data (up to the first NUL, at most 2047).
+int blockTextLength(const char* data);
+
+namespace textstore {
+
+// Forgets the line remembered for the visual line-undo command; null until visual mode sets it.
+// storeFileName calls it because the name block is built in that line's buffer.
+extern void (*forgetULineHook)();
+
+// Puts the whole text store (blocks, lines, files, cut buffers) back to its start-up state;
+// closes the temporary file and deletes every temporary file of the run. For tests.
+void resetForTests();
+
+}  // namespace textstore

@@ -3,6 +3,7 @@
 
 #include "textstore/position.h"
 
+#include <array>
 #include <cstdint>
 
 struct CutBuffer {
@@ -13,6 +14,27 @@ struct CutBuffer {
     uint16_t tempNumber;
     uint8_t lineMode;
 };
+
+constexpr int NumberedBuffers = 9;   // "1".."9"
+constexpr int NamedBuffers = 27;     // a..z, then "."
+constexpr int DotBuffer = 26;        // the index of "." among the named buffers
+
+namespace textstore {
+
+struct CutState {
+    std::array<CutBuffer, NumberedBuffers> numbered;
+    std::array<CutBuffer, NamedBuffers> named;
+    int selected;    // the name for the next cut or paste; 0 = none
+    int remembered;  // the name of the last cut or paste, for the "." repeat
+    std::array<char, BlockSize> scratch;  // the scratch block: valid until its next use
+};
+
+extern CutState cuts;
+
+// True while the visual "." command replays a command; null (never) until visual mode sets it.
+extern bool (*dotRepeatingHook)();
+
+}  // namespace textstore
 
 void selectCutBuffer(int name);
 void cutText(Position from, Position to);

@@ -4,6 +4,7 @@
 #include "textstore/position.h"
 
 #include <array>
+#include <cstdint>
 
 namespace textstore {
 
@@ -11,6 +12,11 @@ struct FileState {
     std::array<char, 2048> currentName;    // empty when the text has no file
     std::array<char, 2048> alternateName;  // the text given up before
     LineNumber alternateLine;
+    // The text holds only the first part of a file too large for the store: it may never be
+    // written over that file (known by its device and inode), not even with "!".
+    bool partialLoad;
+    uint64_t partialDevice;
+    uint64_t partialInode;
 };
 
 extern FileState files;
@@ -21,3 +27,5 @@ int loadText(const char* name);
 bool writeText(const char* name, bool bang);
 bool abandonText(bool bang);
 bool endText(bool bang);
+// Runs the modelines among the lines first..last when the `modelines` option is on.
+void checkModelines(LineNumber first, LineNumber last);

@@ -32,6 +32,8 @@ struct LineState {
     std::array<LineNumber, 1024> savedLastLine;
     LineNumber savedLineCount;
     Position savedCursor;
+    // Set when the last primitive refused its change (the text would not fit the store).
+    bool refused;
 };
 
 extern LineState lines;

@@ -1,0 +1,70 @@
+// The main mode loop, the keyboard-interrupt recovery and shutdown.
+#include "control/editor_mode.h"
+#include "control/startup.h"
+#include "ex/ex.h"
+#include "host/console.h"
+#include "host/signals.h"
+#include "host/system.h"
+#include "screen/messages.h"
+#include "screen/terminal.h"
+#include "textstore/cutbuffers.h"
+#include "textstore/lines.h"
+
+namespace control {
+
+namespace {
+
+// The place of the visual loop. Visual mode is not part of this version yet: say so once and
+// carry on in ex mode, so the user keeps a working editor.
+void runVisualMode() {
+    endMessageLine(); // a message waiting for the visual screen is shown now
+    EditorMode = Ex;
+    showMessage("Visual mode is not available in this version");
+}
+
+} // namespace
+
+void recoverFromInterrupt() {
+    interruptPending = 0;
+    bell();
+    // A script on standard input is not a person at the keyboard: prompting would eat a line
+    // of it. It goes on in ex mode with the next line.
+    if (inputIsTerminal()) {
+        pressReturnPrompt();
+    } else {
+        EditorMode = Ex;
+    }
+    abortChange();
+}
+
+void runMainLoop() {
+    while (EditorMode != Quit) {
+        try {
+            installInterruptHandler();
+            if (EditorMode == Ex) {
+                ex_mode_loop();
+            } else {
+                runVisualMode();
+            }
+            // A loop that unwound by returning leaves the interrupt pending.
+            if (interruptPending) recoverFromInterrupt();
+        } catch (const KeyboardInterrupt&) {
+            recoverFromInterrupt();
+        }
+    }
+}
+
+void shutdown() {
+    ignoreInterrupts();
+    interruptPending = 0;
+    releaseAllCutBuffers();
+    terminal::setShape(0);
+    endMessageLine();
+    if (console::cursorColumn() != 0) putChar('\n');
+    terminal::moveTo(screenRows() - 1, 0);
+    terminal::clearToEndOfLine();
+    flushOutput();
+    exitWithTerminalRestored(0);
+}
+
+} // namespace control

@@ -1,0 +1,120 @@
+// Line addresses of ex commands: ".", "$", numbers, marks, patterns, and "+" / "-" offsets.
+#include "ex/ex.h"
+#include "regex/search.h"
+#include "screen/messages.h"
+#include "textstore/blocks.h"
+#include "textstore/lines.h"
+
+#include <array>
+#include <cstring>
+
+namespace {
+
+// Far beyond any real line; keeps line * 2048 inside a Position.
+constexpr long LineNumberLimit = 1000000;
+
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+long readNumber(const char*& p) {
+    long n = 0;
+    while (isDigit(*p)) {
+        n = n * 10 + (*p++ - '0');
+        if (n > LineNumberLimit) n = LineNumberLimit;
+    }
+    return n;
+}
+
+Position lineAddress(long line) {
+    return makePosition(static_cast<LineNumber>(line), 0);
+}
+
+Position markAddress(char name) {
+    if (name == '\'' || name == '`') {
+        Position previous = textstore::lines.marks[PreviousContextMark];
+        return previous ? previous : lineAddress(1);
+    }
+    if (name >= 'a' && name <= 'z') {
+        Position mark = textstore::lines.marks[name - 'a'];
+        if (!mark) showMessage("mark '%c is unset", name);
+        return mark;
+    }
+    return 0;
+}
+
+// A "/" or "?" pattern address: p is at the delimiter and is left after the closing one.
+Position patternAddress(const char*& p, Position mark) {
+    char delimiter = *p++;
+    std::array<char, BlockSize + 2> text;
+    size_t n = 0;
+    text[n++] = delimiter;
+    while (*p && *p != delimiter) {
+        if (*p == '\\' && p[1]) {
+            if (n < text.size() - 2) text[n++] = *p;
+            p++;
+        }
+        if (n < text.size() - 1) text[n++] = *p;
+        p++;
+    }
+    text[n] = '\0';
+    if (*p == delimiter) p++;
+    if (!mark) return 0;
+    if (lineOf(mark) < 1 || lineOf(mark) > textstore::blocks.lineCount) {
+        showMessage("Invalid line number -- must be from 1 to %ld",
+                    static_cast<long>(textstore::blocks.lineCount));
+        return 0;
+    }
+
+    Position start = lineStart(mark);
+    if (delimiter == '?') return searchBackward(start, text.data());
+    size_t length = std::strlen(fetchLine(lineOf(start)));
+    if (length > 0) start += static_cast<Position>(length - 1);
+    return searchForward(start, text.data());
+}
+
+} // namespace
+
+const char* parse_address(const char* text, Position& mark) {
+    const char* p = text;
+    const LineNumber last = textstore::blocks.lineCount;
+    do {
+        if (*p == ';') p++;
+        while (*p == ' ' || *p == '\t') p++;
+
+        if (*p == '.') {
+            mark = cursor;
+            p++;
+        } else if (*p == '$') {
+            mark = lineAddress(last);
+            p++;
+        } else if (isDigit(*p)) {
+            mark = lineAddress(readNumber(p));
+        } else if (*p == '\'') {
+            if (!p[1]) {
+                p++;
+                mark = 0;
+            } else {
+                mark = markAddress(p[1]);
+                p += 2;
+            }
+        } else if (*p == '/' || *p == '?') {
+            mark = patternAddress(p, mark);
+        }
+        if (!mark) return p;
+
+        if (*p == '+' || *p == '-') {
+            bool down = *p++ == '+';
+            long n = readNumber(p);
+            if (n == 0) n = 1;
+            long line = lineOf(mark) + (down ? n : -n);
+            mark = line >= 1 && line <= last ? lineAddress(line) : 0;
+        }
+    } while (*p == ';' || *p == '+' || *p == '-');
+
+    if (lineOf(mark) < 1 || lineOf(mark) > last) {
+        showMessage("Invalid line number -- must be from 1 to %ld", static_cast<long>(last));
+        mark = 0;
+    }
+    return p;
+}

@@ -1,0 +1,108 @@
+// Files and texts of ex commands: start-up files, `source`, EXINIT, `@` and modelines.
+#include "ex/commands.h"
+#include "ex/ex.h"
+#include "options/options.h"
+#include "screen/messages.h"
+#include "textstore/blocks.h"
+
+#include <array>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr char CtrlV = 0x16;
+constexpr char CtrlZ = 0x1A;
+
+using CommandRunner = void (*)(char* command);
+
+// Cuts the text into commands at each newline and each "|" (the quote character before a
+// "|" makes it literal) and runs each. A command that reaches ExCommandTextSize characters
+// is run as it is; the character after it is passed over.
+void runCommands(const char* text, int length, int quote, CommandRunner run) {
+    std::array<char, ExCommandTextSize + 1> command;
+    int n = 0;
+    for (int i = 0; i < length; i++) {
+        char c = text[i];
+        if (c == quote && i + 1 < length && text[i + 1] == '|') {
+            c = '|';
+            i++;
+        } else if (c == '\n' || c == '|') {
+            command[n] = '\0';
+            run(command.data());
+            n = 0;
+            continue;
+        }
+        command[n++] = c;
+        if (n == ExCommandTextSize) {
+            command[n] = '\0';
+            run(command.data());
+            n = 0;
+            i++;
+        }
+    }
+    if (n > 0) {
+        command[n] = '\0';
+        run(command.data());
+    }
+}
+
+// The options that name a program or a folder: a loaded file may not change them.
+bool namesProgramOrFolder(int row) {
+    static const char* const guarded[] = {"shell",      "cc",       "make",
+                                          "keywordprg", "equalprg", "directory"};
+    for (const char* name : guarded) {
+        if (row == options::findOption(name)) return true;
+    }
+    return false;
+}
+
+void runModelineCommand(char* command) {
+    char* p = command;
+    while (*p == ':' || *p == ' ' || *p == '\t') p++;
+    if (!*p) return;
+    char* name = p;
+    while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) p++;
+    const ExCommandEntry* row = find_ex_command(name, static_cast<int>(p - name));
+    if (!row || row->code != CmdSet) {
+        showMessage("Modeline command refused: \"%s\"", command);
+        return;
+    }
+    std::array<char, 32> option;
+    if (setTextNamesOption(p, namesProgramOrFolder, option.data(),
+                           static_cast<int>(option.size()))) {
+        showMessage("option \"%s\" can't be set from a modeline", option.data());
+        return;
+    }
+    execute_ex_command(command);
+}
+
+} // namespace
+
+void execute_command_string(const char* text, int length, int quote) {
+    runCommands(text, length, quote, execute_ex_command);
+}
+
+void execute_modeline(char* text, int length) {
+    runCommands(text, length, '\\', runModelineCommand);
+}
+
+int execute_command_file(const char* name) {
+    if (textstore::forgetULineHook) textstore::forgetULineHook();
+    std::FILE* file = std::fopen(name, "rb");
+    if (!file) return 0;
+    std::array<char, CommandFileSize> text;
+    size_t read = std::fread(text.data(), 1, text.size(), file);
+    std::fclose(file);
+
+    // The platform's text mode: a carriage return before a line feed is dropped and a
+    // Ctrl-Z ends the file.
+    size_t length = 0;
+    for (size_t i = 0; i < read; i++) {
+        if (text[i] == CtrlZ) break;
+        if (text[i] == '\r' && i + 1 < read && text[i + 1] == '\n') continue;
+        text[length++] = text[i];
+    }
+    execute_command_string(text.data(), static_cast<int>(length), CtrlV);
+    return 1;
+}

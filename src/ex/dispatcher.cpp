@@ -1,0 +1,209 @@
+// The dispatcher: addresses, the command name, the argument and the checks of the table row.
+#include "control/editor_mode.h"
+#include "ex/commands.h"
+#include "ex/ex.h"
+#include "host/console.h"
+#include "screen/messages.h"
+#include "textstore/blocks.h"
+#include "textstore/files.h"
+#include "textstore/lines.h"
+
+#include <cstring>
+
+namespace ex {
+ExState state;
+} // namespace ex
+
+namespace {
+
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+char* skipBlanks(char* p) {
+    while (isBlank(*p)) p++;
+    return p;
+}
+
+// Expands an EX_FILES argument into the argument buffer: "%" and "#" become the current and
+// the alternate file name, a backslash before "\", "%" or "#" makes it literal. Returns false,
+// after a message, when a name is missing or the result would not fit.
+bool expandFileArgument(const char* argument, bool& substituted, bool& wildcard) {
+    char* out = ex::state.argument.data();
+    char* const end = out + ExArgumentSize - 1;
+    auto append = [&](const char* text, size_t length) {
+        if (length > static_cast<size_t>(end - out)) return false;
+        std::memcpy(out, text, length);
+        out += length;
+        return true;
+    };
+    for (const char* p = argument; *p; p++) {
+        bool fits;
+        if (*p == '\\' && (p[1] == '\\' || p[1] == '%' || p[1] == '#')) {
+            fits = append(++p, 1);
+        } else if (*p == '%' || *p == '#') {
+            const char* name = *p == '%' ? textstore::files.currentName.data()
+                                         : textstore::files.alternateName.data();
+            if (!*name) {
+                if (*p == '%')
+                    showMessage("No filename to substitute for %%");
+                else
+                    showMessage("No filename to substitute for #");
+                return false;
+            }
+            fits = append(name, std::strlen(name));
+            substituted = true;
+        } else {
+            if (*p == '*' || *p == '?') wildcard = true;
+            fits = append(p, 1);
+        }
+        if (!fits) {
+            showMessage("Expanded argument is too long");
+            return false;
+        }
+    }
+    *out = '\0';
+    return true;
+}
+
+bool isShellArgument(const ExCommandEntry& row, const char* argument) {
+    return (row.code == CmdRead || row.code == CmdWrite) && argument[0] == '!';
+}
+
+} // namespace
+
+void execute_ex_command(char* line) {
+    if (textstore::forgetULineHook) textstore::forgetULineHook();
+
+    char* p = line;
+    while (*p == ':') p++;
+    if (*p == '"') return;
+
+    const LineNumber count = textstore::blocks.lineCount;
+    Position from = 0, to = 0;
+    bool addressTyped = false;
+    if (count >= 1) {
+        char* start = p;
+        if (*p == '%') {
+            from = makePosition(1, 0);
+            to = makePosition(count, 0);
+            p++;
+        } else if (*p == '0') {
+            p++;
+        } else {
+            from = cursor;
+            p = line + (parse_address(p, from) - line);
+            to = from;
+            if (from != 0 && *p == ',') {
+                p++;
+                p = line + (parse_address(p, to) - line);
+            }
+            if (to == 0) return;
+            if (from > to) {
+                showMessage("first address exceeds the second");
+                return;
+            }
+        }
+        addressTyped = p != start;
+    }
+
+    p = skipBlanks(p);
+    if (!*p) {
+        if (count >= 1 && to != 0) cursor = to;
+        return;
+    }
+
+    char* name = p;
+    if (isLetter(*p)) {
+        while (isLetter(*p)) p++;
+    } else {
+        p++;
+    }
+    const int nameLength = static_cast<int>(p - name);
+    const ExCommandEntry* row = find_ex_command(name, nameLength);
+    if (!row) {
+        showMessage("Unknown command \"%.*s\"", nameLength, name);
+        return;
+    }
+    const uint16_t flags = row->flags;
+
+    int bang = 0;
+    if ((flags & EX_BANG) && *p == '!') {
+        bang = 1;
+        p++;
+    }
+    char* argument = skipBlanks(p);
+
+    if (flags & EX_FILES) {
+        bool substituted = false, wildcard = false;
+        if (!expandFileArgument(argument, substituted, wildcard)) return;
+        argument = ex::state.argument.data();
+        if (row->code == CmdBang || isShellArgument(*row, argument)) {
+            if (substituted) {
+                if (EditorMode != Ex) putChar('\n');
+                putString(argument);
+                putChar('\n');
+                flushOutput();
+            }
+        }
+        // Wildcards are not expanded yet: the names are taken as typed.
+        if (!*argument && !(flags & EX_NONAME)) {
+            std::memcpy(argument, textstore::files.currentName.data(), ExArgumentSize - 1);
+            argument[ExArgumentSize - 1] = '\0';
+        }
+    }
+
+    if (!(flags & EX_STARTUP) && count < 1) {
+        showMessage("Can't use the \"%s\" command in a %s file", row->name, "tamzo.rc");
+        return;
+    }
+    if (!(flags & (EX_ZERO | EX_STARTUP)) && from == 0) {
+        showMessage("Can't use address 0 with \"%s\" command.", row->name);
+        return;
+    }
+    if (!(flags & EX_ADDR) && from != cursor && count >= 1) {
+        showMessage("Can't use address with \"%s\" command.", row->name);
+        return;
+    }
+    if (!(flags & EX_RANGE) && to != from && count >= 1) {
+        showMessage("Can't use a range with \"%s\" command.", row->name);
+        return;
+    }
+    if (!(flags & EX_ARGS) && *argument) {
+        showMessage("Extra characters after \"%s\" command.", row->name);
+        return;
+    }
+    if ((flags & EX_ONEWORD) && !isShellArgument(*row, argument)) {
+        const char* rest = argument;
+        if ((flags & EX_PLUSCMD) && *rest == '+') {
+            while (*rest && !isBlank(*rest)) rest++;
+            while (isBlank(*rest)) rest++;
+        }
+        if (std::strpbrk(rest, " \t")) {
+            showMessage("Too many %s to \"%s\" command.",
+                        (flags & EX_FILES) ? "filenames" : "arguments", row->name);
+            return;
+        }
+    }
+
+    if (!addressTyped) {
+        if (flags & EX_WHOLE) {
+            from = makePosition(1, 0);
+            to = makePosition(count, 0);
+        } else if (flags & EX_NOLINE) {
+            from = to = 0;
+        } else if (count >= 1) {
+            from = to = cursor;
+        }
+    }
+
+    if ((flags & EX_NEWLINE) && EditorMode != Ex && !console::lineWritten) {
+        putChar('\n');
+        flushOutput();
+    }
+
+    row->handler(from, to, row->code, bang, argument);
+}

@@ -1,0 +1,39 @@
+// The ex-mode loop: read a line, run it, print the new current line when it moved.
+#include "control/editor_mode.h"
+#include "ex/commands.h"
+#include "ex/ex.h"
+#include "host/console.h"
+#include "options/options.h"
+#include "screen/cmdline.h"
+#include "screen/terminal.h"
+#include "textstore/lines.h"
+
+#include <cstring>
+
+void ex_mode_loop() {
+    textstore::lines.textChanged = 0;
+    LineNumber remembered = lineOf(cursor);
+    char* line = ex::state.line.data();
+    while (EditorMode == Ex) {
+        int length = readCommandLine(options::state.prompt ? ':' : 0, line, ExLineSize);
+        if (length < 0) return;
+        if (length == 0) {
+            std::strcpy(line, ".+1");
+            putChar('\r');
+            terminal::clearToEndOfLine();
+        } else {
+            putChar('\n');
+        }
+        flushOutput();
+
+        execute_ex_command(line);
+
+        if (!textstore::lines.textChanged && lineOf(cursor) == remembered) continue;
+        textstore::lines.textChanged = 0;
+        remembered = lineOf(cursor);
+        if (options::state.autoprint && EditorMode == Ex) {
+            char noArgument[] = "";
+            cmd_print(cursor, cursor, CmdPrint, 0, noArgument);
+        }
+    }
+}

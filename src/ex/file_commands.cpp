@@ -1,0 +1,458 @@
+// The file and argument-list commands: edit, file, args, next, quit, write, read, cd.
+#include "control/editor_mode.h"
+#include "ex/arguments.h"
+#include "ex/commands.h"
+#include "host/console.h"
+#include "host/files.h"
+#include "host/system.h"
+#include "options/options.h"
+#include "screen/messages.h"
+#include "textstore/blocks.h"
+#include "textstore/files.h"
+#include "textstore/lines.h"
+
+#include <cstdio>
+#include <cstring>
+#include <array>
+#include <filesystem>
+#include <system_error>
+
+namespace ex {
+
+// One empty name, none current: `next` at start-up loads an unnamed text.
+ArgumentList arguments{{}, 1, -1, 0};
+
+void resetArguments() {
+    arguments.names.fill(0);
+    arguments.count = 1;
+    arguments.current = -1;
+    arguments.quitCounter = 0;
+}
+
+const char* argumentName(int index) {
+    const char* name = arguments.names.data();
+    for (int i = 0; i < index; i++) name += std::strlen(name) + 1;
+    return name;
+}
+
+}  // namespace ex
+
+namespace {
+
+
+bool isModified() { return (textstore::blocks.textFlags & Modified) != 0; }
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+void copyName(char* destination, const char* source, size_t size) {
+    std::snprintf(destination, size, "%s", source);
+}
+
+// Loads the list's name at the index after giving the current text up; the refusal message
+// names the command.
+void moveInList(int index, int bang, const char* command, const char* more) {
+    if (index < 0 || index >= ex::arguments.count) {
+        showMessage("No %sfiles to edit", more);
+        return;
+    }
+    if (!abandonText(bang != 0)) {
+        showMessage("Use :%s! to abort changes, or w to save changes", command);
+        return;
+    }
+    // The list may be replaced by a start-up file or modeline while loading, so copy it.
+    char name[2048];
+    copyName(name, ex::argumentName(index), sizeof name);
+    loadText(name);
+    ex::arguments.current = static_cast<int16_t>(index);
+}
+
+void leave(int code, int bang) {
+    ex::ArgumentList& list = ex::arguments;
+    uint32_t counter = textstore::blocks.changeCounter;
+    if (list.current >= 0 && list.current + 1 < list.count && counter != list.quitCounter &&
+        !(code == CmdQuit && bang)) {
+        showMessage("More files to edit -- Use \":n\" to go to next file");
+        list.quitCounter = counter;
+        return;
+    }
+    if (code == CmdQuit) {
+        uint8_t autowrite = options::state.autowrite;
+        options::state.autowrite = 0;
+        if (abandonText(bang != 0))
+            EditorMode = Quit;
+        else
+            showMessage("Use q! to abort changes, or wq to save changes");
+        options::state.autowrite = autowrite;
+        return;
+    }
+    bool wasModified = isModified();
+    if (code == CmdWq) textstore::blocks.textFlags |= Modified;
+    if (endText(bang != 0))
+        EditorMode = Quit;
+    else
+        showMessage("Could not save file -- use quit! to abort changes, or w filename");
+    if (!wasModified) textstore::blocks.textFlags &= static_cast<uint16_t>(~Modified);
+}
+
+// Writes the lines of a part of the text, in the text mode of the user's files.
+void writeLines(LineNumber first, LineNumber last, const char* argument, int bang) {
+    bool append = argument[0] == '>' && argument[1] == '>';
+    const char* name = append ? argument + 2 : argument;
+    if (!append && !bang && host::fileExists(name)) {
+        showMessage("File already exists - Use :w! to overwrite");
+        return;
+    }
+    int handle = append ? host::openUserFileForAppending(name) : -1;
+    if (handle < 0) handle = host::createUserFile(name);
+    if (handle < 0) {
+        showMessage("Can't write to \"%s\"", name);
+        return;
+    }
+    // One line and its line feed go out in one write.
+    static std::array<char, BlockSize + 1> out;
+    bool failed = false;
+    for (LineNumber line = first; line <= last; line++) {
+        const char* text = fetchLine(line);
+        size_t length = std::strlen(text);
+        if (length > out.size() - 2) length = out.size() - 2;
+        std::memcpy(out.data(), text, length);
+        out[length++] = '\n';
+        if (!host::writeUserFile(handle, out.data(), static_cast<long>(length))) {
+            showMessage("Write failed");
+            failed = true;
+            break;
+        }
+    }
+    textstore::lines.reportCount = last - first + 1;
+    textstore::lines.reportLabel = "written";
+    // A failure the system reports only when the file is closed is a failed write too.
+    if (!host::closeUserFile(handle) && !failed) showMessage("Write failed");
+}
+
+// Reading a file into the text: the text-mode bytes are cleaned and inserted piece by piece
+// before the end of a placeholder line.
+struct ReadState {
+    LineNumber line;  // where the next piece goes
+    int column;       // length of the line being read so far
+    long linesRead;
+    bool brokeLines;
+    bool hadNuls;
+};
+
+// Puts one byte into out and returns the number of bytes it took (two when the line had to be
+// broken first). A line never grows past what the text store holds.
+int cleanByte(ReadState& state, char c, char* out) {
+    int length = 0;
+    if (c != '\n' && state.column >= MaxLineLength) {
+        out[length++] = '\n';
+        state.line++;
+        state.column = 0;
+        state.linesRead++;
+        state.brokeLines = true;
+    }
+    if (c == '\n') {
+        state.line++;
+        state.column = 0;
+        state.linesRead++;
+    } else {
+        if (c == 0) {
+            c = static_cast<char>(0x80);
+            state.hadNuls = true;
+        }
+        state.column++;
+    }
+    out[length++] = c;
+    return length;
+}
+
+void readFile(Position from, const char* name) {
+    int handle = host::openUserFileForReading(name);
+    if (handle < 0) {
+        showMessage("Can't open \"%s\"", name);
+        return;
+    }
+    host::FileStatus status{};
+    if (!host::handleStatus(handle, status)) {
+        host::closeUserFile(handle);
+        showMessage("Can't stat \"%s\"", name);
+        return;
+    }
+    if (!status.regular) {
+        host::closeUserFile(handle);
+        showMessage("\"%s\" is not a regular file", name);
+        return;
+    }
+
+    LineNumber first = lineOf(from) + 1;
+    ReadState state{first, 0, 0, false, false};
+    beginChange(false);
+    insertText(makePosition(first, 0), "\n");
+    bool placed = !textstore::lines.refused;
+    bool failed = !placed;
+    static std::array<char, BlockSize - 1> raw;
+    // Every MaxLineLength bytes may gain a line feed, and the piece ends with a NUL.
+    static std::array<char, 2 * BlockSize> piece;
+    while (!failed) {
+        long count = host::readUserFile(handle, raw.data(), static_cast<long>(raw.size()));
+        if (count < 0) {
+            showMessage("Error reading \"%s\"", name);
+            failed = true;
+            break;
+        }
+        if (count == 0) break;
+        ReadState before = state;
+        Position at = makePosition(state.line, state.column);
+        int length = 0;
+        for (long i = 0; i < count; i++) length += cleanByte(state, raw[i], piece.data() + length);
+        piece[length] = 0;
+        insertText(at, piece.data());
+        if (textstore::lines.refused) {
+            // The text would not fit the store: what came before this piece stays.
+            state = before;
+            failed = true;
+        }
+    }
+    host::closeUserFile(handle);
+    if (placed && state.column > 0) {
+        // The placeholder line ends the last line read.
+        if (!failed) showMessage("Last line had no newline");
+        state.linesRead++;
+    } else if (placed) {
+        deleteText(makePosition(state.line, 0), makePosition(state.line + 1, 0));
+    }
+    endChange();
+
+    textstore::lines.reportCount = state.linesRead;
+    textstore::lines.reportLabel = "read";
+    if (state.linesRead > 0) {
+        LineNumber last = first + static_cast<LineNumber>(state.linesRead) - 1;
+        cursor = makePosition(EditorMode == Ex ? last : first, 0);
+    }
+    if (state.brokeLines) showMessage("Newlines were added to break up long lines");
+    if (state.hadNuls) showMessage("NULs were converted to 0x80");
+}
+
+}  // namespace
+
+TAMZO_EX_HANDLER(cmd_edit) {
+    (void)from;
+    (void)to;
+    if (code == CmdVisual) {
+        EditorMode = Visual;
+        showMessage("%s", "");
+        if (!argument[0]) return;
+    }
+    textstore::FileState& files = textstore::files;
+    LineNumber target = 1;
+    if (std::strcmp(argument, files.alternateName.data()) == 0) target = files.alternateLine;
+
+    // A leading "+word" is a command to run once the file is loaded; "+" alone means "$".
+    char command[2048] = "";
+    const char* name = argument;
+    if (name[0] == '+') {
+        const char* end = name + 1;
+        while (*end && !isBlank(*end)) end++;
+        size_t length = static_cast<size_t>(end - (name + 1));
+        if (length == 0) {
+            copyName(command, "$", sizeof command);
+        } else {
+            std::memcpy(command, name + 1, length < sizeof command ? length : sizeof command - 1);
+            command[length < sizeof command ? length : sizeof command - 1] = 0;
+        }
+        while (isBlank(*end)) end++;
+        name = end;
+    }
+    char wanted[2048];
+    copyName(wanted, name[0] ? name : files.currentName.data(), sizeof wanted);
+
+    if (!abandonText(bang != 0)) {
+        showMessage("Use edit! to abort changes, or w to save changes");
+        copyName(files.alternateName.data(), wanted, files.alternateName.size());
+        files.alternateLine = 1;
+        return;
+    }
+    loadText(wanted);
+    if (target >= 1 && target <= textstore::blocks.lineCount) cursor = makePosition(target, 0);
+    if (command[0]) execute_ex_command(command);
+}
+
+TAMZO_EX_HANDLER(cmd_visual) { cmd_edit(from, to, code, bang, argument); }
+
+TAMZO_EX_HANDLER(cmd_file) {
+    (void)to;
+    (void)bang;
+    if (code == CmdLineNumber) {
+        cmd_line_number(from, to, code, bang, argument);
+        return;
+    }
+    textstore::FileState& files = textstore::files;
+    uint16_t& flags = textstore::blocks.textFlags;
+    if (argument[0]) {
+        copyName(files.currentName.data(), argument, files.currentName.size());
+        storeFileName(files.currentName.data());
+        flags |= NotEdited;
+    }
+    long lines = textstore::blocks.lineCount;
+    long line = lineOf(from);
+    showMessage("\"%s\" %s%s%s %ld lines,  line %ld [%ld%%]",
+                files.currentName[0] ? files.currentName.data() : "[NO FILE]",
+                (flags & Modified) ? "[MODIFIED]" : "", (flags & NotEdited) ? "[NOT EDITED]" : "",
+                (flags & ReadOnly) ? "[READONLY]" : "", lines, line, lines > 0 ? line * 100 / lines : 0L);
+}
+
+TAMZO_EX_HANDLER(cmd_args) {
+    (void)from;
+    (void)to;
+    (void)code;
+    (void)bang;
+    ex::ArgumentList& list = ex::arguments;
+    if (argument[0]) {
+        list.names.fill(0);
+        int count = 0;
+        size_t at = 0;
+        const char* scan = argument;
+        while (*scan) {
+            while (isBlank(*scan)) scan++;
+            if (!*scan) break;
+            // Each name and its NUL must fit; a name that does not is dropped with the rest.
+            const char* end = scan;
+            while (*end && !isBlank(*end)) end++;
+            size_t length = static_cast<size_t>(end - scan);
+            if (at + length + 1 > list.names.size()) break;
+            std::memcpy(list.names.data() + at, scan, length);
+            at += length + 1;
+            count++;
+            scan = end;
+        }
+        if (count == 0) count = 1;  // one empty name
+        list.count = static_cast<int16_t>(count);
+        list.current = -1;
+        if (count != 1) showMessage("%d files to edit", count);
+        return;
+    }
+
+    if (list.count == 1 && list.names[0] == 0) return;
+    int width = options::state.columns.value;
+    int column = 0;
+    bool broke = false;
+    for (int i = 0; i < list.count; i++) {
+        const char* name = ex::argumentName(i);
+        int length = static_cast<int>(std::strlen(name));
+        if (column + length >= width - 4) {
+            putChar('\n');
+            column = 0;
+            broke = true;
+        } else if (i > 0) {
+            putChar(' ');
+            column++;
+        }
+        if (i == list.current) {
+            putChar('[');
+            column++;
+        }
+        putString(name);
+        column += length;
+        if (i == list.current) {
+            putChar(']');
+            column++;
+        }
+    }
+    if (column != 0 && (EditorMode == Ex || EditorMode == VisualColon || broke)) putChar('\n');
+    flushOutput();
+}
+
+TAMZO_EX_HANDLER(cmd_next) {
+    if (argument[0]) cmd_args(from, to, CmdArgs, bang, argument);
+    (void)code;
+    moveInList(ex::arguments.current + 1, bang, "next", "more ");
+}
+
+TAMZO_EX_HANDLER(cmd_previous) {
+    (void)from;
+    (void)to;
+    (void)code;
+    (void)argument;
+    moveInList(ex::arguments.current - 1, bang, "previous", "more ");
+}
+
+TAMZO_EX_HANDLER(cmd_rewind) {
+    (void)from;
+    (void)to;
+    (void)code;
+    (void)argument;
+    moveInList(0, bang, "rewind", "");
+}
+
+TAMZO_EX_HANDLER(cmd_quit) {
+    (void)from;
+    (void)to;
+    (void)argument;
+    leave(code, bang);
+}
+
+TAMZO_EX_HANDLER(cmd_xit) {
+    (void)from;
+    (void)to;
+    (void)argument;
+    leave(code, bang);
+}
+
+TAMZO_EX_HANDLER(cmd_wq) {
+    (void)from;
+    (void)to;
+    (void)argument;
+    leave(code, bang);
+}
+
+TAMZO_EX_HANDLER(cmd_write) {
+    (void)code;
+    if (argument[0] == '!') {
+        // Sending lines to a command waits for the filter service.
+        showMessage("Writing to a command is not available in this version");
+        return;
+    }
+    LineNumber first = lineOf(from);
+    LineNumber last = lineOf(to);
+    if (first <= 1 && last >= textstore::blocks.lineCount) {
+        writeText(argument, bang != 0);
+        return;
+    }
+    writeLines(first, last, argument, bang);
+}
+
+TAMZO_EX_HANDLER(cmd_read) {
+    (void)to;
+    (void)code;
+    (void)bang;
+    if (argument[0] == '!') {
+        // Reading a command's output waits for the filter service.
+        showMessage("Reading from a command is not available in this version");
+        return;
+    }
+    readFile(lineStart(from), argument);
+}
+
+TAMZO_EX_HANDLER(cmd_cd) {
+    (void)from;
+    (void)to;
+    (void)code;
+    if (isModified() && !bang) {
+        showMessage("File modified; use \"cd! %s\" to switch anyway", argument);
+        return;
+    }
+    const char* folder = argument;
+    if (!folder[0]) {
+        folder = environmentValue("HOME");
+        if (!folder) {
+            showMessage("environment variable $HOME not set");
+            return;
+        }
+    }
+    std::error_code error;
+    std::filesystem::current_path(std::filesystem::path(folder), error);
+    if (error) {
+        flushOutput();
+        std::fprintf(stderr, "%s: %s\n", folder, error.message().c_str());
+        std::fflush(stderr);
+    }
+}

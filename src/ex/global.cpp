@@ -1,0 +1,279 @@
+// The global commands (global, vglobal) and substitution (substitute, &).
+#include "control/editor_mode.h"
+#include "ex/commands.h"
+#include "ex/ex.h"
+#include "host/console.h"
+#include "host/signals.h"
+#include "options/options.h"
+#include "regex/regex.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/lines.h"
+
+#include <array>
+#include <cstring>
+
+namespace ex {
+
+// Set while a global command runs; substitution flags kept from one substitute to the next.
+struct GlobalState {
+    bool inGlobal;
+    bool print;
+    bool confirm;
+    bool global;
+};
+
+GlobalState globalState = {false, false, false, false};
+
+}  // namespace ex
+
+namespace {
+
+using ex::globalState;
+using textstore::lines;
+
+// Finds the delimiter that closes a pattern or a replacement starting at p (a backslash makes
+// the next character ordinary), cuts the text there and returns what follows it.
+char* cutAtDelimiter(char* p, char delimiter) {
+    while (*p && *p != delimiter) p += (*p == '\\' && p[1]) ? 2 : 1;
+    if (*p == delimiter) *p++ = '\0';
+    return p;
+}
+
+void copyText(std::array<char, ExArgumentSize>& to, const char* from) {
+    size_t n = std::strlen(from);
+    if (n > to.size() - 1) n = to.size() - 1;
+    std::memcpy(to.data(), from, n);
+    to[n] = '\0';
+}
+
+// The confirm prompt: the old line with the match in standout, then one key; "y" accepts.
+bool confirmed(const char* line, const char* start, const char* end) {
+    for (const char* p = line; p < start; p++) putChar(static_cast<unsigned char>(*p));
+    terminal::standoutOn();
+    for (const char* p = start; p < end; p++) putChar(static_cast<unsigned char>(*p));
+    terminal::standoutOff();
+    putString(end);
+    putChar('\n');
+    flushOutput();
+    return getKey(0) == 'y';
+}
+
+// The new text of one line, built in the argument buffer; the last two bytes stay free for the
+// closing newline and the NUL.
+struct NewLine {
+    char* text;
+    int length;
+    int room;
+
+    bool append(const char* from, const char* to) {
+        int n = static_cast<int>(to - from);
+        if (n > room - length) return false;
+        std::memcpy(text + length, from, static_cast<size_t>(n));
+        length += n;
+        return true;
+    }
+};
+
+void tooLong() { showMessage("RE error: %s", "Replacement text too long"); }
+
+}  // namespace
+
+void cmd_global(Position from, Position to, int code, int bang, char* argument) {
+    if (globalState.inGlobal) {
+        showMessage("Can't nest global commands.");
+        lines.reportCount = -1;
+        return;
+    }
+    bool inverse = code == CmdVglobal || bang;
+    char name = inverse ? 'v' : 'g';
+    if (argument[0] != '/' && argument[0] != '?') {
+        showMessage("Usage: %c /regular expression/ command", name);
+        return;
+    }
+    char* pattern = argument + 1;
+    char* command = cutAtDelimiter(pattern, argument[0]);
+    if (pattern[0] == '\0') {
+        showMessage("Can't use empty regular expression with '%c' command", name);
+        return;
+    }
+    CompiledPattern* compiled = compilePattern(pattern);
+    if (compiled == nullptr) return;
+    // The commands run may reuse any shared buffer; the command text is kept here.
+    std::array<char, ExArgumentSize> commandText;
+    copyText(commandText, command);
+    std::array<char, ExArgumentSize> copy;
+
+    globalState.inGlobal = true;
+    beginChange(false);
+    // Lines are counted from the end of the text, so that deletions and insertions at or above
+    // the current line do not disturb the walk.
+    long distance = textstore::blocks.lineCount - lineOf(from);
+    long count = lineOf(to) - lineOf(from) + 1;
+    long total = 0;
+    while (count > 0 && total >= 0 && !interruptPending) {
+        long line = textstore::blocks.lineCount - distance;
+        // Line 0 is no line: commands that deleted below the walk have left nothing to visit.
+        if (line < 1) break;
+        int matched = matchPattern(compiled, fetchLine(static_cast<LineNumber>(line)), 1);
+        if (matched != (inverse ? 1 : 0)) {
+            cursor = makePosition(static_cast<LineNumber>(line), 0);
+            copyText(copy, commandText.data());
+            lines.reportCount = 0;
+            execute_ex_command(copy.data());
+            total += lines.reportCount;
+        }
+        distance--;
+        count--;
+    }
+    endChange();
+    globalState.inGlobal = false;
+    freePattern(compiled);
+    lines.reportCount = total;
+}
+
+void cmd_substitute(Position from, Position to, int code, int bang, char* argument) {
+    lines.reportCount = -1;
+    const bool magic = options::state.magic != 0;
+    const char* pattern;
+    std::array<char, ExArgumentSize> replacement;
+    char* flags = nullptr;
+    if (code == CmdAgain) {
+        pattern = "";
+        copyText(replacement, magic ? "~" : "\\~");
+        if (bang) globalState.print = globalState.confirm = false;
+    } else {
+        if (argument[0] != '/' && argument[0] != '?') {
+            showMessage("Usage: s/regular expression/new text/");
+            return;
+        }
+        char delimiter = argument[0];
+        char* patternText = argument + 1;
+        char* replacementText = cutAtDelimiter(patternText, delimiter);
+        flags = cutAtDelimiter(replacementText, delimiter);
+        pattern = patternText;
+        copyText(replacement, replacementText);
+    }
+    CompiledPattern* compiled = compilePattern(pattern);
+    if (compiled == nullptr) return;
+    if (flags) {
+        if (!options::state.edcompatible) globalState.print = globalState.confirm = globalState.global = false;
+        for (const char* f = flags; *f; f++) {
+            switch (*f) {
+            case 'p':
+                globalState.print = !globalState.print;
+                break;
+            case 'c':
+                globalState.confirm = !globalState.confirm;
+                break;
+            case 'g':
+                globalState.global = !globalState.global;
+                break;
+            case ' ':
+            case '\t':
+                break;
+            default:
+                showMessage("Subst options are p, c, and g -- not %c", *f);
+                freePattern(compiled);
+                return;
+            }
+        }
+    }
+    if ((globalState.confirm || globalState.print) && EditorMode != Ex) {
+        putChar('\n');
+        flushOutput();
+    }
+
+    beginChange(false);
+    long substitutions = 0;
+    long linesMatched = 0;
+    std::array<char, BlockSize + 1> old;
+    NewLine out{ex::state.argument.data(), 0, ExArgumentSize - 2};
+    LineNumber last = lineOf(to);
+    for (LineNumber line = lineOf(from); line <= last && line <= textstore::blocks.lineCount; line++) {
+        if (interruptPending) break;
+        const char* fetched = fetchLine(line);
+        size_t oldLength = std::strlen(fetched);
+        std::memcpy(old.data(), fetched, oldLength + 1);
+        if (!matchPattern(compiled, old.data(), 1)) continue;
+        linesMatched++;
+        out.length = 0;
+        const char* source = old.data();
+        const char* oldEnd = old.data() + oldLength;
+        bool fits = true;  // false once the line was refused (and the refusal reported)
+        for (;;) {
+            const char* start = compiled->startp[0];
+            const char* end = compiled->endp[0];
+            bool accept = !globalState.confirm || confirmed(old.data(), start, end);
+            if (accept) {
+                substitutions++;
+                if (!out.append(source, start)) {
+                    fits = false;
+                    tooLong();
+                    break;
+                }
+                int n = substituteText(compiled, replacement.data(), out.text + out.length,
+                                       out.room - out.length + 1);
+                if (n < 0) {
+                    fits = false;
+                    break;
+                }
+                out.length += n;
+            } else if (!out.append(source, end)) {
+                fits = false;
+                tooLong();
+                break;
+            }
+            source = end;
+            if (compiled->minimumLength == 0) {
+                // An empty match must not be found again at the same place.
+                if (source == oldEnd) break;
+                if (!out.append(source, source + 1)) {
+                    fits = false;
+                    tooLong();
+                    break;
+                }
+                source++;
+                if (source == oldEnd) break;
+            }
+            if (!globalState.global || !matchPattern(compiled, source, 0)) break;
+        }
+        if (fits && !out.append(source, oldEnd)) {
+            fits = false;
+            tooLong();
+        }
+        if (!fits) {
+            // The refused line stays as it was; the command stops, and so does a global walk.
+            endChange();
+            freePattern(compiled);
+            lines.reportCount = -1;
+            return;
+        }
+        out.text[out.length++] = '\n';
+        out.text[out.length] = '\0';
+        changeText(makePosition(line, 0), makePosition(line + 1, 0), out.text);
+        int added = 0;
+        for (int i = 0; i < out.length - 1; i++) added += out.text[i] == '\n';
+        line += added;
+        last += added;
+        if (globalState.print) {
+            putString(out.text);
+            flushOutput();
+        }
+        cursor = makePosition(line, 0);
+    }
+    endChange();
+    freePattern(compiled);
+    if (globalState.inGlobal) {
+        lines.reportCount = linesMatched;
+        lines.reportLabel = "changed";
+        return;
+    }
+    if (substitutions == 0)
+        showMessage("Substitution failed");
+    else if (linesMatched >= options::state.report.value)
+        showMessage("%ld substitutions on %ld lines", substitutions, linesMatched);
+    lines.reportCount = 0;
+}

@@ -1,0 +1,326 @@
+// The line editing commands: append, insert, change, delete, yank, put, join, shifts, copy,
+// move, undo, the printing commands, marks and "=".
+#include "control/editor_mode.h"
+#include "ex/commands.h"
+#include "host/console.h"
+#include "options/options.h"
+#include "screen/cmdline.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/cutbuffers.h"
+#include "textstore/lines.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+// The span of whole lines from the start of from's line to the start of the line after to's.
+Position spanStart(Position from) { return makePosition(lineOf(from), 0); }
+Position spanEnd(Position to) { return makePosition(lineOf(to) + 1, 0); }
+
+// The cut-buffer name of delete, yank and put: the first character after an optional '"'.
+int bufferName(const char* argument) {
+    if (argument[0] == '"') argument++;
+    return static_cast<unsigned char>(argument[0]);
+}
+
+bool canCutInto(int name) {
+    return (name >= 'a' && name <= 'z') || (name >= 'A' && name <= 'Z') || name == '.';
+}
+
+void redrawUnlessEx() {
+    if (EditorMode != Ex) redraw(cursor);
+}
+
+// Whether the output device moves to the next line by itself after the last column.
+bool screenWrapsItself() { return options::state.pcbios != 0 || terminal::autoMargin(); }
+
+void textInput(Position from, Position to, int code, int bang) {
+    if (bang) options::state.autoindent = !options::state.autoindent;
+    beginChange(false);
+    if (code == CmdChange) {
+        char noBuffer[] = "";
+        cmd_delete(from, to, CmdDelete, 0, noBuffer);
+    }
+    LineNumber line = lineOf(from) + (code == CmdAppend ? 1 : 0);
+    // Room for the line, its newline and the NUL; a line never grows past what a block holds.
+    char buffer[MaxLineLength + 2];
+    for (;;) {
+        int length = readCommandLine(0, buffer, MaxLineLength + 1);
+        if (length < 0) break;
+        putChar('\n');
+        if (std::strcmp(buffer, ".") == 0) break;
+        length = static_cast<int>(std::strlen(buffer));
+        buffer[length] = '\n';
+        buffer[length + 1] = 0;
+        insertText(makePosition(line, 0), buffer);
+        line++;
+    }
+    endChange();
+    redrawUnlessEx();
+}
+
+// The indentation width of a line: blanks count one column, a tab runs to the next tab stop.
+int indentWidth(const char* text, int& length) {
+    int tab = options::state.tabstop.value > 0 ? options::state.tabstop.value : 1;
+    int width = 0;
+    length = 0;
+    for (; text[length] == ' ' || text[length] == '\t'; length++)
+        width = text[length] == ' ' ? width + 1 : (width / tab + 1) * tab;
+    return width;
+}
+
+// Writes the shown form of one character and keeps the column count, breaking the line at the
+// right margin unless the screen does that by itself.
+void putShown(const char* shown, int& column) {
+    putString(shown);
+    column += static_cast<int>(std::strlen(shown));
+    int width = options::state.columns.value;
+    if (!screenWrapsItself() && width > 0 && column >= width) {
+        putChar('\n');
+        column -= width;
+    }
+}
+
+}  // namespace
+
+TAMZO_EX_HANDLER(cmd_append) {
+    (void)argument;
+    textInput(from, to, code, bang);
+}
+
+TAMZO_EX_HANDLER(cmd_insert) {
+    (void)argument;
+    textInput(from, to, code, bang);
+}
+
+TAMZO_EX_HANDLER(cmd_change) {
+    (void)argument;
+    textInput(from, to, code, bang);
+}
+
+TAMZO_EX_HANDLER(cmd_delete) {
+    (void)bang;
+    Position start = spanStart(from);
+    Position end = spanEnd(to);
+    int name = bufferName(argument);
+    if (name) {
+        selectCutBuffer(name);
+        if (!canCutInto(name)) {
+            cutText(start, end);  // reports the bad name; nothing is deleted
+            return;
+        }
+    }
+    cutText(start, end);
+    if (code == CmdYank) return;
+    beginChange(false);
+    deleteText(start, end);
+    if (end <= cursor)
+        cursor -= end - start;
+    else if (cursor > start)
+        cursor = start;
+    endChange();
+    redrawUnlessEx();
+}
+
+TAMZO_EX_HANDLER(cmd_yank) { cmd_delete(from, to, code, bang, argument); }
+
+TAMZO_EX_HANDLER(cmd_put) {
+    (void)to;
+    (void)code;
+    (void)bang;
+    int name = bufferName(argument);
+    if (name) selectCutBuffer(name);
+    beginChange(false);
+    Position at = lineOf(from) == 0 ? pasteText(makePosition(1, 0), false, false) : pasteText(from, true, false);
+    if (at) cursor = at;
+    endChange();
+    redrawUnlessEx();
+}
+
+TAMZO_EX_HANDLER(cmd_join) {
+    (void)code;
+    (void)argument;
+    LineNumber first = lineOf(from);
+    LineNumber last = lineOf(to);
+    if (first >= textstore::blocks.lineCount) {
+        showMessage("Nothing to join with this line");
+        return;
+    }
+    if (first == last) last++;
+    static char result[BlockSize];
+    std::snprintf(result, sizeof result, "%s", fetchLine(first));
+    int length = static_cast<int>(std::strlen(result));
+    for (LineNumber line = first + 1; line <= last; line++) {
+        const char* text = fetchLine(line);
+        while (*text == ' ' || *text == '\t') text++;
+        int rest = static_cast<int>(std::strlen(text));
+        if (length + rest + 3 > BlockSize) {
+            showMessage("Can't join -- the resulting line would be too long");
+            return;
+        }
+        int blanks = 0;
+        if (!bang && length > 0) {
+            char end = result[length - 1];
+            blanks = (end == '.' || end == '?' || end == '!') ? 2 : 1;
+        }
+        // The joined line must also fit a line of the text store.
+        if (length + blanks + rest > MaxLineLength) {
+            showMessage("Can't join -- the resulting line would be too long");
+            return;
+        }
+        for (; blanks > 0; blanks--) result[length++] = ' ';
+        std::memcpy(result + length, text, static_cast<size_t>(rest));
+        length += rest;
+    }
+    result[length++] = '\n';
+    result[length] = 0;
+    beginChange(false);
+    changeText(makePosition(first, 0), makePosition(last + 1, 0), result);
+    endChange();
+    textstore::lines.reportCount = last - first;
+    textstore::lines.reportLabel = "joined";
+    redrawUnlessEx();
+}
+
+TAMZO_EX_HANDLER(cmd_shift) {
+    (void)argument;
+    int shift = options::state.shiftwidth.value;
+    int tab = options::state.tabstop.value > 0 ? options::state.tabstop.value : 1;
+    LineNumber first = lineOf(from);
+    LineNumber last = lineOf(to);
+    static char indent[BlockSize];
+    beginChange(false);
+    for (LineNumber line = first; line <= last; line++) {
+        const char* text = fetchLine(line);
+        if (!text[0] && !bang) continue;
+        int oldLength;
+        int oldWidth = indentWidth(text, oldLength);
+        int newWidth = code == CmdShiftRight ? oldWidth + shift : (oldWidth > shift ? oldWidth - shift : 0);
+        if (newWidth == oldWidth) continue;
+        int rest = static_cast<int>(std::strlen(text)) - oldLength;
+        int length = 0;
+        int width = 0;
+        if (options::state.autotab)
+            for (; width + tab <= newWidth; width += tab) indent[length++] = '\t';
+        for (; width < newWidth; width++) indent[length++] = ' ';
+        // A line that would grow past what the text store holds is left as it is.
+        if (length + rest > MaxLineLength) continue;
+        indent[length] = 0;
+        changeText(makePosition(line, 0), makePosition(line, oldLength), indent);
+    }
+    endChange();
+    textstore::lines.reportCount = last - first + 1;
+    textstore::lines.reportLabel = code == CmdShiftRight ? ">ed" : "<ed";
+    redrawUnlessEx();
+}
+
+TAMZO_EX_HANDLER(cmd_copy) {
+    (void)bang;
+    LineNumber destination = 0;
+    if (std::strcmp(argument, "0") != 0) {
+        Position mark = cursor;
+        const char* after = parse_address(argument, mark);
+        if (after == argument || mark == 0) {
+            showMessage("invalid destination address");
+            return;
+        }
+        destination = lineOf(mark);
+    }
+    Position start = spanStart(from);
+    Position end = spanEnd(to);
+    Position at = makePosition(destination + 1, 0);
+    if (code == CmdMove && at >= start && at < end) {
+        showMessage("invalid destination address");
+        return;
+    }
+    LineNumber count = lineOf(end) - lineOf(start);
+    beginChange(false);
+    cutText(start, end);
+    if (code == CmdMove) {
+        deleteText(start, end);
+        if (at > start) at -= end - start;
+    }
+    pasteText(at, false, false);
+    LineNumber lastInserted = lineOf(at) + count - 1;
+    if (lastInserted > textstore::blocks.lineCount) lastInserted = textstore::blocks.lineCount;
+    cursor = makePosition(lastInserted, 0);
+    endChange();
+    textstore::lines.reportLabel = code == CmdMove ? "moved" : "copied";
+    redrawUnlessEx();
+}
+
+TAMZO_EX_HANDLER(cmd_move) { cmd_copy(from, to, code, bang, argument); }
+
+TAMZO_EX_HANDLER(cmd_undo) {
+    (void)from;
+    (void)to;
+    (void)code;
+    (void)bang;
+    (void)argument;
+    undoChange();
+    redrawUnlessEx();
+}
+
+TAMZO_EX_HANDLER(cmd_print) {
+    (void)bang;
+    (void)argument;
+    bool list = code == CmdList;
+    int tab = options::state.tabstop.value > 0 ? options::state.tabstop.value : 1;
+    for (LineNumber line = lineOf(from); line <= lineOf(to); line++) {
+        int column = 0;
+        if (code == CmdNumber) {
+            char number[24];
+            std::snprintf(number, sizeof number, "%6ld  ", static_cast<long>(line));
+            putString(number);
+            column = 8;
+        }
+        const char* text = fetchLine(line);
+        for (; *text; text++) {
+            unsigned char c = static_cast<unsigned char>(*text);
+            char shown[8];
+            if (c == '\t' && !list) {
+                int blanks = tab - column % tab;
+                for (int i = 0; i < blanks; i++) putShown(" ", column);
+                continue;
+            }
+            if ((c >= 1 && c <= 31) || c == 127)
+                std::snprintf(shown, sizeof shown, "^%c", c ^ 0x40);
+            else if (list && c >= 128)
+                std::snprintf(shown, sizeof shown, "\\%03o", c);
+            else
+                std::snprintf(shown, sizeof shown, "%c", c);
+            putShown(shown, column);
+        }
+        if (list) putChar('$');
+        putChar('\n');
+        flushOutput();
+    }
+}
+
+TAMZO_EX_HANDLER(cmd_line_number) {
+    (void)code;
+    (void)bang;
+    (void)argument;
+    long first = lineOf(from);
+    long last = lineOf(to);
+    if (first == last)
+        showMessage("%ld", first);
+    else
+        showMessage("range \"%ld,%ld\" contains %ld lines", first, last, last - first + 1);
+}
+
+TAMZO_EX_HANDLER(cmd_mark) {
+    (void)from;
+    (void)code;
+    (void)bang;
+    const char* name = argument[0] == '"' ? argument + 1 : argument;
+    if (name[0] < 'a' || name[0] > 'z' || name[1]) {
+        showMessage("Invalid mark name");
+        return;
+    }
+    textstore::lines.marks[name[0] - 'a'] = to;
+}

@@ -1,0 +1,789 @@
+// The console video service on a POSIX terminal: an emulated grid of cells (byte and
+// attribute) that is brought onto the real terminal by sending only the cells that changed.
+// The capability path's OutputBuffer lives here too, since both end in the same stream.
+#include "host/console.h"
+
+#include "host/console_glyphs.h"
+#include "host/console_internal.h"
+#include "options/options.h"
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <langinfo.h>
+#include <string>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <time.h>
+#include <unistd.h>
+#include <vector>
+
+namespace console {
+
+bool lineWritten = false;
+uint32_t newlinesWritten = 0;
+void (*resizeHook)(int rows, int columns) = nullptr;
+
+namespace {
+
+constexpr int OutputBufferSize = 4096;
+constexpr uint8_t UnknownAttribute = 0xFF; // a cell of `shown` that must be repainted
+
+// PC colour number to ANSI colour digit.
+constexpr char AnsiDigit[] = "04261537";
+
+constexpr std::array<uint8_t, 16> InitialAttributes = {
+    0x02, 0x0C, 0x0A, 0x01, 0x09, 0x17, 0x20, 0x02, // colour set
+    0x07, 0x70, 0x0F, 0x01, 0x0F, 0x70, 0x70, 0x07, // monochrome set
+};
+
+struct State {
+    bool started = false;
+    bool outputTerminal = false;
+    bool inputTerminal = false;
+    bool utf8 = false;
+    int rows = 25;
+    int columns = 80;
+    std::vector<Cell> grid;  // what the editor has written
+    std::vector<Cell> shown; // what the terminal shows (valid in the full-screen state)
+    std::vector<uint8_t> dirty;
+    int row = 0;
+    int column = 0;
+    int role = RoleNormal;
+    bool monochrome = false;
+    std::array<uint8_t, 16> attributes = InitialAttributes;
+    bool fullScreen = false;
+    int terminalRow = -1; // where the real cursor is; -1 unknown
+    int terminalColumn = -1;
+    int terminalAttribute = -1;
+    int cursorShape = 0; // 0 untouched, 1 thin, 2 thick (as sent)
+    std::string pending; // bytes for the terminal, in order
+    std::array<char, OutputBufferSize> output{};
+    int fill = 0;
+};
+
+State state;
+
+// What restoreTerminal needs, kept apart so a signal handler reads only plain data.
+struct RestoreData {
+    struct termios saved;
+    volatile sig_atomic_t savedValid = 0;
+    volatile sig_atomic_t rawOn = 0;
+    volatile sig_atomic_t alternateOn = 0;
+    volatile sig_atomic_t shapeChanged = 0;
+};
+RestoreData restoreData;
+
+volatile sig_atomic_t resizePending = 0;
+
+bool directVideo() {
+    return options::state.pcbios != 0;
+}
+
+void writeAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(fd, bytes, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
+
+void ensureStarted() {
+    if (!state.started) startConsole();
+}
+
+Cell blankCell() {
+    return Cell{' ', state.attributes[state.role + (state.monochrome ? 8 : 0)]};
+}
+
+Cell& gridAt(int row, int column) {
+    return state.grid[row * state.columns + column];
+}
+
+bool rendering() {
+    return state.fullScreen && state.outputTerminal;
+}
+
+void markDirty(int row) {
+    if (row >= 0 && row < state.rows) state.dirty[row] = 1;
+}
+
+void appendSgr(uint8_t attribute) {
+    if (state.terminalAttribute == attribute) return;
+    char buf[48];
+    int fg = attribute & 7, bg = (attribute >> 4) & 7;
+    std::snprintf(buf, sizeof buf, "\033[0;%c%c;4%c%sm", (attribute & 8) ? '9' : '3', AnsiDigit[fg],
+                  AnsiDigit[bg], (attribute & 0x80) ? ";5" : "");
+    state.pending += buf;
+    state.terminalAttribute = attribute;
+}
+
+void appendMove(int row, int column) {
+    if (state.terminalRow == row && state.terminalColumn == column) return;
+    char buf[48];
+    if (state.terminalRow == row && column == 0) {
+        state.pending += '\r';
+    } else if (state.terminalRow == row && state.terminalColumn >= 0 &&
+               column > state.terminalColumn) {
+        std::snprintf(buf, sizeof buf, "\033[%dC", column - state.terminalColumn);
+        state.pending += buf;
+    } else if (column == 0) {
+        std::snprintf(buf, sizeof buf, "\033[%dH", row + 1);
+        state.pending += buf;
+    } else {
+        std::snprintf(buf, sizeof buf, "\033[%d;%dH", row + 1, column + 1);
+        state.pending += buf;
+    }
+    state.terminalRow = row;
+    state.terminalColumn = column;
+}
+
+void appendGlyph(uint8_t byte) {
+    if (state.utf8) {
+        char buf[4];
+        int n = glyphUtf8(byte, buf);
+        state.pending.append(buf, static_cast<size_t>(n));
+    } else {
+        state.pending += (byte < 0x20 || byte == 0x7F) ? '?' : static_cast<char>(byte);
+    }
+}
+
+// Sends one cell that differs from the terminal and advances the known cursor.
+void sendCell(int row, int column) {
+    Cell c = gridAt(row, column);
+    appendMove(row, column);
+    appendSgr(c.attribute);
+    appendGlyph(c.byte);
+    state.shown[row * state.columns + column] = c;
+    if (column + 1 >= state.columns) {
+        state.terminalColumn = -1; // pending wrap: position unknown until the next move
+        state.terminalRow = -1;
+    } else {
+        state.terminalColumn = column + 1;
+    }
+}
+
+bool sameCell(Cell a, Cell b) {
+    return a.byte == b.byte && a.attribute == b.attribute;
+}
+
+// Brings one row of the terminal up to date with the grid.
+void renderRow(int row) {
+    const int cols = state.columns;
+    Cell* g = &state.grid[row * cols];
+    Cell* s = &state.shown[row * cols];
+    int first = 0;
+    while (first < cols && sameCell(g[first], s[first])) ++first;
+    if (first == cols) return;
+    int last = cols - 1;
+    while (sameCell(g[last], s[last])) --last;
+
+    // A run of blanks of one attribute to the end of the row is cleared with one EL.
+    int blankFrom = cols;
+    while (blankFrom > 0 && g[blankFrom - 1].byte == ' ' &&
+           g[blankFrom - 1].attribute == g[cols - 1].attribute)
+        --blankFrom;
+    int tailChanges = 0;
+    for (int c = std::max(blankFrom, first); c <= last; ++c)
+        if (!sameCell(g[c], s[c])) ++tailChanges;
+    bool useErase = tailChanges > 4;
+    int textEnd = useErase ? std::min(last, blankFrom - 1) : last;
+
+    // One cell inserted or deleted in the middle: shift the terminal's row instead of
+    // resending the rest of it, when that leaves far fewer cells to send.
+    if (last - first >= 8) {
+        int now = 0, afterInsert = 0, afterDelete = 0;
+        for (int c = first; c < cols; ++c) {
+            if (!sameCell(g[c], s[c])) ++now;
+            Cell inserted = c == first ? Cell{' ', g[first].attribute} : s[c - 1];
+            if (!sameCell(g[c], inserted)) ++afterInsert;
+            Cell deleted = c + 1 < cols ? s[c + 1] : Cell{' ', g[cols - 1].attribute};
+            if (!sameCell(g[c], deleted)) ++afterDelete;
+        }
+        if (afterInsert + 4 < now && afterInsert <= afterDelete) {
+            appendMove(row, first);
+            appendSgr(g[first].attribute);
+            state.pending += "\033[@";
+            std::copy_backward(s + first, s + cols - 1, s + cols);
+            s[first] = Cell{' ', g[first].attribute};
+            renderRow(row);
+            return;
+        }
+        if (afterDelete + 4 < now) {
+            appendMove(row, first);
+            appendSgr(g[cols - 1].attribute);
+            state.pending += "\033[P";
+            std::copy(s + first + 1, s + cols, s + first);
+            s[cols - 1] = Cell{' ', g[cols - 1].attribute};
+            renderRow(row);
+            return;
+        }
+    }
+
+    for (int c = first; c <= textEnd; ++c) {
+        if (sameCell(g[c], s[c])) continue;
+        // Rewriting a short run of unchanged cells is cheaper than a cursor move.
+        if (state.terminalRow == row && state.terminalColumn >= 0 && state.terminalColumn < c &&
+            c - state.terminalColumn <= 3) {
+            for (int k = state.terminalColumn; k < c; ++k) sendCell(row, k);
+        }
+        sendCell(row, c);
+    }
+    if (useErase) {
+        int from = std::max(blankFrom, first);
+        while (sameCell(g[from], s[from])) ++from;
+        appendMove(row, from);
+        appendSgr(g[cols - 1].attribute);
+        state.pending += "\033[K";
+        for (int c = from; c < cols; ++c) s[c] = g[cols - 1];
+    }
+}
+
+void render() {
+    if (!rendering()) return;
+    for (int r = 0; r < state.rows; ++r) {
+        if (!state.dirty[r]) continue;
+        state.dirty[r] = 0;
+        renderRow(r);
+    }
+    appendMove(state.row, std::min(state.column, state.columns - 1));
+}
+
+void writePending() {
+    if (state.pending.empty()) return;
+    writeAll(STDOUT_FILENO, state.pending.data(), state.pending.size());
+    state.pending.clear();
+}
+
+// Scrolls rows top..bottom of the grid up (count > 0) or down (count < 0), filling with the
+// current role; the terminal is scrolled the same way at once so `shown` stays true.
+void scrollRows(int top, int bottom, int count) {
+    if (top > bottom || count == 0) return;
+    const int cols = state.columns;
+    int n = std::min(std::abs(count), bottom - top + 1);
+    Cell blank = blankCell();
+    auto shift = [&](std::vector<Cell>& cells, Cell fill) {
+        if (count > 0) {
+            std::copy(cells.begin() + (top + n) * cols, cells.begin() + (bottom + 1) * cols,
+                      cells.begin() + top * cols);
+            std::fill(cells.begin() + (bottom + 1 - n) * cols, cells.begin() + (bottom + 1) * cols,
+                      fill);
+        } else {
+            std::copy_backward(cells.begin() + top * cols, cells.begin() + (bottom + 1 - n) * cols,
+                               cells.begin() + (bottom + 1) * cols);
+            std::fill(cells.begin() + top * cols, cells.begin() + (top + n) * cols, fill);
+        }
+    };
+    shift(state.grid, blank);
+    if (rendering()) {
+        // Rows not yet sent keep their pending changes: move their dirty marks along.
+        std::vector<uint8_t> d = state.dirty;
+        for (int r = top; r <= bottom; ++r) {
+            int from = count > 0 ? r + n : r - n;
+            state.dirty[r] = (from >= top && from <= bottom) ? d[from] : 0;
+        }
+        appendSgr(blank.attribute);
+        char buf[48];
+        bool whole = top == 0 && bottom == state.rows - 1;
+        if (!whole) {
+            std::snprintf(buf, sizeof buf, "\033[%d;%dr", top + 1, bottom + 1);
+            state.pending += buf;
+        }
+        std::snprintf(buf, sizeof buf, "\033[%d%c", n, count > 0 ? 'S' : 'T');
+        state.pending += buf;
+        if (!whole) {
+            state.pending += "\033[r";
+            state.terminalRow = state.terminalColumn = -1;
+        }
+        shift(state.shown, blank);
+    } else {
+        for (int r = top; r <= bottom; ++r) markDirty(r);
+    }
+}
+
+// The teletype service: writes the character at the cursor and moves it, acting on the
+// control characters the console knows.
+void teletype(int c) {
+    switch (c) {
+    case '\n':
+        if (state.row + 1 >= state.rows)
+            scrollRows(0, state.rows - 1, 1);
+        else
+            ++state.row;
+        return;
+    case '\r':
+        state.column = 0;
+        return;
+    case '\b':
+        if (state.column > 0) --state.column;
+        return;
+    case '\t':
+        do teletype(' ');
+        while (state.column % 8 != 0);
+        return;
+    case '\a':
+        writeDirect("\a", 1);
+        return;
+    default:
+        break;
+    }
+    if (state.column >= state.columns) {
+        state.column = 0;
+        teletype('\n');
+    }
+    gridAt(state.row, state.column).byte = static_cast<uint8_t>(c);
+    markDirty(state.row);
+    ++state.column;
+    if (state.column >= state.columns) {
+        state.column = 0;
+        teletype('\n');
+    }
+}
+
+// Plain output when standard output is not a terminal: the characters and newlines only.
+void lineOutput(int c) {
+    if (c == '\r') return;
+    if (state.fill >= OutputBufferSize) flushOutput();
+    state.output[state.fill++] = static_cast<char>(c);
+}
+
+void directPutChar(int c) {
+    ensureStarted();
+    c &= 0xFF;
+    if (!state.outputTerminal) {
+        lineOutput(c);
+        if (c == '\n') lineWritten = true;
+        return;
+    }
+#ifndef TAMZO_REDUCED
+    if (c >= 32) {
+        if (state.column >= state.columns) {
+            state.column = 0;
+            teletype('\n');
+        }
+        gridAt(state.row, state.column) = blankCell();
+    }
+#endif
+    teletype(c);
+    if (c == '\n') {
+        lineWritten = true;
+        teletype('\r');
+    }
+}
+
+void capabilityByte(int c) {
+    if (state.fill >= OutputBufferSize) flushOutput();
+    state.output[state.fill++] = static_cast<char>(c);
+}
+
+void capabilityPutChar(int c, bool translateNewline) {
+    ensureStarted();
+    c &= 0xFF;
+    if (c >= 0x80 && state.utf8) {
+        char buf[4];
+        int n = glyphUtf8(static_cast<uint8_t>(c), buf);
+        for (int i = 0; i < n; ++i) capabilityByte(static_cast<unsigned char>(buf[i]));
+        return;
+    }
+    capabilityByte(c);
+    if (c == '\n' && translateNewline && state.outputTerminal) capabilityByte('\r');
+}
+
+void resizeGrid(int rows, int columns) {
+    std::vector<Cell> old = state.grid;
+    int oldRows = state.rows, oldColumns = state.columns;
+    state.rows = rows;
+    state.columns = columns;
+    Cell blank{' ', state.attributes[state.monochrome ? 8 : 0]};
+    state.grid.assign(static_cast<size_t>(rows * columns), blank);
+    // Fewer rows: keep the rows that end at the cursor row, where the latest output is.
+    int skip = std::max(0, state.row - (rows - 1));
+    if (!old.empty()) {
+        for (int r = 0; r < std::min(rows, oldRows - skip); ++r)
+            for (int c = 0; c < std::min(columns, oldColumns); ++c)
+                state.grid[r * columns + c] = old[(r + skip) * oldColumns + c];
+    }
+    state.row -= skip;
+    state.shown.assign(static_cast<size_t>(rows * columns), Cell{' ', UnknownAttribute});
+    state.dirty.assign(static_cast<size_t>(rows), 1);
+    state.row = std::min(state.row, rows - 1);
+    state.column = std::min(state.column, columns - 1);
+}
+
+// Clears the terminal and notes that it shows blanks of the normal colours, so the next
+// render sends only the cells that are not blank.
+void clearTerminal() {
+    uint8_t attribute = state.attributes[RoleLeaving];
+    state.terminalAttribute = -1;
+    appendSgr(attribute);
+    state.pending += "\033[H\033[2J";
+    state.terminalRow = state.terminalColumn = 0;
+    std::fill(state.shown.begin(), state.shown.end(), Cell{' ', attribute});
+    std::fill(state.dirty.begin(), state.dirty.end(), 1);
+}
+
+void onWindowChange(int) {
+    resizePending = 1;
+}
+
+DisplayMode queryDisplayMode() {
+    struct winsize ws {};
+    if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        return DisplayMode{ws.ws_row, ws.ws_col, 16};
+    if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
+        return DisplayMode{ws.ws_row, ws.ws_col, 16};
+    return DisplayMode{25, 80, 16};
+}
+
+} // namespace
+
+// ---- services used by the keyboard reader ----
+
+// Handles a pending SIGWINCH: the grid takes the new size and the screen is repainted.
+// Returns true when the size changed.
+bool handleResize() {
+    if (!resizePending) return false;
+    resizePending = 0;
+    DisplayMode mode = queryDisplayMode();
+    if (mode.rows == state.rows && mode.columns == state.columns) return false;
+    resizeGrid(mode.rows, mode.columns);
+    if (rendering()) clearTerminal();
+    if (resizeHook) resizeHook(mode.rows, mode.columns);
+    flushOutput();
+    return true;
+}
+
+bool inputIsTerminal() {
+    ensureStarted();
+    return state.inputTerminal;
+}
+
+bool localeIsUtf8() {
+    ensureStarted();
+    return state.utf8;
+}
+
+DisplayMode startConsole() {
+    if (!state.started) {
+        state.started = true;
+        state.outputTerminal = isatty(STDOUT_FILENO) != 0;
+        state.inputTerminal = isatty(STDIN_FILENO) != 0;
+        std::string previous = std::setlocale(LC_CTYPE, nullptr);
+        if (std::setlocale(LC_CTYPE, "")) {
+            const char* codeset = nl_langinfo(CODESET);
+            state.utf8 = codeset &&
+                         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
+        }
+        std::setlocale(LC_CTYPE, previous.c_str());
+        DisplayMode mode = queryDisplayMode();
+        state.monochrome = mode.colours != 16;
+        state.grid.clear();
+        state.rows = mode.rows;
+        state.columns = mode.columns;
+        resizeGrid(mode.rows, mode.columns);
+        // The cell at the bottom left before the editor wrote anything: the terminal's own
+        // colours, which the console reports as 0x07.
+        for (Cell& c : state.grid) c.attribute = 0x07;
+        state.attributes[RoleLeaving] = gridAt(state.rows - 1, 0).attribute;
+        state.row = state.rows - 1;
+        state.column = 0;
+    }
+    return DisplayMode{state.rows, state.columns, state.monochrome ? 2 : 16};
+}
+
+void exitConsole() {
+    restoreTerminal();
+}
+
+bool outputIsTerminal() {
+    ensureStarted();
+    return state.outputTerminal;
+}
+
+void enterFullScreen() {
+    ensureStarted();
+    if (state.fullScreen) return;
+    if (state.inputTerminal) {
+        struct termios t;
+        if (tcgetattr(STDIN_FILENO, &t) == 0) {
+            if (!restoreData.savedValid) {
+                restoreData.saved = t;
+                restoreData.savedValid = 1;
+            }
+            t.c_iflag &=
+                ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
+            t.c_oflag &= ~OPOST;
+            t.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
+            t.c_lflag |= ISIG;
+            t.c_cflag |= CS8;
+            t.c_cc[VMIN] = 1;
+            t.c_cc[VTIME] = 0;
+            t.c_cc[VQUIT] = _POSIX_VDISABLE;
+            t.c_cc[VSUSP] = _POSIX_VDISABLE;
+            if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &t) == 0) restoreData.rawOn = 1;
+        }
+    }
+    struct sigaction sa {};
+    sa.sa_handler = onWindowChange;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGWINCH, &sa, nullptr);
+    flushOutput();  // what was written before goes out as it stands
+    state.fullScreen = true;
+    state.role = RoleNormal;
+    if (state.outputTerminal && directVideo()) {
+        state.pending += "\033[?1049h";
+        restoreData.alternateOn = 1;
+        clearTerminal();
+        render();
+        writePending();
+    }
+}
+
+void leaveFullScreen() {
+    if (!state.fullScreen) return;
+    flushOutput();
+    if (restoreData.alternateOn) {
+        if (restoreData.shapeChanged) state.pending += "\033[0 q";
+        state.pending += "\033[0m\033[?1049l";
+        writePending();
+        restoreData.alternateOn = 0;
+        restoreData.shapeChanged = 0;
+        state.cursorShape = 0;
+    }
+    state.terminalAttribute = -1;
+    state.terminalRow = state.terminalColumn = -1;
+    state.fullScreen = false;
+    if (restoreData.rawOn && restoreData.savedValid) {
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &restoreData.saved);
+        restoreData.rawOn = 0;
+    }
+}
+
+bool inFullScreen() {
+    return state.fullScreen;
+}
+
+void restoreTerminal() {
+    static const char leaveAlternate[] = "\033[0 q\033[0m\033[?1049l";
+    if (restoreData.alternateOn) {
+        if (restoreData.shapeChanged)
+            writeAll(STDOUT_FILENO, leaveAlternate, sizeof leaveAlternate - 1);
+        else
+            writeAll(STDOUT_FILENO, leaveAlternate + 5, sizeof leaveAlternate - 6);
+        restoreData.alternateOn = 0;
+        restoreData.shapeChanged = 0;
+    }
+    if (restoreData.rawOn && restoreData.savedValid) {
+        tcsetattr(STDIN_FILENO, TCSADRAIN, &restoreData.saved);
+        restoreData.rawOn = 0;
+    }
+}
+
+// ---- direct-video operations ----
+
+void moveTo(int row, int column) {
+    ensureStarted();
+    state.row = std::clamp(row, 0, state.rows - 1);
+    state.column = std::clamp(column, 0, state.columns - 1);
+}
+
+int cursorRow() {
+    ensureStarted();
+    return state.row;
+}
+
+int cursorColumn() {
+    ensureStarted();
+    return state.column;
+}
+
+void clearScreen() {
+    ensureStarted();
+    std::fill(state.grid.begin(), state.grid.end(), blankCell());
+    state.row = state.column = 0;
+    if (rendering()) {
+        appendSgr(blankCell().attribute);
+        state.pending += "\033[2J";
+        std::fill(state.shown.begin(), state.shown.end(), blankCell());
+        std::fill(state.dirty.begin(), state.dirty.end(), 0);
+    } else {
+        std::fill(state.dirty.begin(), state.dirty.end(), 1);
+    }
+}
+
+void clearToEndOfLine() {
+    ensureStarted();
+    if (state.column >= state.columns) return;
+    std::fill(state.grid.begin() + state.row * state.columns + state.column,
+              state.grid.begin() + (state.row + 1) * state.columns, blankCell());
+    markDirty(state.row);
+}
+
+void clearToEndOfScreen() {
+    ensureStarted();
+    clearToEndOfLine();
+    if (state.row + 1 < state.rows) scrollRows(state.row + 1, state.rows - 1, state.rows);
+}
+
+void insertLine() {
+    ensureStarted();
+    scrollRows(state.row, state.rows - 1, -1);
+}
+
+void deleteLine() {
+    ensureStarted();
+    scrollRows(state.row, state.rows - 1, 1);
+}
+
+void reverseScroll() {
+    ensureStarted();
+    scrollRows(0, state.rows - 1, -1);
+}
+
+void cursorUp() {
+    ensureStarted();
+    if (state.row > 0) --state.row;
+}
+
+namespace {
+void sendShape(int shape) {
+    if (state.cursorShape == shape) return;
+    state.cursorShape = shape;
+    if (!rendering()) return;
+    state.pending += shape == 1 ? "\033[5 q" : "\033[1 q";
+    restoreData.shapeChanged = 1;
+}
+} // namespace
+
+void thinCursor() {
+    ensureStarted();
+    sendShape(1);
+}
+
+void thickCursor() {
+    ensureStarted();
+    sendShape(2);
+}
+
+void setLeavingAttribute() {
+    ensureStarted();
+    state.role = RoleLeaving;
+    clearToEndOfLine();
+}
+
+void setCurrentRole(int role) {
+    if (role >= 0 && role < 8) state.role = role;
+}
+
+int currentRole() {
+    return state.role;
+}
+
+void setRoleAttribute(int role, uint8_t attribute) {
+    if (role < 0 || role > 7) return;
+    state.attributes[role + (state.monochrome ? 8 : 0)] = attribute;
+}
+
+uint8_t roleAttribute(int role) {
+    if (role < 0 || role > 7) return 0;
+    return state.attributes[role + (state.monochrome ? 8 : 0)];
+}
+
+void writeDirect(const char* bytes, int length) {
+    if (length > 0) writeAll(STDOUT_FILENO, bytes, static_cast<size_t>(length));
+}
+
+void appendRaw(const char* bytes, int length) {
+    for (int i = 0; i < length; ++i) capabilityByte(static_cast<unsigned char>(bytes[i]));
+}
+
+namespace {
+struct sigaction heldInterrupt;
+bool interruptHeld = false;
+} // namespace
+
+void holdInterrupt() {
+    if (interruptHeld) return;
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    if (sigaction(SIGINT, &ignore, &heldInterrupt) == 0) interruptHeld = true;
+}
+
+void releaseInterrupt() {
+    if (!interruptHeld) return;
+    sigaction(SIGINT, &heldInterrupt, nullptr);
+    interruptHeld = false;
+}
+
+void beep(int hz, int ms) {
+    (void)hz; // a terminal has one bell sound; the duration is kept
+    writeDirect("\a", 1);
+    struct timespec ts {
+        ms / 1000, (ms % 1000) * 1000000L
+    };
+    nanosleep(&ts, nullptr);
+}
+
+Cell cellAt(int row, int column) {
+    ensureStarted();
+    if (row < 0 || row >= state.rows || column < 0 || column >= state.columns) return Cell{0, 0};
+    return gridAt(row, column);
+}
+
+// Test support: back to the state before start-up (the terminal is not touched).
+void resetForTests() {
+    state = State{};
+    lineWritten = false;
+}
+
+} // namespace console
+
+// ---- the character output shared by both paths ----
+
+void putChar(int c) {
+    if ((c & 0xFF) == '\n') ++console::newlinesWritten;
+    if (console::directVideo())
+        console::directPutChar(c);
+    else
+        console::capabilityPutChar(c, true);
+}
+
+void putString(const char* s) {
+    for (const char* p = s; *p; ++p)
+        if (*p == '\n') ++console::newlinesWritten;
+    if (console::directVideo()) {
+        while (*s) console::directPutChar(static_cast<unsigned char>(*s++));
+    } else {
+        while (*s) console::capabilityPutChar(static_cast<unsigned char>(*s++), false);
+    }
+}
+
+void flushOutput() {
+    using console::state;
+    if (state.fill > 0) {
+        console::writeAll(STDOUT_FILENO, state.output.data(), static_cast<size_t>(state.fill));
+        state.fill = 0;
+    }
+    console::render();
+    console::writePending();
+}
+
+int flushIfLarge() {
+    using console::state;
+    int pending = state.fill;
+    if (pending > 2000) {
+        console::writeAll(STDOUT_FILENO, state.output.data(), static_cast<size_t>(state.fill));
+        state.fill = 0;
+    }
+    if (state.pending.size() > 2000) console::writePending();
+    return pending;
+}

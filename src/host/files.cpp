@@ -1,0 +1,313 @@
+// The host's file services over POSIX: text mode for the user's files, binary blocks for the
+// temporary files.
+#include "host/files.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr int RawSize = 4096;
+constexpr int OpenTextFiles = 8;  // user files open for reading at one time
+
+// What the text-mode reader of one handle carries between calls.
+struct TextReader {
+    int handle = -1;
+    bool pendingReturn = false;  // a CR ended the last raw chunk: its fate hangs on the next byte
+    bool atEnd = false;          // a Ctrl-Z or the end of the file was met
+    int rawLength = 0;
+    int rawNext = 0;
+    std::array<char, RawSize> raw{};
+};
+
+struct FileServices {
+    std::array<TextReader, OpenTextFiles> readers;
+    bool failureRead = false;  // TAMZO_FAIL_WRITE_AFTER looked at
+    long failAfter = -1;       // bytes user writes may still put out; -1 = no limit
+};
+
+FileServices services;
+
+TextReader* readerFor(int handle) {
+    for (TextReader& r : services.readers)
+        if (r.handle == handle) return &r;
+    return nullptr;
+}
+
+void copyStatus(const struct stat& st, host::FileStatus& status) {
+    status.exists = true;
+    status.regular = S_ISREG(st.st_mode);
+    status.folder = S_ISDIR(st.st_mode);
+    status.ownerWritable = (st.st_mode & S_IWUSR) != 0;
+    status.mode = st.st_mode & 07777;
+    status.owner = st.st_uid;
+    status.group = st.st_gid;
+    status.links = static_cast<uint32_t>(st.st_nlink);
+    status.device = st.st_dev;
+    status.inode = st.st_ino;
+    status.size = static_cast<long>(st.st_size);
+}
+
+// Writes all bytes or fails; honours the injected failure of user writes.
+bool writeAll(int handle, const char* data, long size, bool userFile) {
+    if (userFile && !services.failureRead) {
+        services.failureRead = true;
+        const char* limit = std::getenv("TAMZO_FAIL_WRITE_AFTER");
+        if (limit && *limit) services.failAfter = std::strtol(limit, nullptr, 10);
+    }
+    while (size > 0) {
+        long chunk = size;
+        if (userFile && services.failAfter >= 0) {
+            if (services.failAfter == 0) {
+                errno = ENOSPC;
+                return false;
+            }
+            if (chunk > services.failAfter) chunk = services.failAfter;
+        }
+        ssize_t n = ::write(handle, data, static_cast<size_t>(chunk));
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (n == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        if (userFile && services.failAfter >= 0) services.failAfter -= n;
+        data += n;
+        size -= n;
+    }
+    return true;
+}
+
+int openText(const char* name, int flags, mode_t mode) {
+    int handle;
+    do handle = ::open(name, flags | O_CLOEXEC, mode);
+    while (handle < 0 && errno == EINTR);
+    return handle;
+}
+
+}  // namespace
+
+namespace host {
+
+int openUserFileForReading(const char* name) {
+    TextReader* reader = readerFor(-1);
+    if (!reader) {
+        errno = EMFILE;
+        return -1;
+    }
+    int handle = openText(name, O_RDONLY, 0);
+    if (handle < 0) return -1;
+    *reader = TextReader{};
+    reader->handle = handle;
+    return handle;
+}
+
+int createUserFile(const char* name) { return openText(name, O_WRONLY | O_CREAT | O_TRUNC, 0666); }
+
+int openUserFileForAppending(const char* name) { return openText(name, O_WRONLY | O_APPEND, 0); }
+
+int createUserFileExclusive(const char* name) {
+    return openText(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
+}
+
+long readUserFile(int handle, char* buffer, long size) {
+    TextReader* r = readerFor(handle);
+    if (!r || handle < 0) {
+        errno = EBADF;
+        return -1;
+    }
+    long out = 0;
+    while (out < size && !r->atEnd) {
+        if (r->rawNext == r->rawLength) {
+            ssize_t n = ::read(handle, r->raw.data(), RawSize);
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                return out > 0 ? out : -1;
+            }
+            r->rawNext = 0;
+            r->rawLength = static_cast<int>(n);
+            if (n == 0) {
+                r->atEnd = true;
+                if (r->pendingReturn) {
+                    r->pendingReturn = false;
+                    buffer[out++] = '\r';
+                }
+                break;
+            }
+        }
+        char c = r->raw[r->rawNext++];
+        if (r->pendingReturn) {
+            r->pendingReturn = false;
+            if (c == '\n') {
+                buffer[out++] = '\n';
+                continue;
+            }
+            buffer[out++] = '\r';
+            if (out == size) {
+                r->rawNext--;  // the byte after the CR is read again next time
+                break;
+            }
+        }
+        if (c == 0x1A) {
+            r->atEnd = true;
+            break;
+        }
+        if (c == '\r') {
+            r->pendingReturn = true;
+            continue;
+        }
+        buffer[out++] = c;
+    }
+    return out;
+}
+
+bool writeUserFile(int handle, const char* text, long size) {
+    std::array<char, RawSize> out;
+    int used = 0;
+    for (long i = 0; i < size; i++) {
+        if (used >= RawSize - 1) {
+            if (!writeAll(handle, out.data(), used, true)) return false;
+            used = 0;
+        }
+        if (text[i] == '\n') out[used++] = '\r';
+        out[used++] = text[i];
+    }
+    return used == 0 || writeAll(handle, out.data(), used, true);
+}
+
+bool closeUserFile(int handle) {
+    if (TextReader* r = readerFor(handle); r && handle >= 0) r->handle = -1;
+    return closeHandle(handle);
+}
+
+void failUserWritesAfter(long bytes) {
+    services.failureRead = true;
+    services.failAfter = bytes;
+}
+
+int createBinaryFileExclusive(const char* name) {
+    return openText(name, O_RDWR | O_CREAT | O_EXCL, 0600);
+}
+
+int openBinaryFile(const char* name, bool writable) {
+    return openText(name, writable ? O_RDWR : O_RDONLY, 0);
+}
+
+long readAt(int handle, long offset, void* buffer, long size) {
+    long done = 0;
+    char* p = static_cast<char*>(buffer);
+    while (done < size) {
+        ssize_t n = ::pread(handle, p + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? done : -1;
+        if (n == 0) break;
+        done += n;
+    }
+    return done;
+}
+
+long writeAt(int handle, long offset, const void* buffer, long size) {
+    long done = 0;
+    const char* p = static_cast<const char*>(buffer);
+    while (done < size) {
+        ssize_t n = ::pwrite(handle, p + done, static_cast<size_t>(size - done), offset + done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return done > 0 ? done : -1;
+        done += n;
+    }
+    return done;
+}
+
+long seekHandle(int handle, long offset, int whence) {
+    return static_cast<long>(::lseek(handle, offset, whence));
+}
+
+long handleLength(int handle) {
+    struct stat st;
+    if (::fstat(handle, &st) != 0) return -1;
+    return static_cast<long>(st.st_size);
+}
+
+bool syncHandle(int handle) { return ::fsync(handle) == 0; }
+
+bool closeHandle(int handle) { return handle >= 0 && ::close(handle) == 0; }
+
+bool truncateHandle(int handle, long length) { return ::ftruncate(handle, length) == 0; }
+
+bool fileStatus(const char* name, FileStatus& status) {
+    status = FileStatus{};
+    struct stat st;
+    if (::lstat(name, &st) != 0) return errno == ENOENT || errno == ENOTDIR;
+    bool link = S_ISLNK(st.st_mode);
+    if (link && ::stat(name, &st) != 0) {
+        // A dangling link: writing through it creates its target.
+        status.symbolicLink = true;
+        return errno == ENOENT;
+    }
+    copyStatus(st, status);
+    status.symbolicLink = link;
+    return true;
+}
+
+bool handleStatus(int handle, FileStatus& status) {
+    status = FileStatus{};
+    struct stat st;
+    if (::fstat(handle, &st) != 0) return false;
+    copyStatus(st, status);
+    return true;
+}
+
+void copyOwnerAndMode(int handle, const FileStatus& status) {
+    // Only root may give a file away; a user may still set a group of its own.
+    if (::fchown(handle, status.owner, status.group) != 0)
+        if (::fchown(handle, static_cast<uid_t>(-1), status.group) != 0) errno = 0;
+    ::fchmod(handle, status.mode);
+}
+
+uint32_t newFileMode() {
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0666 & ~mask;
+}
+
+bool setHandleMode(int handle, uint32_t mode) { return ::fchmod(handle, mode) == 0; }
+
+bool fileExists(const char* name) { return ::access(name, F_OK) == 0; }
+
+bool canWriteFile(const char* name) { return ::access(name, W_OK) == 0; }
+
+bool removeFile(const char* name) { return ::unlink(name) == 0; }
+
+bool renameFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
+
+bool currentFolder(char* out, int size) {
+    if (size > 0 && ::getcwd(out, static_cast<size_t>(size))) return true;
+    if (size > 0) out[0] = '\0';
+    return false;
+}
+
+bool folderOfName(const char* name, char* out, int size) {
+    const char* slash = std::strrchr(name, '/');
+    const char* folder = ".";
+    int length = 1;
+    if (slash) {
+        folder = name;
+        length = slash == name ? 1 : static_cast<int>(slash - name);
+    }
+    if (length + 1 > size) {
+        if (size > 0) out[0] = '\0';
+        return false;
+    }
+    std::memcpy(out, folder, static_cast<size_t>(length));
+    out[length] = '\0';
+    return true;
+}
+
+}  // namespace host

@@ -1,0 +1,86 @@
+// The host's file services: the user's files in text mode, binary temporary files, names.
+#pragma once
+
+#include <cstdint>
+
+namespace host {
+
+// ---- The user's files (edited files, files written or read by commands) ----
+// They are read and written in text mode: reading drops a CR directly followed by LF and ends
+// at the first Ctrl-Z; writing puts a CR before every LF. Handles are -1 on failure, with
+// errno telling why.
+
+int openUserFileForReading(const char* name);
+// Creates the file, or empties an existing one; new files get 0666 masked by the umask.
+int createUserFile(const char* name);
+// Opens an existing file for writing at its end.
+int openUserFileForAppending(const char* name);
+// Creates a new file with O_EXCL and mode 0600, for a rewrite that is renamed into place.
+int createUserFileExclusive(const char* name);
+
+// Reads up to size bytes of text; fewer only at the end of the file. 0 at the end, -1 on error.
+long readUserFile(int handle, char* buffer, long size);
+// Writes size bytes of text (each LF going out as CR LF). False on any failure, errno set.
+bool writeUserFile(int handle, const char* text, long size);
+// Closes a user file; false when the close reported an error (a delayed write failure).
+bool closeUserFile(int handle);
+
+// Makes user-file writes fail with ENOSPC once this many bytes (as written to disk) have gone
+// out since the call; -1 switches it off. The variable TAMZO_FAIL_WRITE_AFTER=<bytes> sets it
+// at the first user-file write of a run.
+void failUserWritesAfter(long bytes);
+
+// ---- Binary files (temporary files, preserved copies) ----
+
+// Creates a new binary file with O_EXCL and mode 0600, open for reading and writing.
+int createBinaryFileExclusive(const char* name);
+// Opens an existing file for reading and writing (or reading only), binary.
+int openBinaryFile(const char* name, bool writable);
+// Transfers at an offset; the number of bytes moved, or -1.
+long readAt(int handle, long offset, void* buffer, long size);
+long writeAt(int handle, long offset, const void* buffer, long size);
+
+// ---- Handles in general ----
+long seekHandle(int handle, long offset, int whence);  // lseek; -1 on failure
+long handleLength(int handle);                         // -1 on failure
+bool syncHandle(int handle);                           // fsync
+bool closeHandle(int handle);
+bool truncateHandle(int handle, long length);
+
+// ---- Names ----
+
+struct FileStatus {
+    bool exists;
+    bool regular;
+    bool folder;
+    bool symbolicLink;  // the name itself is a link (the rest describes where it leads)
+    bool ownerWritable;
+    uint32_t mode;  // permission bits
+    uint32_t owner;
+    uint32_t group;
+    uint32_t links;
+    uint64_t device;
+    uint64_t inode;
+    long size;
+};
+
+// Fills status for the name, following links. False when the name cannot be looked at for a
+// reason other than its absence (exists is false when it is absent).
+bool fileStatus(const char* name, FileStatus& status);
+bool handleStatus(int handle, FileStatus& status);
+// Gives the file behind the handle this mode and, when allowed, this owner and group.
+void copyOwnerAndMode(int handle, const FileStatus& status);
+// The mode a new user file gets: 0666 masked by the umask.
+uint32_t newFileMode();
+bool setHandleMode(int handle, uint32_t mode);
+
+bool fileExists(const char* name);
+bool canWriteFile(const char* name);  // access(W_OK)
+bool removeFile(const char* name);
+bool renameFile(const char* from, const char* to);
+// The current working directory into out; false (out empty) when it does not fit.
+bool currentFolder(char* out, int size);
+// The folder part of a name ("." for a bare name), into out; false when it does not fit.
+bool folderOfName(const char* name, char* out, int size);
+
+}  // namespace host

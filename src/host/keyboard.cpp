@@ -1,0 +1,310 @@
+// readKeys: key input from standard input. From a terminal, escape sequences are turned
+// into "#" plus the PC scan code and UTF-8 into code page 437; from anything else the bytes
+// are the keys, untranslated.
+#include "host/keyboard.h"
+
+#include "host/console.h"
+#include "host/console_glyphs.h"
+#include "host/console_internal.h"
+
+#include <array>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <time.h>
+#include <unistd.h>
+
+namespace keyboard {
+
+namespace {
+
+constexpr int TimedOut = -2; // no byte within the wait (or a signal other than SIGWINCH)
+constexpr int EndOfInput = -1;
+
+struct State {
+    std::array<unsigned char, 64> held{}; // bytes read but not yet decoded
+    int start = 0;
+    int count = 0;
+    bool endSeen = false;
+};
+
+State state;
+
+long long nowMs() {
+    struct timespec ts;
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+// One byte of input, waiting at most waitMs (-1: without limit).
+int nextByte(int waitMs) {
+    if (state.count > 0) {
+        --state.count;
+        return state.held[state.start++];
+    }
+    if (state.endSeen) return EndOfInput;
+    long long deadline = waitMs < 0 ? -1 : nowMs() + waitMs;
+    for (;;) {
+        int remaining = -1;
+        if (deadline >= 0) {
+            long long left = deadline - nowMs();
+            remaining = left > 0 ? static_cast<int>(left) : 0;
+        }
+        struct pollfd pfd {
+            STDIN_FILENO, POLLIN, 0
+        };
+        int r = poll(&pfd, 1, remaining);
+        if (r < 0) {
+            if (errno == EINTR && console::handleResize()) continue;
+            if (errno == EINTR) return TimedOut;
+            state.endSeen = true;
+            return EndOfInput;
+        }
+        if (r == 0) return TimedOut;
+        ssize_t n = ::read(STDIN_FILENO, state.held.data(), state.held.size());
+        if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (n <= 0) {
+            state.endSeen = true;
+            return EndOfInput;
+        }
+        state.start = 1;
+        state.count = static_cast<int>(n) - 1;
+        return state.held[0];
+    }
+}
+
+void pushBack(int byte) {
+    if (state.start > 0) {
+        state.held[--state.start] = static_cast<unsigned char>(byte);
+    } else {
+        // The buffer is only full right after a read, when start is 1 again: never here.
+        std::memmove(state.held.data() + 1, state.held.data(), static_cast<size_t>(state.count));
+        state.held[0] = static_cast<unsigned char>(byte);
+    }
+    ++state.count;
+}
+
+// Decodes the key that begins with byte into key (up to 2 bytes); returns its length, 0
+// when the bytes were no key (they are dropped).
+int decodeKey(int byte, char* key) {
+    if (byte == 27) {
+        int next = nextByte(EscapeWaitMs);
+        if (next != '[' && next != 'O') {
+            if (next >= 0) pushBack(next);
+            key[0] = 27;
+            return 1;
+        }
+        char introducer = static_cast<char>(next);
+        std::array<char, 16> parameters{};
+        size_t length = 0;
+        bool tooLong = false;
+        int c = nextByte(EscapeWaitMs);
+        if (introducer == '[' && c == '[') {
+            // The Linux console's F1-F5: ESC [ [ A to E.
+            c = nextByte(EscapeWaitMs);
+            if (c >= 'A' && c <= 'E') {
+                key[0] = '#';
+                key[1] = static_cast<char>(';' + (c - 'A'));
+                return 2;
+            }
+            return 0;
+        }
+        while (c >= 0x20 && c <= 0x3F) {
+            if (length + 1 < parameters.size())
+                parameters[length++] = static_cast<char>(c);
+            else
+                tooLong = true;
+            c = nextByte(EscapeWaitMs);
+        }
+        if (c < 0x40 || c > 0x7E) {
+            if (c >= 0) pushBack(c);
+            return 0;
+        }
+        int scan =
+            tooLong ? 0 : scanCodeForSequence(introducer, parameters.data(), static_cast<char>(c));
+        if (scan == 0) return 0;
+        key[0] = '#';
+        key[1] = static_cast<char>(scan);
+        return 2;
+    }
+    if (byte < 0x80 || !console::localeIsUtf8()) {
+        key[0] = static_cast<char>(byte);
+        return 1;
+    }
+    // UTF-8: a character with a code page 437 byte arrives as that byte; others ring the bell.
+    int more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
+    char32_t cp = static_cast<char32_t>(byte & (more == 3 ? 0x07 : more == 2 ? 0x0F : 0x1F));
+    bool valid = more > 0 && byte < 0xF8;
+    for (int i = 0; valid && i < more; ++i) {
+        int c = nextByte(EscapeWaitMs);
+        if (c < 0x80 || c > 0xBF) {
+            if (c >= 0) pushBack(c);
+            valid = false;
+            break;
+        }
+        cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
+    }
+    uint8_t b = valid ? console::byteForCodePoint(cp) : 0;
+    if (b == 0) {
+        console::writeDirect("\a", 1);
+        return 0;
+    }
+    key[0] = static_cast<char>(b);
+    return 1;
+}
+
+int functionKey(int number, int modifiers) {
+    // modifiers as xterm reports them less one: 1 shift, 2 alt, 4 control
+    if (modifiers & 4) return '^' + number - 1;
+    if (modifiers & 2) return 'h' + number - 1;
+    if (modifiers & 1) return 'T' + number - 1;
+    return ';' + number - 1;
+}
+
+} // namespace
+
+int scanCodeForSequence(char introducer, const char* parameters, char final) {
+    int first = 0, second = 0;
+    bool haveFirst = false;
+    const char* p = parameters;
+    while (*p >= '0' && *p <= '9') {
+        first = first * 10 + (*p++ - '0');
+        haveFirst = true;
+        if (first > 1000) return 0;
+    }
+    if (*p == ';') {
+        ++p;
+        while (*p >= '0' && *p <= '9') {
+            second = second * 10 + (*p++ - '0');
+            if (second > 1000) return 0;
+        }
+    }
+    if (*p != '\0') return 0;
+    // The modifier: "1;5C" in the CSI form, "5C" in some SS3 forms.
+    int modifier = second;
+    if (introducer == 'O' && haveFirst && second == 0) modifier = first;
+    int modifiers = modifier > 1 ? modifier - 1 : 0;
+    switch (final) {
+    case 'A':
+        return 'H';
+    case 'B':
+        return 'P';
+    case 'C':
+        return (modifiers & 4) ? 't' : 'M';
+    case 'D':
+        return (modifiers & 4) ? 's' : 'K';
+    case 'H':
+        return 'G';
+    case 'F':
+        return 'O';
+    case 'P':
+    case 'Q':
+    case 'R':
+    case 'S':
+        return functionKey(final - 'P' + 1, modifiers);
+    case '~':
+        break;
+    default:
+        return 0;
+    }
+    if (introducer != '[') return 0;
+    switch (first) {
+    case 1:
+    case 7:
+        return 'G';
+    case 2:
+        return 'R';
+    case 3:
+        return 'S';
+    case 4:
+    case 8:
+        return 'O';
+    case 5:
+        return 'I';
+    case 6:
+        return 'Q';
+    case 11:
+    case 12:
+    case 13:
+    case 14:
+    case 15:
+        return functionKey(first - 10, modifiers);
+    case 17:
+    case 18:
+    case 19:
+    case 20:
+    case 21:
+        return functionKey(first - 11, modifiers);
+    default:
+        return 0;
+    }
+}
+
+void resetForTests() {
+    state = State{};
+}
+
+} // namespace keyboard
+
+int readKeys(char* buffer, int room, int timeoutTenths) {
+    using namespace keyboard;
+    if (room <= 0) return 0;
+    flushOutput();
+    int waitMs = timeoutTenths > 0 ? timeoutTenths * 100 : -1;
+    if (!console::inputIsTerminal()) {
+        // Not a terminal: the bytes are the keys; the end of the input ends the keyboard.
+        if (state.count > 0) {
+            int n = room < state.count ? room : state.count;
+            std::memcpy(buffer, state.held.data() + state.start, static_cast<size_t>(n));
+            state.start += n;
+            state.count -= n;
+            return n;
+        }
+        if (state.endSeen) return EndOfKeyboardInput;
+        if (waitMs >= 0) {
+            struct pollfd pfd {
+                STDIN_FILENO, POLLIN, 0
+            };
+            int r = poll(&pfd, 1, waitMs);
+            if (r == 0 || (r < 0 && errno == EINTR)) return 0;
+        }
+        for (;;) {
+            ssize_t n = ::read(STDIN_FILENO, buffer, static_cast<size_t>(room));
+            if (n < 0 && errno == EINTR) return 0;
+            if (n < 0 && errno == EAGAIN) continue;
+            if (n <= 0) {
+                state.endSeen = true;
+                return EndOfKeyboardInput;
+            }
+            return static_cast<int>(n);
+        }
+    }
+    long long deadline = waitMs < 0 ? -1 : nowMs() + waitMs;
+    int stored = 0;
+    for (;;) {
+        int wait = -1;
+        if (stored > 0) {
+            wait = 0; // take what is already there, do not wait for more
+        } else if (deadline >= 0) {
+            long long left = deadline - nowMs();
+            wait = left > 0 ? static_cast<int>(left) : 0;
+        }
+        int byte = nextByte(wait);
+        if (byte == EndOfInput) return stored > 0 ? stored : EndOfKeyboardInput;
+        // Timed out, or interrupted by a signal (the caller looks at the interrupt flag).
+        if (byte == TimedOut) return stored;
+        char key[2];
+        int n = decodeKey(byte, key);
+        if (n == 0) continue;
+        if (stored + n > room) {
+            // No room for a two-byte key: keep it for the next call.
+            // "#" and a scan code decode to themselves when read again.
+            for (int i = n - 1; i >= 0; --i) pushBack(static_cast<unsigned char>(key[i]));
+            return stored;
+        }
+        std::memcpy(buffer + stored, key, static_cast<size_t>(n));
+        stored += n;
+        if (stored >= room) return stored;
+    }
+}

@@ -1,0 +1,46 @@
+#include "host/signals.h"
+
+#include <signal.h>
+
+volatile std::sig_atomic_t interruptPending = 0;
+
+namespace {
+
+constexpr int FatalSignals[] = {SIGILL, SIGSEGV, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP};
+
+extern "C" void onInterruptSignal(int) {
+    interruptPending = 1;
+}
+
+} // namespace
+
+void checkInterrupt() {
+    if (!interruptPending) return;
+    interruptPending = 0;
+    throw KeyboardInterrupt{};
+}
+
+void ignoreInterrupts() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void installInterruptHandler() {
+    struct sigaction action {};
+    action.sa_handler = onInterruptSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = 0; // no SA_RESTART: a read waiting for keys returns EINTR
+    sigaction(SIGINT, &action, nullptr);
+}
+
+void routeFatalSignals(void (*handler)(int signalNumber)) {
+    struct sigaction action {};
+    action.sa_handler = handler;
+    sigemptyset(&action.sa_mask);
+    for (int s : FatalSignals) sigaddset(&action.sa_mask, s);
+    // A fault inside the hand-off itself must end the program, not loop back into it.
+    action.sa_flags = SA_RESETHAND;
+    for (int s : FatalSignals) sigaction(s, &action, nullptr);
+}

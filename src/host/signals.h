@@ -1,0 +1,26 @@
+// The keyboard interrupt and the routing of the fatal signals.
+#pragma once
+
+#include <csignal>
+
+// Set by the SIGINT handler, cleared by the main loop's recovery step. Long operations
+// (searches, global, substitute, filters, file reading, waiting for keys) test it and unwind:
+// by returning, or by throwing KeyboardInterrupt through checkInterrupt.
+extern volatile std::sig_atomic_t interruptPending;
+
+// The one exception of the editor: thrown from well-defined points (never from a signal
+// handler) when the keyboard interrupt is pending, and caught only by the main loop.
+struct KeyboardInterrupt {};
+
+// Throws KeyboardInterrupt when an interrupt is pending (the flag is cleared first).
+void checkInterrupt();
+
+// SIGINT is ignored until the main loop starts, and while "[Press <RETURN> to continue]" waits.
+void ignoreInterrupts();
+// Installs the SIGINT handler: it only sets interruptPending. Blocking reads and waits are not
+// restarted after it, so a key reader waiting on the terminal sees EINTR and can look at the flag.
+void installInterruptHandler();
+
+// Routes SIGILL, SIGSEGV, SIGTERM, SIGUSR1, SIGUSR2 and SIGHUP to handler. While it runs the
+// other fatal signals are held back, and a second fault of the same kind ends the program.
+void routeFatalSignals(void (*handler)(int signalNumber));

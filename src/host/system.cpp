@@ -1,0 +1,261 @@
+#include "host/system.h"
+
+#include "host/console.h"
+#include "host/signals.h"
+#include "options/options.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+extern char** environ;
+
+namespace host {
+
+SystemState services = {};
+
+} // namespace host
+
+namespace {
+
+constexpr const char* DefaultShell = "/bin/sh";
+
+// Copies length bytes of text and a NUL into out; false when they do not fit. Signal-safe.
+bool copyBounded(char* out, int size, const char* text, int length) {
+    if (length < 0 || length + 1 > size) return false;
+    std::memcpy(out, text, static_cast<size_t>(length));
+    out[length] = '\0';
+    return true;
+}
+
+// PATH from the environment without getenv, so the child of a crash hand-off may read it.
+const char* searchPath() {
+    for (char** e = environ; e && *e; ++e)
+        if (std::strncmp(*e, "PATH=", 5) == 0) return *e + 5;
+    return nullptr;
+}
+
+// In the child: runs program "-c" command, trying each PATH folder for a name without "/".
+[[noreturn]] void execShell(const char* program, const char* command) {
+    char* const arguments[] = {const_cast<char*>(program), const_cast<char*>("-c"),
+                               const_cast<char*>(command), nullptr};
+    if (std::strchr(program, '/')) {
+        execve(program, arguments, environ);
+        _exit(127);
+    }
+    const char* path = searchPath();
+    if (!path) path = "/bin:/usr/bin";
+    char candidate[4096];
+    while (true) {
+        const char* end = std::strchr(path, ':');
+        int folderLength = end ? static_cast<int>(end - path) : static_cast<int>(std::strlen(path));
+        int nameLength = static_cast<int>(std::strlen(program));
+        // An empty entry of PATH is the current folder.
+        if (folderLength == 0) {
+            if (nameLength + 1 <= static_cast<int>(sizeof candidate)) {
+                std::memcpy(candidate, program, static_cast<size_t>(nameLength) + 1);
+                execve(candidate, arguments, environ);
+            }
+        } else if (folderLength + 1 + nameLength + 1 <= static_cast<int>(sizeof candidate)) {
+            std::memcpy(candidate, path, static_cast<size_t>(folderLength));
+            candidate[folderLength] = '/';
+            std::memcpy(candidate + folderLength + 1, program, static_cast<size_t>(nameLength) + 1);
+            execve(candidate, arguments, environ);
+        }
+        if (!end) break;
+        path = end + 1;
+    }
+    _exit(127);
+}
+
+bool isExecutableFile(const char* path) {
+    struct stat info;
+    return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
+}
+
+} // namespace
+
+const char* environmentValue(const char* name) {
+    return std::getenv(name);
+}
+
+long processId() {
+    return static_cast<long>(getpid());
+}
+
+bool inputIsTerminal() {
+    return isatty(0) == 1;
+}
+
+uint32_t clockHundredths() {
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    time_t seconds = now.tv_sec;
+    tm local;
+    localtime_r(&seconds, &local);
+    return ((static_cast<uint32_t>(local.tm_hour) * 60 + static_cast<uint32_t>(local.tm_min)) * 60 +
+            static_cast<uint32_t>(local.tm_sec)) *
+               100 +
+           static_cast<uint32_t>(now.tv_nsec / 10000000);
+}
+
+void sleepMilliseconds(int ms) {
+    if (ms <= 0) return;
+    timespec wait{ms / 1000, static_cast<long>(ms % 1000) * 1000000L};
+    timespec left;
+    // A keyboard interrupt ends the pause early; any other signal does not.
+    while (nanosleep(&wait, &left) != 0 && errno == EINTR && !interruptPending) wait = left;
+}
+
+int runShellCommand(const char* command) {
+    const char* program = options::state.shell.data();
+    if (program[0] == '\0') program = DefaultShell;
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        // The command gets the break key as the user's; the editor's own handler is not its.
+        signal(SIGINT, SIG_DFL);
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execShell(program, command);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
+int openCommandOutput(const char* command, int inputHandle) {
+    host::SystemState& s = host::services;
+    char* name = s.captureName.data();
+    if (!joinPath(options::state.directory.data(), "siXXXXXX", name, s.captureName.size()))
+        return -1;
+    int capture = mkstemp(name);
+    if (capture < 0) {
+        name[0] = '\0';
+        return -1;
+    }
+    int savedInput = dup(0);
+    int savedOutput = dup(1);
+    if (savedInput < 0 || savedOutput < 0) {
+        if (savedInput >= 0) close(savedInput);
+        if (savedOutput >= 0) close(savedOutput);
+        close(capture);
+        unlink(name);
+        name[0] = '\0';
+        return -1;
+    }
+    if (inputHandle != 0) {
+        dup2(inputHandle, 0);
+        close(inputHandle);
+    }
+    dup2(capture, 1);
+    s.commandStatus = runShellCommand(command);
+    dup2(savedInput, 0);
+    dup2(savedOutput, 1);
+    close(savedInput);
+    close(savedOutput);
+    lseek(capture, 0, SEEK_SET);
+    return capture;
+}
+
+int closeCommandOutput(int handle) {
+    host::SystemState& s = host::services;
+    if (handle >= 0) close(handle);
+    if (s.captureName[0] != '\0') unlink(s.captureName.data());
+    s.captureName[0] = '\0';
+    return s.commandStatus;
+}
+
+bool joinPath(const char* folder, const char* name, char* out, int size) {
+    int folderLength = static_cast<int>(std::strlen(folder));
+    int nameLength = static_cast<int>(std::strlen(name));
+    bool slash = folderLength > 0 && folder[folderLength - 1] != '/';
+    int total = folderLength + (slash ? 1 : 0) + nameLength;
+    if (size <= 0) return false;
+    if (total + 1 > size) {
+        out[0] = '\0';
+        return false;
+    }
+    std::memmove(out, folder, static_cast<size_t>(folderLength));
+    if (slash) out[folderLength] = '/';
+    std::memmove(out + folderLength + (slash ? 1 : 0), name, static_cast<size_t>(nameLength));
+    out[total] = '\0';
+    return true;
+}
+
+bool executableFolder(char* out, int size) {
+    char path[4096];
+    ssize_t length = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (length <= 0 || path[0] != '/') return false;
+    path[length] = '\0';
+    char* last = std::strrchr(path, '/');
+    // The root folder keeps its "/"; every other folder loses the one before the name.
+    int folderLength = last == path ? 1 : static_cast<int>(last - path);
+    if (!copyBounded(out, size, path, folderLength)) {
+        if (size > 0) out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+bool findHelperProgram(const char* name, char* out, int size) {
+    char candidate[4096];
+    char folder[4096];
+    if (executableFolder(folder, sizeof folder) &&
+        joinPath(folder, name, candidate, sizeof candidate) && isExecutableFile(candidate))
+        return copyBounded(out, size, candidate, static_cast<int>(std::strlen(candidate)));
+    const char* path = environmentValue("PATH");
+    while (path && *path) {
+        const char* end = std::strchr(path, ':');
+        int folderLength = end ? static_cast<int>(end - path) : static_cast<int>(std::strlen(path));
+        if (folderLength == 0) {
+            copyBounded(folder, sizeof folder, ".", 1);
+        } else if (!copyBounded(folder, sizeof folder, path, folderLength)) {
+            folder[0] = '\0';
+        }
+        if (folder[0] && joinPath(folder, name, candidate, sizeof candidate) &&
+            isExecutableFile(candidate))
+            return copyBounded(out, size, candidate, static_cast<int>(std::strlen(candidate)));
+        if (!end) break;
+        path = end + 1;
+    }
+    if (copyBounded(out, size, name, static_cast<int>(std::strlen(name)))) return true;
+    if (size > 0) out[0] = '\0';
+    return false;
+}
+
+bool quoteForShell(const char* name, char* out, int size) {
+    int at = 0;
+    auto put = [&](char c) {
+        if (at + 1 >= size) return false;
+        out[at++] = c;
+        return true;
+    };
+    bool fits = put('\'');
+    for (const char* p = name; fits && *p; ++p) {
+        if (*p == '\'') {
+            fits = put('\'') && put('\\') && put('\'') && put('\'');
+        } else {
+            fits = put(*p);
+        }
+    }
+    fits = fits && put('\'');
+    if (size <= 0) return false;
+    if (!fits) {
+        out[0] = '\0';
+        return false;
+    }
+    out[at] = '\0';
+    return true;
+}

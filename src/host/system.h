@@ -1,0 +1,53 @@
+// The host's system services: environment, process, clock, the shell and paths.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+// The value of an environment variable, or null when it is not set.
+const char* environmentValue(const char* name);
+// The editor's process id.
+long processId();
+// True when the keys come from a terminal, false when standard input is a file or a pipe.
+bool inputIsTerminal();
+
+// Runs the `shell` option's program as shell "-c" command with the editor's environment and
+// waits for it. Returns its exit status (128 + the signal number when a signal ended it, 127
+// when the shell could not be started, -1 when no process could be made). Pending console
+// output is the caller's to flush first. Uses only fork, execve, waitpid and _exit, so the
+// crash hand-off may call it from a signal handler.
+int runShellCommand(const char* command);
+
+// Runs the command with its standard output captured in a fresh "siXXXXXX" file of the
+// `directory` folder; inputHandle, when not 0, becomes its standard input and is closed.
+// Returns a handle positioned at the start of the captured output, or -1 (no file left).
+int openCommandOutput(const char* command, int inputHandle);
+// Closes the handle, deletes the capture file and returns the command's exit status.
+int closeCommandOutput(int handle);
+
+// Joins folder and name into out (size bytes with the NUL): "/" goes between them unless the
+// folder is empty or already ends in "/". False, with out empty, when the result does not fit.
+bool joinPath(const char* folder, const char* name, char* out, int size);
+
+// The absolute folder of the running executable (no trailing "/"); false when unknown.
+bool executableFolder(char* out, int size);
+
+// The helper program's path: beside the editor first, then each folder of PATH. When it is
+// found nowhere, out receives the bare name so the shell reports it. False only when the
+// result does not fit.
+bool findHelperProgram(const char* name, char* out, int size);
+
+// Writes name as one "/bin/sh" word: in single quotes, each quote written as '\''. Nothing the
+// name holds can change the command it is put into. False, with out empty, when it does not fit.
+bool quoteForShell(const char* name, char* out, int size);
+
+namespace host {
+
+struct SystemState {
+    std::array<char, 2048> captureName; // the open capture file; empty when none
+    int commandStatus;                  // exit status of the last captured command
+};
+
+extern SystemState services;
+
+} // namespace host

@@ -1,0 +1,253 @@
+// Start-up values from the environment, and the parser of `set` arguments.
+#include "options/options.h"
+#include "screen/charclass.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+using options::optionTable;
+using options::state;
+using options::status;
+
+namespace {
+
+// Copies value into a string option's storage when it fits; a longer value is refused.
+bool storeString(const options::OptionEntry& row, const char* value) {
+    size_t length = std::strlen(value);
+    if (length >= row.capacity) return false;
+    std::memcpy(row.value, value, length + 1);
+    return true;
+}
+
+int optionRow(const char* name) {
+    return options::findOption(name);
+}
+
+bool isValueEnd(char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
+
+// Reads the leading decimal number of the text, saturating far above any option's maximum.
+long leadingNumber(const char* text) {
+    long n = 0;
+    for (; *text >= '0' && *text <= '9'; text++) {
+        n = n * 10 + (*text - '0');
+        if (n > 100000) n = 100000;
+    }
+    return n;
+}
+
+// Cuts the next assignment out of the text in place: the name (a run of word characters),
+// and after "=" the value, with double quotes and backslashes resolved. Returns the text
+// after it, or null at the end.
+char* nextAssignment(char* p, char*& name, char*& value) {
+    while (*p == ' ' || *p == '\t') p++;
+    if (!*p) return nullptr;
+
+    name = p;
+    value = nullptr;
+    while (*p && charclass::isWordChar(static_cast<unsigned char>(*p))) p++;
+    if (*p == '=') {
+        *p++ = '\0';
+        value = p;
+        char* out = p;
+        bool quoted = false;
+        while (*p) {
+            char c = *p;
+            if (c == '"') {
+                quoted = !quoted;
+                p++;
+            } else if (c == '\\' && p[1]) {
+                *out++ = p[1];
+                p += 2;
+            } else if (!quoted && isValueEnd(c)) {
+                p++;
+                break;
+            } else {
+                *out++ = c;
+                p++;
+            }
+        }
+        *out = '\0';
+    } else if (*p) {
+        *p++ = '\0';
+    }
+    return p;
+}
+
+enum Prefix { NoPrefix, Negate, Toggle };
+
+// The row an assignment names, after taking off a "no" or "neg" prefix of a name without a
+// value; -1 when there is none.
+int resolveName(char*& name, const char* value, Prefix& prefix) {
+    prefix = NoPrefix;
+    // The short name of novice begins with "no" too; both names of novice are taken as they are.
+    if (!value && std::strcmp(name, "novice") != 0 && std::strcmp(name, "nov") != 0) {
+        if (std::strncmp(name, "no", 2) == 0) {
+            name += 2;
+            prefix = Negate;
+        } else if (std::strncmp(name, "neg", 3) == 0) {
+            name += 3;
+            prefix = Toggle;
+        }
+    }
+    return optionRow(name);
+}
+
+void applyAssignment(char* name, char* value) {
+    Prefix prefix;
+    int row = resolveName(name, value, prefix);
+    if (row < 0) {
+        showMessage("invalid option name \"%s\"", name);
+        return;
+    }
+    const options::OptionEntry& entry = optionTable[row];
+    uint8_t& flags = status.flags[row];
+    if (!(flags & options::Settable)) {
+        showMessage("option \"%s\" can't be altered", name);
+        return;
+    }
+    if ((flags & options::StartupOnly) && textstore::blocks.lineCount >= 1) {
+        showMessage("option \"%s\" can only be set in a %s file", name, "tamzo.rc");
+        return;
+    }
+
+    if (value) {
+        switch (entry.type) {
+        case options::OptionBoolean:
+            showMessage("option \"[no]%s\" is boolean", name);
+            break;
+        case options::OptionNumber: {
+            auto* number = static_cast<options::NumberValue*>(entry.value);
+            long n = leadingNumber(value);
+            if (n == 0 && value[0] != '0') {
+                showMessage("option \"%s\" must have a numeric value", name);
+            } else if (n < number->minimum || n > number->maximum) {
+                showMessage("option \"%s\" must have a value between %d and %d", name,
+                            number->minimum, number->maximum);
+            } else {
+                number->value = static_cast<uint8_t>(n);
+                flags |= options::WasSet;
+            }
+            break;
+        }
+        default:
+            if (storeString(entry, value)) {
+                flags |= options::WasSet;
+            } else {
+                showMessage("option \"%s\" can't be longer than %d characters", name,
+                            entry.capacity - 1);
+            }
+            break;
+        }
+        if (flags & options::Redraw) redraw(0);
+        return;
+    }
+
+    if (entry.type != options::OptionBoolean) {
+        showMessage("option \"%s\" must be given a value", name);
+        return;
+    }
+    auto* on = static_cast<uint8_t*>(entry.value);
+    switch (prefix) {
+    case NoPrefix:
+        *on = 1;
+        break;
+    case Negate:
+        *on = 0;
+        break;
+    case Toggle:
+        *on = *on ? 0 : 1;
+        break;
+    }
+    flags |= options::WasSet;
+    if (flags & options::Redraw) redraw(0);
+}
+
+} // namespace
+
+void initOptions() {
+    const char* shell = std::getenv("COMSPEC");
+    if (!shell) shell = std::getenv("SHELL");
+    if (shell && *shell) storeString(optionTable[optionRow("shell")], shell);
+
+    // The terminal layer has already set pcbios when it chose the terminal.
+    storeString(optionTable[optionRow("term")], terminalName());
+
+    const char* directory = std::getenv("TMP");
+    if (!directory) directory = std::getenv("TEMP");
+    if (!directory) directory = std::getenv("TMPDIR");
+    if (directory && *directory) storeString(optionTable[optionRow("directory")], directory);
+
+    int rows = screenRows();
+    int columns = screenColumns();
+    if (const char* text = std::getenv("LINES")) {
+        long n = std::atol(text);
+        if (n > 4 && n < 100000) rows = static_cast<int>(n);
+    }
+    if (const char* text = std::getenv("COLUMNS")) {
+        long n = std::atol(text);
+        if (n > 30 && n < 100000) columns = static_cast<int>(n);
+    }
+    setScreenSize(rows, columns);
+
+    state.lines.value = static_cast<uint8_t>(rows & 0xFF);
+    state.columns.value = static_cast<uint8_t>(columns & 0xFF);
+    state.scroll.value = static_cast<uint8_t>(rows / 2 - 1);
+    if (state.window.value == 0) {
+        state.window.value = static_cast<uint8_t>(rows & 0xFF);
+        state.window.maximum = static_cast<uint8_t>(rows & 0xFF);
+    }
+
+    if (state.pcbios || !hasVisualBell()) {
+        status.flags[optionRow("flash")] &= static_cast<uint8_t>(~options::Settable);
+        state.flash = 0;
+    }
+
+    charclass::rebuild(state.flipcase.data());
+}
+
+void setOptions(char* text) {
+    state.window.value = static_cast<uint8_t>(state.lines.value - 1);
+
+    char* p = text;
+    char *name, *value;
+    while ((p = nextAssignment(p, name, value))) applyAssignment(name, value);
+
+    if (state.novice) {
+        state.report.value = 1;
+        state.showmode = 1;
+        state.magic = 0;
+    }
+    if (state.readonly) textstore::blocks.textFlags |= ReadOnly;
+    charclass::rebuild(state.flipcase.data());
+    setScreenSize(state.lines.value, state.columns.value);
+}
+
+bool setTextNamesOption(const char* text, bool (*test)(int row), char* found, int size) {
+    std::array<char, 2048> copy{};
+    size_t length = std::strlen(text);
+    // A text too long to examine is taken as naming one.
+    if (length >= copy.size()) {
+        std::snprintf(found, size, "%.20s", text);
+        return true;
+    }
+    std::memcpy(copy.data(), text, length + 1);
+    char* p = copy.data();
+    char *name, *value;
+    while ((p = nextAssignment(p, name, value))) {
+        Prefix prefix;
+        int row = resolveName(name, value, prefix);
+        if (row >= 0 && test(row)) {
+            std::snprintf(found, size, "%s", name);
+            return true;
+        }
+    }
+    return false;
+}

@@ -1,0 +1,225 @@
+// The matcher: leftmost match, closures greedy, backtracking.
+//
+// Backtracking alone can take time exponential in the number of closures. Whether the program
+// succeeds from an instruction at a subject position never depends on what the groups recorded,
+// so every (closure, position) pair that has failed once is remembered and never tried again:
+// one bit for "the closure entered here failed" and one for "the rest after the closure's item
+// failed from here". The work of one matchPattern is then bounded by program x subject length,
+// and the results are exactly those of plain backtracking.
+#include "options/options.h"
+#include "regex/regex.h"
+#include "screen/charclass.h"
+
+#include <cstdint>
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The failure memo, reused from call to call; it only grows.
+std::vector<uint64_t> memoBits;
+
+struct Matcher {
+    CompiledPattern* pattern;
+    const unsigned char* program;
+    const unsigned char* begin;
+    const unsigned char* end;
+    bool ignoreCase;
+    int closures;
+    size_t stride;  // subject length + 1
+    bool memoReady;
+
+    void prepareMemo() {
+        size_t bits = static_cast<size_t>(closures) * 2 * stride;
+        size_t words = (bits + 63) / 64;
+        if (memoBits.size() < words) memoBits.resize(words);
+        std::memset(memoBits.data(), 0, words * sizeof(uint64_t));
+        memoReady = true;
+    }
+    bool failed(size_t slot, const unsigned char* p) {
+        size_t bit = slot * stride + static_cast<size_t>(p - begin);
+        return (memoBits[bit / 64] >> (bit % 64)) & 1;
+    }
+    void markFailed(size_t slot, const unsigned char* p) {
+        size_t bit = slot * stride + static_cast<size_t>(p - begin);
+        memoBits[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+
+    bool sameLiteral(unsigned char want, unsigned char have) const {
+        if (want == have) return true;
+        return ignoreCase && charclass::toLowerCase(want) == charclass::toLowerCase(have);
+    }
+    // The single-character item at pc against one subject character.
+    bool itemMatches(int pc, unsigned char ch) const {
+        unsigned char b = program[pc];
+        if (b != 0) return sameLiteral(b, ch);
+        unsigned char op = program[pc + 1];
+        if (op == OpAnyChar) return true;
+        int k = op - OpClass;
+        return (pattern->classes[k][ch / 8] >> (ch % 8)) & 1;
+    }
+
+    bool run(int pc, const unsigned char* p);
+    bool closure(int pc, const unsigned char* p);
+    bool rest(size_t slot, int pc, const unsigned char* p) {
+        if (failed(slot, p)) return false;
+        if (run(pc, p)) return true;
+        markFailed(slot, p);
+        return false;
+    }
+};
+
+bool Matcher::run(int pc, const unsigned char* p) {
+    for (;;) {
+        unsigned char b = program[pc];
+        if (b != 0) {
+            if (p == end || !sameLiteral(b, *p)) return false;
+            p++;
+            pc++;
+            continue;
+        }
+        unsigned char op = program[pc + 1];
+        switch (op) {
+        case OpEndOfLine:
+            if (p != end) return false;
+            break;
+        case OpStartOfWord:
+            if (p > begin && charclass::isWordChar(p[-1])) return false;
+            break;
+        case OpEndOfWord:
+            if (p < end && charclass::isWordChar(*p)) return false;
+            break;
+        case OpAnyChar:
+            if (p == end) return false;
+            p++;
+            break;
+        case OpStar:
+        case OpPlus:
+        case OpQuestion:
+        case OpCounted:
+            return closure(pc, p);
+        default:
+            if (op >= OpClass && op < OpClass + PatternClasses) {
+                if (p == end || !itemMatches(pc, *p)) return false;
+                p++;
+            } else if (op >= OpGroupStart && op < OpGroupStart + PatternGroups) {
+                pattern->startp[op - OpGroupStart] = reinterpret_cast<const char*>(p);
+            } else if (op >= OpGroupEnd && op < OpGroupEnd + PatternGroups) {
+                pattern->endp[op - OpGroupEnd] = reinterpret_cast<const char*>(p);
+                if (op == OpGroupEnd) return true;
+            }
+            break;
+        }
+        pc += 2;
+    }
+}
+
+bool Matcher::closure(int pc, const unsigned char* p) {
+    if (!memoReady) prepareMemo();
+    size_t slot = pattern->memoSlot[pc];
+    size_t restSlot = slot + static_cast<size_t>(closures);
+    if (failed(slot, p)) return false;
+    unsigned char op = program[pc + 1];
+    int item = pc + 2;
+    long minimum = 0;
+    long maximum = end - p;
+    bool unbounded = true;
+    if (op == OpPlus) {
+        minimum = 1;
+    } else if (op == OpQuestion) {
+        maximum = maximum < 1 ? maximum : 1;
+        unbounded = false;
+    } else if (op == OpCounted) {
+        minimum = program[pc + 2];
+        if (program[pc + 3] != 255) {
+            long n = program[pc + 3];
+            if (n < maximum) maximum = n;
+            unbounded = false;
+        }
+        item = pc + 4;
+    }
+    int next = item + (program[item] != 0 ? 1 : 2);
+    long count = 0;
+    while (count < maximum && itemMatches(item, p[count])) count++;
+    bool found = false;
+    if (count >= minimum) {
+        if (unbounded && count >= 1 && failed(slot, p + 1)) {
+            // Every longer count was already tried from the next position: only the shortest
+            // one is new here.
+            found = rest(restSlot, next, p + minimum);
+        } else {
+            for (long k = count; k >= minimum && !found; k--) found = rest(restSlot, next, p + k);
+        }
+    }
+    if (found) return true;
+    markFailed(slot, p);
+    if (unbounded) {
+        // From any later position inside the run the same counts end at the same place, a
+        // subset of what failed here.
+        for (long k = 1; k <= count; k++) {
+            if (failed(slot, p + k)) break;
+            markFailed(slot, p + k);
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int matchPatternLength(CompiledPattern* pattern, const char* subject, int length, int atLineStart) {
+    if (pattern == nullptr || subject == nullptr || length < 0) return 0;
+    for (int g = 0; g < PatternGroups; g++) {
+        pattern->startp[g] = nullptr;
+        pattern->endp[g] = nullptr;
+    }
+    if (pattern->anchored && !atLineStart) return 0;
+    if (length < pattern->minimumLength) return 0;
+
+    Matcher m{};
+    m.pattern = pattern;
+    m.program = pattern->program;
+    m.begin = reinterpret_cast<const unsigned char*>(subject);
+    m.end = m.begin + length;
+    m.ignoreCase = options::state.ignorecase != 0;
+    m.closures = pattern->closureCount;
+    m.stride = static_cast<size_t>(length) + 1;
+    m.memoReady = false;
+
+    unsigned char first = pattern->firstChar;
+    unsigned char firstLower = charclass::toLowerCase(first);
+    const unsigned char* last = m.end - pattern->minimumLength;  // the last possible start
+    for (const unsigned char* p = m.begin; p <= last; p++) {
+        if (first != 0) {
+            if (m.ignoreCase) {
+                while (p <= last && *p != first && charclass::toLowerCase(*p) != firstLower) {
+                    if (pattern->anchored) return 0;
+                    p++;
+                }
+            } else if (*p != first) {
+                if (pattern->anchored) return 0;
+                p = static_cast<const unsigned char*>(std::memchr(p, first, static_cast<size_t>(last - p) + 1));
+                if (p == nullptr) return 0;
+            }
+            if (p > last) return 0;
+        }
+        if (m.run(0, p)) {
+            // Groups not in the pattern stay unset; the whole match is group 0.
+            for (int g = pattern->groupCount + 1; g < PatternGroups; g++) {
+                pattern->startp[g] = nullptr;
+                pattern->endp[g] = nullptr;
+            }
+            return 1;
+        }
+        if (pattern->anchored) return 0;
+    }
+    for (int g = 0; g < PatternGroups; g++) {
+        pattern->startp[g] = nullptr;
+        pattern->endp[g] = nullptr;
+    }
+    return 0;
+}
+
+int matchPattern(CompiledPattern* pattern, const char* subject, int atLineStart) {
+    if (subject == nullptr) return 0;
+    return matchPatternLength(pattern, subject, static_cast<int>(std::strlen(subject)), atLineStart);
+}

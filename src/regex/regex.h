@@ -1,0 +1,69 @@
+// The pattern compiler and matcher, and the replacement text of substitutions.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+constexpr int PatternGroups = 10;  // group 0 is the whole match
+constexpr int PatternClasses = 10;
+
+// A compiled pattern: one allocation (the program follows the fixed fields), freed with
+// freePattern. The pointers point into the subject of the last successful matchPattern.
+struct CompiledPattern {
+    std::array<const char*, PatternGroups> startp;
+    std::array<const char*, PatternGroups> endp;
+    uint16_t minimumLength;  // characters any match needs
+    uint8_t firstChar;       // the literal every match begins with, 0 = none
+    uint8_t anchored;        // the pattern began with "^"
+    uint8_t classCount;
+    uint8_t groupCount;                                      // groups 1-9 in use
+    uint16_t closureCount;                                   // closures in the program
+    uint16_t programLength;                                  // bytes of program
+    std::array<std::array<uint8_t, 32>, PatternClasses> classes;  // bit c%8 of byte c/8
+    unsigned char* program;  // programLength bytes, right after this struct
+    uint16_t* memoSlot;      // per program offset of a closure: its number (matcher memo)
+};
+
+// Program opcodes: a 0 byte is followed by one of these; any other byte is a literal.
+enum PatternOpcode : uint8_t {
+    OpEndOfLine = 1,
+    OpStartOfWord = 2,
+    OpEndOfWord = 3,
+    OpAnyChar = 4,
+    OpStar = 5,      // zero or more of the next item
+    OpPlus = 6,      // one or more
+    OpQuestion = 7,  // zero or one
+    OpCounted = 8,   // followed by m and n (255 = no upper limit)
+    OpClass = 9,     // 9-18: class 0-9
+    OpGroupStart = 19,  // 19-28: start of group 0-9
+    OpGroupEnd = 29,    // 29-38: end of group 0-9
+};
+
+namespace regex {
+
+struct RegexState {
+    char* previousPattern;      // the last non-empty pattern text compiled; null at start-up
+    char* previousReplacement;  // the last replacement text after "~" expansion; null at start-up
+};
+
+extern RegexState state;
+
+// Frees the saved texts (start-up state).
+void resetRegex();
+
+}  // namespace regex
+
+// Compiles a pattern text; an empty text means the previous pattern. Null after an error (shown
+// as "RE error: ...").
+CompiledPattern* compilePattern(const char* text);
+void freePattern(CompiledPattern* pattern);
+// 1 when the pattern matches somewhere in the NUL-terminated subject, else 0; sets the start and
+// end pointers. atLineStart is 0 when the subject is the rest of a line after an earlier match.
+int matchPattern(CompiledPattern* pattern, const char* subject, int atLineStart);
+// The same for a subject of the given length (need not be NUL-terminated).
+int matchPatternLength(CompiledPattern* pattern, const char* subject, int length, int atLineStart);
+
+// Builds the replacement for the last match into out (room bytes, NUL included). Returns the
+// length written, or -1 after an error (reported; out is untouched). A result that would not fit
+// is refused with "RE error: Replacement text too long".
+int substituteText(CompiledPattern* pattern, const char* replacement, char* out, int room);

@@ -1,0 +1,217 @@
+// Forward and backward searches through the text, with wrapscan, "(wrapped)" and line offsets.
+#include "regex/search.h"
+
+#include "host/signals.h"
+#include "options/options.h"
+#include "regex/regex.h"
+#include "screen/messages.h"
+#include "textstore/blocks.h"
+#include "textstore/lines.h"
+
+#include <array>
+#include <cstdlib>
+#include <cstring>
+
+namespace search {
+
+SearchState state = {nullptr, false, true, false};
+
+void resetSearch() {
+    freePattern(state.lastPattern);
+    state.lastPattern = nullptr;
+    state.backward = false;
+    state.wrapNotice = true;
+    state.offsetUsed = false;
+}
+
+}  // namespace search
+
+namespace {
+
+using search::state;
+
+struct Request {
+    CompiledPattern* pattern;
+    bool hasOffset;
+    long offset;
+};
+
+// Splits "/pattern/offset", compiles the pattern and makes it the last search's pattern.
+bool prepare(const char* text, Request& request) {
+    request = {nullptr, false, 0};
+    if (text == nullptr) {
+        if (state.lastPattern == nullptr) {
+            showMessage("No previous expression");
+            return false;
+        }
+        request.pattern = state.lastPattern;
+        return true;
+    }
+    char delimiter = text[0];
+    const char* p = delimiter ? text + 1 : text;
+    // A pattern comes from a line of at most 2048 bytes; a longer one is cut.
+    std::array<char, BlockSize> pattern;
+    size_t n = 0;
+    while (*p && *p != delimiter) {
+        if (*p == '\\' && p[1]) {
+            if (n < pattern.size() - 2) pattern[n++] = *p;
+            p++;
+        }
+        if (n < pattern.size() - 1) pattern[n++] = *p;
+        p++;
+    }
+    pattern[n] = '\0';
+    if (*p == delimiter && delimiter) {
+        p++;
+        if (*p) {
+            request.hasOffset = true;
+            request.offset = std::strtol(p, nullptr, 10);
+        }
+    }
+    CompiledPattern* compiled = compilePattern(pattern.data());
+    if (compiled == nullptr) return false;
+    freePattern(state.lastPattern);
+    state.lastPattern = compiled;
+    request.pattern = compiled;
+    return true;
+}
+
+// The column of the first match on the line at or after column `from`, or -1.
+int matchFrom(CompiledPattern* pattern, const char* line, int length, int from) {
+    if (from > length) return -1;
+    if (!matchPatternLength(pattern, line + from, length - from, from == 0)) return -1;
+    return static_cast<int>(pattern->startp[0] - line);
+}
+
+// The column of the last match whose start lies before column `limit`, or -1. Each further
+// attempt begins where the previous match ended, at least one character after its start.
+int lastMatchBefore(CompiledPattern* pattern, const char* line, int length, int limit) {
+    int best = -1;
+    int from = 0;
+    while (from <= length) {
+        int start = matchFrom(pattern, line, length, from);
+        if (start < 0 || start >= limit) break;
+        best = start;
+        int end = static_cast<int>(pattern->endp[0] - line);
+        from = end > start ? end : start + 1;
+    }
+    return best;
+}
+
+Position finish(const Request& request, LineNumber line, int column, bool wrapped) {
+    state.offsetUsed = false;
+    Position result = makePosition(line, column);
+    if (request.hasOffset) {
+        long target = line + request.offset;
+        if (target < 1 || target > textstore::blocks.lineCount) {
+            showMessage("search offset too big");
+            return 0;
+        }
+        result = makePosition(static_cast<LineNumber>(target), 0);
+        state.offsetUsed = true;
+    }
+    if (wrapped && state.wrapNotice) showMessage("(wrapped)");
+    return result;
+}
+
+Position forward(Position from, const Request& request) {
+    const LineNumber lines = textstore::blocks.lineCount;
+    LineNumber line = lineOf(from);
+    int column = columnOf(from) + 1;
+    if (line < 1) {
+        line = 1;
+        column = 0;
+    }
+    if (line <= lines && column >= static_cast<int>(std::strlen(fetchLine(line)))) {
+        line++;
+        column = 0;
+    }
+    const LineNumber startLine = line;
+    bool wrapped = false;
+    for (;;) {
+        if (line > lines) {
+            if (!options::state.wrapscan) {
+                showMessage("Hit bottom without finding RE");
+                return 0;
+            }
+            if (wrapped || lines < 1) {
+                showMessage("Not found");
+                return 0;
+            }
+            wrapped = true;
+            line = 1;
+            column = 0;
+        }
+        if (interruptPending) return 0;
+        const char* text = fetchLine(line);
+        int length = static_cast<int>(std::strlen(text));
+        int found = matchFrom(request.pattern, text, length, column);
+        if (found >= 0) return finish(request, line, found, wrapped);
+        if (wrapped && line >= startLine) {
+            showMessage("Not found");
+            return 0;
+        }
+        line++;
+        column = 0;
+    }
+}
+
+Position backward(Position from, const Request& request) {
+    const LineNumber lines = textstore::blocks.lineCount;
+    LineNumber line = lineOf(from);
+    int limit = columnOf(from);
+    if (line > lines) {
+        line = lines;
+        limit = BlockSize;
+    }
+    const LineNumber startLine = line;
+    bool wrapped = false;
+    for (;;) {
+        if (line < 1) {
+            if (!options::state.wrapscan) {
+                showMessage("Hit top without finding RE");
+                return 0;
+            }
+            if (wrapped || lines < 1) {
+                showMessage("Not found");
+                return 0;
+            }
+            wrapped = true;
+            line = lines;
+            limit = BlockSize;
+        }
+        if (interruptPending) return 0;
+        const char* text = fetchLine(line);
+        int length = static_cast<int>(std::strlen(text));
+        int found = lastMatchBefore(request.pattern, text, length, limit);
+        if (found >= 0) return finish(request, line, found, wrapped);
+        if (wrapped && line <= startLine) {
+            showMessage("Not found");
+            return 0;
+        }
+        line--;
+        limit = BlockSize;
+    }
+}
+
+}  // namespace
+
+Position searchForward(Position from, const char* text) {
+    Request request;
+    if (!prepare(text, request)) return 0;
+    if (text) state.backward = false;
+    return forward(from, request);
+}
+
+Position searchBackward(Position from, const char* text) {
+    Request request;
+    if (!prepare(text, request)) return 0;
+    if (text) state.backward = true;
+    return backward(from, request);
+}
+
+Position searchAgain(Position from, bool reverse) {
+    Request request;
+    if (!prepare(nullptr, request)) return 0;
+    return state.backward != reverse ? backward(from, request) : forward(from, request);
+}

@@ -1,0 +1,155 @@
+// readCommandLine: one line read on the bottom row, through the key maps.
+#include "screen/cmdline.h"
+
+#include "control/editor_mode.h"
+#include "host/console.h"
+#include "host/system.h"
+#include "options/options.h"
+#include "screen/charclass.h"
+#include "screen/digraphs.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/terminal.h"
+
+#include <array>
+
+namespace cmdline {
+
+bool (*echoKeys)() = inputIsTerminal;
+
+}  // namespace cmdline
+
+namespace {
+
+constexpr int Escape = 0x1B;
+constexpr int Backspace = 0x08;
+constexpr int CtrlD = 0x04;
+constexpr int CtrlO = 0x0F;
+constexpr int CtrlV = 0x16;
+constexpr int Delete = 0x7F;
+
+// The reader's state for one call.
+struct Reader {
+    char* buffer;
+    int size;
+    int count;
+    int column;
+    bool echo;
+    int row;
+};
+
+void moveBack(const Reader& r) {
+    if (r.echo) terminal::moveTo(r.row, r.column % screenColumns());
+}
+
+// Shows a stored key and returns the width it took.
+int showKey(Reader& r, int key, bool quoted) {
+    int width;
+    if (key == '\t' && !quoted) {
+        int tabstop = options::state.tabstop.value > 0 ? options::state.tabstop.value : 8;
+        width = tabstop - r.column % tabstop;
+        if (r.echo)
+            for (int i = 0; i < width; i++) putChar(' ');
+    } else if (key < 32 || key == Delete) {
+        width = 2;
+        if (r.echo) {
+            putChar('^');
+            putChar(key == Delete ? '?' : key + 64);
+        }
+    } else {
+        width = 1;
+        if (r.echo) putChar(key);
+    }
+    return width;
+}
+
+}  // namespace
+
+int readCommandLine(int prompt, char* buffer, int size) {
+    if (!buffer || size <= 0) return -1;
+    Reader r{buffer, size, 0, 0, cmdline::echoKeys(), screenRows() - 1};
+    // Screen width of each character entered, for the backspace.
+    std::array<uint8_t, 2048> widths{};
+    const int capacity = size - 1 < static_cast<int>(widths.size()) ? size - 1
+                                                                    : static_cast<int>(widths.size());
+    if (r.echo) {
+        terminal::moveTo(r.row, 0);
+        if (prompt) putChar(prompt);
+        terminal::clearToEndOfLine();
+    }
+    if (prompt) r.column = 1;
+    const bool exMode = EditorMode == Ex;
+    bool quoted = false;
+    int erased = -1;  // the character the last backspace removed, for digraphs
+    for (;;) {
+        int key;
+        if (exMode || quoted) {
+            key = getKey(0);
+        } else {
+            int wordStart = r.count;
+            while (wordStart > 0 &&
+                   charclass::isWordChar(static_cast<unsigned char>(buffer[wordStart - 1])))
+                wordStart--;
+            key = getKey(KeyExLine, buffer + wordStart, r.count - wordStart);
+        }
+        if (key == CtrlO && !quoted) key = getKey(exMode ? 0 : KeyExLine);
+        if (quoted) {
+            // The caret shown for ^V gives way to the key.
+            if (r.echo) {
+                putChar(' ');
+                moveBack(r);
+            }
+            if (key != '\n' && key != '\r') {
+                quoted = false;
+                erased = -1;
+                if (r.count >= capacity) {
+                    bell();
+                    continue;
+                }
+                buffer[r.count] = static_cast<char>(key);
+                widths[r.count++] = static_cast<uint8_t>(showKey(r, key, true));
+                r.column += widths[r.count - 1];
+                continue;
+            }
+            quoted = false;
+        }
+        if (key == CtrlD && r.count == 0) key = Escape;
+        if (erased >= 0 && key != Backspace) key = digraph_lookup(erased, key);
+        erased = -1;
+        switch (key) {
+        case Escape: buffer[r.count] = '\0'; return -1;
+        case Backspace:
+            if (r.count == 0) {
+                buffer[0] = '\0';
+                return -1;
+            }
+            r.count--;
+            erased = static_cast<unsigned char>(buffer[r.count]);
+            r.column -= widths[r.count];
+            moveBack(r);
+            if (exMode && r.echo) terminal::clearToEndOfLine();
+            break;
+        case '\n':
+        case '\r':
+            if (r.echo) terminal::clearToEndOfLine();
+            buffer[r.count] = '\0';
+            return r.count;
+        case CtrlV:
+            if (r.echo) {
+                putChar('^');
+                moveBack(r);
+            }
+            quoted = true;
+            break;
+        default:
+            if (r.count >= capacity) {
+                bell();
+                break;
+            }
+            buffer[r.count] = static_cast<char>(key);
+            widths[r.count] = static_cast<uint8_t>(showKey(r, key, false));
+            r.column += widths[r.count++];
+            break;
+        }
+    }
+}

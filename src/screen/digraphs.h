@@ -1,0 +1,48 @@
+// Digraphs: two typed characters that stand for one character of the upper half of the set.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+namespace digraphs {
+
+// One entry of the table; the keys are stored smaller first (as signed 8-bit values).
+struct Digraph {
+    Digraph* next;
+    char first;
+    char second;
+    uint8_t result;
+    uint8_t user;  // 1 for an entry added after start-up
+};
+
+struct BuiltinDigraph {
+    char first;
+    char second;
+    uint8_t result;
+};
+
+constexpr int BuiltinCount = 77;
+extern const BuiltinDigraph builtinDigraphs[BuiltinCount];
+
+struct State {
+    Digraph* head;
+    Digraph* tail;
+    uint8_t userMarker;  // the user flag of new entries: 0 during start-up, then 1
+};
+
+extern State state;
+
+// Adds the built-in entries and ends the start-up phase (what start-up does).
+void installBuiltinDigraphs();
+// Frees every entry and goes back to the start-up state (tests).
+void resetForTests();
+
+}  // namespace digraphs
+
+// The character the two typed characters stand for (either order), or second when there is
+// none or the `digraph` option is off.
+int digraph_lookup(int first, int second);
+// The body of the `digraph` command; a null text ends the start-up phase.
+void define_digraph(int bang, const char* text);
+// Writes the user's entries as "digraph! XX Y" lines (CR LF, as the user's text files).
+void save_digraphs(std::FILE* file);

@@ -1,0 +1,340 @@
+// getKey: the type-ahead buffer, key maps with the keytime wait, abbreviations, and the mode
+// label and ruler shown before the editor waits for a key.
+#include "screen/keys.h"
+
+#include "control/editor_mode.h"
+#include "host/console.h"
+#include "host/signals.h"
+#include "options/options.h"
+#include "screen/charclass.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/cutbuffers.h"
+#include "textstore/lines.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace keys {
+
+State state = {{}, {}, {}, readKeys, -1, 0, 0, 0};
+
+void resetForTests() { state = State{{}, {}, {}, readKeys, -1, 0, 0, 0}; }
+
+}  // namespace keys
+
+using keys::KeyMap;
+using keys::state;
+using keys::TypeAheadSize;
+
+namespace {
+
+constexpr char CtrlO = 0x0F;
+constexpr char CtrlV = 0x16;
+constexpr char Backspace = 0x08;
+// A map whose text starts with its own keys would expand for ever with `remap` on; after this
+// many expansions in one read the keys are delivered as they stand.
+constexpr int MaxExpansions = 1000;
+
+int pendingCount() { return state.typeAhead.end - state.typeAhead.next; }
+
+bool appliesIn(const KeyMap& entry, int context) { return (entry.contexts & context & 0xFF) != 0; }
+
+// The end of keyboard input ends the editor.
+[[noreturn]] void endOfKeyboardInput() {
+    releaseAllCutBuffers();
+    terminal::moveTo(screenRows() - 1, 0);
+    terminal::clearToEndOfLine();
+    exitWithTerminalRestored(1);
+}
+
+// Reads keys into the free end of the buffer. Returns the number read (0 on timeout). The end
+// of keyboard input ends the editor only when no key is left to hand out; while a map waits
+// for more keys it counts as the timeout.
+int readMore(int timeoutTenths) {
+    auto& ta = state.typeAhead;
+    int room = TypeAheadSize - ta.end;
+    if (room <= 0) return 0;
+    int n = state.source(ta.bytes.data() + ta.end, room, timeoutTenths);
+    if (n == EndOfKeyboardInput && ta.next >= ta.end) endOfKeyboardInput();
+    if (n <= 0) return 0;
+    ta.end += n;
+    return n;
+}
+
+// The mode label of the first matching context bit, or null.
+const char* modeLabel(int context) {
+    static constexpr struct {
+        int bit;
+        const char* label;
+    } labels[] = {
+        {KeyVisualCommand, "Command"}, {KeyInsert, " Input "},        {KeyReplace, "Replace"},
+        {KeyReplaceOne, " Rep 1 "},    {KeyCutBufferName, "BufName"}, {KeyMarkName, "Mark AZ"},
+        {KeyFindTarget, "Dest Ch"},
+    };
+    for (const auto& row : labels)
+        if (context & row.bit) return row.label;
+    return nullptr;
+}
+
+// Before waiting for keys: the cursor shape, the mode label and the ruler.
+void prepareForWait(int context) {
+    setCursorShape(context);
+    const char* label = modeLabel(context);
+    if (!label || EditorMode != Visual) return;
+    bool input = (context & KeyVisualCommand) == 0;
+    int columns = screenColumns();
+    int bottom = screenRows() - 1;
+    if (options::state.showmode) {
+        redraw(cursor, input);
+        const auto& r = redrawing::state;
+        if (context != state.labelContext || r.topLine != state.labelTopLine ||
+            r.offset != state.labelOffset || textstore::blocks.lineCount != state.labelLineCount) {
+            state.labelContext = context;
+            state.labelTopLine = r.topLine;
+            state.labelOffset = r.offset;
+            state.labelLineCount = textstore::blocks.lineCount;
+            terminal::moveTo(bottom, columns - 10);
+            terminal::standoutOn();
+            putString(label);
+            terminal::standoutOff();
+        }
+    }
+    if (options::state.ruler && (context & (KeyVisualCommand | KeyInsert | KeyReplace))) {
+        redraw(cursor, input);
+        char* text = fetchLine(lineOf(cursor));
+        char ruler[32];
+        std::snprintf(ruler, sizeof ruler, "%7ld,%-4d", static_cast<long>(lineOf(cursor)),
+                      screenColumn(cursor, text, input) + 1);
+        terminal::moveTo(bottom, columns - 22);
+        putString(ruler);
+    }
+    redraw(cursor, (context & (KeyInsert | KeyReplace)) != 0);
+    flushOutput();
+}
+
+// Step 3 of getKey: replaces a mapped key sequence at the read position by its text.
+void applyMaps(int context) {
+    auto& ta = state.typeAhead;
+    for (int expansions = 0; expansions < MaxExpansions; expansions++) {
+        if (ta.next < ta.mappedEnd || ta.next >= ta.end) return;
+        int candidates = 0;
+        const KeyMap* only = nullptr;
+        const KeyMap* best = nullptr;
+        bool waited = false;
+        for (;;) {
+            candidates = 0;
+            only = best = nullptr;
+            bool partial = false;
+            int pending = pendingCount();
+            const char* at = ta.bytes.data() + ta.next;
+            for (const KeyMap& entry : state.maps) {
+                if (!appliesIn(entry, context)) continue;
+                int length = static_cast<int>(entry.keys.size());
+                if (length > pending) {
+                    if (std::memcmp(entry.keys.data(), at, static_cast<size_t>(pending)) != 0)
+                        continue;
+                    partial = true;
+                } else {
+                    if (std::memcmp(entry.keys.data(), at, static_cast<size_t>(length)) != 0)
+                        continue;
+                    if (!best || length > static_cast<int>(best->keys.size())) best = &entry;
+                }
+                candidates++;
+                only = &entry;
+            }
+            // Only full matches: more keys cannot change the choice.
+            if (!partial || waited) break;
+            // Several candidates, or one that needs more keys: wait keytime for more.
+            if (readMore(options::state.keytime.value) == 0) waited = true;
+        }
+        const KeyMap* chosen = (candidates == 1 && only == best) ? only : best;
+        if (!chosen) return;
+        bool visual = (chosen->contexts & keys::MapVisualFlag) && (context & (KeyInsert | KeyReplace));
+        int textLength = static_cast<int>(chosen->text.size()) * (visual ? 2 : 1);
+        if (!insertTypeAhead(static_cast<int>(chosen->keys.size()), chosen->text.c_str(), visual))
+            return;
+        if (!options::state.remap) {
+            ta.mappedEnd = ta.next + textLength;
+            return;
+        }
+    }
+}
+
+// Step 4 of getKey: an abbreviation ended by a key that is no word character.
+void expandAbbreviation(const char* word, int wordLength) {
+    auto& ta = state.typeAhead;
+    unsigned char key = static_cast<unsigned char>(ta.bytes[ta.next]);
+    if (charclass::isWordChar(key) || key == CtrlV) return;
+    for (const KeyMap& entry : state.abbreviations) {
+        if (static_cast<int>(entry.keys.size()) != wordLength) continue;
+        if (std::memcmp(entry.keys.data(), word, static_cast<size_t>(wordLength)) != 0) continue;
+        std::string replacement(static_cast<size_t>(wordLength), Backspace);
+        replacement += entry.text;
+        if (insertTypeAhead(0, replacement.c_str(), false)) ta.mappedEnd = 0;
+        return;
+    }
+}
+
+// The key that answers "[More...]" after the pending message has been shown.
+int moreKey() {
+    if (!options::state.more) {
+        flushOutput();
+        return ' ';
+    }
+    putString("[More...]");
+    flushOutput();
+    discardTypeAhead();
+    while (readMore(0) == 0) checkInterrupt();
+    auto& ta = state.typeAhead;
+    int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
+    if (ta.next >= ta.end) ta.next = ta.end = ta.mappedEnd = 0;
+    return key;
+}
+
+std::string printable(const std::string& s) {
+    std::string out;
+    for (unsigned char c : s) {
+        if (c < 32 || c == 127) {
+            out += '^';
+            out += static_cast<char>(c ^ 0x40);
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void writeQuoted(std::FILE* file, const std::string& s) {
+    for (char c : s) {
+        if ((c != '\0' && static_cast<unsigned char>(c) < '!') || c == '|') std::fputc(CtrlV, file);
+        std::fputc(c, file);
+    }
+}
+
+}  // namespace
+
+int getKey(int context, const char* word, int wordLength) {
+    auto& ta = state.typeAhead;
+    if (context == KeyMore && showPending()) return moreKey();
+    if (ta.next >= ta.end) {
+        ta.next = ta.end = ta.mappedEnd = 0;
+        prepareForWait(context);
+        while (readMore(0) == 0) checkInterrupt();
+    }
+    applyMaps(context);
+    if (wordLength > 0 && word && EditorMode != Ex) expandAbbreviation(word, wordLength);
+    int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
+    if (ta.next >= ta.end) ta.next = ta.end = ta.mappedEnd = 0;
+    return key;
+}
+
+bool insertTypeAhead(int count, const char* text, bool visual) {
+    auto& ta = state.typeAhead;
+    int pending = pendingCount();
+    if (count > pending) count = pending;
+    if (count < 0) count = 0;
+    int textLength = static_cast<int>(std::strlen(text));
+    int added = visual ? textLength * 2 : textLength;
+    int rest = pending - count;
+    if (added + rest > TypeAheadSize) return false;
+    std::array<char, TypeAheadSize> result;
+    int n = 0;
+    for (int i = 0; i < textLength; i++) {
+        if (visual) result[n++] = CtrlO;
+        result[n++] = text[i];
+    }
+    std::memcpy(result.data() + n, ta.bytes.data() + ta.next + count, static_cast<size_t>(rest));
+    n += rest;
+    ta.mappedEnd -= ta.next + count;
+    if (ta.mappedEnd < 0) ta.mappedEnd = 0;
+    ta.bytes = result;
+    ta.next = 0;
+    ta.end = n;
+    return true;
+}
+
+void discardTypeAhead() {
+    auto& ta = state.typeAhead;
+    ta.next = ta.end = ta.mappedEnd = 0;
+}
+
+void defineKeyMap(const char* keySequence, const char* text, int contexts, const char* label) {
+    if (!keySequence || !*keySequence) return;
+    bool abbreviation = label && std::strcmp(label, "abbr") == 0;
+    auto& list = abbreviation ? state.abbreviations : state.maps;
+    auto found = list.end();
+    for (auto it = list.begin(); it != list.end(); ++it) {
+        if (it->keys == keySequence && (it->contexts & contexts & 0x0F) != 0) {
+            found = it;
+            break;
+        }
+    }
+    if (!text || !*text) {
+        if (found != list.end()) list.erase(found);
+        return;
+    }
+    bool visual = false;
+    if (!abbreviation && std::strncmp(text, "visual ", 7) == 0) {
+        text += 7;
+        visual = true;
+    }
+    if (found != list.end()) {
+        found->text = text;
+        found->contexts = (found->contexts & ~keys::MapVisualFlag) | (visual ? keys::MapVisualFlag : 0);
+        return;
+    }
+    KeyMap entry;
+    entry.contexts = contexts & 0xFF;
+    if (visual) entry.contexts |= KeyInsert | KeyReplace | KeyMenu | keys::MapVisualFlag;
+    entry.label = (label && !abbreviation) ? label : "";
+    entry.keys = keySequence;
+    entry.text = text;
+    list.push_back(entry);
+}
+
+void listKeyMaps(int context, bool abbreviations) {
+    const auto& list = abbreviations ? state.abbreviations : state.maps;
+    for (const KeyMap& entry : list) {
+        if (!appliesIn(entry, context)) continue;
+        std::string line;
+        if (!abbreviations) {
+            line = entry.label;
+            if (line.size() < 8) line.append(8 - line.size(), ' ');
+        }
+        std::string keyText = printable(entry.keys);
+        line += keyText;
+        line.append(keyText.size() < 8 ? 9 - keyText.size() : 1, ' ');
+        if ((entry.contexts & keys::MapVisualFlag) && (context & (KeyInsert | KeyReplace)))
+            line += "visual ";
+        line += printable(entry.text);
+        line += '\n';
+        putString(line.c_str());
+    }
+}
+
+void saveKeyMaps(std::FILE* file, bool abbreviations) {
+    const auto& list = abbreviations ? state.abbreviations : state.maps;
+    for (const KeyMap& entry : list) {
+        if (!entry.label.empty() && entry.label[0] != '#') continue;
+        auto writeLine = [&](const char* command) {
+            std::fputs(command, file);
+            if (!entry.label.empty())
+                std::fputs(entry.label.c_str(), file);
+            else
+                writeQuoted(file, entry.keys);
+            std::fputc(' ', file);
+            if (entry.contexts & keys::MapVisualFlag) std::fputs("visual ", file);
+            writeQuoted(file, entry.text);
+            std::fputs("\r\n", file);
+        };
+        if (abbreviations) {
+            writeLine((entry.contexts & KeyExLine) ? "abbr! " : "abbr ");
+        } else {
+            if (entry.contexts & KeyVisualCommand) writeLine("map ");
+            if (entry.contexts & (KeyInsert | KeyReplace)) writeLine("map! ");
+        }
+    }
+}

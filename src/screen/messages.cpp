@@ -1,0 +1,119 @@
+// Messages, the bell and the cursor shape: how the editor reports to the user.
+#include "screen/messages.h"
+
+#include "control/editor_mode.h"
+#include "host/console.h"
+#include "options/options.h"
+#include "screen/keys.h"
+#include "screen/terminal.h"
+
+#include <array>
+#include <cstdarg>
+#include <cstdio>
+
+namespace messages {
+
+struct State {
+    std::array<char, 81> text{}; // the pending message: 80 characters and the NUL
+    bool pending = false;
+    int lastShapeContext = -1;
+    uint32_t newlinesSeen = 0; // newlines counted at the last finishOutput
+};
+
+State state;
+
+void resetForTests() {
+    state = State{};
+}
+
+} // namespace messages
+
+using messages::state;
+
+void showMessage(const char* format, ...) {
+    va_list args;
+    if (EditorMode == Visual) {
+        if (state.pending) getKey(KeyMore);
+        va_start(args, format);
+        std::vsnprintf(state.text.data(), state.text.size(), format, args);
+        va_end(args);
+        state.pending = state.text[0] != '\0';
+        return;
+    }
+    // A message longer than the buffer is cut at 80 characters.
+    va_start(args, format);
+    std::vsnprintf(state.text.data(), state.text.size(), format, args);
+    va_end(args);
+    putString(state.text.data());
+    putChar('\n');
+    finishOutput();
+}
+
+int showPending() {
+    if (!state.pending) return 0;
+    terminal::moveTo(screenRows() - 1, 0);
+    if (state.text[0] != '\0') {
+        terminal::standoutOn();
+        putChar(' ');
+        putString(state.text.data());
+        putChar(' ');
+        terminal::standoutOff();
+    }
+    terminal::clearToEndOfLine();
+    state.pending = false;
+    return 1;
+}
+
+void endMessageLine() {
+    if (showPending()) putChar('\n');
+}
+
+void finishOutput() {
+    if (console::newlinesWritten != state.newlinesSeen) {
+        state.newlinesSeen = console::newlinesWritten;
+        console::lineWritten = true;
+    }
+    if (options::state.exrefresh)
+        flushOutput();
+    else
+        flushIfLarge();
+    if (EditorMode != Visual) state.pending = false;
+}
+
+void bell() {
+    if (options::state.flash) {
+        if (!options::state.pcbios && terminal::state.caps.vb) {
+            terminal::sendCapability(terminal::state.caps.vb);
+            flushOutput();
+        }
+    } else if (options::state.errorbells) {
+#ifndef TAMZO_REDUCED
+        console::writeDirect("\a", 1);
+#else
+        console::beep(800, 32);
+#endif
+    }
+    discardTypeAhead();
+}
+
+void setCursorShape(int keyContext) {
+    if (keyContext == state.lastShapeContext) return;
+    state.lastShapeContext = keyContext;
+    if (!options::state.pcbios && !terminal::state.caps.hasQuitShape) return;
+    switch (keyContext) {
+    case KeyVisualCommand:
+        terminal::setShape(2);
+        break;
+    case KeyInsert:
+        terminal::setShape(3);
+        break;
+    case KeyReplace:
+        terminal::setShape(4);
+        break;
+    case KeyExLine:
+        terminal::setShape(1);
+        break;
+    default:
+        break;
+    }
+}

@@ -1,0 +1,683 @@
+// The redraw: the window over the text, the changed range, and the cursor line's image.
+// Only rows that the recorded range says are out of date are painted; inserted and deleted
+// lines become row moves where the screen can do them, and the cursor line is brought up to
+// date character by character against the image cached for it.
+#include "screen/redraw.h"
+
+#include "host/console.h"
+#include "options/options.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/lines.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <vector>
+
+namespace redrawing {
+
+namespace {
+State startState() {
+    State s{};
+    s.topLine = 1;
+    s.range = EmptyRange;
+    s.regionFirst = 0;
+    s.regionLast = BeyondLastLine;
+    return s;
+}
+}  // namespace
+
+State state = startState();
+
+void resetForTests() { state = startState(); }
+
+}  // namespace redrawing
+
+using redrawing::state;
+
+namespace {
+
+constexpr int NumberWidth = 8;  // "%6ld |"
+
+bool directVideo() { return options::state.pcbios != 0; }
+
+bool charattrOn() {
+#ifndef TAMZO_REDUCED
+    return options::state.charattr != 0;
+#else
+    return false;
+#endif
+}
+
+int tabstop() { return options::state.tabstop.value > 0 ? options::state.tabstop.value : 8; }
+
+int numberColumns() { return options::state.number ? NumberWidth : 0; }
+
+// The text columns a row shows.
+int textWidth() {
+    int w = std::min(screenColumns(), redrawing::MaxWidth) - numberColumns();
+    return w > 1 ? w : 1;
+}
+
+int lastTextRow() { return screenRows() - 2; }
+
+// Backslash, "f" and one more character: a formatting code (full configuration, charattr on).
+bool isFormatCode(const char* p) { return charattrOn() && p[0] == '\\' && p[1] == 'f' && p[2]; }
+
+bool hasFormatCodes(const char* text, LineNumber line) {
+    if (!charattrOn()) return false;
+#ifndef TAMZO_REDUCED
+    uint32_t counter = textstore::blocks.changeCounter;
+    if (state.charattrLine == line && line != 0 && state.seenCounter == counter)
+        return state.charattrCodes;
+    bool codes = false;
+    for (const char* p = text; *p && !codes; p++) codes = isFormatCode(p);
+    state.charattrLine = line;
+    state.charattrCodes = codes;
+    return codes;
+#else
+    (void)text;
+    (void)line;
+    return false;
+#endif
+}
+
+bool hiddenByFormat(const char* text) { return options::state.hideformat && text[0] == '.'; }
+
+bool isControl(unsigned char c) { return c < 32 || c == 127; }
+
+int charWidth(unsigned char c, int column) {
+    if (c == '\t' && !options::state.list) return tabstop() - column % tabstop();
+    return isControl(c) ? 2 : 1;
+}
+
+bool selectionActive() {
+#ifndef TAMZO_REDUCED
+    return state.selectionStart != 0;
+#else
+    return false;
+#endif
+}
+
+bool inSelection(LineNumber line, int index) {
+#ifndef TAMZO_REDUCED
+    if (!state.selectionStart) return false;
+    if (state.selectionLines)
+        return line >= lineOf(state.selectionStart) && line <= lineOf(state.selectionEnd);
+    Position p = makePosition(line, index);
+    return p >= state.selectionStart && p <= state.selectionEnd;
+#else
+    (void)line;
+    (void)index;
+    return false;
+#endif
+}
+
+void selectionRoleOn() {
+#ifndef TAMZO_REDUCED
+    if (directVideo())
+        console::setCurrentRole(RoleVisible);
+    else
+        terminal::sendCapability(terminal::state.roleStart[RoleVisible].data());
+#endif
+}
+
+void selectionRoleOff() {
+    if (directVideo())
+        console::setCurrentRole(RoleNormal);
+    else
+        terminal::sendCapability(terminal::state.normal.data());
+}
+
+// Every line counts as changed (the view moved sideways or jumped).
+void markAllChanged() {
+    state.range = redrawing::WholeFile;
+    state.needed = true;
+    state.cachedLine = 0;
+}
+
+void showLineNumber(LineNumber line) {
+    char number[24];
+    std::snprintf(number, sizeof number, "%6ld |", static_cast<long>(line));
+    putString(number);
+}
+
+// The visible part of the line as the screen shows it, padded with spaces.
+void buildImage(const char* text, std::array<char, redrawing::MaxWidth>& image, int width) {
+    std::fill(image.begin(), image.end(), ' ');
+    int column = 0;
+    const int offset = state.offset;
+    auto put = [&](char glyph) {
+        int x = column - offset;
+        if (x >= 0 && x < width) image[x] = glyph;
+        column++;
+    };
+    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
+        if (column >= offset + width) return;
+        unsigned char c = *p;
+        if (c == '\t' && !options::state.list) {
+            for (int n = charWidth(c, column); n > 0; n--) put(' ');
+        } else if (isControl(c)) {
+            put('^');
+            put(static_cast<char>(c ^ 0x40));
+        } else {
+            put(static_cast<char>(c));
+        }
+    }
+    if (options::state.list) put('$');
+}
+
+// drawLine; true when it ended the row with a newline.
+bool paintLine(const char* text, LineNumber line, bool clearFirst) {
+    if (options::state.number) showLineNumber(line);
+    if (hiddenByFormat(text)) {
+        terminal::clearToEndOfLine();
+        putChar('\n');
+        flushIfLarge();
+        return true;
+    }
+    if (clearFirst) terminal::clearToEndOfLine();
+    const int width = textWidth();
+    const int offset = state.offset;
+    const int right = offset + width;
+    int column = 0;
+    int shown = 0;
+    bool attribute = false;  // a formatting code's attribute is in force
+    bool selected = false;
+    bool reachedEdge = false;
+    auto setSelected = [&](bool on) {
+        if (on == selected) return;
+        if (on)
+            selectionRoleOn();
+        else
+            selectionRoleOff();
+        selected = on;
+    };
+    auto out = [&](int glyph) {
+        putChar(glyph);
+        shown++;
+    };
+    for (int i = 0; text[i]; i++) {
+        if (column >= right) {
+            reachedEdge = true;
+            break;
+        }
+        if (isFormatCode(text + i)) {
+            switch (text[i + 2]) {
+            case 'B':
+                terminal::attributeStart(RoleBold);
+                attribute = true;
+                break;
+            case 'I':
+                terminal::attributeStart(RoleItalics);
+                attribute = true;
+                break;
+            case 'U':
+                terminal::attributeStart(RoleUnderlined);
+                attribute = true;
+                break;
+            case 'R':
+            case 'P':
+                terminal::attributeEnd();
+                attribute = false;
+                break;
+            default: break;
+            }
+            i += 2;
+            continue;
+        }
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        int start = column;
+        int w = charWidth(c, column);
+        column += w;
+        if (column <= offset) continue;
+        setSelected(inSelection(line, i));
+        if (c == '\t' && !options::state.list) {
+            int from = std::max(start, offset);
+            int to = std::min(column, right);
+            bool hardTab = !directVideo() && terminal::state.caps.hardwareTab && !selected &&
+                           start >= offset && column <= right && (column - offset) % 8 == 0;
+            if (hardTab) {
+                putChar('\t');
+                shown += to - from;
+            } else {
+                for (int x = from; x < to; x++) out(' ');
+            }
+            if (column > right) {
+                reachedEdge = true;
+                break;
+            }
+        } else if (isControl(c)) {
+            if (start >= offset) out('^');
+            if (start + 1 < right) out(c ^ 0x40);
+        } else {
+            out(c);
+        }
+    }
+    if (attribute) terminal::attributeEnd();
+    if (options::state.list && !reachedEdge && shown < width) {
+        setSelected(false);
+        out('$');
+    }
+    setSelected(false);
+    bool filled = shown >= width;
+    bool newline = !(filled && (directVideo() || terminal::autoMargin()));
+    if (newline) putChar('\n');
+    flushIfLarge();
+    return newline;
+}
+
+// Shows one row past the end of the file or outside the drawable region.
+void paintMarkerRow(int row, char marker) {
+    terminal::moveTo(row, 0);
+    putChar(marker);
+    terminal::clearToEndOfLine();
+}
+
+void paintRow(int row) {
+    LineNumber line = state.topLine + row;
+    if (line > textstore::blocks.lineCount) {
+        paintMarkerRow(row, '~');
+    } else if (line < state.regionFirst || line > state.regionLast) {
+        paintMarkerRow(row, '@');
+    } else {
+        terminal::moveTo(row, 0);
+        paintLine(fetchLine(line), line, true);
+    }
+    if (line == state.cachedLine) state.cachedLine = 0;
+}
+
+// Widens the drawable region to hold the cursor line (the `window` option). Returns the
+// lines that became drawable, for repainting (first > last when none).
+std::pair<LineNumber, LineNumber> widenRegion(LineNumber line) {
+    int rows = screenRows();
+    int window = options::state.window.value;
+    if (window >= rows - 1) {
+        state.regionFirst = 0;
+        state.regionLast = BeyondLastLine;
+        return {1, 0};
+    }
+    if (line >= state.regionFirst && line <= state.regionLast) return {1, 0};
+    LineNumber bottom = state.topLine + lastTextRow();
+    LineNumber first = std::max(line - window / 2, state.topLine);
+    LineNumber last = std::min(first + std::max(window, 1) - 1, bottom);
+    if (last < line) last = line;
+    bool empty = state.regionFirst > state.regionLast;
+    LineNumber oldFirst = state.regionFirst, oldLast = state.regionLast;
+    if (empty) {
+        state.regionFirst = first;
+        state.regionLast = last;
+        return {first, last};
+    }
+    state.regionFirst = std::min(oldFirst, first);
+    state.regionLast = std::max(oldLast, last);
+    if (state.regionFirst < oldFirst) return {state.regionFirst, oldFirst - 1};
+    return {oldLast + 1, state.regionLast};
+}
+
+void repaintChanges(LineNumber cursorLine) {
+    const int lastRow = lastTextRow();
+    const LineNumber top = state.topLine;
+    const LineNumber bottom = top + lastRow;
+    redrawing::ChangedRange r = state.range;
+    if (r.first >= BeyondLastLine && r.newLast <= 0) r = redrawing::WholeFile;
+    bool toEnd = r.oldLast >= BeyondLastLine || r.newLast >= BeyondLastLine;
+    int delta = toEnd ? 0 : r.newLast - r.oldLast;
+    std::vector<char> paint(static_cast<size_t>(lastRow + 1), 0);
+    auto mark = [&](int from, int to) {
+        for (int row = std::max(from, 0); row <= std::min(to, lastRow); row++)
+            paint[static_cast<size_t>(row)] = 1;
+    };
+    if (r.first < top) {
+        if (delta != 0) toEnd = true;
+        if (toEnd)
+            mark(0, lastRow);
+        else
+            mark(0, r.newLast - top);
+    } else if (r.first <= bottom) {
+        int firstRow = r.first - top;
+        int moved = delta > 0 ? delta : -delta;
+        bool canMove = !options::state.number && firstRow + moved <= lastRow &&
+                       (delta > 0 ? terminal::canInsertLine() : terminal::canDeleteLine());
+        if (toEnd || (delta != 0 && !canMove)) {
+            mark(firstRow, lastRow);
+        } else if (delta > 0) {
+            terminal::moveTo(firstRow, 0);
+            for (int n = 0; n < moved; n++) terminal::insertLine();
+            // The last text row was pushed onto the status row.
+            terminal::moveTo(lastRow + 1, 0);
+            terminal::clearToEndOfLine();
+            mark(firstRow, r.newLast - top);
+        } else if (delta < 0) {
+            terminal::moveTo(lastRow + 1, 0);
+            terminal::clearToEndOfLine();
+            terminal::moveTo(firstRow, 0);
+            for (int n = 0; n < moved; n++) terminal::deleteLine();
+            mark(firstRow, r.newLast - top);
+            mark(lastRow + 1 - moved, lastRow);
+        } else {
+            mark(firstRow, r.newLast - top);
+        }
+        // Rows moved: the cached image moved with its line, or is gone.
+        if (delta != 0 && canMove && !toEnd && state.cachedLine >= r.first) {
+            if (state.cachedLine <= r.oldLast)
+                state.cachedLine = 0;
+            else
+                state.cachedLine += delta;
+        }
+    }
+    auto [newFirst, newLast] = widenRegion(cursorLine);
+    for (LineNumber l = newFirst; l <= newLast; l++) mark(l - top, l - top);
+    bool cursorDone = cursorLine >= 1 && cursorLine <= textstore::blocks.lineCount;
+    if (cursorDone) smartLineUpdate(fetchLine(cursorLine), cursorLine, true);
+    for (int row = 0; row <= lastRow; row++) {
+        if (!paint[static_cast<size_t>(row)]) continue;
+        if (top + row == cursorLine && cursorDone) continue;
+        paintRow(row);
+    }
+    state.range = redrawing::EmptyRange;
+    state.needed = false;
+    state.repaintAll = false;
+}
+
+// A complete repaint at the next redraw.
+void prepareRepaint() {
+    LineNumber count = textstore::blocks.lineCount;
+    if (state.topLine < 1 || state.topLine > count) {
+        state.topLine = 1;
+    } else {
+        terminal::moveTo(screenRows() - 1, 0);
+        terminal::clearToEndOfLine();
+    }
+    state.repaintAll = true;
+    state.needed = true;
+    state.cachedLine = 0;
+    state.columnPosition = 0;
+#ifndef TAMZO_REDUCED
+    state.charattrLine = 0;
+    state.selectionStart = state.selectionEnd = 0;
+#endif
+    state.offset = 0;
+    if (options::state.window.value >= screenRows() - 1) {
+        state.regionFirst = 0;
+        state.regionLast = BeyondLastLine;
+    } else {
+        // Rebuilt around the cursor at the repaint.
+        state.regionFirst = BeyondLastLine;
+        state.regionLast = 0;
+    }
+    state.range = redrawing::WholeFile;
+}
+
+// Moves the window so that the cursor line is on it.
+void moveWindow(LineNumber line) {
+    const int rows = screenRows();
+    const int lastRow = rows - 2;
+    LineNumber bottom = state.topLine + lastRow;
+    if (line >= state.topLine && line <= bottom) return;
+    // Rows are about to move under a range of inserted or deleted lines: paint it instead.
+    if (state.range.newLast > 0 && state.range.newLast != state.range.oldLast)
+        state.range.oldLast = state.range.newLast = BeyondLastLine;
+    bool canOpenTop = directVideo() || terminal::canReverseScroll() || terminal::canInsertLine();
+    if (line < state.topLine && state.topLine - line < rows && canOpenTop) {
+        if (state.repaintAll) {
+            state.topLine = line;
+            return;
+        }
+        while (state.topLine > line) {
+            state.topLine--;
+            terminal::moveTo(0, 0);
+            if (directVideo() || terminal::canReverseScroll())
+                terminal::reverseScroll();
+            else
+                terminal::insertLine();
+            terminal::moveTo(0, 0);
+            paintLine(fetchLine(state.topLine), state.topLine, false);
+        }
+        // The row pushed onto the status row is not text.
+        terminal::moveTo(rows - 1, 0);
+        terminal::clearToEndOfLine();
+        return;
+    }
+    if (line > bottom && line - bottom < rows) {
+        if (state.repaintAll) {
+            state.topLine = line - lastRow;
+            return;
+        }
+        terminal::moveTo(rows - 1, 0);
+        terminal::clearToEndOfLine();
+        while (state.topLine + lastRow < line) {
+            state.topLine++;
+            LineNumber shown = state.topLine + lastRow;
+            // The newline on the status row scrolls the text up by one row; a filled row on a
+            // terminal with automatic margins has scrolled already.
+            if (shown > textstore::blocks.lineCount) {
+                putChar('~');
+                putChar('\n');
+            } else if (shown < state.regionFirst || shown > state.regionLast) {
+                putChar('@');
+                putChar('\n');
+            } else if (!paintLine(fetchLine(shown), shown, false) && directVideo()) {
+                putChar('\n');
+            }
+            if (shown == state.cachedLine) state.cachedLine = 0;
+        }
+        return;
+    }
+    state.topLine = std::max<LineNumber>(1, line - rows / 2 - 1);
+    markAllChanged();
+    textstore::blocks.changeCounter++;
+}
+
+}  // namespace
+
+void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
+    auto& r = state.range;
+    if (r.newLast <= 0) {
+        r = {first, oldLast, newLast};
+    } else if (r.first == first && r.oldLast < BeyondLastLine && r.newLast < BeyondLastLine &&
+               oldLast < BeyondLastLine && newLast < BeyondLastLine) {
+        // The recorded change took first..oldLast to first..newLast; this one takes lines of
+        // the changed text. Expressed in the lines before both:
+        if (oldLast <= r.newLast) {
+            r.newLast += newLast - oldLast;
+        } else {
+            r.oldLast += oldLast - r.newLast;
+            r.newLast = newLast;
+        }
+        if (r.oldLast < r.first) r.first = r.oldLast;
+        if (r.first <= 0) r = redrawing::WholeFile;
+    } else {
+        r.first = std::min(first, r.first);
+        r.oldLast = r.newLast = BeyondLastLine;
+    }
+    state.needed = true;
+}
+
+int screenColumn(Position position, const char* text, bool inputMode) {
+    const int target = columnOf(position);
+    int i = 0;
+    int column = 0;
+    const bool codes = charattrOn();
+    const uint32_t counter = textstore::blocks.changeCounter;
+    if (!codes && state.columnPosition != 0 && lineOf(state.columnPosition) == lineOf(position) &&
+        columnOf(state.columnPosition) <= target && state.seenCounter == counter &&
+        state.columnText == text) {
+        i = columnOf(state.columnPosition);
+        column = state.columnValue;
+    }
+    while (i < target && text[i]) {
+        if (isFormatCode(text + i)) {
+            i += 3;
+            continue;
+        }
+        column += charWidth(static_cast<unsigned char>(text[i]), column);
+        i++;
+    }
+    if (!codes && state.seenCounter == counter) {
+        state.columnPosition = makePosition(lineOf(position), i);
+        state.columnValue = column;
+        state.columnText = text;
+    }
+    if (i == target && text[i] == '\t' && !options::state.list && !inputMode)
+        column += charWidth('\t', column) - 1;
+    return column;
+}
+
+void drawLine(const char* text, LineNumber line, bool clearFirst) { paintLine(text, line, clearFirst); }
+
+void smartLineUpdate(const char* text, LineNumber line, bool compare) {
+    const int row = line - state.topLine;
+    if (row < 0 || row > lastTextRow()) return;
+    if (hasFormatCodes(text, line) || hiddenByFormat(text) || selectionActive()) {
+        terminal::moveTo(row, 0);
+        paintLine(text, line, true);
+        state.cachedLine = 0;
+        return;
+    }
+    const int width = textWidth();
+    const int base = numberColumns();
+    std::array<char, redrawing::MaxWidth> image;
+    buildImage(text, image, width);
+    int newEnd = width;
+    while (newEnd > 0 && image[static_cast<size_t>(newEnd - 1)] == ' ') newEnd--;
+    if (!compare) {
+        state.image = image;
+        state.cachedLine = line;
+        return;
+    }
+    if (state.cachedLine != line) {
+        terminal::moveTo(row, 0);
+        if (options::state.number) showLineNumber(line);
+        for (int x = 0; x < newEnd; x++) putChar(image[static_cast<size_t>(x)]);
+        if (newEnd < width) terminal::clearToEndOfLine();
+        state.image = image;
+        state.cachedLine = line;
+        return;
+    }
+    auto& old = state.image;
+    int j = 0;
+    while (j < newEnd && old[static_cast<size_t>(j)] == image[static_cast<size_t>(j)]) j++;
+    int at = -1;  // where the screen cursor is; -1 not yet placed
+    auto carryTo = [&](int x) {
+        if (at == x) return;
+        if (at >= 0 && x > at && x - at <= 4) {
+            for (int k = at; k < x; k++) putChar(image[static_cast<size_t>(k)]);
+        } else {
+            terminal::moveTo(row, base + x);
+        }
+        at = x;
+    };
+    const bool capability = !directVideo();
+    const bool canInsert = capability && (*terminal::state.caps.ic || *terminal::state.caps.im);
+    const bool canDelete = capability && terminal::state.caps.dc;
+    for (; j < newEnd; j++) {
+        char& o = old[static_cast<size_t>(j)];
+        char n = image[static_cast<size_t>(j)];
+        if (o == n) continue;
+        carryTo(j);
+        if (canInsert && j + 1 < width && o == image[static_cast<size_t>(j + 1)]) {
+            terminal::insertCharacter(n);
+            std::memmove(&old[static_cast<size_t>(j + 1)], &old[static_cast<size_t>(j)],
+                         static_cast<size_t>(width - j - 1));
+            o = n;
+            at = j + 1;
+        } else if (canDelete && j + 1 < width && n == old[static_cast<size_t>(j + 1)]) {
+            terminal::deleteCharacter();
+            std::memmove(&old[static_cast<size_t>(j)], &old[static_cast<size_t>(j + 1)],
+                         static_cast<size_t>(width - j - 1));
+            old[static_cast<size_t>(width - 1)] = ' ';
+            j--;  // compare this column again
+        } else {
+            putChar(n);
+            o = n;
+            at = j + 1;
+        }
+    }
+    bool tail = false;
+    for (int x = newEnd; x < width; x++) tail = tail || old[static_cast<size_t>(x)] != ' ';
+    if (tail) {
+        if (at != newEnd) terminal::moveTo(row, base + newEnd);
+        terminal::clearToEndOfLine();
+    }
+    state.image = image;
+}
+
+uint32_t redraw(Position cursorPosition, bool inputMode) {
+    if (cursorPosition == 0) {
+        prepareRepaint();
+        return textstore::blocks.changeCounter;
+    }
+    const LineNumber count = textstore::blocks.lineCount;
+    LineNumber line = lineOf(cursorPosition);
+    if (count < 1 || line < 1) {
+        // No text: the window shows "~" rows only.
+        if (state.needed) {
+            for (int row = 0; row <= lastTextRow(); row++) paintMarkerRow(row, '~');
+            state.range = redrawing::EmptyRange;
+            state.needed = state.repaintAll = false;
+        }
+        terminal::moveTo(0, 0);
+        flushIfLarge();
+        return textstore::blocks.changeCounter;
+    }
+    if (line > count) line = count;
+    int column = screenColumn(cursorPosition, fetchLine(line), inputMode);
+    const int sidescroll = options::state.sidescroll.value > 0 ? options::state.sidescroll.value : 1;
+    const int width = textWidth();
+    while (column < state.offset) {
+        state.offset = std::max(0, state.offset - sidescroll);
+        markAllChanged();
+    }
+    while (column > state.offset + width - 1) {
+        state.offset += sidescroll;
+        markAllChanged();
+    }
+    moveWindow(line);
+    const uint32_t counter = textstore::blocks.changeCounter;
+    if (state.needed) {
+        repaintChanges(line);
+    } else {
+        bool moved = counter != state.seenCounter;
+        bool outside = line < state.regionFirst || line > state.regionLast;
+        if (outside) {
+            auto [first, last] = widenRegion(line);
+            if (first <= last) {
+                redrawRange(first, last, last);
+                repaintChanges(line);
+            }
+        } else if (moved || selectionActive() || state.cachedLine != line) {
+            smartLineUpdate(fetchLine(line), line, moved);
+        }
+    }
+    state.seenCounter = textstore::blocks.changeCounter;
+    state.cursorRow = line - state.topLine;
+    state.cursorColumn = column - state.offset + numberColumns();
+    if (!directVideo()) terminal::sendCapability(terminal::state.normal.data());
+    terminal::moveTo(state.cursorRow, state.cursorColumn);
+    flushIfLarge();
+    return state.seenCounter;
+}
+
+#ifndef TAMZO_REDUCED
+void redrawing::setSelection(Position from, Position to, bool lines) {
+    auto linesOf = [](Position a, Position b) {
+        return std::pair<LineNumber, LineNumber>{lineOf(std::min(a, b)), lineOf(std::max(a, b))};
+    };
+    if (state.selectionStart) {
+        auto [a, b] = linesOf(state.selectionStart, state.selectionEnd);
+        redrawRange(a, b, b);
+    }
+    if (!from || !to) {
+        state.selectionStart = state.selectionEnd = 0;
+        return;
+    }
+    state.selectionStart = std::min(from, to);
+    state.selectionEnd = std::max(from, to);
+    state.selectionLines = lines;
+    auto [a, b] = linesOf(from, to);
+    redrawRange(a, b, b);
+    state.cachedLine = 0;
+}
+#endif

@@ -1,0 +1,303 @@
+// The temporary file of 2048-byte blocks, its five-slot cache, block allocation and the
+// free-block collection.
+#include "textstore/blocks.h"
+
+#include "control/editor_mode.h"
+#include "host/files.h"
+#include "host/system.h"
+#include "options/options.h"
+#include "screen/messages.h"
+#include "screen/terminal.h"
+#include "textstore/cutbuffers.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace textstore {
+
+namespace {
+
+BlockState startUpBlocks() {
+    BlockState b{};
+    b.lastLine.fill(BeyondLastLine);
+    b.lastLine[0] = 0;
+    b.mostRecent = -1;
+    b.usedBefore = -1;
+    b.tempHandle = -1;
+    return b;
+}
+
+}  // namespace
+
+BlockState blocks = startUpBlocks();
+
+void (*forgetULineHook)() = nullptr;
+
+}  // namespace textstore
+
+using textstore::blocks;
+
+namespace {
+
+// The header as it goes to disk: 16-bit little-endian entries.
+void encodeHeader(const HeaderBlock& header, unsigned char* out) {
+    for (int i = 0; i < HeaderEntries; i++) {
+        out[2 * i] = static_cast<unsigned char>(header[i] & 0xFF);
+        out[2 * i + 1] = static_cast<unsigned char>(header[i] >> 8);
+    }
+}
+
+CacheSlot* slotOf(const char* data) {
+    for (CacheSlot& s : blocks.slots)
+        if (s.data.data() == data) return &s;
+    return nullptr;
+}
+
+int slotNumber(const CacheSlot& slot) { return static_cast<int>(&slot - blocks.slots.data()); }
+
+void makeMostRecent(int slot) {
+    if (blocks.mostRecent == slot) return;
+    blocks.usedBefore = blocks.mostRecent;
+    blocks.mostRecent = slot;
+}
+
+void emptySlot(CacheSlot& slot) {
+    slot.index = 0;
+    slot.dirty = 0;
+}
+
+}  // namespace
+
+int blockTextLength(const char* data) {
+    const void* nul = std::memchr(data, '\0', BlockSize - 1);
+    return nul ? static_cast<int>(static_cast<const char*>(nul) - data) : BlockSize - 1;
+}
+
+int textBlockCount() {
+    int k = 1;
+    while (k < HeaderEntries && blocks.lastLine[k] != BeyondLastLine) k++;
+    return k - 1;
+}
+
+void tempFileName(uint16_t number, char* out, int size) {
+    char name[40];
+    std::snprintf(name, sizeof name, "tmz_%lx.%x", static_cast<unsigned long>(processId()),
+                  static_cast<unsigned>(number));
+    if (!joinPath(options::state.directory.data(), name, out, size) && size > 0) {
+        // A folder too long for the buffer: the name is cut, never overflowed.
+        std::snprintf(out, static_cast<size_t>(size), "%s/%s", options::state.directory.data(),
+                      name);
+    }
+}
+
+char* getBlock(uint16_t k) {
+    if (k == 0) return reinterpret_cast<char*>(blocks.header.data());
+    for (int i = 0; i < CacheSlots; i++) {
+        if (blocks.slots[i].index == k) {
+            makeMostRecent(i);
+            return blocks.slots[i].data.data();
+        }
+    }
+    int victim;
+    do {
+        victim = blocks.replaceNext;
+        blocks.replaceNext = (blocks.replaceNext + 1) % CacheSlots;
+    } while (victim == blocks.mostRecent || victim == blocks.usedBefore);
+    CacheSlot& slot = blocks.slots[victim];
+    flushBlock(slot);
+    slot.index = k;
+    if (k < HeaderEntries && blocks.header[k] != 0) {
+        long got = host::readAt(blocks.tempHandle, 2048L * blocks.header[k], slot.data.data(),
+                                BlockSize);
+        if (got < BlockSize) {
+            if (got < 0) got = 0;
+            std::memset(slot.data.data() + got, 0, static_cast<size_t>(BlockSize - got));
+            showMessage("Error reading back from tmp file!");
+        }
+    } else {
+        slot.data.fill(0);
+    }
+    blocks.changeCounter++;
+    slot.dirty = 0;
+    makeMostRecent(victim);
+    return slot.data.data();
+}
+
+void flushBlock(CacheSlot& slot) {
+    if (slot.index != 0 && slot.data[0] == '\0') markBlockDirty(slot.data.data());
+    if (slot.index == 0) return;
+    if (blocks.header[slot.index] != 0 && !slot.dirty) return;
+    int32_t offset = allocateBlock();
+    if (host::writeAt(blocks.tempHandle, offset, slot.data.data(), BlockSize) < BlockSize)
+        showMessage("Trouble writing to tmp file");
+    slot.dirty = 0;
+    blocks.header[slot.index] = static_cast<BlockNumber>(offset / BlockSize);
+}
+
+void markBlockDirty(char* data) {
+    CacheSlot* slot = slotOf(data);
+    if (!slot || slot->index == 0) return;
+    int k = slot->index;
+    if (blocks.lastLine[k] == BeyondLastLine) {
+        emptySlot(*slot);
+        return;
+    }
+    int length = blockTextLength(data);
+    LineNumber count = 0;
+    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', data + length - p)));
+         p++)
+        count++;
+    LineNumber difference = count - (blocks.lastLine[k] - blocks.lastLine[k - 1]);
+    if (difference != 0) {
+        blocks.lineCount += difference;
+        for (int i = k; i < HeaderEntries && blocks.lastLine[i] != BeyondLastLine; i++)
+            blocks.lastLine[i] += difference;
+    }
+    if (data[0] != '\0') {
+        slot->dirty = 1;
+        return;
+    }
+    for (CacheSlot& s : blocks.slots)
+        if (s.index >= k) s.index--;
+    emptySlot(*slot);
+    for (int i = k; i < HeaderEntries - 1; i++) {
+        blocks.header[i] = blocks.header[i + 1];
+        blocks.lastLine[i] = blocks.lastLine[i + 1];
+    }
+    blocks.header[HeaderEntries - 1] = 0;
+    blocks.lastLine[HeaderEntries - 1] = BeyondLastLine;
+}
+
+char* insertBlock(uint16_t k) {
+    for (int i = HeaderEntries - 1; i > k; i--) {
+        blocks.header[i] = blocks.header[i - 1];
+        blocks.lastLine[i] = blocks.lastLine[i - 1];
+    }
+    blocks.header[k] = 0;
+    blocks.lastLine[k] = blocks.lastLine[k - 1];
+    for (CacheSlot& s : blocks.slots)
+        if (s.index >= k && s.index != 0) s.index++;
+    return getBlock(k);
+}
+
+void syncBlocks() {
+    for (CacheSlot& s : blocks.slots) flushBlock(s);
+    if (options::state.sync) reopenTempFile();
+}
+
+void resetBlocks() {
+    for (CacheSlot& s : blocks.slots) emptySlot(s);
+    blocks.header.fill(0);
+}
+
+int32_t allocateBlock() {
+    for (int byte = 0; byte < FreeMapBlocks / 8; byte++) {
+        if (blocks.freeMap[byte] == 0) continue;
+        for (int bit = 0; bit < 8; bit++) {
+            if (blocks.freeMap[byte] & (1u << bit)) {
+                blocks.freeMap[byte] = static_cast<uint8_t>(blocks.freeMap[byte] & ~(1u << bit));
+                return (byte * 8 + bit) * BlockSize;
+            }
+        }
+    }
+    long length = host::handleLength(blocks.tempHandle);
+    // The file always holds whole blocks; round up should a write have been cut short.
+    if (length < 0) length = 0;
+    return static_cast<int32_t>((length + BlockSize - 1) / BlockSize * BlockSize);
+}
+
+namespace {
+
+void markUsed(BlockNumber number) {
+    if (number < FreeMapBlocks)
+        blocks.freeMap[number / 8] = static_cast<uint8_t>(blocks.freeMap[number / 8] & ~(1u << (number % 8)));
+}
+
+}  // namespace
+
+void collectFreeBlocks() {
+    blocks.freeMap.fill(0xFF);
+    markUsed(0);
+    markUsed(1);
+    for (int i = 1; i < HeaderEntries; i++) markUsed(blocks.header[i]);
+    unsigned char old[BlockSize];
+    if (host::readAt(blocks.tempHandle, 0, old, BlockSize) < BlockSize) {
+        showMessage("garbage() failed to read oldhdr??");
+        blocks.freeMap.fill(0);
+        return;
+    }
+    for (int i = 1; i < HeaderEntries; i++)
+        markUsed(static_cast<BlockNumber>(old[2 * i] | (old[2 * i + 1] << 8)));
+    markCutBufferBlocksUsed(blocks.tempNumber, blocks.freeMap.data());
+}
+
+// Writes the in-memory header as block 0; false on a short write.
+bool writeHeaderBlock() {
+    unsigned char out[BlockSize];
+    encodeHeader(blocks.header, out);
+    return host::writeAt(blocks.tempHandle, 0, out, BlockSize) == BlockSize;
+}
+
+void createTempFile() {
+    blocks.tempNumber++;
+    tempFileName(blocks.tempNumber, blocks.tempName.data(), static_cast<int>(blocks.tempName.size()));
+    if (host::fileExists(blocks.tempName.data())) {
+        EditorMode = Ex;
+        showMessage("Temp file \"%s\" already exists?", blocks.tempName.data());
+        exitWithTerminalRestored(9);
+    }
+    int handle = host::createBinaryFileExclusive(blocks.tempName.data());
+    if (handle < 0) {
+        EditorMode = Ex;
+        showMessage("Can't create temp file... Does directory \"%s\" exist?",
+                    options::state.directory.data());
+        exitWithTerminalRestored(9);
+    }
+    blocks.tempHandle = handle;
+    writeHeaderBlock();
+    char placeholder[BlockSize] = {};
+    placeholder[1] = 0x7F;
+    host::writeAt(blocks.tempHandle, BlockSize, placeholder, BlockSize);
+    collectFreeBlocks();
+}
+
+void storeFileName(const char* name) {
+    if (textstore::forgetULineHook) textstore::forgetULineHook();
+    char block[BlockSize] = {};
+    if (!name) {
+        block[1] = 0x7F;
+    } else if (name[0] == '/') {
+        std::strncpy(block, name, BlockSize);
+    } else {
+        char folder[BlockSize];
+        if (!host::currentFolder(folder, sizeof folder)) folder[0] = '\0';
+        std::snprintf(block, sizeof block, "%s/%s", folder, name[0] ? name : "foo");
+        // snprintf always ends the text; a path that fills the block is cut at 2048 bytes.
+    }
+    if (blocks.tempHandle >= 0) host::writeAt(blocks.tempHandle, BlockSize, block, BlockSize);
+}
+
+void reopenTempFile() {
+    host::closeHandle(blocks.tempHandle);
+    blocks.tempHandle = host::openBinaryFile(blocks.tempName.data(), true);
+}
+
+bool readHeaderBlock(HeaderBlock& header) {
+    unsigned char in[BlockSize] = {};
+    long got = host::readAt(blocks.tempHandle, 0, in, BlockSize);
+    for (int i = 0; i < HeaderEntries; i++)
+        header[i] = static_cast<BlockNumber>(in[2 * i] | (in[2 * i + 1] << 8));
+    return got == BlockSize;
+}
+
+int blockOfLine(LineNumber line) {
+    int low = 1, high = HeaderEntries - 1;
+    while (low < high) {
+        int middle = (low + high) / 2;
+        if (blocks.lastLine[middle] >= line)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low;
+}

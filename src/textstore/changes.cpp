@@ -1,0 +1,484 @@
+// The three change primitives: every change of the text goes through deleteText, insertText
+// or changeText, which rewrite blocks, keep the marks right and report to the redraw.
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "textstore/blocks.h"
+#include "textstore/lines.h"
+
+#include <cstring>
+
+using textstore::blocks;
+using textstore::lines;
+
+namespace {
+
+constexpr int TextRoom = BlockSize - 1;  // text bytes a block holds; byte 2047 stays NUL
+
+const char* const LineTooLong = "Line too long: change refused";
+const char* const TextTooLarge = "Text is too large: change refused";
+
+// The first byte of the line inside the data of block k, which holds it.
+char* lineInBlock(char* data, int k, LineNumber line) {
+    char* p = data;
+    char* end = data + TextRoom;
+    for (LineNumber skip = line - blocks.lastLine[k - 1] - 1; skip > 0 && p < end; skip--) {
+        char* feed = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!feed) return end;
+        p = feed + 1;
+    }
+    return p;
+}
+
+// Characters of the line before its line feed (or before the end of the block's text).
+int lengthAt(const char* p, const char* end) {
+    const char* q = p;
+    while (q < end && *q != '\n' && *q != '\0') q++;
+    return static_cast<int>(q - p);
+}
+
+int lineLength(LineNumber line) {
+    int k = blockOfLine(line);
+    char* data = getBlock(static_cast<uint16_t>(k));
+    return lengthAt(lineInBlock(data, k, line), data + TextRoom);
+}
+
+int lastBlockInUse() { return blocks.lineCount > 0 ? blockOfLine(blocks.lineCount) : 0; }
+
+int lastFeedBefore(const char* data, int end) {
+    for (int i = end - 1; i >= 0; i--)
+        if (data[i] == '\n') return i;
+    return -1;
+}
+
+// How many new blocks the insertion algorithm opens when it writes stream (then suffix) from
+// byte d of a block whose first d bytes are data. Every line must already fit in a block.
+int blocksOpened(const char* data, int d, const char* stream, int streamLength, const char* suffix,
+                 int suffixLength) {
+    int opened = 0;
+    int out = d;
+    int lastFeed = lastFeedBefore(data, d);
+    for (int part = 0; part < 2; part++) {
+        const char* p = part == 0 ? stream : suffix;
+        int n = part == 0 ? streamLength : suffixLength;
+        for (int i = 0; i < n; i++) {
+            if (out >= TextRoom) {
+                out -= lastFeed + 1;
+                lastFeed = -1;
+                opened++;
+            }
+            if (p[i] == '\n') lastFeed = out;
+            out++;
+        }
+    }
+    return opened;
+}
+
+// The longest piece between line feeds of the text, and the lengths of its first and last piece.
+struct TextShape {
+    int length;
+    int feeds;
+    int first;  // characters before the first line feed
+    int tail;   // characters after the last line feed
+    int longestMiddle;
+};
+
+TextShape shapeOf(const char* text) {
+    TextShape s{0, 0, 0, 0, 0};
+    int run = 0;
+    for (const char* p = text; *p; p++, s.length++) {
+        if (*p != '\n') {
+            run++;
+            continue;
+        }
+        if (s.feeds == 0)
+            s.first = run;
+        else if (run > s.longestMiddle)
+            s.longestMiddle = run;
+        s.feeds++;
+        run = 0;
+    }
+    if (s.feeds == 0) s.first = run;
+    s.tail = run;
+    return s;
+}
+
+// The lines an insertion of the text at column of a line of the given length produces all fit.
+bool insertedLinesFit(int column, int lengthAfter, const TextShape& s) {
+    if (s.feeds == 0) return column + s.length + lengthAfter <= MaxLineLength;
+    return column + s.first <= MaxLineLength && s.longestMiddle <= MaxLineLength &&
+           s.tail + lengthAfter <= MaxLineLength;
+}
+
+void adjustMarksForDelete(Position from, Position to) {
+    LineNumber fromLine = lineOf(from), toLine = lineOf(to);
+    for (Position& mark : lines.marks) {
+        if (mark < from) continue;
+        if (mark < to) {
+            mark = 0;
+        } else if (lineOf(mark) == toLine) {
+            if (fromLine == toLine)
+                mark -= columnOf(to) - columnOf(from);
+            else
+                mark = makePosition(fromLine, columnOf(from) + columnOf(mark) - columnOf(to));
+        } else {
+            mark -= (toLine - fromLine) * BlockSize;
+        }
+    }
+}
+
+void adjustMarksForInsert(Position at, int feeds, int tail) {
+    LineNumber atLine = lineOf(at);
+    for (Position& mark : lines.marks) {
+        if (mark < at || mark == 0) continue;
+        if (lineOf(mark) > atLine)
+            mark += feeds * BlockSize;
+        else if (feeds == 0)
+            mark += tail;
+        else
+            mark = makePosition(atLine + feeds, tail + columnOf(mark) - columnOf(at));
+    }
+}
+
+// Brings a position into the text: a line past the end becomes the line after the last, a
+// column past its line's end becomes that end.
+Position clampPosition(Position p) {
+    LineNumber line = lineOf(p);
+    if (line < 1) return makePosition(1, 0);
+    if (line > blocks.lineCount) return makePosition(blocks.lineCount + 1, 0);
+    int length = lineLength(line);
+    return columnOf(p) > length ? makePosition(line, length) : p;
+}
+
+// Joins the head of a line that ends block k without a line feed with the rest of that line,
+// which begins block k + 1, so that the line lies wholly in one block.
+void joinSplitLine(int k) {
+    char* data = getBlock(static_cast<uint16_t>(k));
+    int used = blockTextLength(data);
+    if (used == 0 || data[used - 1] == '\n') return;
+    char* next = getBlock(static_cast<uint16_t>(k + 1));
+    int nextUsed = blockTextLength(next);
+    const char* feed = static_cast<const char*>(std::memchr(next, '\n', static_cast<size_t>(nextUsed)));
+    int rest = feed ? static_cast<int>(feed - next) + 1 : nextUsed;
+    if (used + rest <= TextRoom) {
+        std::memcpy(data + used, next, static_cast<size_t>(rest));
+        std::memmove(next, next + rest, static_cast<size_t>(nextUsed - rest));
+        std::memset(next + nextUsed - rest, 0, static_cast<size_t>(BlockSize - (nextUsed - rest)));
+        markBlockDirty(data);
+        markBlockDirty(next);
+        return;
+    }
+    int headStart = lastFeedBefore(data, used) + 1;
+    int head = used - headStart;
+    if (head + nextUsed <= TextRoom) {
+        std::memmove(next + head, next, static_cast<size_t>(nextUsed));
+        std::memcpy(next, data + headStart, static_cast<size_t>(head));
+        std::memset(data + headStart, 0, static_cast<size_t>(BlockSize - headStart));
+        markBlockDirty(next);
+        markBlockDirty(data);
+        return;
+    }
+    // Neither block has room: the joined line gets a block of its own (checked beforehand).
+    char* middle = insertBlock(static_cast<uint16_t>(k + 1));
+    std::memcpy(middle, data + headStart, static_cast<size_t>(head));
+    std::memcpy(middle + head, next, static_cast<size_t>(rest));
+    std::memset(data + headStart, 0, static_cast<size_t>(BlockSize - headStart));
+    std::memmove(next, next + rest, static_cast<size_t>(nextUsed - rest));
+    std::memset(next + nextUsed - rest, 0, static_cast<size_t>(BlockSize - (nextUsed - rest)));
+    markBlockDirty(middle);
+    markBlockDirty(next);
+    markBlockDirty(data);
+}
+
+// Whether deleting from..to (both inside the text) fits the store's limits.
+bool deletionFits(Position from, Position to) {
+    LineNumber fromLine = lineOf(from), toLine = lineOf(to);
+    if (fromLine == toLine || columnOf(from) == 0) return true;
+    int rest = lineLength(toLine) - columnOf(to);
+    if (columnOf(from) + rest > MaxLineLength) {
+        lines.refused = true;
+        showMessage("%s", LineTooLong);
+        return false;
+    }
+    int ka = blockOfLine(fromLine), kb = blockOfLine(toLine);
+    if (kb != ka + 1 || textBlockCount() < MaxTextBlocks) return true;
+    char* a = getBlock(static_cast<uint16_t>(ka));
+    int headEnd = static_cast<int>(lineInBlock(a, ka, fromLine) - a) + columnOf(from);
+    char* b = getBlock(static_cast<uint16_t>(kb));
+    int toByte = static_cast<int>(lineInBlock(b, kb, toLine) - b) + columnOf(to);
+    int bAfter = blockTextLength(b) - toByte;
+    if (headEnd + rest + 1 > TextRoom && bAfter + columnOf(from) > TextRoom) {
+        lines.refused = true;
+        showMessage("%s", TextTooLarge);
+        return false;
+    }
+    return true;
+}
+
+// The deletion itself, on positions already checked.
+void removeText(Position from, Position to) {
+    blocks.changeCounter++;
+    lines.textChanged = 1;
+    redrawRange(lineOf(from), lineOf(to), lineOf(from));
+    adjustMarksForDelete(from, to);
+    if (columnOf(from) == 0 && columnOf(to) == 0) {
+        lines.reportCount = lineOf(to) - lineOf(from);
+        lines.reportLabel = "deleted";
+    }
+    int firstBlock = blockOfLine(lineOf(from));
+    int k = firstBlock;
+    Position m = from;
+    bool crossed = false;
+    while (m < to && k < HeaderEntries && blocks.lastLine[k] != BeyondLastLine) {
+        char* data = getBlock(static_cast<uint16_t>(k));
+        int used = blockTextLength(data);
+        LineNumber mLine = lineOf(m), toLine = lineOf(to);
+        char* mLineStart = lineInBlock(data, k, mLine);
+        int d = static_cast<int>(mLineStart - data) + columnOf(m);
+        int e;
+        if (blocks.lastLine[k] < toLine) {
+            e = used;
+            crossed = true;
+        } else if (mLine == toLine) {
+            e = d + columnOf(to) - columnOf(m);
+        } else {
+            e = static_cast<int>(lineInBlock(data, k, toLine) - data) + columnOf(to);
+        }
+        if (e > used) e = used;
+        std::memmove(data + d, data + e, static_cast<size_t>(used - e));
+        std::memset(data + d + used - e, 0, static_cast<size_t>(BlockSize - (d + used - e)));
+        to += (mLine - blocks.lastLine[k] - 1) * BlockSize;
+        if (data[0] != '\0') k++;
+        markBlockDirty(data);
+        m = makePosition(blocks.lastLine[k - 1] + 1, 0);
+    }
+    if (crossed && columnOf(from) != 0) joinSplitLine(firstBlock);
+    if (blocks.lineCount == 0) {
+        char* data = insertBlock(1);
+        data[0] = '\n';
+        markBlockDirty(data);
+        cursor = makePosition(1, 0);
+    }
+}
+
+// The insertion itself: the text fits (checked), at lies inside the text or on the line after.
+void putText(Position at, const char* text, const TextShape& shape, bool closeLastLine) {
+    int feeds = shape.feeds + (closeLastLine ? 1 : 0);
+    int tail = closeLastLine ? 0 : shape.tail;
+    blocks.changeCounter++;
+    lines.textChanged = 1;
+    if (tail == 0 && columnOf(at) == 0) {
+        lines.reportCount = feeds;
+        lines.reportLabel = "added";
+    }
+    LineNumber atLine = lineOf(at);
+    if ((tail == 0 && columnOf(at) == 0) || feeds == 0)
+        redrawRange(atLine, atLine, atLine + feeds);
+    else
+        redrawRange(atLine, atLine + 1, atLine + feeds + 1);
+    adjustMarksForInsert(at, feeds, tail);
+
+    int k;
+    int d;
+    char* data;
+    if (atLine > blocks.lineCount) {
+        k = lastBlockInUse();
+        data = getBlock(static_cast<uint16_t>(k));
+        d = blockTextLength(data);
+    } else {
+        k = blockOfLine(atLine);
+        data = getBlock(static_cast<uint16_t>(k));
+        d = static_cast<int>(lineInBlock(data, k, atLine) - data) + columnOf(at);
+    }
+    char local[BlockSize];
+    std::memcpy(local, data, BlockSize);
+    int localUsed = blockTextLength(local);
+    int out = d;
+    auto put = [&](char c) {
+        if (out >= TextRoom) {
+            int start = lastFeedBefore(data, out) + 1;
+            int held = out - start;
+            char hold[BlockSize];
+            std::memcpy(hold, data + start, static_cast<size_t>(held));
+            std::memset(data + start, 0, static_cast<size_t>(BlockSize - start));
+            markBlockDirty(data);
+            k++;
+            data = insertBlock(static_cast<uint16_t>(k));
+            std::memcpy(data, hold, static_cast<size_t>(held));
+            out = held;
+        }
+        data[out++] = c;
+    };
+    for (const char* p = text; *p; p++) put(*p);
+    if (closeLastLine) put('\n');
+    for (int i = d; i < localUsed; i++) put(local[i]);
+
+    if (k + 1 < HeaderEntries && blocks.lastLine[k + 1] != BeyondLastLine) {
+        char* next = getBlock(static_cast<uint16_t>(k + 1));
+        int nextUsed = blockTextLength(next);
+        if (blocks.lastLine[k + 1] - blocks.lastLine[k] < 32 && out + nextUsed < TextRoom) {
+            std::memcpy(data + out, next, static_cast<size_t>(nextUsed));
+            out += nextUsed;
+            std::memset(data + out, 0, static_cast<size_t>(BlockSize - out));
+            markBlockDirty(data);
+            std::memset(next, 0, BlockSize);
+            markBlockDirty(next);
+            return;
+        }
+    }
+    std::memset(data + out, 0, static_cast<size_t>(BlockSize - out));
+    markBlockDirty(data);
+}
+
+// Checks an insertion of text at the (clamped) position: lines and blocks. deleteFirst is the
+// end of a deletion from at that will come first (0 for none), for changeText.
+bool insertionFits(Position at, const TextShape& shape, const char* text, bool closeLastLine,
+                   Position deleteEnd) {
+    LineNumber line = lineOf(at);
+    int lengthAfter = 0;
+    if (line <= blocks.lineCount) {
+        LineNumber endLine = deleteEnd ? lineOf(deleteEnd) : line;
+        int endColumn = deleteEnd ? columnOf(deleteEnd) : columnOf(at);
+        lengthAfter = endLine <= blocks.lineCount ? lineLength(endLine) - endColumn : 0;
+    }
+    TextShape s = shape;
+    if (closeLastLine) {
+        if (s.feeds == 0) s.first = s.length;
+        else if (s.tail > s.longestMiddle) s.longestMiddle = s.tail;
+        s.feeds++;
+        s.tail = 0;
+    }
+    if (!insertedLinesFit(columnOf(at), lengthAfter, s)) {
+        lines.refused = true;
+        showMessage("%s", LineTooLong);
+        return false;
+    }
+    // Most texts are far from the block limit; only near it is the insertion simulated.
+    // Two neighbouring blocks written by an insertion hold at least a block's text, so the
+    // blocks opened are bounded by twice the bytes written over a block's size.
+    int inUse = textBlockCount();
+    int worstCase = 2 * (shape.length + 2 * BlockSize) / BlockSize + 2;
+    if (inUse + worstCase <= MaxTextBlocks) return true;
+    int k, d;
+    char* data;
+    if (line > blocks.lineCount) {
+        k = lastBlockInUse();
+        data = getBlock(static_cast<uint16_t>(k));
+        d = blockTextLength(data);
+    } else {
+        k = blockOfLine(line);
+        data = getBlock(static_cast<uint16_t>(k));
+        d = static_cast<int>(lineInBlock(data, k, line) - data) + columnOf(at);
+    }
+    char suffix[BlockSize + 1];
+    int suffixLength;
+    int extra = 0;
+    if (deleteEnd && blockOfLine(lineOf(deleteEnd)) != k && lineOf(deleteEnd) <= blocks.lineCount) {
+        // A deletion across blocks leaves at most the rest of its last line after the text, and
+        // may need one block more to join it.
+        int kb = blockOfLine(lineOf(deleteEnd));
+        char* b = getBlock(static_cast<uint16_t>(kb));
+        char* p = lineInBlock(b, kb, lineOf(deleteEnd)) + columnOf(deleteEnd);
+        suffixLength = lengthAt(p, b + TextRoom);
+        std::memcpy(suffix, p, static_cast<size_t>(suffixLength));
+        suffix[suffixLength++] = '\n';
+        extra = 1;
+        data = getBlock(static_cast<uint16_t>(k));
+    } else {
+        int used = blockTextLength(data);
+        int e = d;
+        if (deleteEnd && lineOf(deleteEnd) > blocks.lineCount)
+            e = used;
+        else if (deleteEnd)
+            e = static_cast<int>(lineInBlock(data, k, lineOf(deleteEnd)) - data) + columnOf(deleteEnd);
+        if (e > used) e = used;
+        suffixLength = used - e;
+        std::memcpy(suffix, data + e, static_cast<size_t>(suffixLength));
+    }
+    int closing = closeLastLine ? 1 : 0;
+    char stream[1] = {'\n'};
+    int opened;
+    if (closing) {
+        // The closing line feed follows the text; simulate text and feed as one stream.
+        opened = blocksOpened(data, d, text, shape.length, stream, 1);
+    } else {
+        opened = blocksOpened(data, d, text, shape.length, suffix, suffixLength);
+    }
+    if (inUse + opened + extra > MaxTextBlocks) {
+        lines.refused = true;
+        showMessage("%s", TextTooLarge);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+void deleteText(Position from, Position to) {
+    lines.refused = false;
+    if (from >= to || blocks.lineCount < 1) return;
+    if (lineOf(from) > blocks.lineCount) return;
+    from = clampPosition(from);
+    to = clampPosition(to);
+    // The last line keeps its line feed: the text is always whole lines.
+    if (lineOf(to) > blocks.lineCount && columnOf(from) != 0)
+        to = makePosition(blocks.lineCount, lineLength(blocks.lineCount));
+    if (from >= to) return;
+    if (!deletionFits(from, to)) return;
+    removeText(from, to);
+}
+
+void insertText(Position at, const char* text) {
+    lines.refused = false;
+    if (!text || !*text || blocks.lineCount < 1) return;
+    at = clampPosition(at);
+    TextShape shape = shapeOf(text);
+    // Text added after the last line is closed by a line feed, as every line of the text is.
+    bool closeLastLine = lineOf(at) > blocks.lineCount && shape.tail > 0;
+    if (!insertionFits(at, shape, text, closeLastLine, 0)) return;
+    putText(at, text, shape, closeLastLine);
+}
+
+void changeText(Position from, Position to, const char* text) {
+    lines.refused = false;
+    if (blocks.lineCount < 1) return;
+    if (!text) text = "";
+    from = clampPosition(from);
+    to = clampPosition(to);
+    if (lineOf(to) > blocks.lineCount && columnOf(from) != 0)
+        to = makePosition(blocks.lineCount, lineLength(blocks.lineCount));
+    if (to < from) to = from;
+    if (to == from + 1 && text[0] && text[0] != '\n' && !text[1] && lineOf(from) <= blocks.lineCount) {
+        int k = blockOfLine(lineOf(from));
+        char* data = getBlock(static_cast<uint16_t>(k));
+        char* p = lineInBlock(data, k, lineOf(from)) + columnOf(from);
+        if (*p != '\n') {
+            if (*p == text[0]) return;
+            blocks.changeCounter++;
+            lines.textChanged = 1;
+            beginChange(false);
+            data = getBlock(static_cast<uint16_t>(k));
+            p = lineInBlock(data, k, lineOf(from)) + columnOf(from);
+            *p = text[0];
+            markBlockDirty(data);
+            endChange();
+            redrawRange(lineOf(from), lineOf(to), lineOf(from));
+            return;
+        }
+    }
+    TextShape shape = shapeOf(text);
+    // Check both halves before touching anything: the change happens whole or not at all.
+    if (from < to && !deletionFits(from, to)) return;
+    bool closeLastLine = lineOf(from) > blocks.lineCount && shape.tail > 0;
+    if (shape.length > 0 && !insertionFits(from, shape, text, closeLastLine, from < to ? to : 0))
+        return;
+    beginChange(false);
+    if (from < to) removeText(from, to);
+    if (shape.length > 0) {
+        // The deletion may have left a text whose last line is the line of from.
+        Position at = from;
+        bool close = lineOf(at) > blocks.lineCount && shape.tail > 0;
+        putText(at, text, shape, close);
+    }
+    lines.reportLabel = "changed";
+    endChange();
+}

@@ -1,0 +1,204 @@
+// The crash hand-off. The temporary file's header block on disk always describes a complete
+// text (as it stood when the last change group began), so a fatal signal only has to close the
+// file and let the preserve helper copy that text out before the run's temporary files go.
+#include "textstore/crash.h"
+
+#include "host/console.h"
+#include "host/files.h"
+#include "host/system.h"
+#include "textstore/blocks.h"
+
+#include <atomic>
+#include <csignal>
+#include <cstdlib>
+#include <unistd.h>
+
+namespace textstore {
+
+CrashState crash = {};
+
+}  // namespace textstore
+
+namespace {
+
+using textstore::blocks;
+using textstore::crash;
+
+struct ReasonEntry {
+    int signalNumber;
+    const char* reason;
+};
+
+// The reason texts by signal; every other fatal signal (SIGSEGV, SIGHUP) takes OtherReason.
+constexpr ReasonEntry ReasonTable[] = {
+    {SIGILL, "-Tamzo hit an illegal instruction"},
+    {SIGTERM, "-Tamzo was terminated"},
+    {SIGUSR1, "-Tamzo was killed via SIGUSR1"},
+    {SIGUSR2, "-Tamzo was killed via SIGUSR2"},
+};
+constexpr const char* OtherReason = "-Tamzo died";
+constexpr const char* PreserveProgram = "tmzprsv";
+
+int textLength(const char* text) {
+    int n = 0;
+    while (text[n] != '\0') ++n;
+    return n;
+}
+
+// Appends text at out[at], keeping room for the NUL. False, with nothing appended, when it does
+// not fit. Plain loops only: the handler uses it.
+bool append(char* out, int size, int& at, const char* text) {
+    int length = textLength(text);
+    if (at + length + 1 > size) return false;
+    for (int i = 0; i < length; ++i) out[at + i] = text[i];
+    at += length;
+    out[at] = '\0';
+    return true;
+}
+
+bool appendHex(char* out, int size, int& at, unsigned value) {
+    char digits[9];
+    int n = 0;
+    do {
+        digits[n++] = "0123456789abcdef"[value % 16];
+        value /= 16;
+    } while (value != 0 && n < 8);
+    char text[9];
+    for (int i = 0; i < n; ++i) text[i] = digits[n - 1 - i];
+    text[n] = '\0';
+    return append(out, size, at, text);
+}
+
+bool sameText(const char* a, const char* b) {
+    while (*a != '\0' && *a == *b) ++a, ++b;
+    return *a == *b;
+}
+
+void writeStandardError(const char* text) {
+    int length = textLength(text);
+    while (length > 0) {
+        ssize_t n = write(2, text, static_cast<size_t>(length));
+        if (n <= 0) return;
+        text += n;
+        length -= static_cast<int>(n);
+    }
+}
+
+// Builds "program 'reason' 'temporary-file'" into crash.command; false when it does not fit.
+bool buildCommand(const char* reason) {
+    char* out = crash.command.data();
+    int size = static_cast<int>(crash.command.size());
+    int at = 0;
+    out[0] = '\0';
+    const char* quotedName = crash.quotedTempName.data();
+    if (crash.preparedNumber != blocks.tempNumber) {
+        // Not prepared for this file: quoting is plain string work, safe here as well.
+        if (!quoteForShell(blocks.tempName.data(), crash.quotedTempName.data(),
+                           static_cast<int>(crash.quotedTempName.size())))
+            return false;
+    }
+    char quotedReason[80];
+    if (!quoteForShell(reason, quotedReason, sizeof quotedReason)) return false;
+    const char* program = crash.program[0] != '\0' ? crash.program.data() : PreserveProgram;
+    return append(out, size, at, program) && append(out, size, at, " ") &&
+           append(out, size, at, quotedReason) && append(out, size, at, " ") &&
+           append(out, size, at, quotedName);
+}
+
+// Deletes every temporary file of the run except keep (null: none kept). Names of files
+// already gone fail quietly.
+void deleteTemporaryFiles(const char* keep) {
+    char* name = crash.unlinkName.data();
+    int size = static_cast<int>(crash.unlinkName.size());
+    for (int s = 0; s < crash.stemCount; ++s) {
+        for (unsigned number = 1; number <= blocks.tempNumber; ++number) {
+            int at = 0;
+            name[0] = '\0';
+            if (!append(name, size, at, crash.stems[s].data()) ||
+                !appendHex(name, size, at, number))
+                continue;
+            if (keep && sameText(name, keep)) continue;
+            host::removeFile(name);
+        }
+    }
+}
+
+// Records the stem ("folder/tmz_<pid>.") of the name, unless it is known already.
+void rememberStem(const char* name) {
+    int dot = -1;
+    for (int i = 0; name[i] != '\0'; ++i)
+        if (name[i] == '.') dot = i;
+    if (dot < 0) return;
+    char stem[2100];
+    if (dot + 2 > static_cast<int>(sizeof stem)) return;
+    for (int i = 0; i <= dot; ++i) stem[i] = name[i];
+    stem[dot + 1] = '\0';
+    for (int s = 0; s < crash.stemCount; ++s)
+        if (sameText(crash.stems[s].data(), stem)) return;
+    int slot = crash.stemCount < static_cast<int>(crash.stems.size()) ? crash.stemCount
+                                                                      : crash.stemCount - 1;
+    int at = 0;
+    // A slot being rewritten is not counted until its new text is whole.
+    if (slot == crash.stemCount - 1) crash.stemCount = slot;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    append(crash.stems[slot].data(), static_cast<int>(crash.stems[slot].size()), at, stem);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    crash.stemCount = slot + 1;
+}
+
+}  // namespace
+
+const char* crashReason(int signalNumber) {
+    for (const ReasonEntry& entry : ReasonTable)
+        if (entry.signalNumber == signalNumber) return entry.reason;
+    return OtherReason;
+}
+
+void prepareCrashHandoff() {
+    if (crash.program[0] == '\0') {
+        char path[4096];
+        if (findHelperProgram(PreserveProgram, path, sizeof path))
+            quoteForShell(path, crash.program.data(), static_cast<int>(crash.program.size()));
+    }
+    // The handler never sees a half-written name: it takes the prepared one only once the
+    // number says it is whole.
+    crash.preparedNumber = 0;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    if (blocks.tempNumber > 0 && blocks.tempName[0] != '\0' &&
+        quoteForShell(blocks.tempName.data(), crash.quotedTempName.data(),
+                      static_cast<int>(crash.quotedTempName.size()))) {
+        std::atomic_signal_fence(std::memory_order_seq_cst);
+        crash.preparedNumber = blocks.tempNumber;
+    }
+    if (blocks.tempName[0] != '\0') {
+        rememberStem(blocks.tempName.data());
+    } else {
+        char name[2100];
+        tempFileName(1, name, sizeof name);
+        rememberStem(name);
+    }
+}
+
+void onFatalSignal(int signalNumber) {
+    console::restoreTerminal();
+    const char* reason = crashReason(signalNumber);
+    bool keepTempFile = false;
+    if (blocks.tempNumber > 0 && blocks.tempHandle >= 0) {
+        host::closeHandle(blocks.tempHandle);
+        blocks.tempHandle = -1;
+        int status = buildCommand(reason) ? runShellCommand(crash.command.data()) : -1;
+        if (status != 0) {
+            // The text is still in the temporary file: keep it and tell where it is.
+            keepTempFile = true;
+            writeStandardError("Tamzo: the text could not be preserved; it stays in ");
+            writeStandardError(blocks.tempName.data());
+            writeStandardError("\n");
+        }
+    }
+    // In place of releasing the cut buffers (which frees memory): their temporary files go
+    // by name.
+    // Without any preparation the current file's own name gives the stem (plain loops only).
+    if (crash.stemCount == 0 && blocks.tempName[0] != '\0') rememberStem(blocks.tempName.data());
+    deleteTemporaryFiles(keepTempFile ? blocks.tempName.data() : nullptr);
+    _exit(signalNumber);
+}

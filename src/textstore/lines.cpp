@@ -1,0 +1,62 @@
+// Line access: copying one line out of its block, and the current-line cache.
+#include "textstore/lines.h"
+
+#include "textstore/blocks.h"
+
+#include <cstring>
+
+namespace textstore {
+
+LineState lines = {};
+
+}  // namespace textstore
+
+Position cursor = 0;
+
+using textstore::blocks;
+using textstore::lines;
+
+char* fetchLine(LineNumber line) {
+    const char* text;
+    int k = 0;
+    if (lines.nextLine == line && lines.nextCounter == blocks.changeCounter && line != 0) {
+        text = lines.nextText;
+        k = blockOfLine(line);
+    } else {
+        k = blockOfLine(line);
+        const char* data = getBlock(static_cast<uint16_t>(k));
+        text = data;
+        for (LineNumber skip = line - blocks.lastLine[k - 1] - 1; skip > 0; skip--) {
+            const char* feed = static_cast<const char*>(std::memchr(text, '\n', data + BlockSize - 1 - text));
+            if (!feed) break;
+            text = feed + 1;
+        }
+    }
+    char* out = lines.lineBuffer.data();
+    int length = 0;
+    while (length < BlockSize - 1 && text[length] != '\n' && text[length] != '\0') {
+        out[length] = text[length];
+        length++;
+    }
+    out[length] = '\0';
+    if (line < blocks.lastLine[k]) {
+        lines.nextLine = line + 1;
+        lines.nextText = text + length + 1;
+        lines.nextCounter = blocks.changeCounter;
+    } else {
+        lines.nextLine = 0;
+    }
+    lines.currentCounter = 0;
+    return out;
+}
+
+void fetchCurrentLine(LineNumber line) {
+    if (lines.currentLine == line && lines.currentCounter == blocks.changeCounter &&
+        lines.currentCounter != 0)
+        return;
+    char* text = fetchLine(line);
+    lines.currentText = text;
+    lines.currentLength = static_cast<uint16_t>(std::strlen(text));
+    lines.currentLine = line;
+    lines.currentCounter = blocks.changeCounter;
+}

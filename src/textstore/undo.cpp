@@ -1,0 +1,68 @@
+// Change groups and undo: the outermost group fixes the undo point by writing the header to
+// block 0; undo swaps that header back in.
+#include "control/editor_mode.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "textstore/blocks.h"
+#include "textstore/lines.h"
+
+#include <utility>
+
+using textstore::blocks;
+using textstore::lines;
+
+void beginChange(bool forUndo) {
+    if (lines.changeDepth++ > 0) return;
+    if (blocks.tempHandle >= 0) {
+        syncBlocks();
+        collectFreeBlocks();
+        if (!writeHeaderBlock()) showMessage("Trouble writing header to tmp file ");
+    }
+    if (forUndo) {
+        std::swap(blocks.lastLine, lines.savedLastLine);
+        std::swap(blocks.lineCount, lines.savedLineCount);
+    } else {
+        lines.savedLastLine = blocks.lastLine;
+        lines.savedLineCount = blocks.lineCount;
+    }
+    lines.savedCursor = cursor;
+}
+
+void endChange() {
+    lines.changeDepth--;
+    if (lines.changeDepth < 0) {
+        lines.changeDepth = 0;
+        return;
+    }
+    if (lines.changeDepth > 0) return;
+    if (lineOf(cursor) > blocks.lineCount) cursor = makePosition(blocks.lineCount, 0);
+    if (lines.textChanged) blocks.textFlags |= Modified | Undoable;
+}
+
+void abortChange() {
+    if (lines.changeDepth > 0) {
+        lines.changeDepth = 1;
+        endChange();
+    }
+    if (EditorMode == VisualColon)
+        EditorMode = Visual;
+    else if (EditorMode == Visual)
+        redraw(0);
+}
+
+bool undoChange() {
+    if (!(blocks.textFlags & Undoable)) {
+        showMessage("You haven't modified this file yet.");
+        return false;
+    }
+    HeaderBlock old;
+    if (!readHeaderBlock(old)) showMessage("Trouble rereading the old header from tmp file");
+    cursor = lines.savedCursor;
+    beginChange(true);
+    endChange();
+    resetBlocks();
+    blocks.header = old;
+    blocks.changeCounter++;
+    lines.textChanged = 1;
+    return true;
+}

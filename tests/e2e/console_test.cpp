@@ -1,0 +1,249 @@
+// The console and the terminal paths end to end: the real editor on a pseudo-terminal,
+// driven from the keyboard, its screen read back through libvterm.
+#include "pty_session.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <vterm.h>
+
+namespace {
+
+using e2e::Session;
+using e2e::SessionOptions;
+
+SessionOptions exOn(const std::string& term, bool reduced = false) {
+    SessionOptions o;
+    if (term.empty())
+        o.term.reset();
+    else
+        o.term = term;
+    o.reduced = reduced;
+    o.arguments = {"-e", "text.txt"};
+    return o;
+}
+
+// Sessions start before the file exists; the editor is started on a folder made first.
+struct Folder {
+    Folder() {
+        char pattern[] = "/tmp/tamzo-e2e-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~Folder() {
+        std::string cmd = "rm -rf '" + path + "'";
+        int r = std::system(cmd.c_str());
+        (void)r;
+    }
+    std::string path;
+};
+
+struct PathCase {
+    const char* name;
+    const char* term; // "" = TERM unset
+    bool alternate;   // the console path uses the alternate screen
+};
+
+class BothPaths : public ::testing::TestWithParam<PathCase> {};
+
+TEST_P(BothPaths, ExModeFromTheKeyboardAndACleanExit) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "alpha\nbeta\ngamma\n");
+    SessionOptions o = exOn(GetParam().term);
+    o.folder = f.path;
+    Session s(o);
+    s.settle();
+    EXPECT_EQ(s.alternateScreen(), GetParam().alternate);
+    s.type("2p\r");
+    ASSERT_TRUE(s.waitForText("beta")) << s.screenText();
+    s.type("1,3p\r");
+    ASSERT_TRUE(s.waitForText("gamma")) << s.screenText();
+    s.settle();
+    // The three printed lines stand one below the other, each from column 0.
+    std::string screen = s.screenText();
+    size_t a = screen.rfind("alpha\nbeta\ngamma\n");
+    EXPECT_NE(a, std::string::npos) << screen;
+    s.type("q\r");
+    e2e::ExitStatus st = s.waitExit();
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, 0);
+    EXPECT_TRUE(s.modesRestored());
+    EXPECT_FALSE(s.alternateScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, BothPaths,
+                         ::testing::Values(PathCase{"console_xterm", "xterm", true},
+                                           PathCase{"console_unset", "", true},
+                                           PathCase{"console_pcbios", "pcbios", true},
+                                           PathCase{"capabilities_ansi", "ansi", false},
+                                           PathCase{"capabilities_nansi", "nansi", false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConsoleStartup, MessagesAreWrittenAtTheCursorAsLines) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "one\n");
+    SessionOptions o = exOn("xterm");
+    o.folder = f.path;
+    Session s(o);
+    s.settle();
+    s.type("nosuchcommand\r");
+    s.settle();
+    std::string screen = s.screenText();
+    // Some message about the command stands on its own line, the prompt below it.
+    int row = s.cursorRow();
+    EXPECT_GT(row, 0);
+    EXPECT_FALSE(s.row(row - 1).empty()) << screen;
+    s.type("q\r");
+    EXPECT_EQ(s.waitExit().code, 0);
+}
+
+TEST(ConsoleStartup, CursorShapeAtExitIsTheStartupShape) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "one\n");
+    SessionOptions o = exOn("xterm");
+    o.folder = f.path;
+    Session s(o);
+    s.settle();
+    s.type("q\r");
+    EXPECT_EQ(s.waitExit().code, 0);
+    EXPECT_EQ(s.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);  // the terminal's default
+}
+
+TEST(ConsoleStartup, HighBytesShowAsCodePage437Glyphs) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "\xC4\xC4\xB3\x82t\xE9\n");
+    SessionOptions o = exOn("xterm");
+    o.folder = f.path;
+    Session s(o);
+    s.settle();
+    s.type("1p\r");
+    ASSERT_TRUE(s.waitForText("\xE2\x94\x80\xE2\x94\x80\xE2\x94\x82\xC3\xA9t\xCE\x98"))
+        << s.screenText();
+    s.type("q\r");
+    s.waitExit();
+}
+
+TEST(ConsoleKeys, CharacterWithoutAGlyphRingsTheBell) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "one\n");
+    SessionOptions o = exOn("xterm");
+    o.folder = f.path;
+    Session s(o);
+    s.settle();
+    int before = s.bells();
+    s.type("\xE2\x82\xAC"); // the euro sign: code page 437 has none
+    s.settle();
+    EXPECT_EQ(s.bells(), before + 1);
+    s.type("q\r");
+    EXPECT_EQ(s.waitExit().code, 0);
+}
+
+TEST(ConsoleResize, NewSizeIsUsedAndTheScreenKept) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "alpha\nbeta\n");
+    SessionOptions o = exOn("xterm");
+    o.folder = f.path;
+    o.rows = 20;
+    o.columns = 60;
+    Session s(o);
+    s.settle();
+    s.type("1p\r");
+    ASSERT_TRUE(s.waitForText("alpha"));
+    s.settle();
+    s.resize(30, 100);
+    s.settle();
+    EXPECT_NE(s.screenText().find("alpha"), std::string::npos) << s.screenText();
+    s.type("set columns lines\r");
+    ASSERT_TRUE(s.waitForText("100")) << s.screenText();
+    EXPECT_NE(s.screenText().find("30"), std::string::npos) << s.screenText();
+    s.type("q\r");
+    EXPECT_EQ(s.waitExit().code, 0);
+}
+
+struct ExitCase {
+    const char* name;
+    const char* term;
+    const char* termcap; // nullptr: not set
+    int rows, columns;
+    int status;
+    const char* text; // on the screen after the exit
+};
+
+class FatalTerminal : public ::testing::TestWithParam<ExitCase> {};
+
+TEST_P(FatalTerminal, ReportsAndExitsWithItsStatus) {
+    const ExitCase& c = GetParam();
+    SessionOptions o = exOn(c.term);
+    o.rows = c.rows;
+    o.columns = c.columns;
+    if (c.termcap) o.environment["TERMCAP"] = c.termcap;
+    Session s(o);
+    e2e::ExitStatus st = s.waitExit();
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, c.status);
+    EXPECT_NE(s.screenText().find(c.text), std::string::npos) << s.screenText();
+    EXPECT_TRUE(s.modesRestored());
+    EXPECT_FALSE(s.alternateScreen());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Exits, FatalTerminal,
+    ::testing::Values(
+        ExitCase{"unknown", "no-such-terminal", nullptr, 25, 80, 3, "Unrecognized TERM type"},
+        ExitCase{"dumb", "dumb", nullptr, 25, 80, 3, "Unrecognized TERM type"},
+        ExitCase{"no_up", "mine", "mine:cm=\\E[%i%d;%dH:ce=\\E[K:", 25, 80, 1,
+                 "This termcap entry lacks the :up=: capability"},
+        ExitCase{"no_ce", "mine", "x|mine|y:up=\\E[A:cm=\\E[%i%d;%dH:", 25, 80, 1,
+                 "This termcap entry lacks the :ce=: capability"},
+        ExitCase{"too_small", "tiny", "tiny:up=\\E[A:cm=\\E[%i%d;%dH:ce=\\E[K:li#1:co#20:", 1, 20,
+                 2, "Screen too small"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(ConsoleExit, EndOfKeyboardInputExitsWithOneAndRestores) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "one\n");
+    e2e::writeFile(f.path + "/keys", "1p\n");
+    SessionOptions o = exOn("xterm");
+    o.folder = f.path;
+    o.inputFile = f.path + "/keys";
+    Session s(o);
+    e2e::ExitStatus st = s.waitExit();
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, 1);
+    EXPECT_FALSE(s.alternateScreen());
+    EXPECT_TRUE(s.modesRestored());
+}
+
+TEST(ConsoleExit, FatalSignalRestoresTheTerminal) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "one\n");
+    SessionOptions o = exOn("xterm");
+    o.folder = f.path;
+    Session s(o);
+    s.settle();
+    EXPECT_TRUE(s.alternateScreen());
+    EXPECT_FALSE(s.modesRestored()); // raw mode while it runs
+    s.kill(SIGTERM);
+    e2e::ExitStatus st = s.waitExit();
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, SIGTERM);
+    EXPECT_FALSE(s.alternateScreen());
+    EXPECT_TRUE(s.modesRestored());
+    EXPECT_EQ(s.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);
+}
+
+TEST(ConsoleExit, ReducedConfigurationStartsAndExitsTheSameWay) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "alpha\n");
+    SessionOptions o = exOn("xterm", true);
+    o.folder = f.path;
+    Session s(o);
+    s.settle();
+    EXPECT_TRUE(s.alternateScreen());
+    s.type("1p\r");
+    ASSERT_TRUE(s.waitForText("alpha"));
+    s.type("q\r");
+    EXPECT_EQ(s.waitExit().code, 0);
+    EXPECT_TRUE(s.modesRestored());
+}
+
+} // namespace

@@ -1,0 +1,361 @@
+#!/usr/bin/env python3
+"""The helper programs delivered beside the editor: tmzprsv (the preserve helper), tmzrec (the
+recovery utility) and wildcard (the name expander). Each test runs the real programs in a
+scratch folder with HOME pointing into it.
+
+    python3 tools_test.py   with TMZPRSV, TMZREC and WILDCARD naming the built programs
+"""
+
+import os
+import resource
+import shutil
+import signal
+import stat
+import struct
+import subprocess
+import tempfile
+import unittest
+
+TMZPRSV = os.environ.get("TMZPRSV", "")
+TMZREC = os.environ.get("TMZREC", "")
+WILDCARD = os.environ.get("WILDCARD", "")
+
+BLOCK = 2048
+
+
+def temp_file_bytes(blocks_in_order, name, extra_blocks=None, given_up=False):
+    """A temporary file as the editor lays it out. blocks_in_order lists (physical number,
+    text) in text order; extra_blocks holds text blocks no header entry lists."""
+    physical = dict(blocks_in_order)
+    physical.update(extra_blocks or {})
+    count = max([1] + list(physical)) + 1
+    data = bytearray(BLOCK * count)
+    header = [0] + [number for number, _ in blocks_in_order]
+    header += [0] * (1024 - len(header))
+    data[0:BLOCK] = struct.pack("<1024H", *header)
+    if given_up:
+        data[BLOCK + 1] = 0x7F
+    else:
+        raw = name.encode()
+        data[BLOCK:BLOCK + len(raw)] = raw
+    for number, text in physical.items():
+        assert len(text) < BLOCK
+        data[BLOCK * number:BLOCK * number + len(text)] = text
+    return bytes(data)
+
+
+def no_bigger_files_than(limit):
+    """For preexec_fn: writes past limit bytes fail with EFBIG, as on a full disk."""
+    def apply():
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+    return apply
+
+
+class Scratch(unittest.TestCase):
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="tools_test_")
+        self.home = os.path.join(self.root, "home")
+        os.mkdir(self.home)
+        self.work = os.path.join(self.root, "work")
+        os.mkdir(self.work)
+        self.preserve = os.path.join(self.home, ".tamzo-preserve")
+        self.index = os.path.join(self.preserve, "Index")
+        self.env = dict(os.environ, HOME=self.home)
+
+    def tearDown(self):
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def run_program(self, argv, cwd=None, preexec=None):
+        return subprocess.run(argv, cwd=cwd or self.work, env=self.env, capture_output=True,
+                              preexec_fn=preexec, timeout=60)
+
+    def make_temp(self, content, name="tmz_1.1"):
+        path = os.path.join(self.root, name)
+        with open(path, "wb") as f:
+            f.write(content)
+        return path
+
+    def index_lines(self):
+        if not os.path.exists(self.index):
+            return []
+        with open(self.index, "rb") as f:
+            return f.read().decode().splitlines(keepends=True)
+
+    def preserved_files(self):
+        if not os.path.isdir(self.preserve):
+            return []
+        return sorted(n for n in os.listdir(self.preserve) if n != "Index")
+
+
+class PreserveHelper(Scratch):
+    def test_copies_the_listed_blocks_in_header_order_with_crlf(self):
+        # Text order 4, 2, 3; block 5 holds a newer copy that the header on disk does not list.
+        blocks = [(4, b"first line\nsecond\n"), (2, b"third\n"), (3, b"\n\xe9 last\r\n")]
+        name = "/home/user/some folder/notes.txt"
+        temp = self.make_temp(temp_file_bytes(blocks, name, {5: b"NOT THIS\n"}))
+        result = self.run_program([TMZPRSV, "-Tamzo was terminated", temp])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        lines = self.index_lines()
+        self.assertEqual(len(lines), 1)
+        copy_name, recorded = lines[0][:-1].split(" ", 1)
+        self.assertEqual(recorded, name)
+        with open(os.path.join(self.preserve, copy_name), "rb") as f:
+            self.assertEqual(f.read(),
+                             b"first line\r\nsecond\r\nthird\r\n\r\n\xe9 last\r\r\n")
+        self.assertEqual(stat.S_IMODE(os.stat(self.preserve).st_mode), 0o700)
+        self.assertEqual(stat.S_IMODE(os.stat(self.index).st_mode), 0o600)
+        self.assertEqual(stat.S_IMODE(os.stat(os.path.join(self.preserve, copy_name)).st_mode),
+                         0o600)
+        # The temporary file is the editor's to delete, not the helper's.
+        self.assertTrue(os.path.exists(temp))
+
+    def test_nothing_to_preserve(self):
+        cases = {
+            "given up": temp_file_bytes([(2, b"text\n")], "", given_up=True),
+            "no name yet": temp_file_bytes([(2, b"text\n")], ""),
+            "no change since loading": temp_file_bytes([], "/home/user/a.txt", {2: b"x\n"}),
+        }
+        for label, content in cases.items():
+            with self.subTest(label):
+                temp = self.make_temp(content)
+                result = self.run_program([TMZPRSV, "-Tamzo died", temp])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(self.index_lines(), [])
+                self.assertEqual(self.preserved_files(), [])
+
+    def test_failures_leave_no_copy_and_no_index_line(self):
+        good = temp_file_bytes([(2, b"text\n")], "/home/user/a.txt")
+        past_end = bytearray(good)
+        past_end[2:4] = struct.pack("<H", 40)  # names a block past the end of the file
+        cases = {
+            "block past the end": (self.make_temp(bytes(past_end), "t1"), None),
+            "short header": (self.make_temp(good[:1000], "t2"), None),
+            "missing file": (os.path.join(self.root, "absent"), None),
+            "name with a line feed": (
+                self.make_temp(temp_file_bytes([(2, b"t\n")], "/home/a\nb"), "t3"), None),
+            "name too long for the index": (
+                self.make_temp(temp_file_bytes([(2, b"t\n")], "/" + "n" * 700), "t4"), None),
+            "disk full while copying": (
+                self.make_temp(temp_file_bytes([(2, b"x" * 2000 + b"\n")], "/h/a"), "t5"),
+                no_bigger_files_than(1000)),
+        }
+        for label, (temp, preexec) in cases.items():
+            with self.subTest(label):
+                result = self.run_program([TMZPRSV, "-Tamzo died", temp], preexec=preexec)
+                self.assertNotEqual(result.returncode, 0)
+                self.assertNotEqual(result.stderr, b"")
+                self.assertEqual(self.index_lines(), [])
+                self.assertEqual(self.preserved_files(), [])
+
+    def test_unwritable_index_removes_the_copy(self):
+        os.makedirs(os.path.join(self.preserve, "Index"))  # a folder where the index should be
+        temp = self.make_temp(temp_file_bytes([(2, b"t\n")], "/h/a"))
+        result = self.run_program([TMZPRSV, "-Tamzo died", temp])
+        self.assertNotEqual(result.returncode, 0)
+        self.assertEqual(os.listdir(self.preserve), ["Index"])
+
+    def test_many_helpers_at_once_never_mix_lines(self):
+        procs = []
+        texts = {}
+        for i in range(24):
+            name = "/home/user/file %d %s.txt" % (i, "y" * (i * 20))
+            text = ("line %d\n" % i).encode() * (i + 1) * 40
+            blocks = []
+            number = 2
+            while text:
+                # Whole lines, at most 2047 bytes per block.
+                cut = text.rfind(b"\n", 0, 2047) + 1
+                blocks.append((number, text[:cut]))
+                text = text[cut:]
+                number += 1
+            temp = self.make_temp(temp_file_bytes(blocks, name), "tmz_%d.1" % i)
+            texts[name] = b"".join(t for _, t in blocks).replace(b"\n", b"\r\n")
+            procs.append(subprocess.Popen([TMZPRSV, "-Tamzo died", temp], env=self.env))
+        for p in procs:
+            self.assertEqual(p.wait(timeout=60), 0)
+        lines = self.index_lines()
+        self.assertEqual(len(lines), 24)
+        seen = set()
+        for line in lines:
+            self.assertTrue(line.endswith("\n"))
+            copy_name, recorded = line[:-1].split(" ", 1)
+            self.assertIn(recorded, texts)
+            seen.add(recorded)
+            with open(os.path.join(self.preserve, copy_name), "rb") as f:
+                self.assertEqual(f.read(), texts[recorded])
+        self.assertEqual(len(seen), 24)
+
+
+class RecoveryUtility(Scratch):
+    def preserve_text(self, edited, data, copy_name=None):
+        """Puts a preserved copy and its index line in place, as the preserve helper would."""
+        os.makedirs(self.preserve, mode=0o700, exist_ok=True)
+        copy_name = copy_name or "text%06d" % len(self.index_lines())
+        with open(os.path.join(self.preserve, copy_name), "wb") as f:
+            f.write(data)
+        with open(self.index, "ab") as f:
+            f.write(("%s %s\n" % (copy_name, edited)).encode())
+        return os.path.join(self.preserve, copy_name)
+
+    def test_listing_in_index_order_skipping_gone_and_malformed_entries(self):
+        self.preserve_text("/home/user/b.txt", b"b\r\n")
+        gone = self.preserve_text("/home/user/gone.txt", b"g\r\n")
+        os.unlink(gone)
+        with open(self.index, "ab") as f:
+            f.write(b"no-blank-in-this-line\n")
+        self.preserve_text("/home/user/a file.txt", b"a\r\n")
+        result = self.run_program([TMZREC])
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stdout, b"/home/user/b.txt\n/home/user/a file.txt\n")
+
+    def test_relative_name_is_completed_with_the_working_directory(self):
+        edited = os.path.join(self.work, "notes.txt")
+        copy = self.preserve_text(edited, b"alpha\r\nbeta\r\n")
+        other = os.path.join(self.root, "elsewhere")
+        os.mkdir(other)
+        # From another folder the same relative name is another full name.
+        result = self.run_program([TMZREC, "notes.txt"], cwd=other)
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr.decode(), "%s: no recovered file has that exact name\n"
+                         % os.path.join(other, "notes.txt"))
+        self.assertFalse(os.path.exists(os.path.join(other, "notes.txt")))
+        result = self.run_program([TMZREC, "notes.txt"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), b"alpha\r\nbeta\r\n")
+        self.assertFalse(os.path.exists(copy))
+        # Got back once: the entry is retired.
+        result = self.run_program([TMZREC, "notes.txt"])
+        self.assertIn(b"no recovered file has that exact name", result.stderr)
+        self.assertEqual(self.run_program([TMZREC]).stdout, b"")
+
+    def test_absolute_name_is_used_as_it_is(self):
+        edited = os.path.join(self.root, "abs.txt")
+        self.preserve_text(edited, b"x\r\n")
+        result = self.run_program([TMZREC, edited], cwd="/")
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), b"x\r\n")
+
+    def test_first_entry_first_then_the_next(self):
+        edited = os.path.join(self.work, "twice.txt")
+        self.preserve_text(edited, b"older\r\n")
+        self.preserve_text(edited, b"newer\r\n")
+        for expected in (b"older\r\n", b"newer\r\n"):
+            result = self.run_program([TMZREC, "twice.txt"])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            with open(edited, "rb") as f:
+                self.assertEqual(f.read(), expected)
+
+    def test_two_arguments_write_the_second_and_leave_the_edited_file(self):
+        edited = os.path.join(self.work, "kept.txt")
+        with open(edited, "wb") as f:
+            f.write(b"on disk\r\n")
+        self.preserve_text(edited, b"preserved\r\n")
+        result = self.run_program([TMZREC, "kept.txt", "out.txt"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(self.work, "out.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"preserved\r\n")
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), b"on disk\r\n")
+
+    def test_last_line_without_line_end_never_matches(self):
+        edited = os.path.join(self.work, "cut.txt")
+        os.makedirs(self.preserve)
+        with open(os.path.join(self.preserve, "textA"), "wb") as f:
+            f.write(b"a\r\n")
+        with open(self.index, "wb") as f:
+            f.write(("textA %s" % edited).encode())
+        result = self.run_program([TMZREC, "cut.txt"])
+        self.assertIn(b"no recovered file has that exact name", result.stderr)
+        self.assertEqual(self.run_program([TMZREC]).stdout, (edited[:-1] + "\n").encode())
+
+    def test_overlong_index_line_is_refused_whole(self):
+        # Cut into 599-character pieces, the tail of this line would read as an entry for
+        # /wanted whose preserved file exists.
+        os.makedirs(self.preserve)
+        with open(os.path.join(self.preserve, "p2"), "wb") as f:
+            f.write(b"wrong\r\n")
+        head = "p1 /" + "z" * (599 - 4)
+        with open(self.index, "wb") as f:
+            f.write((head + "p2 /wanted\n").encode())
+        result = self.run_program([TMZREC, "/wanted"])
+        self.assertIn(b"no recovered file has that exact name", result.stderr)
+        self.assertFalse(os.path.exists("/wanted"))
+        self.assertEqual(self.run_program([TMZREC]).stdout, b"")
+
+    def test_usage_and_missing_index(self):
+        result = self.run_program([TMZREC, "a", "b", "c"])
+        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.stderr.decode(),
+                         "usage: %s [preserved_file [recovery_file]]\n" % TMZREC)
+        result = self.run_program([TMZREC])
+        self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
+        result = self.run_program([TMZREC, "/x/y"])
+        self.assertEqual(result.returncode, 0)
+        self.assertEqual(result.stderr, b"/x/y: no recovered file has that exact name\n")
+
+    def test_open_failures_give_status_2_and_keep_the_preserved_file(self):
+        edited = os.path.join(self.work, "missing folder", "f.txt")
+        copy = self.preserve_text(edited, b"keep me\r\n")
+        result = self.run_program([TMZREC, edited])
+        self.assertEqual(result.returncode, 2)
+        self.assertTrue(result.stderr.startswith(edited.encode() + b": "), result.stderr)
+        self.assertTrue(os.path.exists(copy))
+        # A preserved file that exists but cannot be read.
+        os.chmod(copy, 0)
+        if os.access(copy, os.R_OK):
+            self.skipTest("running as a user who reads every file")
+        result = self.run_program([TMZREC, edited, os.path.join(self.work, "o.txt")])
+        self.assertEqual(result.returncode, 2)
+        self.assertTrue(result.stderr.startswith(copy.encode() + b": "), result.stderr)
+
+    def test_failure_while_copying_keeps_the_preserved_file(self):
+        edited = os.path.join(self.work, "big.txt")
+        copy = self.preserve_text(edited, b"0123456789\r\n" * 1000)
+        result = self.run_program([TMZREC, "big.txt"], preexec=no_bigger_files_than(4096))
+        self.assertEqual(result.returncode, 2)
+        self.assertNotEqual(result.stderr, b"")
+        self.assertTrue(os.path.exists(copy))
+        with open(copy, "rb") as f:
+            self.assertEqual(f.read(), b"0123456789\r\n" * 1000)
+
+    def test_round_trip_gives_the_file_as_the_editor_writes_it(self):
+        # Every byte value but NUL, Ctrl-Z and a CR before a line feed among them.
+        text = bytes(b for b in range(1, 256) if b != 10) + b"\n\x1a after ctrl-z\n\r\n"
+        blocks = [(2, text)]
+        edited = os.path.join(self.work, "round.txt")
+        temp = self.make_temp(temp_file_bytes(blocks, edited))
+        self.assertEqual(self.run_program([TMZPRSV, "-Tamzo died", temp]).returncode, 0)
+        result = self.run_program([TMZREC, "round.txt"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), text.replace(b"\n", b"\r\n"))
+        self.assertEqual(self.preserved_files(), [])
+
+
+class Wildcard(Scratch):
+    def test_expands_each_argument_and_keeps_what_matches_nothing(self):
+        for name in ("b.c", "a.c", "x.h"):
+            open(os.path.join(self.work, name), "w").close()
+        cases = [
+            ([], b"\n"),
+            (["*.c"], b"a.c b.c\n"),
+            (["*.c", "none*", "x.?"], b"a.c b.c none* x.h\n"),
+            (["plain"], b"plain\n"),
+            (["[ab].c", "*.z"], b"a.c b.c *.z\n"),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                result = self.run_program([WILDCARD] + args)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stdout, expected)
+
+
+if __name__ == "__main__":
+    missing = [n for n, p in (("TMZPRSV", TMZPRSV), ("TMZREC", TMZREC), ("WILDCARD", WILDCARD))
+               if not os.access(p, os.X_OK)]
+    if missing:
+        raise SystemExit("not built or not named: " + ", ".join(missing))
+    unittest.main()

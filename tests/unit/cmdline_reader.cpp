@@ -1,0 +1,166 @@
+// readCommandLine: editing keys, cancelling, the full buffer, ^V and ^O, digraphs,
+// abbreviations and maps, and what the bottom row shows.
+#include "screen/cmdline.h"
+
+#include "screen/charclass.h"
+#include "screen/digraphs.h"
+#include "host/system.h"
+#include "screen_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace screentest;
+
+namespace {
+
+bool echoOn() { return true; }
+bool echoOff() { return false; }
+
+class CommandLine : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startGrid();
+        resetScreenTest();
+        digraphs::resetForTests();
+        digraphs::installBuiltinDigraphs();
+        cmdline::echoKeys = echoOff;
+        EditorMode = Visual;
+    }
+    void TearDown() override {
+        cmdline::echoKeys = inputIsTerminal;
+        digraphs::resetForTests();
+    }
+};
+
+struct ReadCase {
+    const char* name;
+    std::vector<std::string> typed;
+    int size;
+    bool digraph;
+    int expectedCount;
+    std::string expectedText;
+};
+
+class ReadCases : public CommandLine, public ::testing::WithParamInterface<ReadCase> {};
+
+TEST_P(ReadCases, Read) {
+    const ReadCase& c = GetParam();
+    options::state.digraph = c.digraph;
+    chunks.assign(c.typed.begin(), c.typed.end());
+    std::vector<char> buffer(static_cast<size_t>(c.size) + 8, '#');
+    int n = readCommandLine(':', buffer.data(), c.size);
+    EXPECT_EQ(n, c.expectedCount);
+    if (n >= 0) {
+        EXPECT_EQ(std::string(buffer.data()), c.expectedText);
+    }
+    // Nothing is written past the buffer.
+    for (size_t i = static_cast<size_t>(c.size); i < buffer.size(); i++) EXPECT_EQ(buffer[i], '#');
+}
+
+const ReadCase readCases[] = {
+    {"Newline", {"abc\n"}, 80, false, 3, "abc"},
+    {"CarriageReturn", {"abc\r"}, 80, false, 3, "abc"},
+    {"EmptyLine", {"\n"}, 80, false, 0, ""},
+    {"EscapeCancels", {"ab\x1b"}, 80, false, -1, ""},
+    {"BackspaceEditsThenCancels", {"ab\b\b\b"}, 80, false, -1, ""},
+    {"BackspaceOnEmptyCancels", {"\b"}, 80, false, -1, ""},
+    {"BackspaceRemovesLast", {"ab\bc\n"}, 80, false, 2, "ac"},
+    {"CtrlDOnEmptyCancels", {"\x04"}, 80, false, -1, ""},
+    {"CtrlDLaterIsStored", {"a\x04\n"}, 80, false, 2, "a\x04"},
+    {"CtrlVQuotesEscape", {"\x16\x1b\n"}, 80, false, 1, "\x1b"},
+    {"CtrlVQuotesBackspace", {"a\x16\b\n"}, 80, false, 2, "a\b"},
+    {"CtrlVDoesNotQuoteNewline", {"a\x16\n"}, 80, false, 1, "a"},
+    {"CtrlOTakesTheNextKey", {"\x0fx\n"}, 80, false, 1, "x"},
+    {"CtrlOEscapeStillCancels", {"\x0f\x1b"}, 80, false, -1, ""},
+    {"FullBufferRefusesKeys", {"abcd", "\b", "x\n"}, 4, false, 3, "abx"},
+    {"BellDropsTypeAhead", {"abcde\n", "\n"}, 4, false, 3, "abc"},
+    {"OneByteBuffer", {"a", "\n"}, 1, false, 0, ""},
+    {"DigraphAfterBackspace", {"a\be\n"}, 80, true, 1, "\x91"},
+    {"DigraphEitherOrder", {"'\be\n"}, 80, true, 1, "\x82"},
+    {"DigraphOff", {"e\b'\n"}, 80, false, 1, "'"},
+    {"NoDigraphGivesTheKey", {"x\bq\n"}, 80, true, 1, "q"},
+    {"DigraphOnlyRightAfterBackspace", {"e\bx'\n"}, 80, true, 2, "x'"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, ReadCases, ::testing::ValuesIn(readCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(CommandLine, AbbreviationExpandsOnTheCommandLine) {
+    defineKeyMap("teh", "the", KeyInsert | KeyReplace | KeyExLine, "abbr");
+    feed({"s/teh /x/\n"});
+    char buffer[80];
+    EXPECT_EQ(readCommandLine(':', buffer, sizeof buffer), 9);
+    EXPECT_STREQ(buffer, "s/the /x/");
+}
+
+TEST_F(CommandLine, MapsApplyInVisualButNotInExMode) {
+    defineKeyMap("#;", "w", KeyExLine, nullptr);
+    char buffer[80];
+    feed({"#;\n"});
+    EXPECT_EQ(readCommandLine(':', buffer, sizeof buffer), 1);
+    EXPECT_STREQ(buffer, "w");
+    EditorMode = Ex;
+    feed({"#;\n"});
+    EXPECT_EQ(readCommandLine(':', buffer, sizeof buffer), 2);
+    EXPECT_STREQ(buffer, "#;");
+}
+
+TEST_F(CommandLine, TabShowsAsSpacesAndBackspaceGoesBackOverThem) {
+    cmdline::echoKeys = echoOn;
+    options::state.tabstop.value = 8;
+    char buffer[80];
+    feed({"\t", "\b", "x\x01\x7f", "\n"});
+    EXPECT_EQ(readCommandLine(':', buffer, sizeof buffer), 3);
+    EXPECT_EQ(rowText(24), ":x^A^?");
+}
+
+TEST_F(CommandLine, TabWidthFromTheColumn) {
+    cmdline::echoKeys = echoOn;
+    options::state.tabstop.value = 8;
+    char buffer[80];
+    // The end of input ends the process, so the cursor is looked at by the key source when
+    // the keys have run out, in the child of the death test.
+    // Tab in column 1 reaches column 8: 7 spaces; a backspace then returns to column 1.
+    feed({"\tx", "\b"});
+    keys::state.source = [](char* b, int room, int t) {
+        int n = scriptedKeys(b, room, t);
+        if (n == EndOfKeyboardInput) {
+            // Seen from inside the reader: the cursor after the last key.
+            std::fprintf(stderr, "column=%d\n", console::cursorColumn());
+        }
+        return n;
+    };
+    EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
+                "column=8");
+    feed({"\t", "\b"});
+    EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
+                "column=1");
+}
+
+TEST_F(CommandLine, CtrlVShowsACaretUntilTheNextKey) {
+    cmdline::echoKeys = echoOn;
+    char buffer[80];
+    feed({"a\x16"});
+    keys::state.source = [](char* b, int room, int t) {
+        int n = scriptedKeys(b, room, t);
+        if (n == EndOfKeyboardInput)
+            std::fprintf(stderr, "row=[%s] column=%d\n", rowText(24).c_str(),
+                         console::cursorColumn());
+        return n;
+    };
+    EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
+                "row=\\[:a\\^\\] column=2");
+}
+
+TEST_F(CommandLine, NothingShownWhenKeysAreNotTyped) {
+    console::moveTo(24, 0);
+    putString("status");
+    char buffer[80];
+    feed({"abc\n"});
+    EXPECT_EQ(readCommandLine(':', buffer, sizeof buffer), 3);
+    EXPECT_EQ(rowText(24), "status");
+}
+
+}  // namespace

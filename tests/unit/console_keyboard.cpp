@@ -1,0 +1,167 @@
+// The key reader: escape sequences to "#"+scan code, the lone Escape, UTF-8 to code page
+// 437, and untranslated bytes from a pipe.
+#include "host/console.h"
+#include "host/console_glyphs.h"
+#include "host/keyboard.h"
+#include "options/options.h"
+
+#include <gtest/gtest.h>
+
+#include <pty.h>
+#include <string>
+#include <termios.h>
+#include <unistd.h>
+
+namespace {
+
+struct SequenceCase {
+    char introducer;
+    const char* parameters;
+    char final;
+    int scan;
+};
+
+TEST(ConsoleKeyboard, SequencesGiveTheConsoleScanCodes) {
+    const SequenceCase cases[] = {
+        {'[', "", 'A', 'H'},     {'[', "", 'B', 'P'},     {'[', "", 'C', 'M'},
+        {'[', "", 'D', 'K'},     {'O', "", 'A', 'H'},     {'O', "", 'D', 'K'},
+        {'[', "", 'H', 'G'},     {'[', "", 'F', 'O'},     {'O', "", 'H', 'G'},
+        {'O', "", 'F', 'O'},     {'[', "1", '~', 'G'},    {'[', "7", '~', 'G'},
+        {'[', "4", '~', 'O'},    {'[', "8", '~', 'O'},    {'[', "5", '~', 'I'},
+        {'[', "6", '~', 'Q'},    {'[', "2", '~', 'R'},    {'[', "3", '~', 'S'},
+        {'[', "1;5D", 'D', 's'}, {'[', "1;5C", 'C', 't'}, {'[', "1;2C", 'C', 'M'},
+        {'O', "", 'P', ';'},     {'O', "", 'S', '>'},     {'[', "11", '~', ';'},
+        {'[', "15", '~', '?'},   {'[', "17", '~', '@'},   {'[', "21", '~', 'D'},
+        {'[', "1;2P", 'P', 'T'}, {'[', "21;2", '~', ']'}, {'[', "1;5P", 'P', '^'},
+        {'[', "21;5", '~', 'g'}, {'[', "1;3P", 'P', 'h'}, {'[', "21;3", '~', 'q'},
+        {'O', "2", 'P', 'T'},    {'[', "99", '~', 0},     {'[', "", 'Z', 0},
+        {'O', "", '~', 0},       {'[', "1;5x", 'C', 0},
+    };
+    for (const SequenceCase& c : cases) {
+        // "1;5D" etc. above carry the final in the parameters column for readability.
+        std::string p = c.parameters;
+        if (!p.empty() && p.back() == c.final) p.pop_back();
+        EXPECT_EQ(keyboard::scanCodeForSequence(c.introducer, p.c_str(), c.final), c.scan)
+            << "ESC " << c.introducer << p << c.final;
+    }
+}
+
+TEST(ConsoleGlyphs, CodePage437RoundTrip) {
+    EXPECT_EQ(console::glyphOf('A'), U'A');
+    EXPECT_EQ(console::glyphOf(0x82), U'\u00E9');
+    EXPECT_EQ(console::glyphOf(0xB3), U'\u2502');
+    EXPECT_EQ(console::glyphOf(0xDB), U'\u2588');
+    EXPECT_EQ(console::glyphOf(0xE1), U'\u00DF');
+    EXPECT_EQ(console::glyphOf(0xFF), U'\u00A0');
+    EXPECT_EQ(console::glyphOf(0x01), U'\u263A');
+    for (int b = 0x80; b <= 0xFF; ++b)
+        EXPECT_EQ(console::byteForCodePoint(console::glyphOf(static_cast<uint8_t>(b))), b) << b;
+    EXPECT_EQ(console::byteForCodePoint(U'\u20AC'), 0); // the euro sign has no byte
+    char buf[4];
+    ASSERT_EQ(console::glyphUtf8(0xC4, buf), 3); // U+2500
+    EXPECT_EQ(std::string(buf, 3), "\xE2\x94\x80");
+}
+
+// Standard input replaced by a pseudo-terminal (or a pipe) for the length of a test.
+class KeyboardInput : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        savedIn_ = dup(STDIN_FILENO);
+        setenv("LC_ALL", "C.UTF-8", 1);
+        options::state.pcbios = 1;
+    }
+    void TearDown() override {
+        dup2(savedIn_, STDIN_FILENO);
+        ::close(savedIn_);
+        if (master_ >= 0) ::close(master_);
+        if (slave_ >= 0) ::close(slave_);
+        keyboard::resetForTests();
+        console::resetForTests();
+    }
+    void usePty() {
+        ASSERT_EQ(openpty(&master_, &slave_, nullptr, nullptr, nullptr), 0);
+        struct termios t;
+        tcgetattr(slave_, &t);
+        cfmakeraw(&t); // as the editor's full-screen state leaves it
+        tcsetattr(slave_, TCSANOW, &t);
+        dup2(slave_, STDIN_FILENO);
+        keyboard::resetForTests();
+        console::resetForTests();
+    }
+    void send(const std::string& s) {
+        ASSERT_EQ(::write(master_, s.data(), s.size()), (ssize_t)s.size());
+    }
+    std::string read(int timeoutTenths = 5) {
+        char buf[64];
+        int n = readKeys(buf, sizeof buf, timeoutTenths);
+        return n > 0 ? std::string(buf, static_cast<size_t>(n)) : std::string();
+    }
+    int master_ = -1;
+    int slave_ = -1;
+    int savedIn_ = -1;
+};
+
+TEST_F(KeyboardInput, TerminalKeysArriveAsHashAndScanCode) {
+    usePty();
+    send("\x1b[A");
+    EXPECT_EQ(read(), "#H");
+    send("x\x1b[1;5Cy\x1bOP");
+    EXPECT_EQ(read(), "x#ty#;");
+    send("\x1b[3~");
+    EXPECT_EQ(read(), "#S");
+}
+
+TEST_F(KeyboardInput, LoneEscapeIsTheEscapeKey) {
+    usePty();
+    send("\x1b");
+    EXPECT_EQ(read(), "\x1b");
+    send("\x1bx"); // Escape then a key: two keys
+    EXPECT_EQ(read(), "\x1bx");
+}
+
+TEST_F(KeyboardInput, UnknownSequenceIsDropped) {
+    usePty();
+    send("\x1b[99~a");
+    EXPECT_EQ(read(), "a");
+}
+
+TEST_F(KeyboardInput, Utf8BecomesCodePage437) {
+    usePty();
+    send("\xC3\xA9\xE2\x94\x80"); // é and a box-drawing line
+    EXPECT_EQ(read(), "\x82\xC4");
+}
+
+TEST_F(KeyboardInput, TimeoutReturnsZero) {
+    usePty();
+    char buf[8];
+    EXPECT_EQ(readKeys(buf, sizeof buf, 1), 0);
+}
+
+TEST_F(KeyboardInput, TwoByteKeyWaitsForRoom) {
+    usePty();
+    send("a\x1b[B");
+    char buf[2];
+    ASSERT_EQ(readKeys(buf, 2, 5), 1);
+    EXPECT_EQ(buf[0], 'a');
+    ASSERT_EQ(readKeys(buf, 2, 5), 2);
+    EXPECT_EQ(std::string(buf, 2), "#P");
+}
+
+TEST_F(KeyboardInput, PipeBytesAreKeysUntranslatedAndEndIsEndOfInput) {
+    int fds[2];
+    ASSERT_EQ(pipe(fds), 0);
+    dup2(fds[0], STDIN_FILENO);
+    ::close(fds[0]);
+    keyboard::resetForTests();
+    console::resetForTests();
+    ASSERT_EQ(::write(fds[1], "\x1b[A\xC3\xA9", 5), 5);
+    ::close(fds[1]);
+    char buf[16];
+    int n = readKeys(buf, sizeof buf, 0);
+    ASSERT_EQ(n, 5);
+    EXPECT_EQ(std::string(buf, 5), "\x1b[A\xC3\xA9");
+    EXPECT_EQ(readKeys(buf, sizeof buf, 0), EndOfKeyboardInput);
+    EXPECT_EQ(readKeys(buf, sizeof buf, 0), EndOfKeyboardInput);
+}
+
+} // namespace

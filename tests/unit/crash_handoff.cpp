@@ -1,0 +1,245 @@
+// The crash hand-off: each fatal signal runs the preserve helper with its reason and the
+// temporary file's name, deletes the run's temporary files and exits with the signal number.
+// Every case runs in a child process that really receives the signal.
+#include "host/signals.h"
+#include "host/system.h"
+#include "options/options.h"
+#include "textstore/blocks.h"
+#include "textstore/crash.h"
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool exists(const std::string& path) {
+    struct stat info;
+    return stat(path.c_str(), &info) == 0;
+}
+
+void writeFile(const std::string& path, const std::string& text, mode_t mode = 0600) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
+    ASSERT_GE(fd, 0) << path;
+    ASSERT_EQ(write(fd, text.data(), text.size()), static_cast<ssize_t>(text.size()));
+    close(fd);
+}
+
+// A scratch folder holding the fake preserve helper and the temporary files. The folder name
+// holds a blank, a quote and a command substitution: quoting must keep each name one word.
+class CrashHandoff : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/crash_test_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        base = pattern;
+        folder = base + "/it's $(touch " + base + "/injected) a";
+        ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+        helper = base + "/tmzprsv";
+        record = base + "/record";
+        // Records each argument on a line of its own, then exits with the status in $FAKE.
+        writeFile(helper,
+                  "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"" + record +
+                      "\"\nexit ${FAKE:-0}\n",
+                  0700);
+        std::snprintf(options::state.shell.data(), options::state.shell.size(), "/bin/sh");
+        textstore::crash = {};
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + base + "'";
+        ASSERT_EQ(std::system(command.c_str()), 0);
+    }
+
+    std::string tempName(unsigned number) const {
+        char name[64];
+        std::snprintf(name, sizeof name, "/tmz_%lx.%x", static_cast<unsigned long>(getpid()),
+                      number);
+        return folder + name;
+    }
+
+    // Makes the run's temporary files 1..count in the folder; the last one is open, as the
+    // current text's, unless closed is set (the text was given up).
+    void makeTempFiles(unsigned count, bool closed) {
+        for (unsigned n = 1; n <= count; ++n) writeFile(tempName(n), std::string(4096, '\0'));
+        textstore::blocks.tempNumber = static_cast<uint16_t>(count);
+        std::string current = count > 0 ? tempName(count) : "";
+        std::snprintf(textstore::blocks.tempName.data(), textstore::blocks.tempName.size(), "%s",
+                      current.c_str());
+        textstore::blocks.tempHandle =
+            count > 0 && !closed ? open(current.c_str(), O_RDWR) : -1;
+        quoteForShell(helper.c_str(), textstore::crash.program.data(),
+                      static_cast<int>(textstore::crash.program.size()));
+        prepareCrashHandoff();
+    }
+
+    struct Outcome {
+        int exitStatus;        // -1 when the child did not exit normally
+        std::string errorText; // what the child wrote on standard error
+    };
+
+    // Runs the hand-off in a child process sent the signal; fakeStatus is the helper's exit.
+    Outcome crashChild(int signalNumber, int fakeStatus) {
+        std::string errors = base + "/stderr";
+        pid_t child = fork();
+        if (child == 0) {
+            int fd = open(errors.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            dup2(fd, 2);
+            close(fd);
+            setenv("FAKE", std::to_string(fakeStatus).c_str(), 1);
+            routeFatalSignals(onFatalSignal);
+            raise(signalNumber);
+            _exit(100); // not reached when the hand-off works
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, readFile(errors)};
+    }
+
+    std::string base, folder, helper, record;
+};
+
+struct SignalCase {
+    int signalNumber;
+    const char* reason;
+};
+
+const SignalCase SignalCases[] = {
+    {SIGILL, "-Tamzo hit an illegal instruction"},
+    {SIGSEGV, "-Tamzo died"},
+    {SIGTERM, "-Tamzo was terminated"},
+    {SIGUSR1, "-Tamzo was killed via SIGUSR1"},
+    {SIGUSR2, "-Tamzo was killed via SIGUSR2"},
+    {SIGHUP, "-Tamzo died"},
+};
+
+TEST_F(CrashHandoff, EachSignalRunsTheHelperWithItsReasonAndExitsWithItsNumber) {
+    for (const SignalCase& c : SignalCases) {
+        SCOPED_TRACE(c.reason);
+        makeTempFiles(2, false);
+        Outcome outcome = crashChild(c.signalNumber, 0);
+        EXPECT_EQ(outcome.exitStatus, c.signalNumber);
+        // The helper got exactly two arguments: the reason and the temporary file's name.
+        EXPECT_EQ(readFile(record), std::string(c.reason) + "\n" + tempName(2) + "\n");
+        // After a successful hand-off no temporary file of the run is left, the earlier one
+        // (a cut buffer's) included.
+        EXPECT_FALSE(exists(tempName(2)));
+        EXPECT_FALSE(exists(tempName(1)));
+        EXPECT_EQ(outcome.errorText, "");
+        EXPECT_FALSE(exists(base + "/injected"));
+        unlink(record.c_str());
+    }
+}
+
+TEST_F(CrashHandoff, FailedHelperKeepsTheTemporaryFileAndNamesIt) {
+    for (int fakeStatus : {1, 2, 127}) {
+        SCOPED_TRACE(fakeStatus);
+        makeTempFiles(2, false);
+        Outcome outcome = crashChild(SIGTERM, fakeStatus);
+        EXPECT_EQ(outcome.exitStatus, SIGTERM);
+        EXPECT_TRUE(exists(tempName(2)));
+        EXPECT_NE(outcome.errorText.find(tempName(2)), std::string::npos) << outcome.errorText;
+        // Only the handed-over file is kept; the cut buffers' earlier file still goes.
+        EXPECT_FALSE(exists(tempName(1)));
+        unlink(tempName(2).c_str());
+    }
+}
+
+TEST_F(CrashHandoff, HelperThatCannotBeStartedKeepsTheTemporaryFile) {
+    makeTempFiles(1, false);
+    std::string missing = base + "/no such helper";
+    quoteForShell(missing.c_str(), textstore::crash.program.data(),
+                  static_cast<int>(textstore::crash.program.size()));
+    Outcome outcome = crashChild(SIGUSR1, 0);
+    EXPECT_EQ(outcome.exitStatus, SIGUSR1);
+    EXPECT_TRUE(exists(tempName(1)));
+    EXPECT_NE(outcome.errorText.find(tempName(1)), std::string::npos);
+}
+
+TEST_F(CrashHandoff, NoTextLoadedRunsNothing) {
+    makeTempFiles(0, false);
+    Outcome outcome = crashChild(SIGTERM, 0);
+    EXPECT_EQ(outcome.exitStatus, SIGTERM);
+    EXPECT_FALSE(exists(record));
+}
+
+TEST_F(CrashHandoff, GivenUpTextRunsNothingButDeletesTheRunsFiles) {
+    // Between two texts: the current file is closed; a named cut buffer still held file 1.
+    makeTempFiles(2, true);
+    unlink(tempName(2).c_str());
+    Outcome outcome = crashChild(SIGHUP, 0);
+    EXPECT_EQ(outcome.exitStatus, SIGHUP);
+    EXPECT_FALSE(exists(record));
+    EXPECT_FALSE(exists(tempName(1)));
+}
+
+TEST_F(CrashHandoff, UnpreparedFileIsStillHandedOver) {
+    // A temporary file created after the last preparation: the handler quotes its name itself.
+    makeTempFiles(1, false);
+    writeFile(tempName(2), std::string(4096, '\0'));
+    textstore::blocks.tempNumber = 2;
+    std::snprintf(textstore::blocks.tempName.data(), textstore::blocks.tempName.size(), "%s",
+                  tempName(2).c_str());
+    close(textstore::blocks.tempHandle);
+    textstore::blocks.tempHandle = open(tempName(2).c_str(), O_RDWR);
+    Outcome outcome = crashChild(SIGTERM, 0);
+    EXPECT_EQ(outcome.exitStatus, SIGTERM);
+    EXPECT_EQ(readFile(record), "-Tamzo was terminated\n" + tempName(2) + "\n");
+    EXPECT_FALSE(exists(tempName(2)));
+    EXPECT_FALSE(exists(tempName(1)));
+}
+
+TEST_F(CrashHandoff, ChangedDirectoryOptionStillFindsEarlierFiles) {
+    makeTempFiles(1, true);
+    // The next text lives in another folder.
+    std::string other = base + "/other";
+    ASSERT_EQ(mkdir(other.c_str(), 0700), 0);
+    char name[64];
+    std::snprintf(name, sizeof name, "/tmz_%lx.2", static_cast<unsigned long>(getpid()));
+    std::string second = other + name;
+    writeFile(second, std::string(4096, '\0'));
+    textstore::blocks.tempNumber = 2;
+    std::snprintf(textstore::blocks.tempName.data(), textstore::blocks.tempName.size(), "%s",
+                  second.c_str());
+    textstore::blocks.tempHandle = open(second.c_str(), O_RDWR);
+    prepareCrashHandoff();
+    Outcome outcome = crashChild(SIGTERM, 0);
+    EXPECT_EQ(outcome.exitStatus, SIGTERM);
+    EXPECT_EQ(readFile(record), "-Tamzo was terminated\n" + second + "\n");
+    EXPECT_FALSE(exists(second));
+    EXPECT_FALSE(exists(tempName(1)));
+}
+
+TEST_F(CrashHandoff, HelperIsFoundOnThePathWhenNotBesideTheEditor) {
+    std::string savedPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    setenv("PATH", (base + ":/bin:/usr/bin").c_str(), 1);
+    textstore::crash = {};
+    prepareCrashHandoff();
+    setenv("PATH", savedPath.c_str(), 1);
+    char expected[4200];
+    ASSERT_TRUE(quoteForShell(helper.c_str(), expected, sizeof expected));
+    EXPECT_STREQ(textstore::crash.program.data(), expected);
+}
+
+TEST(CrashReason, TableBySignal) {
+    for (const SignalCase& c : SignalCases) EXPECT_STREQ(crashReason(c.signalNumber), c.reason);
+}
+
+}  // namespace

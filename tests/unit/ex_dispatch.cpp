@@ -1,0 +1,753 @@
+// The ex command table, the dispatcher's checks and messages, file-name expansion, command
+// files and texts, modelines, the ex-mode loop and the set / source / version commands.
+#include "control/editor_mode.h"
+#include "ex/commands.h"
+#include "ex/ex.h"
+#include "host/console.h"
+#include "options/options.h"
+#include "regex/search.h"
+#include "screen/cmdline.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/files.h"
+#include "textstore/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+// ---- The services the ex layer uses, recorded.
+namespace {
+std::vector<std::string> messages;
+std::string output;
+std::string fetched;
+std::deque<std::string> typedLines;
+std::vector<int> prompts;
+int ulineForgotten;
+
+struct Call {
+    std::string handler;
+    Position from, to;
+    int code, bang;
+    std::string argument;
+    bool operator==(const Call&) const = default;
+};
+std::vector<Call> calls;
+void (*onCall)() = nullptr; // lets a case act from inside a handler
+
+std::ostream& operator<<(std::ostream& out, const Call& c) {
+    return out << c.handler << "(" << lineOf(c.from) << ":" << columnOf(c.from) << ", "
+               << lineOf(c.to) << ":" << columnOf(c.to) << ", code " << c.code << ", bang "
+               << c.bang << ", \"" << c.argument << "\")";
+}
+} // namespace
+
+textstore::BlockState textstore::blocks;
+void (*textstore::forgetULineHook)() = nullptr;
+textstore::LineState textstore::lines;
+textstore::FileState textstore::files;
+Position cursor;
+int16_t EditorMode = Ex;
+bool console::lineWritten;
+
+void showMessage(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    messages.push_back(buffer);
+}
+void putChar(int c) {
+    output += static_cast<char>(c);
+}
+void putString(const char* s) {
+    output += s;
+}
+void flushOutput() {}
+void finishOutput() {}
+uint32_t redraw(Position, bool) {
+    return 0;
+}
+void terminal::clearToEndOfLine() {
+    output += "<ce>";
+}
+int screenRows() {
+    return 25;
+}
+int screenColumns() {
+    return 80;
+}
+void setScreenSize(int, int) {}
+const char* terminalName() {
+    return "pcbios";
+}
+bool hasVisualBell() {
+    return false;
+}
+char* fetchLine(LineNumber line) {
+    fetched = "line " + std::to_string(line);
+    return fetched.data();
+}
+Position searchForward(Position, const char*) {
+    return 0;
+}
+Position searchBackward(Position, const char*) {
+    return 0;
+}
+int readCommandLine(int prompt, char* buffer, int size) {
+    prompts.push_back(prompt);
+    if (typedLines.empty()) return -1;
+    std::snprintf(buffer, size, "%s", typedLines.front().c_str());
+    typedLines.pop_front();
+    return static_cast<int>(std::strlen(buffer));
+}
+
+#define RECORDING_HANDLER(name)                                                                    \
+    void name(Position from, Position to, int code, int bang, char* argument) {                    \
+        calls.push_back({#name, from, to, code, bang, argument});                                  \
+        if (onCall) onCall();                                                                      \
+    }
+RECORDING_HANDLER(cmd_edit)
+RECORDING_HANDLER(cmd_file)
+RECORDING_HANDLER(cmd_next)
+RECORDING_HANDLER(cmd_previous)
+RECORDING_HANDLER(cmd_rewind)
+RECORDING_HANDLER(cmd_args)
+RECORDING_HANDLER(cmd_quit)
+RECORDING_HANDLER(cmd_read)
+RECORDING_HANDLER(cmd_write)
+RECORDING_HANDLER(cmd_xit)
+RECORDING_HANDLER(cmd_wq)
+RECORDING_HANDLER(cmd_cd)
+RECORDING_HANDLER(cmd_visual)
+RECORDING_HANDLER(cmd_append)
+RECORDING_HANDLER(cmd_change)
+RECORDING_HANDLER(cmd_insert)
+RECORDING_HANDLER(cmd_delete)
+RECORDING_HANDLER(cmd_yank)
+RECORDING_HANDLER(cmd_put)
+RECORDING_HANDLER(cmd_join)
+RECORDING_HANDLER(cmd_mark)
+RECORDING_HANDLER(cmd_move)
+RECORDING_HANDLER(cmd_copy)
+RECORDING_HANDLER(cmd_print)
+RECORDING_HANDLER(cmd_shift)
+RECORDING_HANDLER(cmd_line_number)
+RECORDING_HANDLER(cmd_undo)
+RECORDING_HANDLER(cmd_global)
+RECORDING_HANDLER(cmd_substitute)
+RECORDING_HANDLER(cmd_digraph)
+
+namespace {
+
+constexpr Position L(LineNumber line, int column = 0) {
+    return makePosition(line, column);
+}
+
+void setName(std::array<char, 2048>& name, const std::string& value) {
+    std::snprintf(name.data(), name.size(), "%s", value.c_str());
+}
+
+class Ex : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        options::resetOptions();
+        textstore::blocks.lineCount = 10;
+        textstore::blocks.changeCounter = 0;
+        textstore::lines.marks.fill(0);
+        textstore::lines.marks['a' - 'a'] = L(4, 3);
+        textstore::lines.textChanged = 0;
+        cursor = L(3);
+        setName(textstore::files.currentName, "cur.txt");
+        setName(textstore::files.alternateName, "alt.txt");
+        EditorMode = ::Ex;
+        console::lineWritten = false;
+        messages.clear();
+        output.clear();
+        calls.clear();
+        typedLines.clear();
+        prompts.clear();
+        onCall = nullptr;
+        ulineForgotten = 0;
+        textstore::forgetULineHook = [] { ulineForgotten++; };
+    }
+    void TearDown() override { textstore::forgetULineHook = nullptr; }
+    void run(const std::string& line) {
+        std::vector<char> copy(line.begin(), line.end());
+        copy.push_back('\0');
+        execute_ex_command(copy.data());
+    }
+    void runText(const std::string& text, int quote) {
+        execute_command_string(text.data(), static_cast<int>(text.size()), quote);
+    }
+};
+
+// ---- The command table.
+
+TEST_F(Ex, TableHasFiftySevenRowsInOrderEndedByAnEmptyRow) {
+    const char* names[] = {
+        "append",      "change", "delete", "edit",    "file",    "global",   "insert",     "join",
+        "k",           "list",   "move",   "next",    "Next",    "print",    "quit",       "read",
+        "substitute",  "to",     "undo",   "vglobal", "write",   "xit",      "yank",       "!",
+        "#",           "<",      ">",      "=",       "&",       "@",        "abbreviate", "args",
+        "cc",          "cd",     "copy",   "digraph", "errlist", "ex",       "mark",       "mkexrc",
+        "number",      "put",    "set",    "shell",   "source",  "tag",      "version",    "visual",
+        "wq",          "chdir",  "color",  "make",    "map",     "previous", "rewind",     "unmap",
+        "unabbreviate"};
+    static_assert(sizeof names / sizeof names[0] == ExCommandCount);
+    for (int i = 0; i < ExCommandCount; i++)
+        EXPECT_STREQ(exCommandTable[i].name, names[i]) << "row " << i + 1;
+    EXPECT_EQ(exCommandTable[ExCommandCount].name, nullptr);
+    EXPECT_EQ(exCommandTable[ExCommandCount].code, 0);
+}
+
+TEST_F(Ex, RowsCarryTheirFlags) {
+    struct Row {
+        const char* name;
+        uint16_t flags;
+    };
+    const Row rows[] = {
+        {"append", EX_ADDR | EX_BANG | EX_ZERO},
+        {"edit", EX_BANG | EX_ARGS | EX_FILES | EX_ONEWORD | EX_PLUSCMD},
+        {"ex", EX_BANG | EX_ARGS | EX_FILES | EX_ONEWORD},
+        {"global", EX_ADDR | EX_RANGE | EX_BANG | EX_ARGS | EX_WHOLE},
+        {"read", EX_ADDR | EX_ARGS | EX_FILES | EX_ONEWORD | EX_NONAME | EX_ZERO},
+        {"undo", 0},
+        {"write", EX_ADDR | EX_RANGE | EX_BANG | EX_ARGS | EX_FILES | EX_ONEWORD | EX_WHOLE},
+        {"!",
+         EX_ADDR | EX_RANGE | EX_ARGS | EX_FILES | EX_NOLINE | EX_NONAME | EX_STARTUP | EX_NEWLINE},
+        {"set", EX_ARGS | EX_STARTUP},
+        {"source", EX_ARGS | EX_FILES | EX_ONEWORD | EX_NONAME | EX_STARTUP},
+        {"version", EX_STARTUP},
+        {"put", EX_ADDR | EX_ARGS | EX_ONEWORD | EX_ZERO},
+        {"unabbreviate", EX_ARGS | EX_ONEWORD | EX_STARTUP},
+    };
+    for (const Row& row : rows) {
+        const ExCommandEntry* entry = find_ex_command(row.name, std::strlen(row.name));
+        ASSERT_NE(entry, nullptr) << row.name;
+        EXPECT_STREQ(entry->name, row.name);
+        EXPECT_EQ(entry->flags, row.flags) << row.name;
+    }
+}
+
+TEST_F(Ex, SynonymsShareCodeHandlerAndFlags) {
+    const std::pair<const char*, const char*> synonyms[] = {
+        {"to", "copy"}, {"k", "mark"}, {"#", "number"}, {"cd", "chdir"}, {"Next", "previous"}};
+    for (auto [a, b] : synonyms) {
+        const ExCommandEntry* x = find_ex_command(a, std::strlen(a));
+        const ExCommandEntry* y = find_ex_command(b, std::strlen(b));
+        ASSERT_TRUE(x && y) << a;
+        EXPECT_EQ(x->code, y->code) << a;
+        EXPECT_EQ(x->handler, y->handler) << a;
+        EXPECT_EQ(x->flags, y->flags) << a;
+    }
+    EXPECT_EQ(find_ex_command("ex", 2)->code, find_ex_command("edit", 4)->code);
+    // Codes otherwise differ: a handler that serves several commands tells them apart.
+    EXPECT_NE(find_ex_command("print", 5)->code, find_ex_command("list", 4)->code);
+    EXPECT_NE(find_ex_command("map", 3)->code, find_ex_command("unmap", 5)->code);
+    EXPECT_NE(find_ex_command("<", 1)->code, find_ex_command(">", 1)->code);
+}
+
+TEST_F(Ex, AbbreviationsResolveByTableOrder) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"s", "substitute"}, {"co", "copy"},
+        {"col", "color"},    {"ch", "change"},
+        {"chd", "chdir"},    {"ma", "mark"},
+        {"mak", "make"},     {"pre", "previous"},
+        {"rew", "rewind"},   {"una", "unabbreviate"},
+        {"u", "undo"},       {"un", "undo"},
+        {"unm", "unmap"},    {"N", "Next"},
+        {"n", "next"},       {"e", "edit"},
+        {"ex", "ex"},        {"k", "k"},
+        {"a", "append"},     {"ab", "abbreviate"},
+        {"v", "vglobal"},    {"vi", "visual"},
+        {"w", "write"},      {"wq", "wq"},
+        {"x", "xit"},        {"t", "to"},
+        {"ta", "tag"},       {"se", "set"},
+        {"sh", "shell"},     {"so", "source"},
+        {"ve", "version"},   {"r", "read"},
+        {"c", "change"},     {"d", "delete"},
+        {"m", "move"},       {"p", "print"},
+        {"ka", nullptr},     {"z", nullptr},
+        {"sets", nullptr},   {"Q", nullptr},
+    };
+    for (auto [typed, name] : cases) {
+        const ExCommandEntry* row = find_ex_command(typed, std::strlen(typed));
+        if (!name) {
+            EXPECT_EQ(row, nullptr) << typed;
+            continue;
+        }
+        ASSERT_NE(row, nullptr) << typed;
+        EXPECT_STREQ(row->name, name) << typed;
+    }
+}
+
+// ---- The dispatcher.
+
+struct DispatchCase {
+    const char* line;
+    std::vector<Call> calls;
+    std::vector<std::string> messages;
+    Position cursorAfter = L(3);
+};
+
+TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
+    const DispatchCase cases[] = {
+        {"d", {{"cmd_delete", L(3), L(3), CmdDelete, 0, ""}}, {}},
+        {"3,5d", {{"cmd_delete", L(3), L(5), CmdDelete, 0, ""}}, {}},
+        {"%d", {{"cmd_delete", L(1), L(10), CmdDelete, 0, ""}}, {}},
+        {":::  d", {{"cmd_delete", L(3), L(3), CmdDelete, 0, ""}}, {}},
+        {"\"d", {}, {}},
+        {"5", {}, {}, L(5)},
+        {"3,7", {}, {}, L(7)},
+        {"0", {}, {}},
+        {"'a", {}, {}, L(4, 3)},
+        {"'b", {}, {"mark 'b is unset"}},
+        {"'bd", {}, {"mark 'b is unset"}},
+        {"3,1p", {}, {"first address exceeds the second"}},
+        {"1;+2p", {{"cmd_print", L(3), L(3), CmdPrint, 0, ""}}, {}},
+        {"1,+2p", {{"cmd_print", L(1), L(3), CmdPrint, 0, ""}}, {}},
+        {"11p", {}, {"Invalid line number -- must be from 1 to 10"}},
+        {"2,11p", {}, {"Invalid line number -- must be from 1 to 10"}},
+        {"", {}, {}},
+        {"ka", {}, {"Unknown command \"ka\""}},
+        {"zz top", {}, {"Unknown command \"zz\""}},
+        {"k a", {{"cmd_mark", L(3), L(3), CmdMark, 0, "a"}}, {}},
+        {"<<", {}, {"Extra characters after \"<\" command."}},
+        {">", {{"cmd_shift", L(3), L(3), CmdShiftRight, 0, ""}}, {}},
+        {"2,4<", {{"cmd_shift", L(2), L(4), CmdShiftLeft, 0, ""}}, {}},
+        {"e a b", {}, {"Too many filenames to \"edit\" command."}},
+        {"e +10 foo", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "+10 foo"}}, {}},
+        {"e +10 foo bar", {}, {"Too many filenames to \"edit\" command."}},
+        {"ex +10 foo", {}, {"Too many filenames to \"ex\" command."}},
+        {"k a b", {}, {"Too many arguments to \"k\" command."}},
+        {"r !ls -l", {{"cmd_read", L(3), L(3), CmdRead, 0, "!ls -l"}}, {}},
+        {"w !sort -r", {{"cmd_write", L(1), L(10), CmdWrite, 0, "!sort -r"}}, {}},
+        {"r a b", {}, {"Too many filenames to \"read\" command."}},
+        {"0d", {}, {"Can't use address 0 with \"delete\" command."}},
+        {"0r foo", {{"cmd_read", 0, 0, CmdRead, 0, "foo"}}, {}},
+        {"0a", {{"cmd_append", 0, 0, CmdAppend, 0, ""}}, {}},
+        {"0put", {{"cmd_put", 0, 0, CmdPut, 0, ""}}, {}},
+        {"5u", {}, {"Can't use address with \"undo\" command."}},
+        {"2,3k a", {}, {"Can't use a range with \"k\" command."}},
+        {"u x", {}, {"Extra characters after \"undo\" command."}},
+        {"q!", {{"cmd_quit", L(3), L(3), CmdQuit, 1, ""}}, {}},
+        {"q !", {}, {"Extra characters after \"quit\" command."}},
+        {"w! foo", {{"cmd_write", L(1), L(10), CmdWrite, 1, "foo"}}, {}},
+        {"2,4w foo", {{"cmd_write", L(2), L(4), CmdWrite, 0, "foo"}}, {}},
+        {"g/x/d", {{"cmd_global", L(1), L(10), CmdGlobal, 0, "/x/d"}}, {}},
+        {"5g!/x/d", {{"cmd_global", L(5), L(5), CmdGlobal, 1, "/x/d"}}, {}},
+        {"v/x/d", {{"cmd_global", L(1), L(10), CmdVglobal, 0, "/x/d"}}, {}},
+        {"s/a/b/", {{"cmd_substitute", L(3), L(3), CmdSubstitute, 0, "/a/b/"}}, {}},
+        {"&", {{"cmd_substitute", L(3), L(3), CmdAgain, 0, ""}}, {}},
+        {"Next", {{"cmd_previous", L(3), L(3), CmdPrevious, 0, ""}}, {}},
+        {"prev!", {{"cmd_previous", L(3), L(3), CmdPrevious, 1, ""}}, {}},
+        {"#", {{"cmd_print", L(3), L(3), CmdNumber, 0, ""}}, {}},
+        {"nu", {{"cmd_print", L(3), L(3), CmdNumber, 0, ""}}, {}},
+        {"l", {{"cmd_print", L(3), L(3), CmdList, 0, ""}}, {}},
+        {"=", {{"cmd_line_number", L(3), L(3), CmdLineNumber, 0, ""}}, {}},
+        {"co 5", {{"cmd_copy", L(3), L(3), CmdCopy, 0, "5"}}, {}},
+        {"1,2t0", {{"cmd_copy", L(1), L(2), CmdCopy, 0, "0"}}, {}},
+        // File names: "%" and "#" expand, a backslash makes them literal.
+        {"e %", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "cur.txt"}}, {}},
+        {"e #", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "alt.txt"}}, {}},
+        {"e %.bak", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "cur.txt.bak"}}, {}},
+        {"e \\%", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "%"}}, {}},
+        {"e \\#", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "#"}}, {}},
+        {"e \\\\x", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "\\x"}}, {}},
+        {"e \\\\%", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "\\cur.txt"}}, {}},
+        {"e \\a", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "\\a"}}, {}},
+        {"e a*.c", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "a*.c"}}, {}},
+        {"e", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "cur.txt"}}, {}},
+        {"f", {{"cmd_file", L(3), L(3), CmdFile, 0, ""}}, {}},
+        {"r", {{"cmd_read", L(3), L(3), CmdRead, 0, ""}}, {}},
+        {"w", {{"cmd_write", L(1), L(10), CmdWrite, 0, "cur.txt"}}, {}},
+        {"e % #", {}, {"Too many filenames to \"edit\" command."}},
+        // Commands of later issues say so.
+        {"map x y", {}, {"The \"map\" command is not available in this version"}},
+        {"unm x", {}, {"The \"unmap\" command is not available in this version"}},
+        {"ab x y", {}, {"The \"abbreviate\" command is not available in this version"}},
+        {"una x", {}, {"The \"unabbreviate\" command is not available in this version"}},
+        {"mk", {}, {"The \"mkexrc\" command is not available in this version"}},
+        {"@a", {}, {"The \"@\" command is not available in this version"}},
+        {"col red", {}, {"The \"color\" command is not available in this version"}},
+        {"!ls", {}, {"The \"!\" command is not available in this version"}},
+        {"sh", {}, {"The \"shell\" command is not available in this version"}},
+        {"ta main", {}, {"The \"tag\" command is not available in this version"}},
+        {"er", {}, {"The \"errlist\" command is not available in this version"}},
+        {"mak", {}, {"The \"make\" command is not available in this version"}},
+        {"cc x.c", {}, {"The \"cc\" command is not available in this version"}},
+        {"so", {}, {"\"source\" requires a filename"}},
+    };
+    for (const DispatchCase& c : cases) {
+        SetUp();
+        run(c.line);
+        EXPECT_EQ(calls, c.calls) << c.line;
+        EXPECT_EQ(messages, c.messages) << c.line;
+        EXPECT_EQ(cursor, c.cursorAfter) << c.line;
+        EXPECT_EQ(ulineForgotten, 1) << c.line;
+    }
+}
+
+TEST_F(Ex, MissingFileNamesAreReported) {
+    const struct {
+        const char* current;
+        const char* alternate;
+        const char* line;
+        const char* message;
+    } cases[] = {
+        {"", "alt", "e %", "No filename to substitute for %"},
+        {"cur", "", "e #", "No filename to substitute for #"},
+        {"", "", "r !cat %", "No filename to substitute for %"},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        setName(textstore::files.currentName, c.current);
+        setName(textstore::files.alternateName, c.alternate);
+        run(c.line);
+        EXPECT_TRUE(calls.empty()) << c.line;
+        EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.line;
+    }
+    // With no current file an empty argument stays empty.
+    SetUp();
+    setName(textstore::files.currentName, "");
+    run("e");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].argument, "");
+}
+
+TEST_F(Ex, ExpansionThatWouldNotFitIsRefused) {
+    std::string longest(2047, 'n'); // the longest name a file can have
+    setName(textstore::files.currentName, longest);
+    run("e %");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].argument, longest);
+
+    SetUp();
+    setName(textstore::files.currentName, longest);
+    run("e x%");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{"Expanded argument is too long"});
+
+    SetUp();
+    setName(textstore::files.currentName, std::string(1500, 'n'));
+    run("r !cat % %");
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(messages, std::vector<std::string>{"Expanded argument is too long"});
+}
+
+TEST_F(Ex, ShellCommandWithANameIsEchoed) {
+    run("r !cat %");
+    EXPECT_EQ(output, "!cat cur.txt\n");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].argument, "!cat cur.txt");
+
+    SetUp();
+    EditorMode = Visual;
+    run("w !lpr #");
+    EXPECT_EQ(output, "\n!lpr alt.txt\n");
+
+    SetUp();
+    run("r !ls");
+    EXPECT_EQ(output, ""); // nothing substituted, nothing echoed
+    SetUp();
+    run("w %");
+    EXPECT_EQ(output, ""); // not a shell command
+}
+
+TEST_F(Ex, NewlineCommandsStartOnAFreshLineBelowTheVisualScreen) {
+    const struct {
+        int16_t mode;
+        bool written;
+        const char* line;
+        const char* output;
+    } cases[] = {
+        {Visual, false, "p", "\n"},      {Visual, true, "p", ""},  {::Ex, false, "p", ""},
+        {VisualColon, false, "l", "\n"}, {Visual, false, "d", ""},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        EditorMode = c.mode;
+        console::lineWritten = c.written;
+        run(c.line);
+        EXPECT_EQ(output, c.output) << c.line << " in mode " << c.mode;
+        EXPECT_EQ(calls.size(), 1u);
+    }
+}
+
+TEST_F(Ex, WithNoTextOnlyStartupCommandsRun) {
+    textstore::blocks.lineCount = 0;
+    cursor = 0;
+    const DispatchCase cases[] = {
+        {"d", {}, {"Can't use the \"delete\" command in a tamzo.rc file"}, 0},
+        {"e foo", {}, {"Can't use the \"edit\" command in a tamzo.rc file"}, 0},
+        {"args a b", {{"cmd_args", 0, 0, CmdArgs, 0, "a b"}}, {}, 0},
+        {"cd /tmp", {{"cmd_cd", 0, 0, CmdCd, 0, "/tmp"}}, {}, 0},
+        {"", {}, {}, 0},
+        {"set ai", {}, {}, 0},
+    };
+    for (const DispatchCase& c : cases) {
+        SetUp();
+        textstore::blocks.lineCount = 0;
+        cursor = 0;
+        run(c.line);
+        EXPECT_EQ(calls, c.calls) << c.line;
+        EXPECT_EQ(messages, c.messages) << c.line;
+        EXPECT_EQ(cursor, 0) << c.line;
+    }
+    EXPECT_EQ(options::state.autoindent, 1);
+}
+
+// ---- set, source, version.
+
+TEST_F(Ex, SetShowsChangedOrAllOptionsOrSetsThemAndAdvancesTheChangeCounter) {
+    run("set");
+    EXPECT_EQ(output, "columns=80   lines=25   pcbios  term=\"pcbios\"  \n");
+    output.clear();
+    run("set all");
+    EXPECT_NE(output.find("noautoindent"), std::string::npos);
+    EXPECT_NE(output.find("wrapscan"), std::string::npos);
+    EXPECT_EQ(textstore::blocks.changeCounter, 0u);
+    run("se ai sw=4");
+    EXPECT_EQ(options::state.autoindent, 1);
+    EXPECT_EQ(options::state.shiftwidth.value, 4);
+    EXPECT_EQ(textstore::blocks.changeCounter, 1u);
+    run("set xyz");
+    EXPECT_EQ(messages, std::vector<std::string>{"invalid option name \"xyz\""});
+}
+
+TEST_F(Ex, VersionShowsFourMessages) {
+    run("version");
+    ASSERT_EQ(messages.size(), 4u);
+    EXPECT_EQ(messages[0].rfind("TAMZO ", 0), 0u);
+    EXPECT_EQ(messages[2].rfind("Compiled by ", 0), 0u);
+    EXPECT_GT(messages[2].size(), std::strlen("Compiled by "));
+    run("5ve");
+    EXPECT_EQ(messages.back(), "Can't use address with \"version\" command.");
+}
+
+// ---- Command texts and files.
+
+TEST_F(Ex, CommandTextIsCutAtNewlinesAndBars) {
+    runText("version|set ai\n\nset sm|d", 0x16);
+    EXPECT_EQ(messages.size(), 4u);
+    EXPECT_EQ(options::state.autoindent, 1);
+    EXPECT_EQ(options::state.showmatch, 1);
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].handler, "cmd_delete");
+}
+
+TEST_F(Ex, QuoteCharacterBeforeABarKeepsIt) {
+    const struct {
+        const char* text;
+        int quote;
+        std::vector<std::string> globalArguments;
+        std::vector<std::string> messages;
+    } cases[] = {
+        {"g/a\x16|b/p", 0x16, {"/a|b/p"}, {}},
+        {"g/a\\|b/p", '\\', {"/a|b/p"}, {}},
+        {"g/a\\|b/p", 0x16, {"/a\\"}, {"Unknown command \"b\""}},
+        {"g/a\x16x/p", 0x16, {"/a\x16x/p"}, {}},
+        {"g/a\x16", 0x16, {"/a\x16"}, {}},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        runText(c.text, c.quote);
+        std::vector<std::string> arguments;
+        for (const Call& call : calls) arguments.push_back(call.argument);
+        EXPECT_EQ(arguments, c.globalArguments) << c.text;
+        EXPECT_EQ(messages, c.messages) << c.text;
+    }
+}
+
+TEST_F(Ex, LongCommandIsCutAt132Characters) {
+    // 140 characters: 132 run, the 133rd is dropped, the last 7 are a command of their own.
+    std::string text = "g/" + std::string(130, 'a') + "Z" + "2,3yank";
+    ASSERT_EQ(text.size(), 140u);
+    runText(text, 0x16);
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0],
+              (Call{"cmd_global", L(1), L(10), CmdGlobal, 0, "/" + std::string(130, 'a')}));
+    EXPECT_EQ(calls[1], (Call{"cmd_yank", L(2), L(3), CmdYank, 0, ""}));
+    EXPECT_TRUE(messages.empty());
+}
+
+class CommandFile : public Ex {
+  protected:
+    std::string path;
+    void SetUp() override {
+        Ex::SetUp();
+        char name[] = "/tmp/tamzo-exline-XXXXXX";
+        int fd = mkstemp(name);
+        ASSERT_GE(fd, 0);
+        close(fd);
+        path = name;
+    }
+    void TearDown() override {
+        std::remove(path.c_str());
+        Ex::TearDown();
+    }
+    void write(const std::string& bytes) {
+        std::FILE* f = std::fopen(path.c_str(), "wb");
+        std::fwrite(bytes.data(), 1, bytes.size(), f);
+        std::fclose(f);
+    }
+};
+
+TEST_F(CommandFile, OnlyTheFirst2048BytesRun) {
+    std::string text = "set ai\n";
+    while (text.size() < 2040) text += "\" padding\n";
+    text.resize(2040, 'x');
+    text.back() = '\n';
+    text += "set s"; // bytes 2041-2045; the file is cut after the "c" that follows
+    text += "abcdm\nset nu\n";
+    ASSERT_GT(text.size(), 2048u);
+    write(text);
+    EXPECT_EQ(execute_command_file(path.c_str()), 1);
+    EXPECT_EQ(options::state.autoindent, 1);
+    EXPECT_EQ(options::state.number, 0);
+    EXPECT_EQ(messages, std::vector<std::string>{"invalid option name \"sabc\""});
+}
+
+TEST_F(CommandFile, TextModeLineEndsAndCtrlZ) {
+    write("set ai\r\nset sw=4\r\n\x1Aset nu\r\n");
+    EXPECT_EQ(execute_command_file(path.c_str()), 1);
+    EXPECT_EQ(options::state.autoindent, 1);
+    EXPECT_EQ(options::state.shiftwidth.value, 4);
+    EXPECT_EQ(options::state.number, 0);
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CommandFile, StartupFileRunsOnlyStartupCommandsWithCtrlVQuote) {
+    textstore::blocks.lineCount = 0;
+    cursor = 0;
+    write("set ai\nd\nversion|set sm\nargs a\x16|b\n");
+    EXPECT_EQ(execute_command_file(path.c_str()), 1);
+    EXPECT_EQ(options::state.autoindent, 1);
+    EXPECT_EQ(options::state.showmatch, 1);
+    ASSERT_EQ(messages.size(), 5u);
+    EXPECT_EQ(messages[0], "Can't use the \"delete\" command in a tamzo.rc file");
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].argument, "a|b");
+}
+
+TEST_F(CommandFile, MissingFileIsIgnoredSilently) {
+    EXPECT_EQ(execute_command_file("/nonexistent/tamzo.rc"), 0);
+    run("source /nonexistent/tamzo.rc");
+    EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CommandFile, SourceRunsTheFileAndMayNest) {
+    std::string inner = path + ".inner";
+    std::FILE* f = std::fopen(inner.c_str(), "wb");
+    std::fputs("set sm\n", f);
+    std::fclose(f);
+    write("set ai\nso " + inner + "\nset nu\n");
+    run("so " + path);
+    std::remove(inner.c_str());
+    EXPECT_EQ(options::state.autoindent, 1);
+    EXPECT_EQ(options::state.showmatch, 1);
+    EXPECT_EQ(options::state.number, 1);
+    EXPECT_TRUE(messages.empty());
+}
+
+// ---- Modelines.
+
+TEST_F(Ex, ModelinesRunOnlyHarmlessSetCommands) {
+    const struct {
+        const char* text;
+        std::vector<std::string> messages;
+        int tabstop;
+    } cases[] = {
+        {"set ts=4", {}, 4},
+        {"se ts=4", {}, 4},
+        {":set ts=4", {}, 4},
+        {" set ts=4 sw=2", {}, 4},
+        {"set ts=4|set ai", {}, 4},
+        {"s/a/b/", {"Modeline command refused: \"s/a/b/\""}, 8},
+        {"5d", {"Modeline command refused: \"5d\""}, 8},
+        {"set ts=4|!rm -rf x", {"Modeline command refused: \"!rm -rf x\""}, 4},
+        {"set ts=4\\|x", {}, 4},
+        {"set sh=/bin/evil", {"option \"sh\" can't be set from a modeline"}, 8},
+        {"set ts=4 shell=/bin/evil", {"option \"shell\" can't be set from a modeline"}, 8},
+        {"set cc=evil", {"option \"cc\" can't be set from a modeline"}, 8},
+        {"set mk=evil", {"option \"mk\" can't be set from a modeline"}, 8},
+        {"set make=evil", {"option \"make\" can't be set from a modeline"}, 8},
+        {"set kp=evil", {"option \"kp\" can't be set from a modeline"}, 8},
+        {"set keywordprg=evil", {"option \"keywordprg\" can't be set from a modeline"}, 8},
+        {"set ep=evil", {"option \"ep\" can't be set from a modeline"}, 8},
+        {"set equalprg=evil", {"option \"equalprg\" can't be set from a modeline"}, 8},
+        {"set dir=/x", {"option \"dir\" can't be set from a modeline"}, 8},
+        {"set directory=/x", {"option \"directory\" can't be set from a modeline"}, 8},
+        {"set nosh", {"option \"sh\" can't be set from a modeline"}, 8},
+        {"set ts=\"4 sh=x\"", {}, 4}, // the blank is quoted: one value, no second name
+        {"version", {"Modeline command refused: \"version\""}, 8},
+        {"so /tmp/x", {"Modeline command refused: \"so /tmp/x\""}, 8},
+    };
+    for (const auto& c : cases) {
+        SetUp();
+        std::vector<char> text(c.text, c.text + std::strlen(c.text) + 1);
+        execute_modeline(text.data(), static_cast<int>(std::strlen(c.text)));
+        EXPECT_EQ(messages, c.messages) << c.text;
+        EXPECT_EQ(options::state.tabstop.value, c.tabstop) << c.text;
+        EXPECT_STREQ(options::state.shell.data(), "/bin/sh") << c.text;
+        EXPECT_STREQ(options::state.directory.data(), "/tmp") << c.text;
+        EXPECT_TRUE(calls.empty()) << c.text;
+    }
+}
+
+// ---- The ex-mode loop.
+
+TEST_F(Ex, LoopRunsLinesAndPrintsTheNewCurrentLine) {
+    typedLines = {"", "5", "set ai", "d"};
+    onCall = [] {
+        if (calls.back().handler == "cmd_delete") textstore::lines.textChanged = 1;
+    };
+    ex_mode_loop();
+    // Enter runs ".+1": line 4 is printed; "5" moves and prints; "set ai" does not move;
+    // "d" changes the text and prints the line it leaves the cursor on.
+    std::vector<Call> expected = {{"cmd_print", L(4), L(4), CmdPrint, 0, ""},
+                                  {"cmd_print", L(5), L(5), CmdPrint, 0, ""},
+                                  {"cmd_delete", L(5), L(5), CmdDelete, 0, ""},
+                                  {"cmd_print", L(5), L(5), CmdPrint, 0, ""}};
+    EXPECT_EQ(calls, expected);
+    EXPECT_EQ(output, "\r<ce>\n\n\n");
+    EXPECT_EQ(prompts, (std::vector<int>{':', ':', ':', ':', ':'}));
+    EXPECT_EQ(textstore::lines.textChanged, 0);
+}
+
+TEST_F(Ex, LoopWithoutPromptOrAutoprint) {
+    options::state.prompt = 0;
+    options::state.autoprint = 0;
+    typedLines = {"", "7"};
+    ex_mode_loop();
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(cursor, L(7));
+    EXPECT_EQ(prompts, (std::vector<int>{0, 0, 0}));
+}
+
+TEST_F(Ex, LoopEnterOnTheLastLineReportsTheRange) {
+    cursor = L(10);
+    typedLines = {""};
+    ex_mode_loop();
+    EXPECT_EQ(messages, std::vector<std::string>{"Invalid line number -- must be from 1 to 10"});
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(Ex, LoopEndsWhenACommandLeavesExMode) {
+    typedLines = {"vi", "d"};
+    onCall = [] { EditorMode = Visual; };
+    ex_mode_loop();
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].handler, "cmd_visual");
+    EXPECT_EQ(typedLines.size(), 1u);
+}
+
+} // namespace

@@ -1,0 +1,260 @@
+// getKey: the type-ahead buffer, key maps with the keytime wait, remap, abbreviations, and
+// the listing and saving of maps.
+#include "screen/keys.h"
+
+#include "screen_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+
+using namespace screentest;
+
+namespace {
+
+class Keys : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startGrid();
+        resetScreenTest();
+    }
+};
+
+// Reads n keys in the context (with the word for abbreviations).
+std::string readKeys(int n, int context, const char* word = nullptr, int wordLength = 0) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += static_cast<char>(getKey(context, word, wordLength));
+    return s;
+}
+
+std::string pending() {
+    const auto& ta = keys::state.typeAhead;
+    return std::string(ta.bytes.data() + ta.next, static_cast<size_t>(ta.end - ta.next));
+}
+
+TEST_F(Keys, KeysComeOutInOrderAndTheBufferEmpties) {
+    feed({"abc", "d"});
+    EXPECT_EQ(readKeys(4, KeyVisualCommand), "abcd");
+    EXPECT_EQ(keys::state.typeAhead.end, 0);
+    EXPECT_EQ(keys::state.typeAhead.next, 0);
+    // Two reads from the console, both without a timeout.
+    EXPECT_EQ(timeoutsAsked, (std::vector<int>{0, 0}));
+}
+
+struct MapCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> maps;  // keys, text (visual command)
+    bool remap;
+    std::vector<std::string> typed;  // chunks; "" is a keytime timeout
+    int context;
+    std::string expected;
+};
+
+class KeyMapCases : public Keys, public ::testing::WithParamInterface<MapCase> {};
+
+TEST_P(KeyMapCases, Expand) {
+    const MapCase& c = GetParam();
+    for (const auto& [k, t] : c.maps) defineKeyMap(k.c_str(), t.c_str(), KeyVisualCommand, nullptr);
+    options::state.remap = c.remap;
+    options::state.keytime.value = 3;
+    chunks.assign(c.typed.begin(), c.typed.end());
+    EXPECT_EQ(readKeys(static_cast<int>(c.expected.size()), c.context), c.expected);
+    EXPECT_EQ(pending(), "");
+}
+
+const MapCase mapCases[] = {
+    {"OneCandidateRunsAtOnce", {{"#;", ":w\r"}}, true, {"#;"}, KeyVisualCommand, ":w\r"},
+    {"NotInAnotherContext", {{"#;", ":w\r"}}, true, {"#;"}, KeyExLine, "#;"},
+    {"LongerMapWhenItsKeyArrives", {{"ab", "X"}, {"abc", "Y"}}, true, {"ab", "c"},
+     KeyVisualCommand, "Y"},
+    {"ShorterMapAfterTimeout", {{"ab", "X"}, {"abc", "Y"}}, true, {"ab", "", "d"},
+     KeyVisualCommand, "Xd"},
+    {"PartialMatchGivesKeysBackAfterTimeout", {{"xyz", "Q"}}, true, {"xy", "", "a"},
+     KeyVisualCommand, "xya"},
+    {"UnmatchedKeysPass", {{"ab", "X"}}, true, {"ba"}, KeyVisualCommand, "ba"},
+    {"RemapOnMapsTheResult", {{"a", "b"}, {"b", "c"}}, true, {"a"}, KeyVisualCommand, "c"},
+    {"RemapOffMapsOnce", {{"a", "b"}, {"b", "c"}}, false, {"a"}, KeyVisualCommand, "b"},
+    {"RemapOffStillMapsTypedKeys", {{"a", "b"}, {"b", "c"}}, false, {"b"}, KeyVisualCommand, "c"},
+    {"SelfMapEnds", {{"a", "a"}}, true, {"a"}, KeyVisualCommand, "a"},
+    {"MapInsideLongerInput", {{"#H", "k"}}, true, {"x#Hy"}, KeyVisualCommand, "xky"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Maps, KeyMapCases, ::testing::ValuesIn(mapCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Keys, SeveralCandidatesWaitKeytimeTenths) {
+    defineKeyMap("ab", "X", KeyVisualCommand, nullptr);
+    defineKeyMap("abc", "Y", KeyVisualCommand, nullptr);
+    options::state.keytime.value = 7;
+    feed({"ab", ""});
+    EXPECT_EQ(getKey(KeyVisualCommand), 'X');
+    EXPECT_EQ(timeoutsAsked, (std::vector<int>{0, 7}));
+}
+
+TEST_F(Keys, VisualMapInInputIsDeliveredAfterCtrlO) {
+    defineKeyMap("#H", "visual k", KeyVisualCommand, "<Up>");
+    ASSERT_EQ(keys::state.maps.size(), 1u);
+    // The visual flag widens the map to the input, replace and menu contexts.
+    EXPECT_EQ(keys::state.maps[0].contexts & 0xFF,
+              KeyVisualCommand | KeyInsert | KeyReplace | KeyMenu);
+    EXPECT_EQ(keys::state.maps[0].text, "k");
+    feed({"#H", "#H"});
+    EXPECT_EQ(readKeys(2, KeyInsert), "\x0Fk");
+    EXPECT_EQ(readKeys(1, KeyVisualCommand), "k");
+}
+
+TEST_F(Keys, DefineReplacesAndRemoves) {
+    defineKeyMap("x", "one", KeyVisualCommand, nullptr);
+    defineKeyMap("x", "two", KeyVisualCommand, nullptr);
+    ASSERT_EQ(keys::state.maps.size(), 1u);
+    EXPECT_EQ(keys::state.maps[0].text, "two");
+    // Another context is another entry.
+    defineKeyMap("x", "three", KeyInsert | KeyReplace, nullptr);
+    EXPECT_EQ(keys::state.maps.size(), 2u);
+    defineKeyMap("x", "", KeyVisualCommand, nullptr);
+    ASSERT_EQ(keys::state.maps.size(), 1u);
+    EXPECT_EQ(keys::state.maps[0].text, "three");
+    defineKeyMap("x", nullptr, KeyInsert, nullptr);
+    EXPECT_TRUE(keys::state.maps.empty());
+    defineKeyMap("teh", "the", KeyInsert | KeyReplace, "abbr");
+    EXPECT_TRUE(keys::state.maps.empty());
+    EXPECT_EQ(keys::state.abbreviations.size(), 1u);
+}
+
+struct AbbreviationCase {
+    const char* name;
+    int mode;
+    std::string typed;
+    std::string expected;
+};
+
+class AbbreviationCases : public Keys, public ::testing::WithParamInterface<AbbreviationCase> {};
+
+TEST_P(AbbreviationCases, Expand) {
+    const AbbreviationCase& c = GetParam();
+    EditorMode = static_cast<int16_t>(c.mode);
+    defineKeyMap("teh", "the", KeyInsert | KeyReplace, "abbr");
+    feed({c.typed});
+    // The word before the cursor is given with the key that may end it.
+    std::string got(1, static_cast<char>(getKey(KeyInsert, "teh", 3)));
+    got += readKeys(static_cast<int>(c.expected.size()) - 1, KeyInsert);
+    EXPECT_EQ(got, c.expected);
+}
+
+const AbbreviationCase abbreviationCases[] = {
+    {"SpaceEndsTheWord", Visual, " ", "\b\b\bthe "},
+    {"LetterDoesNotExpand", Visual, "s", "s"},
+    {"CtrlVDoesNotExpand", Visual, "\x16 ", "\x16 "},
+    {"NotInExMode", Ex, " ", " "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Abbreviations, AbbreviationCases, ::testing::ValuesIn(abbreviationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Keys, AbbreviationNeedsTheWholeWord) {
+    EditorMode = Visual;
+    defineKeyMap("teh", "the", KeyInsert | KeyReplace, "abbr");
+    feed({" "});
+    EXPECT_EQ(getKey(KeyInsert, "eh", 2), ' ');
+}
+
+TEST_F(Keys, InsertTypeAheadRefusesOverflow) {
+    feed({std::string(990, 'x')});
+    EXPECT_EQ(getKey(0), 'x');  // 989 pending
+    EXPECT_TRUE(insertTypeAhead(1, "0123456789ab", false));  // 988 + 12 = 1000
+    EXPECT_EQ(pending().size(), 1000u);
+    EXPECT_EQ(pending().substr(0, 13), "0123456789abx");
+    EXPECT_FALSE(insertTypeAhead(0, "y", false));
+    EXPECT_EQ(pending().size(), 1000u);
+    EXPECT_FALSE(insertTypeAhead(2, "abc", true));  // 998 + 6
+    EXPECT_EQ(pending().substr(0, 3), "012");
+    EXPECT_TRUE(insertTypeAhead(4, "ab", true));
+    EXPECT_EQ(pending().substr(0, 6), "\x0F" "a\x0F" "b45");
+}
+
+TEST_F(Keys, ExpansionThatDoesNotFitLeavesTheKeys) {
+    defineKeyMap("q", std::string(600, 'z').c_str(), KeyVisualCommand, nullptr);
+    feed({std::string(500, 'q')});
+    EXPECT_EQ(getKey(KeyVisualCommand), 'q');
+    EXPECT_EQ(pending(), std::string(499, 'q'));
+}
+
+TEST_F(Keys, DiscardDropsEverything) {
+    feed({"abc", "d"});
+    EXPECT_EQ(getKey(0), 'a');
+    discardTypeAhead();
+    EXPECT_EQ(getKey(0), 'd');
+}
+
+TEST_F(Keys, MoreWithMoreOffGivesSpaceAtOnce) {
+    EditorMode = Visual;
+    options::state.more = 0;
+    showMessage("first");
+    feed({"x"});
+    EXPECT_EQ(getKey(KeyMore), ' ');
+    EXPECT_EQ(rowText(24), " first");
+    EXPECT_TRUE(timeoutsAsked.empty());
+}
+
+TEST_F(Keys, MoreWaitsForAKeyAndDropsTypeAhead) {
+    EditorMode = Visual;
+    options::state.more = 1;
+    feed({"ab", "z"});
+    EXPECT_EQ(getKey(0), 'a');  // "b" is typed ahead
+    showMessage("first");
+    EXPECT_EQ(getKey(KeyMore), 'z');
+    EXPECT_EQ(rowText(24), " first [More...]");
+}
+
+TEST_F(Keys, EndOfKeyboardInputExitsWithOne) {
+    feed({});
+    EXPECT_EXIT(getKey(0), ::testing::ExitedWithCode(1), "");
+}
+
+TEST_F(Keys, ListingShowsLabelKeysAndText) {
+    defineKeyMap("#H", "visual k", KeyVisualCommand, "<Up>");
+    defineKeyMap("g\x01", "dd\x7f", KeyVisualCommand, nullptr);
+    defineKeyMap("longerkeys", "x", KeyVisualCommand, nullptr);
+    defineKeyMap("i", "o", KeyInsert, nullptr);
+    console::moveTo(0, 0);
+    listKeyMaps(KeyVisualCommand, false);
+    EXPECT_EQ(rowText(0), "<Up>    #H       k");
+    EXPECT_EQ(rowText(1), "        g^A      dd^?");
+    EXPECT_EQ(rowText(2), "        longerkeys x");
+    EXPECT_EQ(rowText(3), "");
+    console::moveTo(5, 0);
+    listKeyMaps(KeyInsert, false);
+    EXPECT_EQ(rowText(5), "<Up>    #H       visual k");
+    EXPECT_EQ(rowText(6), "        i        o");
+    defineKeyMap("teh", "the", KeyInsert, "abbr");
+    console::moveTo(8, 0);
+    listKeyMaps(KeyInsert, true);
+    EXPECT_EQ(rowText(8), "teh      the");
+}
+
+std::string saved(bool abbreviations) {
+    std::FILE* f = std::tmpfile();
+    saveKeyMaps(f, abbreviations);
+    std::string s;
+    std::rewind(f);
+    for (int c; (c = std::fgetc(f)) != EOF;) s += static_cast<char>(c);
+    std::fclose(f);
+    return s;
+}
+
+TEST_F(Keys, SavingWritesUserAndFunctionKeyMapsOnly) {
+    defineKeyMap("#H", "visual k", KeyVisualCommand, "<Up>");
+    defineKeyMap("#;", ":w\r", KeyVisualCommand, "#1");
+    defineKeyMap("a b", "x|y", KeyVisualCommand | KeyInsert | KeyReplace, nullptr);
+    defineKeyMap("v", "visual dd", KeyInsert | KeyReplace, nullptr);
+    EXPECT_EQ(saved(false), "map #1 :w\x16\r\r\n"
+                            "map a\x16 b x\x16|y\r\n"
+                            "map! a\x16 b x\x16|y\r\n"
+                            "map! v visual dd\r\n");
+    defineKeyMap("teh", "the", KeyInsert | KeyReplace, "abbr");
+    defineKeyMap("tst", "test", KeyInsert | KeyReplace | KeyExLine, "abbr");
+    EXPECT_EQ(saved(true), "abbr teh the\r\nabbr! tst test\r\n");
+}
+
+}  // namespace

@@ -1,0 +1,188 @@
+// Messages: lines in ex mode, the pending message of visual mode, the bell.
+#include "control/editor_mode.h"
+#include "host/console.h"
+#include "options/options.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/terminal.h"
+
+#include <gtest/gtest.h>
+
+#include <poll.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string drain(int fd) {
+    std::string s;
+    char buf[4096];
+    struct pollfd p {
+        fd, POLLIN, 0
+    };
+    while (poll(&p, 1, 20) > 0) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        s.append(buf, static_cast<size_t>(n));
+    }
+    return s;
+}
+
+template <typename F> std::string sent(F fn) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(fds[1], STDOUT_FILENO);
+    fn();
+    flushOutput();
+    dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(fds[1]);
+    std::string s = drain(fds[0]);
+    ::close(fds[0]);
+    return s;
+}
+
+class Messages : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        terminal::resetForTests();
+        console::resetForTests();
+        keys::resetForTests();
+        messages::resetForTests();
+        options::state.pcbios = 0;
+        options::state.errorbells = 1;
+        options::state.flash = 0;
+        options::state.exrefresh = 1;
+        terminal::readCapabilities(":up=<up>:cm=\\E[%i%d;%dH:ce=<ce>:so=<so>:se=<se>:vb=<vb>:");
+        setScreenSize(25, 80);
+        EditorMode = Ex;
+    }
+    void TearDown() override {
+        options::state.pcbios = 1;
+        EditorMode = Ex;
+        terminal::resetForTests();
+        console::resetForTests();
+        keys::resetForTests();
+        messages::resetForTests();
+    }
+};
+
+TEST_F(Messages, ExModeWritesALine) {
+    std::string out = sent([] { showMessage("%d line%s %s", 3, "s", "deleted"); });
+    EXPECT_EQ(out, "3 lines deleted\n");
+}
+
+TEST_F(Messages, LongMessageIsCutAtEightyCharacters) {
+    std::string longText(200, 'x');
+    std::string out = sent([&] { showMessage("%s", longText.c_str()); });
+    EXPECT_EQ(out, std::string(80, 'x') + "\n");
+}
+
+TEST_F(Messages, ExOutputSetsTheLineWrittenFlag) {
+    console::lineWritten = false;
+    sent([] { showMessage("hello"); });
+    EXPECT_TRUE(console::lineWritten);
+}
+
+TEST_F(Messages, VisualModeKeepsTheMessagePendingUntilShown) {
+    EditorMode = Visual;
+    std::string quiet = sent([] { showMessage("Not now"); });
+    EXPECT_EQ(quiet, "");
+    std::string shown = sent([] { EXPECT_EQ(showPending(), 1); });
+    EXPECT_EQ(shown, "\033[25;1H<so> Not now <se><ce>");
+    EXPECT_EQ(sent([] { EXPECT_EQ(showPending(), 0); }), "");
+}
+
+TEST_F(Messages, EmptyVisualMessageIsNotPending) {
+    EditorMode = Visual;
+    sent([] { showMessage("%s", ""); });
+    EXPECT_EQ(showPending(), 0);
+}
+
+TEST_F(Messages, SecondVisualMessageAsksForMoreFirst) {
+    EditorMode = Visual;
+    options::state.more = 1;
+    // "[More...]" drops the type-ahead and waits for a key from the keyboard.
+    static int keysRead;
+    keysRead = 0;
+    keys::state.source = [](char* buffer, int, int) {
+        ++keysRead;
+        buffer[0] = ' ';
+        return 1;
+    };
+    std::string out = sent([] {
+        showMessage("first");
+        showMessage("second");
+    });
+    EXPECT_NE(out.find("<so> first <se>"), std::string::npos) << out;
+    EXPECT_NE(out.find("[More...]"), std::string::npos) << out;
+    EXPECT_EQ(out.find("second"), std::string::npos);
+    EXPECT_EQ(keysRead, 1);
+    std::string shown = sent([] { showPending(); });
+    EXPECT_NE(shown.find("<so> second <se>"), std::string::npos);
+}
+
+TEST_F(Messages, SecondVisualMessageReplacesTheFirstWithoutMore) {
+    EditorMode = Visual;
+    options::state.more = 0;
+    keys::state.source = [](char*, int, int) -> int {
+        ADD_FAILURE() << "no key may be read";
+        return -1;
+    };
+    std::string out = sent([] {
+        showMessage("first");
+        showMessage("second");
+    });
+    EXPECT_EQ(out.find("[More...]"), std::string::npos);
+    std::string shown = sent([] { showPending(); });
+    EXPECT_NE(shown.find("<so> second <se>"), std::string::npos);
+}
+
+TEST_F(Messages, BellDiscardsTypeAhead) {
+    struct Case {
+        bool flash, errorbells, pcbios;
+        const char* sent; // through the output buffer
+    };
+    const Case cases[] = {
+        {true, true, false, "<vb>"}, // flash on the capability path: the visual bell
+        {true, true, true, ""},      // flash with direct video: nothing shown
+        {false, false, false, ""},   // no bell at all: only the type-ahead goes
+    };
+    for (const Case& c : cases) {
+        options::state.flash = c.flash;
+        options::state.errorbells = c.errorbells;
+        ASSERT_TRUE(insertTypeAhead(0, "abc", false));
+        std::string out = sent([&] {
+            options::state.pcbios = c.pcbios;
+            bell();
+            options::state.pcbios = 0;
+        });
+        EXPECT_EQ(out, c.sent);
+        EXPECT_EQ(keys::state.typeAhead.end - keys::state.typeAhead.next, 0);
+    }
+}
+
+TEST_F(Messages, ErrorBellIsTheBellCharacter) {
+    options::state.flash = 0;
+    options::state.errorbells = 1;
+    // Both configurations ring the terminal's bell; the reduced one holds it for 32 ms.
+    EXPECT_EQ(sent([] { bell(); }), "\a");
+}
+
+TEST_F(Messages, CursorShapeOnlyOnChangeAndWithAQuitShape) {
+    terminal::readCapabilities(":up=<up>:cm=\\E[%i%d;%dH:ce=<ce>:cQ=<Q>:cV=<V>:cI=<I>:");
+    std::string out = sent([] {
+        setCursorShape(KeyVisualCommand);
+        setCursorShape(KeyVisualCommand);
+        setCursorShape(KeyInsert);
+        setCursorShape(KeyExLine);
+    });
+    EXPECT_EQ(out, "<V><I><Q>");
+    terminal::readCapabilities(":up=<up>:cm=\\E[%i%d;%dH:ce=<ce>:ve=<e>:vs=<s>:");
+    messages::resetForTests();
+    EXPECT_EQ(sent([] { setCursorShape(KeyInsert); }), ""); // no cQ: shapes not switched
+}
+
+} // namespace

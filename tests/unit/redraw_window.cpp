@@ -1,0 +1,353 @@
+// The redraw on the direct-video path: the window over the text, "~" past the end, jumps and
+// one-row scrolls, sideways scrolling, line numbers, list, hideformat, charattr, the window
+// region, row moves for inserted and deleted lines, and the changed-range bookkeeping.
+#include "screen/redraw.h"
+
+#include "screen_test_support.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace screentest;
+
+namespace {
+
+class Redraw : public ::testing::Test {
+protected:
+    void SetUp() override {
+        startGrid();
+        resetScreenTest();
+        EditorMode = Visual;
+        redrawing::resetForTests();
+        textstore::blocks.changeCounter = 1;
+        setLines(0);
+    }
+    // Lines "line 1" ... "line n".
+    void setLines(int n) {
+        testLines.clear();
+        for (int i = 1; i <= n; i++) testLines.push_back("line " + std::to_string(i));
+        textstore::blocks.lineCount = n;
+    }
+    void setText(std::vector<std::string> lines) {
+        testLines = std::move(lines);
+        textstore::blocks.lineCount = static_cast<LineNumber>(testLines.size());
+    }
+    // A complete repaint with the cursor at the line and offset.
+    void repaint(LineNumber line, int column = 0, bool input = false) {
+        redraw(0);
+        redraw(makePosition(line, column), input);
+    }
+};
+
+TEST_F(Redraw, ShortFileShowsTildesAndLeavesTheStatusRow) {
+    setLines(3);
+    console::moveTo(24, 0);
+    putString("old message");
+    repaint(1);
+    EXPECT_EQ(rowText(0), "line 1");
+    EXPECT_EQ(rowText(2), "line 3");
+    for (int row = 3; row <= 23; row++) EXPECT_EQ(rowText(row), "~") << row;
+    EXPECT_EQ(rowText(24), "");
+    EXPECT_EQ(console::cursorRow(), 0);
+    EXPECT_EQ(console::cursorColumn(), 0);
+}
+
+TEST_F(Redraw, JumpCentresTheCursorLine) {
+    setLines(300);
+    repaint(1);
+    redraw(makePosition(101, 0));
+    EXPECT_EQ(redrawing::state.topLine, 101 - 25 / 2 - 1);
+    EXPECT_EQ(redrawing::state.cursorRow, 25 / 2 + 1);
+    EXPECT_EQ(rowText(13), "line 101");
+    EXPECT_EQ(rowText(0), "line 88");
+    EXPECT_EQ(rowText(23), "line 111");
+    // Back near the start: line 1 stays on row 0.
+    redraw(makePosition(3, 0));
+    EXPECT_EQ(redrawing::state.topLine, 1);
+    EXPECT_EQ(rowText(0), "line 1");
+}
+
+TEST_F(Redraw, OneLineBelowScrollsAndPaintsOnlyTheNewLine) {
+    setLines(100);
+    repaint(24);
+    EXPECT_EQ(rowText(23), "line 24");
+    // A line that was not reported as changed is not repainted: row 0 keeps what it showed.
+    testLines[2] = "changed quietly";
+    redraw(makePosition(25, 0));
+    EXPECT_EQ(redrawing::state.topLine, 2);
+    EXPECT_EQ(rowText(0), "line 2");
+    EXPECT_EQ(rowText(1), "line 3");
+    EXPECT_EQ(rowText(23), "line 25");
+    EXPECT_EQ(rowText(24), "");
+    EXPECT_EQ(console::cursorRow(), 23);
+}
+
+TEST_F(Redraw, OneLineAboveOpensARowAtTheTop) {
+    setLines(100);
+    repaint(30);
+    LineNumber top = redrawing::state.topLine;
+    testLines[static_cast<size_t>(top + 4 - 1)] = "changed quietly";
+    redraw(makePosition(top - 1, 0));
+    EXPECT_EQ(redrawing::state.topLine, top - 1);
+    EXPECT_EQ(rowText(0), "line " + std::to_string(top - 1));
+    EXPECT_EQ(rowText(5), "line " + std::to_string(top + 4));
+    EXPECT_EQ(rowText(23), "line " + std::to_string(top + 22));
+    EXPECT_EQ(rowText(24), "");
+}
+
+TEST_F(Redraw, SidescrollShiftsTheViewAndRepaintsAllRows) {
+    options::state.sidescroll.value = 8;
+    std::string longLine;
+    for (int i = 0; i < 100; i++) longLine += static_cast<char>('0' + i % 10);
+    setText({longLine, longLine});
+    repaint(1);
+    EXPECT_EQ(rowText(0), longLine.substr(0, 80));
+    redraw(makePosition(1, 80));
+    EXPECT_EQ(redrawing::state.offset, 8);
+    EXPECT_EQ(rowText(0), longLine.substr(8, 80));
+    EXPECT_EQ(rowText(1), longLine.substr(8, 80));
+    EXPECT_EQ(console::cursorColumn(), 72);
+    redraw(makePosition(1, 3));
+    EXPECT_EQ(redrawing::state.offset, 0);
+    EXPECT_EQ(rowText(1), longLine.substr(0, 80));
+}
+
+TEST_F(Redraw, NumberShowsTheLineNumberAndNarrowsTheText) {
+    options::state.number = 1;
+    std::string longLine(100, 'x');
+    setText({"first", longLine});
+    repaint(1, 2);
+    EXPECT_EQ(rowText(0), "     1 |first");
+    EXPECT_EQ(rowText(1), "     2 |" + std::string(72, 'x'));
+    EXPECT_EQ(console::cursorColumn(), 10);
+}
+
+struct ColumnCase {
+    const char* name;
+    std::string text;
+    int offset;
+    bool input;
+    bool list;
+    int expected;
+};
+
+class ScreenColumns : public Redraw, public ::testing::WithParamInterface<ColumnCase> {};
+
+TEST_P(ScreenColumns, Column) {
+    const ColumnCase& c = GetParam();
+    options::state.list = c.list;
+    options::state.tabstop.value = 8;
+    EXPECT_EQ(screenColumn(makePosition(1, c.offset), c.text.c_str(), c.input), c.expected);
+}
+
+const ColumnCase columnCases[] = {
+    {"Plain", "abcdef", 4, false, false, 4},
+    {"TabUnderCursorLastColumn", "\tx", 0, false, false, 7},
+    {"TabUnderCursorInputFirstColumn", "\tx", 0, true, false, 0},
+    {"AfterTab", "\tx", 1, false, false, 8},
+    {"TabFromColumnThree", "abc\tx", 4, false, false, 8},
+    {"ControlTakesTwo", "\x01x", 1, false, false, 2},
+    {"DeleteTakesTwo", "\x7fx", 1, false, false, 2},
+    {"ListTabIsControl", "\tx", 1, false, true, 2},
+    {"PastTheEnd", "ab", 2047, false, false, 2},
+};
+
+INSTANTIATE_TEST_SUITE_P(Widths, ScreenColumns, ::testing::ValuesIn(columnCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Redraw, CursorSitsOnTheTabByMode) {
+    setText({"\tx"});
+    repaint(1, 0, false);
+    EXPECT_EQ(console::cursorColumn(), 7);
+    redraw(makePosition(1, 0), true);
+    EXPECT_EQ(console::cursorColumn(), 0);
+}
+
+TEST_F(Redraw, ControlCharactersAndList) {
+    setText({"a\tb\x01\x7f", "", "\x05"});
+    repaint(1);
+    EXPECT_EQ(rowText(0), "a       b^A^?");
+    options::state.list = 1;
+    repaint(1);
+    EXPECT_EQ(rowText(0), "a^Ib^A^?$");
+    EXPECT_EQ(rowText(1), "$");
+    EXPECT_EQ(rowText(2), "^E$");
+}
+
+TEST_F(Redraw, HideformatShowsDotLinesEmpty) {
+    options::state.hideformat = 1;
+    setText({".TH title", "text", ".PP"});
+    repaint(2);
+    EXPECT_EQ(rowText(0), "");
+    EXPECT_EQ(rowText(1), "text");
+    EXPECT_EQ(rowText(2), "");
+    EXPECT_EQ(rowText(3), "~");
+}
+
+TEST_F(Redraw, CharattrOnlyInTheFullConfiguration) {
+    setText({"a\\fBbold\\fR."});
+#ifndef TAMZO_REDUCED
+    options::state.charattr = 1;
+    repaint(1);
+    EXPECT_EQ(rowText(0), "abold.");
+    uint8_t bold = console::roleAttribute(RoleBold);
+    uint8_t normal = console::roleAttribute(RoleNormal);
+    ASSERT_NE(bold, normal);
+    EXPECT_EQ(console::cellAt(0, 0).attribute, normal);
+    for (int c = 1; c <= 4; c++) EXPECT_EQ(console::cellAt(0, c).attribute, bold) << c;
+    EXPECT_EQ(console::cellAt(0, 5).attribute, normal);
+    // The codes take no column.
+    EXPECT_EQ(screenColumn(makePosition(1, 9), testLines[0].c_str(), false), 5);
+    options::state.charattr = 0;
+#endif
+    repaint(1);
+    EXPECT_EQ(rowText(0), "a\\fBbold\\fR.");
+    EXPECT_EQ(screenColumn(makePosition(1, 9), testLines[0].c_str(), false), 9);
+}
+
+TEST_F(Redraw, WindowRegionShowsAtSignsOutsideIt) {
+    options::state.window.value = 5;
+    setLines(100);
+    repaint(10);
+    // Five lines from two above the cursor line.
+    EXPECT_EQ(redrawing::state.regionFirst, 8);
+    EXPECT_EQ(redrawing::state.regionLast, 12);
+    EXPECT_EQ(rowText(6), "@");
+    EXPECT_EQ(rowText(7), "line 8");
+    EXPECT_EQ(rowText(9), "line 10");
+    EXPECT_EQ(rowText(11), "line 12");
+    EXPECT_EQ(rowText(12), "@");
+    // Moving below the region widens it to reach the cursor line.
+    redraw(makePosition(15, 0));
+    EXPECT_EQ(rowText(12), "line 13");
+    EXPECT_EQ(rowText(14), "line 15");
+    EXPECT_EQ(rowText(6), "@");
+    // A window as tall as the screen shows everything.
+    options::state.window.value = 24;
+    repaint(10);
+    EXPECT_EQ(rowText(0), "line 1");
+}
+
+TEST_F(Redraw, InsertedLinesMoveRowsDown) {
+    setLines(40);
+    repaint(3);
+    testLines.insert(testLines.begin() + 3, {"new A", "new B"});
+    textstore::blocks.lineCount += 2;
+    // Not reported: only moved rows can show this old text.
+    testLines[11] = "changed quietly";
+    textstore::blocks.changeCounter++;
+    redrawRange(4, 3, 5);
+    redraw(makePosition(4, 0));
+    EXPECT_EQ(rowText(2), "line 3");
+    EXPECT_EQ(rowText(3), "new A");
+    EXPECT_EQ(rowText(4), "new B");
+    EXPECT_EQ(rowText(5), "line 4");
+    EXPECT_EQ(rowText(11), "line 10");
+    EXPECT_EQ(rowText(23), "line 22");
+    EXPECT_EQ(rowText(24), "");
+}
+
+TEST_F(Redraw, DeletedLinesMoveRowsUpAndPaintTheBottom) {
+    setLines(40);
+    repaint(3);
+    testLines.erase(testLines.begin() + 3, testLines.begin() + 6);  // lines 4-6
+    textstore::blocks.lineCount -= 3;
+    testLines[6] = "changed quietly";  // old line 10, now line 7
+    textstore::blocks.changeCounter++;
+    redrawRange(4, 7, 4);  // lines 4..7 became line 4 (old line 7)
+    redraw(makePosition(4, 0));
+    EXPECT_EQ(rowText(3), "line 7");
+    EXPECT_EQ(rowText(6), "line 10");
+    EXPECT_EQ(rowText(20), "line 24");
+    EXPECT_EQ(rowText(21), "line 25");
+    EXPECT_EQ(rowText(23), "line 27");
+    EXPECT_EQ(rowText(24), "");
+}
+
+TEST_F(Redraw, WithNumberInsertedLinesAreRepainted) {
+    options::state.number = 1;
+    setLines(40);
+    repaint(3);
+    testLines.insert(testLines.begin() + 3, "new A");
+    textstore::blocks.lineCount += 1;
+    testLines[11] = "changed";
+    textstore::blocks.changeCounter++;
+    redrawRange(4, 3, 4);
+    redraw(makePosition(4, 0));
+    EXPECT_EQ(rowText(3), "     4 |new A");
+    EXPECT_EQ(rowText(11), "    12 |changed");
+}
+
+TEST_F(Redraw, DeletingPastTheEndShowsTildes) {
+    setLines(5);
+    repaint(1);
+    testLines.resize(2);
+    textstore::blocks.lineCount = 2;
+    textstore::blocks.changeCounter++;
+    redrawRange(3, 5, 2);
+    redraw(makePosition(2, 0));
+    EXPECT_EQ(rowText(1), "line 2");
+    EXPECT_EQ(rowText(2), "~");
+    EXPECT_EQ(rowText(4), "~");
+}
+
+TEST_F(Redraw, TypingInTheCursorLineUpdatesIt) {
+    setText({"hello world", "second"});
+    repaint(1);
+    testLines[0] = "hello brave world";
+    textstore::blocks.changeCounter++;
+    redrawRange(1, 1, 1);
+    redraw(makePosition(1, 12));
+    EXPECT_EQ(rowText(0), "hello brave world");
+    testLines[0] = "hello";
+    textstore::blocks.changeCounter++;
+    redrawRange(1, 1, 1);
+    redraw(makePosition(1, 4));
+    EXPECT_EQ(rowText(0), "hello");
+    EXPECT_EQ(rowText(1), "second");
+}
+
+struct RangeCase {
+    const char* name;
+    std::vector<redrawing::ChangedRange> calls;
+    redrawing::ChangedRange expected;
+};
+
+class RangeMerges : public Redraw, public ::testing::WithParamInterface<RangeCase> {};
+
+TEST_P(RangeMerges, Merge) {
+    redrawing::state.range = redrawing::EmptyRange;
+    for (const auto& c : GetParam().calls) redrawRange(c.first, c.oldLast, c.newLast);
+    const auto& r = redrawing::state.range;
+    const auto& e = GetParam().expected;
+    EXPECT_EQ(r.first, e.first);
+    EXPECT_EQ(r.oldLast, e.oldLast);
+    EXPECT_EQ(r.newLast, e.newLast);
+    EXPECT_TRUE(redrawing::state.needed);
+}
+
+constexpr LineNumber B = BeyondLastLine;
+const RangeCase rangeCases[] = {
+    {"First", {{5, 5, 5}}, {5, 5, 5}},
+    {"ChangeThenLineAdded", {{5, 5, 5}, {5, 5, 6}}, {5, 5, 6}},
+    {"TwoInsertsSameLine", {{5, 5, 6}, {5, 5, 6}}, {5, 5, 7}},
+    {"ChangeThenDelete", {{5, 5, 5}, {5, 6, 5}}, {5, 6, 5}},
+    {"InsertThenDeleteIt", {{5, 5, 6}, {5, 6, 5}}, {5, 5, 5}},
+    {"OtherLineGoesToTheEnd", {{5, 5, 5}, {3, 3, 3}}, {3, B, B}},
+    {"AllFromLineOne", {{1, B, B}}, {1, B, B}},
+    {"AllThenMore", {{1, B, B}, {1, 2, 3}}, {1, B, B}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Ranges, RangeMerges, ::testing::ValuesIn(rangeCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(Redraw, NoTextShowsTildes) {
+    setLines(0);
+    redraw(0);
+    redraw(makePosition(1, 0));
+    EXPECT_EQ(rowText(0), "~");
+    EXPECT_EQ(rowText(23), "~");
+}
+
+}  // namespace

@@ -1,0 +1,109 @@
+// Shared by the screen tests: scripted keys, the screen read back from the console grid, and a
+// small line source standing in for the text store where a test links without it.
+#pragma once
+
+#include "control/editor_mode.h"
+#include "host/console.h"
+#include "options/options.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/cutbuffers.h"
+#include "textstore/lines.h"
+
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace screentest {
+
+// Each read returns the next chunk; a chunk of "" stands for a timeout (0 keys). When the
+// chunks run out the read reports the end of keyboard input.
+inline std::deque<std::string> chunks;
+inline std::vector<int> timeoutsAsked;
+
+inline int scriptedKeys(char* buffer, int room, int timeoutTenths) {
+    timeoutsAsked.push_back(timeoutTenths);
+    if (chunks.empty()) return EndOfKeyboardInput;
+    std::string& c = chunks.front();
+    int n = static_cast<int>(c.size()) < room ? static_cast<int>(c.size()) : room;
+    std::memcpy(buffer, c.data(), static_cast<size_t>(n));
+    c.erase(0, static_cast<size_t>(n));
+    if (c.empty()) chunks.pop_front();
+    return n;
+}
+
+inline void feed(std::initializer_list<std::string> keys) {
+    chunks.assign(keys.begin(), keys.end());
+    timeoutsAsked.clear();
+}
+
+inline void resetScreenTest() {
+    options::resetOptions();
+    keys::resetForTests();
+    keys::state.source = scriptedKeys;
+    chunks.clear();
+    timeoutsAsked.clear();
+    EditorMode = Ex;
+}
+
+// The text of one row of the console grid, trailing blanks dropped.
+inline std::string rowText(int row) {
+    std::string s;
+    for (int c = 0; c < screenColumns(); c++) s += static_cast<char>(console::cellAt(row, c).byte);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\0')) s.pop_back();
+    return s;
+}
+
+// The line source of the tests, used through fetchLine when the text store is not linked.
+inline std::vector<std::string> testLines;
+
+}  // namespace screentest
+
+// Stand-ins used only when the text store's own objects are not in the link; the text store's
+// definitions take their place as soon as they are.
+__attribute__((weak)) textstore::BlockState textstore::blocks{};
+__attribute__((weak)) Position cursor = 0;
+__attribute__((weak)) char* fetchLine(LineNumber line) {
+    static std::string text;
+    text = (line >= 1 && line <= static_cast<LineNumber>(screentest::testLines.size()))
+               ? screentest::testLines[static_cast<size_t>(line - 1)]
+               : std::string();
+    return text.data();
+}
+__attribute__((weak)) void releaseAllCutBuffers() {}
+
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+namespace screentest {
+
+// Starts the console as if standard output were a terminal of rows x columns, so that the
+// direct-video operations write the grid; nothing is sent anywhere until full-screen state.
+inline void startGrid(int rows = 25, int columns = 80) {
+    int master = -1, other = -1;
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    if (openpty(&master, &other, nullptr, nullptr, &ws) != 0) return;
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(other, STDOUT_FILENO);
+    console::resetForTests();
+    console::startConsole();
+    dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(other);
+    ::close(master);
+    terminal::resetForTests();
+    terminal::state.rows = rows;
+    terminal::state.columns = columns;
+    options::state.pcbios = 1;
+    options::state.columns.value = static_cast<uint8_t>(columns);
+    options::state.lines.value = static_cast<uint8_t>(rows);
+}
+
+}  // namespace screentest
