@@ -18,6 +18,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
@@ -79,20 +80,58 @@ bool writeAll(int fd, const char* data, size_t length) {
     return true;
 }
 
-// The text of the listed blocks with every line feed written as CR LF, as the editor writes a
-// file. False when a listed block cannot be read whole.
-bool collectText(int fd, const unsigned char* header, std::string& out) {
-    unsigned char block[BlockSize];
+// Writes the text of the listed blocks to the copy with every line feed written as CR LF, as
+// the editor writes a file. The temporary file is mapped and the text converted through one
+// buffer, so a full store costs one pass over memory and a few large writes. False, with errno
+// set, when a listed block lies past the end of the file or a write fails.
+bool copyText(int fd, const unsigned char* header, int copy) {
+    struct stat info;
+    if (fstat(fd, &info) != 0) return false;
+    size_t fileSize = static_cast<size_t>(info.st_size);
     for (int k = 1; k < HeaderEntries; ++k) {
         unsigned number = header[2 * k] | (header[2 * k + 1] << 8);
         if (number == 0) break;
-        if (!readBlock(fd, number, block)) return false;
-        for (int i = 0; i < BlockSize - 1 && block[i] != 0; ++i) {
-            if (block[i] == '\n') out += '\r';
-            out += static_cast<char>(block[i]);
+        if ((static_cast<size_t>(number) + 1) * BlockSize > fileSize) {
+            errno = EIO; // the block lies past the end of the file
+            return false;
         }
     }
-    return true;
+    if (fileSize == 0) return true;
+    void* mapped = mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE, fd, 0);
+    if (mapped == MAP_FAILED) return false;
+    const char* file = static_cast<const char*>(mapped);
+    static char buffer[1 << 18];
+    size_t used = 0;
+    bool written = true;
+    for (int k = 1; k < HeaderEntries && written; ++k) {
+        unsigned number = header[2 * k] | (header[2 * k + 1] << 8);
+        if (number == 0) break;
+        // A block's text (at most 2047 bytes) doubles at worst; flush before it could overflow.
+        if (used + 2 * BlockSize > sizeof buffer) {
+            written = writeAll(copy, buffer, used);
+            used = 0;
+        }
+        const char* text = file + static_cast<size_t>(number) * BlockSize;
+        const char* end = text + strnlen(text, BlockSize - 1);
+        while (text < end) {
+            const char* feed =
+                static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
+            const char* stop = feed ? feed : end;
+            std::memcpy(buffer + used, text, static_cast<size_t>(stop - text));
+            used += static_cast<size_t>(stop - text);
+            if (feed) {
+                buffer[used++] = '\r';
+                buffer[used++] = '\n';
+                ++stop;
+            }
+            text = stop;
+        }
+    }
+    if (written && used > 0) written = writeAll(copy, buffer, used);
+    int error = errno;
+    munmap(mapped, fileSize);
+    errno = error;
+    return written;
 }
 
 } // namespace
@@ -127,41 +166,41 @@ int main(int argc, char** argv) {
                     nullptr);
     }
 
-    std::string text;
-    text.reserve(static_cast<size_t>(BlockSize) * 64);
-    if (!collectText(temp, header, text)) {
+    // The copy's name is "text" and six characters; refuse before making anything when the
+    // index line would be too long for tmzrec to read.
+    const std::string copyStem = "textXXXXXX";
+    if (copyStem.size() + 1 + fullName.size() + 1 > LongestIndexLine) {
         close(temp);
-        return fail("cannot read the text of", tempName);
+        return fail("the edited file's name is too long for the preserve index", nullptr);
     }
-    close(temp);
 
     std::string folder = preserveFolder();
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        close(temp);
         return fail("cannot make the folder", folder.c_str());
+    }
     struct stat info;
     if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
-        if (errno == 0) errno = ENOTDIR;
+        if (errno == 0 || errno == EEXIST) errno = ENOTDIR;
+        close(temp);
         return fail("cannot use the folder", folder.c_str());
     }
 
     // mkstemp creates the copy exclusively with mode 0600 under a name no other helper has.
-    std::string copyPath = folder + "/textXXXXXX";
+    std::string copyPath = folder + "/" + copyStem;
     std::vector<char> pathBuffer(copyPath.begin(), copyPath.end());
     pathBuffer.push_back('\0');
     int copy = mkstemp(pathBuffer.data());
-    if (copy < 0) return fail("cannot create a file in", folder.c_str());
-    copyPath = pathBuffer.data();
-    std::string copyName = copyPath.substr(folder.size() + 1);
-
-    std::string line = copyName + ' ' + fullName + '\n';
-    if (line.size() > LongestIndexLine) {
-        close(copy);
-        unlink(copyPath.c_str());
-        return fail("the edited file's name is too long for the preserve index", nullptr);
+    if (copy < 0) {
+        close(temp);
+        return fail("cannot create a file in", folder.c_str());
     }
+    copyPath = pathBuffer.data();
+    std::string line = copyPath.substr(folder.size() + 1) + ' ' + fullName + '\n';
 
-    bool written = writeAll(copy, text.data(), text.size()) && fsync(copy) == 0;
+    bool written = copyText(temp, header, copy) && fsync(copy) == 0;
     int writeError = errno;
+    close(temp);
     if (close(copy) != 0 && written) {
         written = false;
         writeError = errno;
@@ -169,7 +208,7 @@ int main(int argc, char** argv) {
     if (!written) {
         unlink(copyPath.c_str());
         errno = writeError;
-        return fail("cannot write", copyPath.c_str());
+        return fail("cannot copy the text into", copyPath.c_str());
     }
     // The new name must be on disk too before the index points at it.
     int folderHandle = open(folder.c_str(), O_RDONLY | O_DIRECTORY);

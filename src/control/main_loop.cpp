@@ -26,12 +26,13 @@ void runVisualMode() {
 
 void recoverFromInterrupt() {
     interruptPending = 0;
-    bell();
-    // A script on standard input is not a person at the keyboard: prompting would eat a line
-    // of it. It goes on in ex mode with the next line.
     if (inputIsTerminal()) {
+        bell();
         pressReturnPrompt();
     } else {
+        // A script on standard input is not a person at the keyboard: the bell would throw
+        // away the script lines read ahead, and the prompt would eat one. The interrupted
+        // command is abandoned and the script goes on in ex mode.
         EditorMode = Ex;
     }
     abortChange();

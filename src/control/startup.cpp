@@ -87,7 +87,7 @@ void loadFirstText(const CommandLine& line) {
     if (textstore::blocks.tempHandle < 0) {
         runHandler(cmd_next, CmdNext, 0, "");
         // Undo starts from the loaded text, which counts as unmodified.
-        beginChange(true);
+        beginChange(false);
         endChange();
         textstore::blocks.textFlags &= static_cast<uint16_t>(~Modified);
     }

@@ -102,7 +102,9 @@ void execute_ex_command(char* line) {
                 p = line + (parse_address(p, to) - line);
             }
             if (to == 0) return;
-            if (from > to) {
+            // Lines are compared: ".,$" on the last line is a range even with the cursor
+            // in the middle of the line.
+            if (lineOf(from) > lineOf(to)) {
                 showMessage("first address exceeds the second");
                 return;
             }

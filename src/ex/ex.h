@@ -44,8 +44,7 @@ void execute_modeline(char* text, int length);
 // The command table: ExCommandCount rows in search order, then a row with a null name.
 constexpr int ExCommandCount = 57;
 extern const ExCommandEntry exCommandTable[ExCommandCount + 1];
-// The first row, in table order, whose name begins with the length characters of name; null if
-// none.
+// The first row, in table order, that begins with the typed name (length characters); or null.
 const ExCommandEntry* find_ex_command(const char* name, int length);
 // The name of the first row that carries the code ("?" for an unknown code).
 const char* ex_command_name(int code);

@@ -27,7 +27,7 @@ struct GlobalState {
 
 GlobalState globalState = {false, false, false, false};
 
-}  // namespace ex
+} // namespace ex
 
 namespace {
 
@@ -77,9 +77,11 @@ struct NewLine {
     }
 };
 
-void tooLong() { showMessage("RE error: %s", "Replacement text too long"); }
+void tooLong() {
+    showMessage("RE error: %s", "Replacement text too long");
+}
 
-}  // namespace
+} // namespace
 
 void cmd_global(Position from, Position to, int code, int bang, char* argument) {
     if (globalState.inGlobal) {
@@ -159,7 +161,8 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
     CompiledPattern* compiled = compilePattern(pattern);
     if (compiled == nullptr) return;
     if (flags) {
-        if (!options::state.edcompatible) globalState.print = globalState.confirm = globalState.global = false;
+        if (!options::state.edcompatible)
+            globalState.print = globalState.confirm = globalState.global = false;
         for (const char* f = flags; *f; f++) {
             switch (*f) {
             case 'p':
@@ -192,7 +195,8 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
     std::array<char, BlockSize + 1> old;
     NewLine out{ex::state.argument.data(), 0, ExArgumentSize - 2};
     LineNumber last = lineOf(to);
-    for (LineNumber line = lineOf(from); line <= last && line <= textstore::blocks.lineCount; line++) {
+    for (LineNumber line = lineOf(from); line <= last && line <= textstore::blocks.lineCount;
+         line++) {
         if (interruptPending) break;
         const char* fetched = fetchLine(line);
         size_t oldLength = std::strlen(fetched);
@@ -202,7 +206,7 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         out.length = 0;
         const char* source = old.data();
         const char* oldEnd = old.data() + oldLength;
-        bool fits = true;  // false once the line was refused (and the refusal reported)
+        bool fits = true; // false once the line was refused (and the refusal reported)
         for (;;) {
             const char* start = compiled->startp[0];
             const char* end = compiled->endp[0];

@@ -122,6 +122,9 @@ TAMZO_EX_HANDLER(cmd_delete) {
         cursor -= end - start;
     else if (cursor > start)
         cursor = start;
+    // A span that ended the text leaves its start past the last line.
+    LineNumber count = textstore::blocks.lineCount;
+    if (lineOf(cursor) > count) cursor = makePosition(count > 0 ? count : 1, 0);
     endChange();
     redrawUnlessEx();
 }

@@ -421,7 +421,9 @@ void resizeGrid(int rows, int columns) {
 // Clears the terminal and notes that it shows blanks of the normal colours, so the next
 // render sends only the cells that are not blank.
 void clearTerminal() {
-    uint8_t attribute = state.attributes[RoleLeaving];
+    // The colour of the bottom-right cell: most blanks of a screen have it.
+    uint8_t attribute =
+        state.grid.empty() ? state.attributes[RoleLeaving] : state.grid.back().attribute;
     state.terminalAttribute = -1;
     appendSgr(attribute);
     state.pending += "\033[H\033[2J";
@@ -535,7 +537,7 @@ void enterFullScreen() {
     sa.sa_handler = onWindowChange;
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, nullptr);
-    flushOutput();  // what was written before goes out as it stands
+    flushOutput(); // what was written before goes out as it stands
     state.fullScreen = true;
     state.role = RoleNormal;
     if (state.outputTerminal && directVideo()) {
@@ -724,8 +726,11 @@ void releaseInterrupt() {
     interruptHeld = false;
 }
 
+ToneRecord tones = {0, 0, 0};
+
 void beep(int hz, int ms) {
-    (void)hz; // a terminal has one bell sound; the duration is kept
+    // A terminal has one bell sound: the frequency is noted, the duration kept.
+    tones = ToneRecord{tones.count + 1, hz, ms};
     writeDirect("\a", 1);
     struct timespec ts {
         ms / 1000, (ms % 1000) * 1000000L

@@ -95,6 +95,13 @@ void releaseInterrupt();
 
 // The error bell of the reduced configuration: a tone of hz for ms milliseconds.
 void beep(int hz, int ms);
+// The tones sounded by beep since start-up, the last one's frequency and length (tests).
+struct ToneRecord {
+    int count;
+    int hz;
+    int ms;
+};
+extern ToneRecord tones;
 
 // Line-written flag: a newline went out on the direct-video path (text scrolled).
 extern bool lineWritten;

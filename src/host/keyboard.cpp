@@ -19,7 +19,8 @@ namespace keyboard {
 
 namespace {
 
-constexpr int TimedOut = -2; // no byte within the wait (or a signal other than SIGWINCH)
+constexpr int PushBackRoom = 32; // more than a sequence's parameters, final and introducer
+constexpr int TimedOut = -2;     // no byte within the wait (or a signal other than SIGWINCH)
 constexpr int EndOfInput = -1;
 
 struct State {
@@ -62,26 +63,22 @@ int nextByte(int waitMs) {
             return EndOfInput;
         }
         if (r == 0) return TimedOut;
-        ssize_t n = ::read(STDIN_FILENO, state.held.data(), state.held.size());
+        ssize_t n = ::read(STDIN_FILENO, state.held.data() + PushBackRoom,
+                           state.held.size() - PushBackRoom);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
         if (n <= 0) {
             state.endSeen = true;
             return EndOfInput;
         }
-        state.start = 1;
+        state.start = PushBackRoom + 1;
         state.count = static_cast<int>(n) - 1;
-        return state.held[0];
+        return state.held[PushBackRoom];
     }
 }
 
 void pushBack(int byte) {
-    if (state.start > 0) {
-        state.held[--state.start] = static_cast<unsigned char>(byte);
-    } else {
-        // The buffer is only full right after a read, when start is 1 again: never here.
-        std::memmove(state.held.data() + 1, state.held.data(), static_cast<size_t>(state.count));
-        state.held[0] = static_cast<unsigned char>(byte);
-    }
+    if (state.start == 0) return; // cannot happen: a read leaves PushBackRoom bytes free
+    state.held[--state.start] = static_cast<unsigned char>(byte);
     ++state.count;
 }
 
@@ -118,8 +115,16 @@ int decodeKey(int byte, char* key) {
             c = nextByte(EscapeWaitMs);
         }
         if (c < 0x40 || c > 0x7E) {
+            // Not a sequence after all (keys typed quickly after Escape, or a sequence cut
+            // short): they are keys of their own.
             if (c >= 0) pushBack(c);
-            return 0;
+            if (!tooLong) {
+                for (size_t i = length; i > 0; --i)
+                    pushBack(static_cast<unsigned char>(parameters[i - 1]));
+                pushBack(introducer);
+            }
+            key[0] = 27;
+            return 1;
         }
         int scan =
             tooLong ? 0 : scanCodeForSequence(introducer, parameters.data(), static_cast<char>(c));

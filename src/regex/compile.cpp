@@ -18,15 +18,15 @@ void resetRegex() {
     state.previousReplacement = nullptr;
 }
 
-}  // namespace regex
+} // namespace regex
 
 namespace {
 
 // What the token before the current one was; closures check it.
 enum class Previous {
-    Nothing,  // the start of the pattern or of a group
-    Item,     // a literal, the any-character token or a class
-    Special,  // an anchor, a word boundary, the end of a group
+    Nothing, // the start of the pattern or of a group
+    Item,    // a literal, the any-character token or a class
+    Special, // an anchor, a word boundary, the end of a group
     Closure,
 };
 
@@ -40,16 +40,16 @@ struct Compiler {
     CompiledPattern* pattern;
     // Compilation state.
     Previous previous;
-    int lastItem;  // offset of the last item in the program
+    int lastItem; // offset of the last item in the program
     int classCount;
     int groupCount;
     int openGroups[PatternGroups];
     int openCount;
     int closureCount;
     uint32_t minimumLength;
-    int lastItemLength;  // characters the last item adds to the minimum length
+    int lastItemLength; // characters the last item adds to the minimum length
     bool firstDecided;
-    int firstItem;  // program offset of the item that set firstChar, -1 = none
+    int firstItem; // program offset of the item that set firstChar, -1 = none
     int firstChar;
 
     void emit(unsigned char byte) {
@@ -109,7 +109,8 @@ bool compileClass(Compiler& c, int& i) {
         if (i + 2 < c.length && c.text[i + 1] == '-') {
             unsigned int y = c.text[i + 2];
             if (y < x) return fail("Backwards span in []");
-            for (unsigned int k = x; k <= y; k++) bits[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
+            for (unsigned int k = x; k <= y; k++)
+                bits[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
             i += 3;
         } else {
             bits[x / 8] |= static_cast<uint8_t>(1u << (x % 8));
@@ -165,7 +166,8 @@ bool compileClosure(Compiler& c, unsigned char op, int& i) {
         } else {
             return fail("Bad characters after \\{");
         }
-        if (m > 254 || (n < m && n < 255) || (single && m == 0)) return fail("Invalid range for \\{ \\}");
+        if (m > 254 || (n < m && n < 255) || (single && m == 0))
+            return fail("Invalid range for \\{ \\}");
         if (n > 255) n = 255;
         bytes[2] = static_cast<unsigned char>(m);
         bytes[3] = static_cast<unsigned char>(n);
@@ -293,7 +295,7 @@ bool runCompiler(Compiler& c) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 CompiledPattern* compilePattern(const char* text) {
     if (text == nullptr || text[0] == '\0') {
@@ -341,11 +343,37 @@ CompiledPattern* compilePattern(const char* text) {
     runCompiler(c);
     pattern->program[programSize] = 0;
     pattern->programLength = static_cast<uint16_t>(programSize);
-    pattern->minimumLength = static_cast<uint16_t>(c.minimumLength > 65535 ? 65535 : c.minimumLength);
+    pattern->minimumLength =
+        static_cast<uint16_t>(c.minimumLength > 65535 ? 65535 : c.minimumLength);
     pattern->firstChar = static_cast<uint8_t>(c.firstChar);
     pattern->classCount = static_cast<uint8_t>(c.classCount);
     pattern->groupCount = static_cast<uint8_t>(c.groupCount);
     pattern->closureCount = static_cast<uint16_t>(c.closureCount);
+    // Literals that every match must contain: those outside a closure or under "\+" or a counted
+    // closure with a minimum (groups cannot repeat and there is no alternative).
+    pattern->requiredCount = 0;
+    for (int pc = 0; pc < programSize && pattern->requiredCount < pattern->required.size();) {
+        unsigned char b = pattern->program[pc];
+        int literal = -1;
+        if (b != 0) {
+            literal = b;
+            pc++;
+        } else {
+            unsigned char op = pattern->program[pc + 1];
+            if (op >= OpStar && op <= OpCounted) {
+                int item = pc + (op == OpCounted ? 4 : 2);
+                bool atLeastOne = op == OpPlus || (op == OpCounted && pattern->program[pc + 2] > 0);
+                if (pattern->program[item] != 0 && atLeastOne) literal = pattern->program[item];
+                pc = item + (pattern->program[item] != 0 ? 1 : 2);
+            } else {
+                pc += 2;
+            }
+        }
+        if (literal < 0) continue;
+        bool known = false;
+        for (int r = 0; r < pattern->requiredCount; r++) known |= pattern->required[r] == literal;
+        if (!known) pattern->required[pattern->requiredCount++] = static_cast<uint8_t>(literal);
+    }
 
     // Memo slots: closure k uses slot k for "the closure at this position failed", and slot
     // closureCount + k for "the rest after its item failed at this position".

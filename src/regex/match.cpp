@@ -26,7 +26,7 @@ struct Matcher {
     const unsigned char* end;
     bool ignoreCase;
     int closures;
-    size_t stride;  // subject length + 1
+    size_t stride; // subject length + 1
     bool memoReady;
 
     void prepareMemo() {
@@ -139,18 +139,19 @@ bool Matcher::closure(int pc, const unsigned char* p) {
         item = pc + 4;
     }
     int next = item + (program[item] != 0 ? 1 : 2);
+    if (unbounded && p < end && itemMatches(item, *p) && failed(slot, p + 1)) {
+        // Every count but the shortest was already tried from the next position, where the same
+        // run ends; only the shortest is new here (and the run need not be counted to its end).
+        long k = 1;
+        while (k < minimum && k < maximum && itemMatches(item, p[k])) k++;
+        if (k >= minimum && rest(restSlot, next, p + minimum)) return true;
+        markFailed(slot, p);
+        return false;
+    }
     long count = 0;
     while (count < maximum && itemMatches(item, p[count])) count++;
     bool found = false;
-    if (count >= minimum) {
-        if (unbounded && count >= 1 && failed(slot, p + 1)) {
-            // Every longer count was already tried from the next position: only the shortest
-            // one is new here.
-            found = rest(restSlot, next, p + minimum);
-        } else {
-            for (long k = count; k >= minimum && !found; k--) found = rest(restSlot, next, p + k);
-        }
-    }
+    for (long k = count; k >= minimum && !found; k--) found = rest(restSlot, next, p + k);
     if (found) return true;
     markFailed(slot, p);
     if (unbounded) {
@@ -164,7 +165,7 @@ bool Matcher::closure(int pc, const unsigned char* p) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 int matchPatternLength(CompiledPattern* pattern, const char* subject, int length, int atLineStart) {
     if (pattern == nullptr || subject == nullptr || length < 0) return 0;
@@ -174,6 +175,21 @@ int matchPatternLength(CompiledPattern* pattern, const char* subject, int length
     }
     if (pattern->anchored && !atLineStart) return 0;
     if (length < pattern->minimumLength) return 0;
+
+    // A literal that every match needs and the subject lacks rules out every start at once.
+    for (int r = 0; r < pattern->requiredCount; r++) {
+        unsigned char want = pattern->required[r];
+        if (options::state.ignorecase) {
+            unsigned char lower = charclass::toLowerCase(want);
+            int i = 0;
+            while (i < length &&
+                   charclass::toLowerCase(static_cast<unsigned char>(subject[i])) != lower)
+                i++;
+            if (i == length) return 0;
+        } else if (std::memchr(subject, want, static_cast<size_t>(length)) == nullptr) {
+            return 0;
+        }
+    }
 
     Matcher m{};
     m.pattern = pattern;
@@ -187,7 +203,7 @@ int matchPatternLength(CompiledPattern* pattern, const char* subject, int length
 
     unsigned char first = pattern->firstChar;
     unsigned char firstLower = charclass::toLowerCase(first);
-    const unsigned char* last = m.end - pattern->minimumLength;  // the last possible start
+    const unsigned char* last = m.end - pattern->minimumLength; // the last possible start
     for (const unsigned char* p = m.begin; p <= last; p++) {
         if (first != 0) {
             if (m.ignoreCase) {
@@ -197,7 +213,8 @@ int matchPatternLength(CompiledPattern* pattern, const char* subject, int length
                 }
             } else if (*p != first) {
                 if (pattern->anchored) return 0;
-                p = static_cast<const unsigned char*>(std::memchr(p, first, static_cast<size_t>(last - p) + 1));
+                p = static_cast<const unsigned char*>(
+                    std::memchr(p, first, static_cast<size_t>(last - p) + 1));
                 if (p == nullptr) return 0;
             }
             if (p > last) return 0;
@@ -221,5 +238,6 @@ int matchPatternLength(CompiledPattern* pattern, const char* subject, int length
 
 int matchPattern(CompiledPattern* pattern, const char* subject, int atLineStart) {
     if (subject == nullptr) return 0;
-    return matchPatternLength(pattern, subject, static_cast<int>(std::strlen(subject)), atLineStart);
+    return matchPatternLength(pattern, subject, static_cast<int>(std::strlen(subject)),
+                              atLineStart);
 }

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-constexpr int PatternGroups = 10;  // group 0 is the whole match
+constexpr int PatternGroups = 10; // group 0 is the whole match
 constexpr int PatternClasses = 10;
 
 // A compiled pattern: one allocation (the program follows the fixed fields), freed with
@@ -12,16 +12,18 @@ constexpr int PatternClasses = 10;
 struct CompiledPattern {
     std::array<const char*, PatternGroups> startp;
     std::array<const char*, PatternGroups> endp;
-    uint16_t minimumLength;  // characters any match needs
-    uint8_t firstChar;       // the literal every match begins with, 0 = none
-    uint8_t anchored;        // the pattern began with "^"
+    uint16_t minimumLength; // characters any match needs
+    uint8_t firstChar;      // the literal every match begins with, 0 = none
+    uint8_t anchored;       // the pattern began with "^"
     uint8_t classCount;
-    uint8_t groupCount;                                      // groups 1-9 in use
-    uint16_t closureCount;                                   // closures in the program
-    uint16_t programLength;                                  // bytes of program
-    std::array<std::array<uint8_t, 32>, PatternClasses> classes;  // bit c%8 of byte c/8
-    unsigned char* program;  // programLength bytes, right after this struct
-    uint16_t* memoSlot;      // per program offset of a closure: its number (matcher memo)
+    uint8_t groupCount;                                          // groups 1-9 in use
+    uint16_t closureCount;                                       // closures in the program
+    uint16_t programLength;                                      // bytes of program
+    std::array<std::array<uint8_t, 32>, PatternClasses> classes; // bit c%8 of byte c/8
+    std::array<uint8_t, 4> required; // literals every match contains (a quick rejection test)
+    uint8_t requiredCount;
+    unsigned char* program; // programLength bytes, right after this struct
+    uint16_t* memoSlot;     // per program offset of a closure: its number (matcher memo)
 };
 
 // Program opcodes: a 0 byte is followed by one of these; any other byte is a literal.
@@ -30,20 +32,20 @@ enum PatternOpcode : uint8_t {
     OpStartOfWord = 2,
     OpEndOfWord = 3,
     OpAnyChar = 4,
-    OpStar = 5,      // zero or more of the next item
-    OpPlus = 6,      // one or more
-    OpQuestion = 7,  // zero or one
-    OpCounted = 8,   // followed by m and n (255 = no upper limit)
-    OpClass = 9,     // 9-18: class 0-9
-    OpGroupStart = 19,  // 19-28: start of group 0-9
-    OpGroupEnd = 29,    // 29-38: end of group 0-9
+    OpStar = 5,        // zero or more of the next item
+    OpPlus = 6,        // one or more
+    OpQuestion = 7,    // zero or one
+    OpCounted = 8,     // followed by m and n (255 = no upper limit)
+    OpClass = 9,       // 9-18: class 0-9
+    OpGroupStart = 19, // 19-28: start of group 0-9
+    OpGroupEnd = 29,   // 29-38: end of group 0-9
 };
 
 namespace regex {
 
 struct RegexState {
-    char* previousPattern;      // the last non-empty pattern text compiled; null at start-up
-    char* previousReplacement;  // the last replacement text after "~" expansion; null at start-up
+    char* previousPattern;     // the last non-empty pattern text compiled; null at start-up
+    char* previousReplacement; // the last replacement text after "~" expansion; null at start-up
 };
 
 extern RegexState state;
@@ -51,7 +53,7 @@ extern RegexState state;
 // Frees the saved texts (start-up state).
 void resetRegex();
 
-}  // namespace regex
+} // namespace regex
 
 // Compiles a pattern text; an empty text means the previous pattern. Null after an error (shown
 // as "RE error: ...").

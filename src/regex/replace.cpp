@@ -46,7 +46,7 @@ long expandTilde(const char* text, const char* previous, char* out, bool magic) 
 
 struct Output {
     char* out;
-    int room;  // bytes available for text (the NUL is kept apart)
+    int room; // bytes available for text (the NUL is kept apart)
     int length;
     bool overflow;
 
@@ -123,7 +123,7 @@ void expandMatch(const CompiledPattern* pattern, const char* text, Output& o, bo
     }
 }
 
-}  // namespace
+} // namespace
 
 int substituteText(CompiledPattern* pattern, const char* replacement, char* out, int room) {
     bool magic = options::state.magic != 0;

@@ -24,7 +24,7 @@ void resetSearch() {
     state.offsetUsed = false;
 }
 
-}  // namespace search
+} // namespace search
 
 namespace {
 
@@ -194,7 +194,7 @@ Position backward(Position from, const Request& request) {
     }
 }
 
-}  // namespace
+} // namespace
 
 Position searchForward(Position from, const char* text) {
     Request request;

@@ -9,10 +9,10 @@ struct CompiledPattern;
 namespace search {
 
 struct SearchState {
-    CompiledPattern* lastPattern;  // owned here; replaced when a new pattern is given
-    bool backward;                 // the last direction: false after "/", true after "?"
-    bool wrapNotice;               // "(wrapped)" is shown only while this is on (normally on)
-    bool offsetUsed;               // the last successful search had a line offset (line-wise)
+    CompiledPattern* lastPattern; // owned here; replaced when a new pattern is given
+    bool backward;                // the last direction: false after "/", true after "?"
+    bool wrapNotice;              // "(wrapped)" is shown only while this is on (normally on)
+    bool offsetUsed;              // the last successful search had a line offset (line-wise)
 };
 
 extern SearchState state;
@@ -20,7 +20,7 @@ extern SearchState state;
 // Back to the start-up state (no last pattern, forward, notice on).
 void resetSearch();
 
-}  // namespace search
+} // namespace search
 
 // Searches from `from` (the search starts one character after it).
 // text: "/" or "?" (either delimiter), the pattern, optionally the same delimiter again and a

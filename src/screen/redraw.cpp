@@ -293,7 +293,7 @@ void paintRow(int row) {
 std::pair<LineNumber, LineNumber> widenRegion(LineNumber line) {
     int rows = screenRows();
     int window = options::state.window.value;
-    if (window >= rows - 1) {
+    if (window >= rows - 1 || window == 0) {
         state.regionFirst = 0;
         state.regionLast = BeyondLastLine;
         return {1, 0};
@@ -399,7 +399,8 @@ void prepareRepaint() {
     state.selectionStart = state.selectionEnd = 0;
 #endif
     state.offset = 0;
-    if (options::state.window.value >= screenRows() - 1) {
+    int window = options::state.window.value;
+    if (window >= screenRows() - 1 || window == 0) {
         state.regionFirst = 0;
         state.regionLast = BeyondLastLine;
     } else {

@@ -9,6 +9,8 @@
 #include "screen/messages.h"
 #include "screen/terminal.h"
 #include "textstore/cutbuffers.h"
+#include "textstore/files.h"
+#include "textstore/lines.h"
 
 #include <cstdio>
 #include <cstring>
@@ -52,8 +54,6 @@ CacheSlot* slotOf(const char* data) {
         if (s.data.data() == data) return &s;
     return nullptr;
 }
-
-int slotNumber(const CacheSlot& slot) { return static_cast<int>(&slot - blocks.slots.data()); }
 
 void makeMostRecent(int slot) {
     if (blocks.mostRecent == slot) return;
@@ -264,15 +264,21 @@ void createTempFile() {
 void storeFileName(const char* name) {
     if (textstore::forgetULineHook) textstore::forgetULineHook();
     char block[BlockSize] = {};
+    // The path is cut where it would fill the block, so that a NUL always ends it.
+    int used = 0;
+    auto add = [&](const char* text) {
+        while (*text && used < BlockSize - 1) block[used++] = *text++;
+    };
     if (!name) {
         block[1] = 0x7F;
     } else if (name[0] == '/') {
-        std::strncpy(block, name, BlockSize);
+        add(name);
     } else {
         char folder[BlockSize];
         if (!host::currentFolder(folder, sizeof folder)) folder[0] = '\0';
-        std::snprintf(block, sizeof block, "%s/%s", folder, name[0] ? name : "foo");
-        // snprintf always ends the text; a path that fills the block is cut at 2048 bytes.
+        add(folder);
+        if (used == 0 || block[used - 1] != '/') add("/");
+        add(name[0] ? name : "foo");
     }
     if (blocks.tempHandle >= 0) host::writeAt(blocks.tempHandle, BlockSize, block, BlockSize);
 }
@@ -301,3 +307,18 @@ int blockOfLine(LineNumber line) {
     }
     return low;
 }
+
+namespace textstore {
+
+void resetForTests() {
+    releaseAllCutBuffers();
+    uint16_t number = blocks.tempNumber;
+    blocks = startUpBlocks();
+    blocks.tempNumber = number;  // names of this run stay unique
+    lines = LineState{};
+    files = FileState{};
+    cuts = CutState{};
+    cursor = 0;
+}
+
+}  // namespace textstore

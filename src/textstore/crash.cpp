@@ -197,8 +197,8 @@ void onFatalSignal(int signalNumber) {
     }
     // In place of releasing the cut buffers (which frees memory): their temporary files go
     // by name.
-    // Without any preparation the current file's own name gives the stem (plain loops only).
-    if (crash.stemCount == 0 && blocks.tempName[0] != '\0') rememberStem(blocks.tempName.data());
+    // The current file's own name always gives its stem, prepared or not (plain loops only).
+    if (blocks.tempName[0] != '\0') rememberStem(blocks.tempName.data());
     deleteTemporaryFiles(keepTempFile ? blocks.tempName.data() : nullptr);
     _exit(signalNumber);
 }

@@ -53,6 +53,17 @@ TEST_P(BothPaths, ExModeFromTheKeyboardAndACleanExit) {
     Session s(o);
     s.settle();
     EXPECT_EQ(s.alternateScreen(), GetParam().alternate);
+    // After start-up: the file's message on the row above the ":" prompt, at the bottom.
+    EXPECT_EQ(s.cursorRow(), 24);
+    EXPECT_EQ(s.row(24), ":");
+    EXPECT_EQ(s.row(23).rfind("\"text.txt\"", 0), 0u) << s.screenText();
+    if (GetParam().alternate) {
+        // Direct video: the normal role's colours, green on black.
+        EXPECT_EQ(s.cell(23, 0).foreground, 2);
+        EXPECT_EQ(s.cell(23, 0).background, 0);
+    } else {
+        EXPECT_EQ(s.cell(23, 0).foreground, -1);  // the terminal's own colours
+    }
     s.type("2p\r");
     ASSERT_TRUE(s.waitForText("beta")) << s.screenText();
     s.type("1,3p\r");
@@ -105,7 +116,7 @@ TEST(ConsoleStartup, CursorShapeAtExitIsTheStartupShape) {
     s.settle();
     s.type("q\r");
     EXPECT_EQ(s.waitExit().code, 0);
-    EXPECT_EQ(s.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK);  // the terminal's default
+    EXPECT_EQ(s.cursorShape(), VTERM_PROP_CURSORSHAPE_BLOCK); // the terminal's default
 }
 
 TEST(ConsoleStartup, HighBytesShowAsCodePage437Glyphs) {
@@ -152,9 +163,10 @@ TEST(ConsoleResize, NewSizeIsUsedAndTheScreenKept) {
     s.resize(30, 100);
     s.settle();
     EXPECT_NE(s.screenText().find("alpha"), std::string::npos) << s.screenText();
-    s.type("set columns lines\r");
-    ASSERT_TRUE(s.waitForText("100")) << s.screenText();
-    EXPECT_NE(s.screenText().find("30"), std::string::npos) << s.screenText();
+    // The new size is the `lines` and `columns` options.
+    s.type("set all\r");
+    ASSERT_TRUE(s.waitForText("columns=100")) << s.screenText();
+    EXPECT_NE(s.screenText().find("lines=30"), std::string::npos) << s.screenText();
     s.type("q\r");
     EXPECT_EQ(s.waitExit().code, 0);
 }
@@ -180,7 +192,8 @@ TEST_P(FatalTerminal, ReportsAndExitsWithItsStatus) {
     e2e::ExitStatus st = s.waitExit();
     EXPECT_TRUE(st.exited);
     EXPECT_EQ(st.code, c.status);
-    EXPECT_NE(s.screenText().find(c.text), std::string::npos) << s.screenText();
+    // On a one-row screen the newline scrolls the text away: look at what was written.
+    EXPECT_NE(s.output().find(std::string(c.text) + "\r\n"), std::string::npos) << s.output();
     EXPECT_TRUE(s.modesRestored());
     EXPECT_FALSE(s.alternateScreen());
 }

@@ -175,7 +175,7 @@ def run_in(binary, case_path, sections, scratch):
     env = {k: v for k, v in os.environ.items()
            if k not in ("TMP", "TEMP", "TMPDIR", "EXINIT", "HOME", "TERM", "TERMCAP",
                         "COMSPEC", "LINES", "COLUMNS")}
-    env.update({"HOME": work, "TERM": "dumb", "TMP": temp, "TEMP": temp, "TMPDIR": temp})
+    env.update({"HOME": work, "TMP": temp, "TEMP": temp, "TMPDIR": temp})
     expected_exit = 0
     keep_temp = False
     binary_name = binary

@@ -18,7 +18,8 @@ void showMessage(const char*, ...) {}
 namespace {
 
 std::string nextPart(const uint8_t*& data, const uint8_t* end) {
-    const uint8_t* stop = static_cast<const uint8_t*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
+    const uint8_t* stop =
+        static_cast<const uint8_t*>(std::memchr(data, '\n', static_cast<size_t>(end - data)));
     if (stop == nullptr) stop = end;
     std::string part(reinterpret_cast<const char*>(data), static_cast<size_t>(stop - data));
     data = stop < end ? stop + 1 : end;
@@ -28,7 +29,7 @@ std::string nextPart(const uint8_t*& data, const uint8_t* end) {
     return part;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1) return 0;
@@ -48,14 +49,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* s = subject.c_str();
     if (matchPattern(p, s, atLineStart)) {
         // The whole match and every group that took part lie inside the subject, in order.
-        if (p->startp[0] < s || p->endp[0] > s + subject.size() || p->startp[0] > p->endp[0]) std::abort();
+        if (p->startp[0] < s || p->endp[0] > s + subject.size() || p->startp[0] > p->endp[0])
+            std::abort();
         for (int g = 1; g < PatternGroups; g++) {
             if ((p->startp[g] == nullptr) != (p->endp[g] == nullptr)) std::abort();
-            if (p->startp[g] && (p->startp[g] < p->startp[0] || p->endp[g] > p->endp[0])) std::abort();
+            if (p->startp[g] && (p->startp[g] < p->startp[0] || p->endp[g] > p->endp[0]))
+                std::abort();
             if (g > p->groupCount && p->startp[g]) std::abort();
         }
         if (p->endp[0] - p->startp[0] < p->minimumLength) std::abort();
-        if (p->firstChar && !options::state.ignorecase && *p->startp[0] != static_cast<char>(p->firstChar)) std::abort();
+        if (p->firstChar && !options::state.ignorecase &&
+            *p->startp[0] != static_cast<char>(p->firstChar))
+            std::abort();
         // A match found once is found again from its own start.
         long start = p->startp[0] - s;
         if (!matchPattern(p, s + start, start == 0 ? atLineStart : 0) || p->startp[0] != s + start)

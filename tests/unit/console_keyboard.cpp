@@ -119,6 +119,26 @@ TEST_F(KeyboardInput, LoneEscapeIsTheEscapeKey) {
     EXPECT_EQ(read(), "\x1bx");
 }
 
+TEST_F(KeyboardInput, EscapeThenOTypedQuicklyAreTwoKeys) {
+    usePty();
+    send("\x1bO"); // nothing follows within the wait: not a sequence
+    EXPECT_EQ(read(), "\x1bO");
+    send("\x1b[1");
+    EXPECT_EQ(read(), "\x1b[1");
+}
+
+TEST_F(KeyboardInput, SequenceCutShortByAFullReadKeepsEveryByte) {
+    usePty();
+    send("\x1b[1");
+    usleep(10000);  // the rest arrives in a later read, within the Escape wait
+    send(std::string(100, '\x01'));
+    std::string keys;
+    char buf[256];
+    int n;
+    while ((n = readKeys(buf, sizeof buf, 1)) > 0) keys.append(buf, static_cast<size_t>(n));
+    EXPECT_EQ(keys, "\x1b[1" + std::string(100, '\x01'));
+}
+
 TEST_F(KeyboardInput, UnknownSequenceIsDropped) {
     usePty();
     send("\x1b[99~a");

@@ -70,20 +70,25 @@ TEST(ControlInterrupt, ExScriptGoesOnAfterAnInterrupt) {
         if (chdir(folder.c_str()) != 0) _exit(120);
         setenv("HOME", folder.c_str(), 1);
         setenv("TMP", folder.c_str(), 1);
-        setenv("TERM", "dumb", 1);
+        setenv("TERM", "xterm", 1);
         unsetenv("EXINIT");
         execl(binary, binary, "-e", "notes", static_cast<char*>(nullptr));
         _exit(121);
     }
     close(toEditor[0]);
     close(fromEditor[1]);
+    // An editor that died early must fail the test, not end it through SIGPIPE.
+    signal(SIGPIPE, SIG_IGN);
 
     std::string seen;
     // "1d" deletes alpha; autoprint then shows beta, and the loop waits for the next line.
     ASSERT_EQ(write(toEditor[1], "1d\n", 3), 3);
     EXPECT_TRUE(readUntil(fromEditor[0], seen, "beta")) << seen;
+    // Let it reach the wait for the next line, where the interrupt is meant to come.
+    usleep(300000);
     ASSERT_EQ(kill(child, SIGINT), 0);
-    ASSERT_EQ(write(toEditor[1], "w\nq\n", 4), 4);
+    usleep(100000);
+    EXPECT_EQ(write(toEditor[1], "w\nq\n", 4), 4);
     close(toEditor[1]);
     readUntil(fromEditor[0], seen, "<end of output>");
     close(fromEditor[0]);
@@ -91,7 +96,9 @@ TEST(ControlInterrupt, ExScriptGoesOnAfterAnInterrupt) {
     int status = 0;
     ASSERT_EQ(waitpid(child, &status, 0), child);
     EXPECT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status) << "\n" << seen;
-    if (WIFEXITED(status)) EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    if (WIFEXITED(status)) {
+        EXPECT_EQ(WEXITSTATUS(status), 0) << seen;
+    }
     EXPECT_EQ(readFile(folder + "/notes"), "beta\r\ngamma\r\n") << seen;
 
     // Nothing of the editor's own is left in the temporary folder.

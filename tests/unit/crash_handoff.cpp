@@ -51,7 +51,10 @@ class CrashHandoff : public ::testing::Test {
         char pattern[] = "/tmp/crash_test_XXXXXX";
         ASSERT_NE(mkdtemp(pattern), nullptr);
         base = pattern;
-        folder = base + "/it's $(touch " + base + "/injected) a";
+        // The shell runs in the scratch folder, so an injected command would leave a file here.
+        ASSERT_NE(getcwd(savedFolder, sizeof savedFolder), nullptr);
+        ASSERT_EQ(chdir(base.c_str()), 0);
+        folder = base + "/it's $(touch injected) `touch injected` a";
         ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
         helper = base + "/tmzprsv";
         record = base + "/record";
@@ -64,6 +67,7 @@ class CrashHandoff : public ::testing::Test {
         textstore::crash = {};
     }
     void TearDown() override {
+        ASSERT_EQ(chdir(savedFolder), 0);
         std::string command = "rm -rf '" + base + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
     }
@@ -114,6 +118,7 @@ class CrashHandoff : public ::testing::Test {
     }
 
     std::string base, folder, helper, record;
+    char savedFolder[4096];
 };
 
 struct SignalCase {
@@ -190,14 +195,20 @@ TEST_F(CrashHandoff, GivenUpTextRunsNothingButDeletesTheRunsFiles) {
     EXPECT_FALSE(exists(tempName(1)));
 }
 
-TEST_F(CrashHandoff, UnpreparedFileIsStillHandedOver) {
-    // A temporary file created after the last preparation: the handler quotes its name itself.
-    makeTempFiles(1, false);
-    writeFile(tempName(2), std::string(4096, '\0'));
+TEST_F(CrashHandoff, FilesMadeAfterTheLastPreparationAreStillHandledRight) {
+    // Prepared at start-up, before the options named the folder; files 1 and 2 came later
+    // without a new preparation: the handler quotes the name and finds the stem itself.
+    quoteForShell(helper.c_str(), textstore::crash.program.data(),
+                  static_cast<int>(textstore::crash.program.size()));
+    textstore::blocks.tempNumber = 0;
+    textstore::blocks.tempName[0] = '\0';
+    textstore::blocks.tempHandle = -1;
+    std::snprintf(options::state.directory.data(), options::state.directory.size(), "/nowhere");
+    prepareCrashHandoff();
+    for (unsigned n = 1; n <= 2; ++n) writeFile(tempName(n), std::string(4096, '\0'));
     textstore::blocks.tempNumber = 2;
     std::snprintf(textstore::blocks.tempName.data(), textstore::blocks.tempName.size(), "%s",
                   tempName(2).c_str());
-    close(textstore::blocks.tempHandle);
     textstore::blocks.tempHandle = open(tempName(2).c_str(), O_RDWR);
     Outcome outcome = crashChild(SIGTERM, 0);
     EXPECT_EQ(outcome.exitStatus, SIGTERM);

@@ -312,6 +312,9 @@ TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
         {"'b", {}, {"mark 'b is unset"}},
         {"'bd", {}, {"mark 'b is unset"}},
         {"3,1p", {}, {"first address exceeds the second"}},
+        {"'a,3p", {}, {"first address exceeds the second"}},
+        {"4,'ap", {{"cmd_print", L(4), L(4, 3), CmdPrint, 0, ""}}, {}},
+        {"'a,4p", {{"cmd_print", L(4, 3), L(4), CmdPrint, 0, ""}}, {}},
         {"1;+2p", {{"cmd_print", L(3), L(3), CmdPrint, 0, ""}}, {}},
         {"1,+2p", {{"cmd_print", L(1), L(3), CmdPrint, 0, ""}}, {}},
         {"11p", {}, {"Invalid line number -- must be from 1 to 10"}},
@@ -394,6 +397,13 @@ TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
         EXPECT_EQ(cursor, c.cursorAfter) << c.line;
         EXPECT_EQ(ulineForgotten, 1) << c.line;
     }
+}
+
+TEST_F(Ex, RangeFromTheCursorInTheMiddleOfTheLastLine) {
+    cursor = L(10, 4);
+    run(".,$d");
+    EXPECT_TRUE(messages.empty());
+    EXPECT_EQ(calls, (std::vector<Call>{{"cmd_delete", L(10, 4), L(10), CmdDelete, 0, ""}}));
 }
 
 TEST_F(Ex, MissingFileNamesAreReported) {
@@ -656,6 +666,24 @@ TEST_F(CommandFile, SourceRunsTheFileAndMayNest) {
     EXPECT_EQ(options::state.showmatch, 1);
     EXPECT_EQ(options::state.number, 1);
     EXPECT_TRUE(messages.empty());
+}
+
+TEST_F(CommandFile, SavedOptionsReadBackThroughAStartupFile) {
+    run("set sw=3 nomagic");
+    char value[] = "para=a|b\\\"c\\ d";
+    setOptions(value);
+    ASSERT_STREQ(options::state.paragraphs.data(), "a|b\"c d");
+    std::FILE* f = std::fopen(path.c_str(), "wb");
+    saveOptions(f);
+    std::fclose(f);
+
+    options::resetOptions();
+    textstore::blocks.lineCount = 0;
+    EXPECT_EQ(execute_command_file(path.c_str()), 1);
+    EXPECT_EQ(options::state.shiftwidth.value, 3);
+    EXPECT_EQ(options::state.magic, 0);
+    EXPECT_STREQ(options::state.paragraphs.data(), "a|b\"c d");
+    EXPECT_TRUE(messages.empty()) << messages.front();
 }
 
 // ---- Modelines.

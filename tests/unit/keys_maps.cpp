@@ -2,6 +2,8 @@
 // the listing and saving of maps.
 #include "screen/keys.h"
 
+#include "screen/redraw.h"
+
 #include "screen_test_support.h"
 
 #include <gtest/gtest.h>
@@ -255,6 +257,54 @@ TEST_F(Keys, SavingWritesUserAndFunctionKeyMapsOnly) {
     defineKeyMap("teh", "the", KeyInsert | KeyReplace, "abbr");
     defineKeyMap("tst", "test", KeyInsert | KeyReplace | KeyExLine, "abbr");
     EXPECT_EQ(saved(true), "abbr teh the\r\nabbr! tst test\r\n");
+}
+
+class KeyWait : public Keys {
+protected:
+    void SetUp() override {
+        Keys::SetUp();
+        EditorMode = Visual;
+        redrawing::resetForTests();
+        testLines.clear();
+        for (int i = 1; i <= 30; i++) testLines.push_back("line " + std::to_string(i));
+        textstore::blocks.lineCount = 30;
+        redraw(0);
+    }
+};
+
+TEST_F(KeyWait, ModeLabelAtColumnsMinusTen) {
+    options::state.showmode = 1;
+    cursor = makePosition(3, 0);
+    feed({"x", "y"});
+    EXPECT_EQ(getKey(KeyInsert), 'x');
+    EXPECT_EQ(rowText(24), std::string(70, ' ') + " Input");
+    EXPECT_EQ(console::cellAt(24, 70).attribute, console::roleAttribute(RoleStandout));
+    EXPECT_EQ(getKey(KeyReplaceOne), 'y');
+    EXPECT_EQ(rowText(24), std::string(70, ' ') + " Rep 1");
+    // The screen is up to date and the cursor is back on the text.
+    EXPECT_EQ(rowText(2), "line 3");
+    EXPECT_EQ(console::cursorRow(), 2);
+}
+
+TEST_F(KeyWait, RulerShowsLineAndColumn) {
+    options::state.ruler = 1;
+    cursor = makePosition(12, 4);
+    feed({"x"});
+    EXPECT_EQ(getKey(KeyVisualCommand), 'x');
+    EXPECT_EQ(rowText(24), std::string(58, ' ') + "     12,5");
+    EXPECT_EQ(console::cursorRow(), 11);
+    EXPECT_EQ(console::cursorColumn(), 4);
+}
+
+TEST_F(KeyWait, NothingShownOutsideVisualMode) {
+    options::state.showmode = 1;
+    options::state.ruler = 1;
+    EditorMode = Ex;
+    cursor = makePosition(3, 0);
+    feed({"x"});
+    EXPECT_EQ(getKey(KeyVisualCommand), 'x');
+    EXPECT_EQ(rowText(24), "");
+    EXPECT_EQ(rowText(0), "");
 }
 
 }  // namespace

@@ -164,11 +164,19 @@ TEST_F(Messages, BellDiscardsTypeAhead) {
     }
 }
 
-TEST_F(Messages, ErrorBellIsTheBellCharacter) {
+TEST_F(Messages, ErrorBellIsTheBellCharacterOrTheTone) {
     options::state.flash = 0;
     options::state.errorbells = 1;
-    // Both configurations ring the terminal's bell; the reduced one holds it for 32 ms.
+    int before = console::tones.count;
+    // The terminal's bell rings in both configurations (it is the only sound a terminal has).
     EXPECT_EQ(sent([] { bell(); }), "\a");
+#ifndef TAMZO_REDUCED
+    EXPECT_EQ(console::tones.count, before);  // the BEL character, no tone
+#else
+    EXPECT_EQ(console::tones.count, before + 1);  // the 800 Hz tone of 32 ms
+    EXPECT_EQ(console::tones.hz, 800);
+    EXPECT_EQ(console::tones.ms, 32);
+#endif
 }
 
 TEST_F(Messages, CursorShapeOnlyOnChangeAndWithAQuitShape) {

@@ -45,9 +45,9 @@ struct MatchCase {
     const char* subject;
     int atLineStart;
     int matches;
-    int start;        // offset of the whole match
-    int end;          // offset of its end
-    int group1Start;  // -1: group 1 unset (or not checked when the pattern has no group)
+    int start;       // offset of the whole match
+    int end;         // offset of its end
+    int group1Start; // -1: group 1 unset (or not checked when the pattern has no group)
     int group1End;
 };
 
@@ -85,8 +85,8 @@ const MatchCase matchCases[] = {
     {1, 0, "a\\{1,3}", "aaaaa", 1, 1, 0, 3, -1, -1},
     {1, 0, "ba\\{0,2}c", "bc", 1, 1, 0, 2, -1, -1},
     {1, 0, "ba\\{0,2}c", "baaac", 1, 0, 0, 0, -1, -1},
-    {1, 0, "a\\{2,0}", "aaaa", 1, 1, 0, 4, -1, -1},   // 0 after the comma: no upper limit
-    {1, 0, "a\\{1,999}", "aaa", 1, 1, 0, 3, -1, -1},  // above 255: no upper limit
+    {1, 0, "a\\{2,0}", "aaaa", 1, 1, 0, 4, -1, -1},  // 0 after the comma: no upper limit
+    {1, 0, "a\\{1,999}", "aaa", 1, 1, 0, 3, -1, -1}, // above 255: no upper limit
     // classes
     {1, 0, "[abc]", "xxcx", 1, 1, 2, 3, -1, -1},
     {1, 0, "[a-c]x", "dxbx", 1, 1, 2, 4, -1, -1},
@@ -96,7 +96,7 @@ const MatchCase matchCases[] = {
     {1, 0, "[]", "abc", 1, 0, 0, 0, -1, -1},
     {1, 0, "[^]", "abc", 1, 1, 0, 1, -1, -1},
     {1, 0, "[^]x", "x", 1, 0, 0, 0, -1, -1},
-    {1, 0, "[]]", "]", 1, 0, 0, 0, -1, -1},  // "[]" then a literal "]": needs two characters
+    {1, 0, "[]]", "]", 1, 0, 0, 0, -1, -1}, // "[]" then a literal "]": needs two characters
     {1, 0, "[]]", "x]", 1, 0, 0, 0, -1, -1},
     {1, 0, "[.*]", "ab*", 1, 1, 2, 3, -1, -1},
     {1, 0, "[\\]", "a\\", 1, 1, 1, 2, -1, -1},
@@ -106,7 +106,7 @@ const MatchCase matchCases[] = {
     // "^" anchor and "$" end of line; elsewhere literal
     {1, 0, "^ab", "abab", 1, 1, 0, 2, -1, -1},
     {1, 0, "^ab", "xab", 1, 0, 0, 0, -1, -1},
-    {1, 0, "^ab", "ab", 0, 0, 0, 0, -1, -1},  // not at the start of a line
+    {1, 0, "^ab", "ab", 0, 0, 0, 0, -1, -1}, // not at the start of a line
     {1, 0, "ab$", "abab", 1, 1, 2, 4, -1, -1},
     {1, 0, "ab$", "abx", 1, 0, 0, 0, -1, -1},
     {1, 0, "$", "abc", 1, 1, 3, 3, -1, -1},
@@ -130,7 +130,7 @@ const MatchCase matchCases[] = {
     {1, 0, "the\\>", "thereby the", 1, 1, 8, 11, -1, -1},
     {1, 0, "the\\>", "the_", 1, 0, 0, 0, -1, -1},
     {1, 0, "\\<a\\>", "ba a_ a", 1, 1, 6, 7, -1, -1},
-    {1, 0, "\\<", "  x", 1, 1, 0, 0, -1, -1},  // looks only at the character before
+    {1, 0, "\\<", "  x", 1, 1, 0, 0, -1, -1}, // looks only at the character before
     {1, 0, "\\>", "ab c", 1, 1, 2, 2, -1, -1},
     // the rest of a line: "\<" succeeds at the start of the subject
     {1, 0, "\\<b", "b", 0, 1, 0, 1, -1, -1},
@@ -141,7 +141,7 @@ const MatchCase matchCases[] = {
     {1, 0, "\\\\", "a\\b", 1, 1, 1, 2, -1, -1},
     {1, 0, "\\/", "a/b", 1, 1, 1, 2, -1, -1},
     {1, 0, "\\n", "xn", 1, 1, 1, 2, -1, -1},
-    {1, 0, "a\\", "a\\", 1, 1, 0, 2, -1, -1},  // a final backslash is itself
+    {1, 0, "a\\", "a\\", 1, 1, 0, 2, -1, -1}, // a final backslash is itself
     {1, 0, "\\}", "}", 1, 1, 0, 1, -1, -1},
     // magic off: "." "*" "[" literal; "\." and "\*" special; no classes
     {0, 0, "a.c", "abc", 1, 0, 0, 0, -1, -1},
@@ -323,7 +323,8 @@ TEST_F(Regex, GroupsBeyondThePatternAreUnsetAfterAMatch) {
 }
 
 TEST_F(Regex, NineGroupsAndTenClassesAreAccepted) {
-    CompiledPattern* p = compilePattern("\\(a\\)\\(b\\)\\(c\\)\\(d\\)\\(e\\)\\(f\\)\\(g\\)\\(h\\)\\(i\\)");
+    CompiledPattern* p =
+        compilePattern("\\(a\\)\\(b\\)\\(c\\)\\(d\\)\\(e\\)\\(f\\)\\(g\\)\\(h\\)\\(i\\)");
     ASSERT_NE(p, nullptr);
     const char* s = "abcdefghi";
     ASSERT_EQ(matchPattern(p, s, 1), 1);
@@ -390,4 +391,4 @@ TEST_F(Regex, FlipcaseLettersFoldAndAreWordCharacters) {
     charclass::rebuild(nullptr);
 }
 
-}  // namespace
+} // namespace

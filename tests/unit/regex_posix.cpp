@@ -144,7 +144,8 @@ void compare(uint32_t seed, bool withClasses, bool ignoreCase, int patterns, int
             bool atLineStart = gen.below(4) != 0;
             Outcome theirs = posixMatch(re, subject, atLineStart);
             Outcome ours = ownMatch(p, subject, atLineStart);
-            ASSERT_EQ(ours.matched, theirs.matched) << "subject '" << subject << "' at line start " << atLineStart;
+            ASSERT_EQ(ours.matched, theirs.matched)
+                << "subject '" << subject << "' at line start " << atLineStart;
             ASSERT_EQ(ours.start, theirs.start) << "subject '" << subject << "'";
             matches += ours.matched;
             comparisons++;
@@ -158,11 +159,17 @@ void compare(uint32_t seed, bool withClasses, bool ignoreCase, int patterns, int
     regex::resetRegex();
 }
 
-TEST(RegexPosix, SharedConstructsAgreeWithTheLibrary) { compare(20240601u, true, false, 6000, 12); }
+TEST(RegexPosix, SharedConstructsAgreeWithTheLibrary) {
+    compare(20240601u, true, false, 6000, 12);
+}
 
-TEST(RegexPosix, AgreesForASecondSeed) { compare(7u, true, false, 6000, 12); }
+TEST(RegexPosix, AgreesForASecondSeed) {
+    compare(7u, true, false, 6000, 12);
+}
 
 // Case folding: the library folds classes too, so these patterns have none.
-TEST(RegexPosix, IgnorecaseAgreesOnPatternsWithoutClasses) { compare(99u, false, true, 4000, 12); }
+TEST(RegexPosix, IgnorecaseAgreesOnPatternsWithoutClasses) {
+    compare(99u, false, true, 4000, 12);
+}
 
-}  // namespace
+} // namespace

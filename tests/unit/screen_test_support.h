@@ -42,6 +42,8 @@ inline void feed(std::initializer_list<std::string> keys) {
 
 inline void resetScreenTest() {
     options::resetOptions();
+    options::state.pcbios = 1;
+    options::state.window.value = static_cast<uint8_t>(screenRows() - 1);
     keys::resetForTests();
     keys::state.source = scriptedKeys;
     chunks.clear();
@@ -104,6 +106,7 @@ inline void startGrid(int rows = 25, int columns = 80) {
     options::state.pcbios = 1;
     options::state.columns.value = static_cast<uint8_t>(columns);
     options::state.lines.value = static_cast<uint8_t>(rows);
+    options::state.window.value = static_cast<uint8_t>(rows - 1);
 }
 
 }  // namespace screentest

@@ -20,7 +20,7 @@ namespace {
 std::vector<std::string> shown;
 std::vector<std::string> text;
 std::string fetched;
-}  // namespace
+} // namespace
 
 void showMessage(const char* format, ...) {
     char buffer[512];
@@ -40,7 +40,9 @@ char* fetchLine(LineNumber line) {
 
 namespace {
 
-constexpr Position at(LineNumber line, int column) { return makePosition(line, column); }
+constexpr Position at(LineNumber line, int column) {
+    return makePosition(line, column);
+}
 
 class Search : public ::testing::Test {
   protected:
@@ -70,23 +72,23 @@ struct SearchCase {
     Position from;
     const char* text;
     Position result;
-    const char* message;  // the last message shown, "" for none
+    const char* message; // the last message shown, "" for none
 };
 
 const SearchCase searchCases[] = {
     // forward: starts one character after the cursor
     {false, 1, at(1, 0), "/one", at(1, 6), ""},
     {false, 1, at(1, 6), "/one", at(3, 6), ""},
-    {false, 1, at(1, 8), "/two", at(2, 5), ""},  // the cursor's last character: next line
+    {false, 1, at(1, 8), "/two", at(2, 5), ""}, // the cursor's last character: next line
     {false, 1, at(1, 0), "/^beta", at(2, 0), ""},
-    {false, 1, at(2, 0), "/^", at(3, 0), ""},  // "^" after the start column never matches there
+    {false, 1, at(2, 0), "/^", at(3, 0), ""}, // "^" after the start column never matches there
     {false, 1, at(3, 2), "/^", at(4, 0), ""},
     {false, 1, at(3, 0), "/^$", at(4, 0), ""},
     {false, 1, at(1, 0), "/t\\(w\\)o/", at(2, 5), ""},
     // forward wrapping
     {false, 1, at(3, 10), "/alpha", at(1, 0), "(wrapped)"},
     {false, 1, at(5, 2), "/one", at(1, 6), "(wrapped)"},
-    {false, 1, at(1, 3), "/alpha", at(1, 0), "(wrapped)"},  // only before the cursor on its line
+    {false, 1, at(1, 3), "/alpha", at(1, 0), "(wrapped)"}, // only before the cursor on its line
     {false, 0, at(3, 10), "/alpha", 0, "Hit bottom without finding RE"},
     {false, 1, at(2, 0), "/zebra", 0, "Not found"},
     // backward: the last match before the cursor, then whole lines above
@@ -96,7 +98,7 @@ const SearchCase searchCases[] = {
     {true, 1, at(2, 5), "?t", at(2, 2), ""},
     {true, 1, at(5, 0), "?", 0, "RE error: No previous RE"},
     {true, 1, at(1, 5), "?delta", at(5, 0), "(wrapped)"},
-    {true, 1, at(1, 0), "?alpha", at(1, 0), "(wrapped)"},  // the cursor's line is searched again
+    {true, 1, at(1, 0), "?alpha", at(1, 0), "(wrapped)"}, // the cursor's line is searched again
     {true, 0, at(2, 0), "?delta", 0, "Hit top without finding RE"},
     {true, 1, at(2, 0), "?zebra", 0, "Not found"},
     // line offsets: column 0 of the match's line plus the offset
@@ -119,10 +121,11 @@ TEST_F(Search, DirectionsWrapscanAndOffsets) {
         options::state.wrapscan = static_cast<uint8_t>(c.wrapscan);
         shown.clear();
         if (std::string(c.text) == "?") {
-            regex::resetRegex();  // no previous pattern at all
+            regex::resetRegex(); // no previous pattern at all
             EXPECT_EQ(searchBackward(c.from, c.text), 0);
         } else {
-            Position result = c.backward ? searchBackward(c.from, c.text) : searchForward(c.from, c.text);
+            Position result =
+                c.backward ? searchBackward(c.from, c.text) : searchForward(c.from, c.text);
             EXPECT_EQ(result, c.result) << lineOf(result) << ":" << columnOf(result);
         }
         EXPECT_EQ(lastMessage(), c.message);
@@ -153,8 +156,8 @@ TEST_F(Search, RepeatKeepsTheDirectionAndNeedsAPattern) {
 
     EXPECT_EQ(searchBackward(at(3, 13), "?one"), at(3, 6));
     EXPECT_TRUE(search::state.backward);
-    EXPECT_EQ(searchAgain(at(3, 6), false), at(1, 6));  // "n": backward again
-    EXPECT_EQ(searchAgain(at(1, 6), true), at(3, 6));   // "N": forward
+    EXPECT_EQ(searchAgain(at(3, 6), false), at(1, 6)); // "n": backward again
+    EXPECT_EQ(searchAgain(at(1, 6), true), at(3, 6));  // "N": forward
     EXPECT_TRUE(search::state.backward);
     EXPECT_EQ(searchForward(at(1, 0), "/two"), at(2, 5));
     EXPECT_FALSE(search::state.backward);
@@ -166,7 +169,7 @@ TEST_F(Search, RepeatKeepsTheDirectionAndNeedsAPattern) {
 
 TEST_F(Search, EmptyPatternReusesThePreviousOneAndAFailedCompileKeepsTheLast) {
     EXPECT_EQ(searchForward(at(1, 0), "/beta"), at(2, 0));
-    EXPECT_EQ(searchForward(at(2, 0), "/"), at(2, 0));  // wraps round to the only match
+    EXPECT_EQ(searchForward(at(2, 0), "/"), at(2, 0)); // wraps round to the only match
     EXPECT_EQ(lastMessage(), "(wrapped)");
     EXPECT_EQ(searchForward(at(1, 0), "/[x"), 0);
     EXPECT_EQ(lastMessage(), "RE error: ] missing");
@@ -188,7 +191,7 @@ TEST_F(Search, IgnorecaseAppliesAtSearchTime) {
 TEST_F(Search, EmptyMatchesMakeProgressBackward) {
     load({"aaa"});
     EXPECT_EQ(searchBackward(at(1, 3), "?x*"), at(1, 2));
-    EXPECT_EQ(searchBackward(at(1, 3), "?a*"), at(1, 0));  // the next attempt starts at the end
+    EXPECT_EQ(searchBackward(at(1, 3), "?a*"), at(1, 0)); // the next attempt starts at the end
 }
 
 TEST_F(Search, EmptyTextFails) {
@@ -209,4 +212,4 @@ TEST_F(Search, InterruptStopsALongSearch) {
     interruptPending = 0;
 }
 
-}  // namespace
+} // namespace

@@ -1,17 +1,17 @@
 # EXINIT: newline and "|" separate commands; control-V "|" is a literal bar.
 === env escapes
-EXINIT=set sw=3|set ts=5\nset report=7|map q a\x16|b
+EXINIT=set sw=3|set ts=5\nset report=7|set sections=a\x16|b
 === args
 -e
 === stdin
 set
 set
 set
-map
+set
 q
 === stdout contains
 report=7
 shiftwidth=3
 tabstop=5
-a|b
+sections="a|b"
 === exit 0

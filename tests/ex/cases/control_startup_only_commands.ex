@@ -1,7 +1,7 @@
 # Before a text is loaded only start-up commands run; the rest is refused with a message and
 # the file is untouched, while a later `set` in the same file still runs.
 === file tamzo.rc
-1d
+d
 set report=3
 === args
 -e notes

@@ -11,6 +11,6 @@ set
 q
 === stdout contains
 Can't use the "delete" command in a tamzo.rc file
-directory="/var/tmp"
 shiftwidth=4
+directory="/var/tmp"
 === exit 0

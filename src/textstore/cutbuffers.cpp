@@ -1,0 +1,274 @@
+// Cut buffers: a cut records which blocks of the temporary file hold the text, never the text.
+#include "textstore/cutbuffers.h"
+
+#include "host/files.h"
+#include "screen/messages.h"
+#include "textstore/blocks.h"
+#include "textstore/lines.h"
+
+#include <cstring>
+#include <new>
+
+namespace textstore {
+
+CutState cuts = {};
+
+bool (*dotRepeatingHook)() = nullptr;
+
+}  // namespace textstore
+
+using textstore::blocks;
+using textstore::cuts;
+using textstore::lines;
+
+namespace {
+
+bool repeating() { return textstore::dotRepeatingHook && textstore::dotRepeatingHook(); }
+
+bool isLower(int c) { return c >= 'a' && c <= 'z'; }
+bool isUpper(int c) { return c >= 'A' && c <= 'Z'; }
+
+// The byte offset of a position inside block k, which holds its line.
+int offsetInBlock(const char* data, int k, Position p) {
+    const char* q = data;
+    const char* end = data + BlockSize - 1;
+    for (LineNumber skip = lineOf(p) - blocks.lastLine[k - 1] - 1; skip > 0 && q < end; skip--) {
+        const char* feed = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q)));
+        if (!feed) return static_cast<int>(end - data);
+        q = feed + 1;
+    }
+    return static_cast<int>(q - data) + columnOf(p);
+}
+
+}  // namespace
+
+void selectCutBuffer(int name) { cuts.selected = name; }
+
+void cutText(Position from, Position to) {
+    bool lineMode = columnOf(from) == 0 && columnOf(to) == 0;
+    int name = cuts.selected;
+    if (repeating() && name == 0)
+        name = cuts.remembered;
+    else if (!repeating() && name != '.')
+        cuts.remembered = name;
+
+    CutBuffer* buffer;
+    bool appended = false;
+    Position pastedEnd = 0;
+    if (name == 0) {
+        freeCutBuffer(cuts.numbered[NumberedBuffers - 1]);
+        for (int i = NumberedBuffers - 1; i > 0; i--) cuts.numbered[i] = cuts.numbered[i - 1];
+        cuts.numbered[0] = CutBuffer{};
+        buffer = &cuts.numbered[0];
+    } else if (isLower(name) || name == '.') {
+        buffer = &cuts.named[name == '.' ? DotBuffer : name - 'a'];
+        freeCutBuffer(*buffer);
+    } else if (isUpper(name)) {
+        buffer = &cuts.named[name - 'A'];
+        if (buffer->blockCount > 0) {
+            if (!lineMode && buffer->lineMode) {
+                Position original = from;
+                from = lineStart(from);
+                if (!(columnOf(to) == 0 && to != original)) to = lineStart(to) + BlockSize;
+                lineMode = true;
+            }
+            lines.marks[CutWorkMarkEnd] = to;
+            beginChange(false);
+            cuts.selected = name - 'A' + 'a';
+            Position end = pasteText(from, false, true);
+            cuts.remembered = name;
+            if (end == 0) {
+                endChange();
+                return;
+            }
+            appended = true;
+            pastedEnd = end + 1;
+            to = lines.marks[CutWorkMarkEnd];
+        }
+        freeCutBuffer(*buffer);
+    } else {
+        showMessage("Invalid cut buffer name: \"%c", name);
+        cuts.selected = 0;
+        cuts.remembered = 0;
+        return;
+    }
+    cuts.selected = 0;
+    buffer->tempNumber = blocks.tempNumber;
+    buffer->lineMode = lineMode ? 1 : 0;
+    if (columnOf(from) == 0 && columnOf(to) == 0) {
+        lines.reportCount = lineOf(to) - lineOf(from);
+        lines.reportLabel = "yanked";
+    }
+    syncBlocks();
+    int k1 = blockOfLine(lineOf(from));
+    buffer->startOffset = static_cast<uint16_t>(offsetInBlock(getBlock(static_cast<uint16_t>(k1)), k1, from));
+    int k2 = k1;
+    while (k2 < HeaderEntries - 1 && blocks.lastLine[k2] < lineOf(to)) k2++;
+    int endOffset = 0;
+    if (lineOf(to) <= blocks.lineCount)
+        endOffset = offsetInBlock(getBlock(static_cast<uint16_t>(k2)), k2, to);
+    buffer->endOffset = static_cast<uint16_t>(endOffset);
+    int count = k2 - k1 + (endOffset > 0 ? 1 : 0);
+    if (count > 0) {
+        buffer->blocks = new (std::nothrow) BlockNumber[static_cast<size_t>(count)];
+        if (!buffer->blocks) {
+            showMessage("Not enough memory to keep the cut text");
+            count = 0;
+        } else {
+            for (int i = 0; i < count; i++) buffer->blocks[i] = blocks.header[k1 + i];
+        }
+    }
+    buffer->blockCount = static_cast<int16_t>(count);
+    if (appended) {
+        long report = lines.reportCount;
+        deleteText(from, pastedEnd);
+        lines.reportCount = report;
+        lines.reportLabel = "yanked";
+        endChange();
+    }
+}
+
+Position pasteText(Position at, bool after, bool returnEnd) {
+    int name = cuts.selected;
+    if (repeating() && name == 0) {
+        if (cuts.remembered >= '1' && cuts.remembered <= '8') cuts.remembered++;
+        name = cuts.remembered;
+    } else if (!repeating() && name != '.') {
+        cuts.remembered = name;
+    }
+    CutBuffer* buffer;
+    if (isLower(name))
+        buffer = &cuts.named[name - 'a'];
+    else if (isUpper(name))
+        buffer = &cuts.named[name - 'A'];
+    else if (name >= '1' && name <= '9')
+        buffer = &cuts.numbered[name - '1'];
+    else if (name == '.')
+        buffer = &cuts.named[DotBuffer];
+    else if (name == 0)
+        buffer = &cuts.numbered[0];
+    else {
+        showMessage("Invalid cut buffer name: \"%c", name);
+        cuts.selected = 0;
+        return 0;
+    }
+    if (buffer->blockCount <= 0) {
+        if (name)
+            showMessage("Cut buffer \"%c is empty", name);
+        else
+            showMessage("Cut buffer is empty");
+        cuts.selected = 0;
+        return 0;
+    }
+    cuts.selected = 0;
+    if (buffer->lineMode) {
+        at = lineStart(at);
+        if (after) at += BlockSize;
+    } else if (after) {
+        bool emptyLine = lineOf(at) >= 1 && lineOf(at) <= blocks.lineCount && fetchLine(lineOf(at))[0] == '\0';
+        if (!(columnOf(at) == 0 && emptyLine)) at++;
+    }
+    lines.marks[CutWorkMarkStart] = at;
+    beginChange(false);
+    int count = buffer->blockCount;
+    bool refused = false;
+    char* text = cuts.scratch.data();
+    for (int i = count - 1; i >= 0 && !refused; i--) {
+        readCutBlock(*buffer, i);
+        if (i == count - 1 && buffer->endOffset > 0) text[buffer->endOffset] = '\0';
+        insertText(at, i == 0 ? text + buffer->startOffset : text);
+        refused = lines.refused;
+    }
+    if (refused && lines.marks[CutWorkMarkStart] > at) {
+        // The text did not fit: what was pasted already is taken out again.
+        deleteText(at, lines.marks[CutWorkMarkStart]);
+        lines.refused = true;
+    }
+    endChange();
+    if (refused) return 0;
+    lines.reportCount = lineOf(lines.marks[CutWorkMarkStart]) - lineOf(at);
+    lines.reportLabel = "pasted";
+    return returnEnd ? lines.marks[CutWorkMarkStart] - 1 : at;
+}
+
+int16_t cutBufferText(int name, char* destination, int size) {
+    if (!isLower(name)) return -1;
+    CutBuffer& buffer = cuts.named[name - 'a'];
+    if (buffer.blockCount <= 0) return 0;
+    if (buffer.blockCount > 1) return static_cast<int16_t>(size);
+    readCutBlock(buffer, 0);
+    char* text = cuts.scratch.data();
+    int length = buffer.endOffset > 0 ? buffer.endOffset - buffer.startOffset
+                                      : blockTextLength(text) - buffer.startOffset;
+    if (length < 0) length = 0;
+    if (length >= size) return static_cast<int16_t>(length);
+    std::memmove(text, text + buffer.startOffset, static_cast<size_t>(length));
+    text[length] = '\0';
+    if (destination != text) std::memcpy(destination, text, static_cast<size_t>(length) + 1);
+    return static_cast<int16_t>(length);
+}
+
+void readCutBlock(CutBuffer& buffer, int index) {
+    char* scratch = cuts.scratch.data();
+    int handle = blocks.tempHandle;
+    bool own = buffer.tempNumber != blocks.tempNumber || handle < 0;
+    if (own) {
+        char name[BlockSize];
+        tempFileName(buffer.tempNumber, name, sizeof name);
+        handle = host::openBinaryFile(name, false);
+    }
+    long got = handle >= 0 ? host::readAt(handle, 2048L * buffer.blocks[index], scratch, BlockSize) : -1;
+    if (own && handle >= 0) host::closeHandle(handle);
+    if (got < BlockSize) {
+        if (got < 0) got = 0;
+        std::memset(scratch + got, 0, static_cast<size_t>(BlockSize - got));
+        showMessage("Error reading back from tmp file for pasting!");
+    }
+    scratch[BlockSize - 1] = '\0';
+}
+
+void freeCutBuffer(CutBuffer& buffer) {
+    if (buffer.blockCount <= 0) return;
+    uint16_t number = buffer.tempNumber;
+    buffer.blockCount = 0;
+    delete[] buffer.blocks;
+    buffer.blocks = nullptr;
+    deleteTempFileIfUnused(number);
+}
+
+void deleteTempFileIfUnused(uint16_t tempNumber) {
+    if (blocks.tempHandle >= 0 && tempNumber == blocks.tempNumber) return;
+    for (int i = NamedBuffers - 1; i >= 0; i--)
+        if (cuts.named[i].blockCount > 0 && cuts.named[i].tempNumber == tempNumber) return;
+    for (const CutBuffer& b : cuts.numbered)
+        if (b.blockCount > 0 && b.tempNumber == tempNumber) return;
+    char name[BlockSize];
+    tempFileName(tempNumber, name, sizeof name);
+    host::removeFile(name);
+}
+
+void releaseNumberedCutBuffers() {
+    storeFileName(nullptr);
+    host::closeHandle(blocks.tempHandle);
+    blocks.tempHandle = -1;
+    for (CutBuffer& b : cuts.numbered) freeCutBuffer(b);
+    deleteTempFileIfUnused(blocks.tempNumber);
+}
+
+void releaseAllCutBuffers() {
+    releaseNumberedCutBuffers();
+    for (CutBuffer& b : cuts.named) freeCutBuffer(b);
+    deleteTempFileIfUnused(blocks.tempNumber);
+}
+
+void markCutBufferBlocksUsed(uint16_t tempNumber, uint8_t* freeMap) {
+    auto mark = [&](const CutBuffer& b) {
+        if (b.blockCount <= 0 || b.tempNumber != tempNumber) return;
+        for (int i = 0; i < b.blockCount; i++) {
+            BlockNumber n = b.blocks[i];
+            if (n < FreeMapBlocks) freeMap[n / 8] = static_cast<uint8_t>(freeMap[n / 8] & ~(1u << (n % 8)));
+        }
+    };
+    for (const CutBuffer& b : cuts.numbered) mark(b);
+    for (const CutBuffer& b : cuts.named) mark(b);
+}

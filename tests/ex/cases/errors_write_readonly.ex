@@ -1,0 +1,19 @@
+# A text loaded read-only is not written under its own name without "!", and a part of it can
+# still be written elsewhere.
+=== args
+-R -e notes
+=== file notes crlf
+one
+two
+=== stdin
+1d
+w
+1w part
+q!
+=== stdout contains
+"notes" [READONLY] -- NOT WRITTEN
+=== expect-file notes crlf
+one
+two
+=== expect-file part crlf
+two

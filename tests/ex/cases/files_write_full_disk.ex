@@ -1,0 +1,21 @@
+# A part written to a full disk (injected after 6 bytes on disk): "Write failed", writing stops
+# and the lines written so far stay in the file; the edited file is untouched.
+=== args
+-e notes
+=== env
+TAMZO_FAIL_WRITE_AFTER=6
+=== file notes crlf
+one
+two
+three
+=== stdin
+1,2w part
+q
+=== stdout contains
+Write failed
+=== expect-file part escapes noeol
+one\r\nt
+=== expect-file notes crlf
+one
+two
+three

@@ -1,0 +1,30 @@
+# A part of the text written to a file: an existing file is kept unless "!" or ">>" is given;
+# ">>" appends; every line goes out with CR LF. The whole text goes through the text store.
+=== args
+-e notes
+=== file notes crlf
+one
+two
+three
+=== file other crlf
+old
+=== stdin
+1,2w other
+1,2w! other
+3w>>other
+2,3w fresh
+w
+q
+=== stdout contains
+File already exists - Use :w! to overwrite
+=== expect-file other crlf
+one
+two
+three
+=== expect-file fresh crlf
+two
+three
+=== expect-file notes crlf
+one
+two
+three

@@ -1,0 +1,23 @@
+# join: blanks between the joined parts (two after ".", "?" or "!"), leading blanks of the
+# later lines dropped; "j!" joins without blanks; "j" on the last line is refused.
+=== args
+-e notes
+=== file notes crlf
+a.
+  b
+c
+x
+	y
+last
+=== stdin
+1,3j
+2j!
+$j
+w
+q
+=== stdout contains
+Nothing to join with this line
+=== expect-file notes crlf
+a.  b c
+xy
+last

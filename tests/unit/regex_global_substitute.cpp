@@ -1,0 +1,398 @@
+// The global and substitute handlers over a plain vector of lines: the walk, every message, the
+// flags kept between commands, edcompatible, confirm, line splitting and the report count.
+// The text store, the screen and the dispatcher are small fakes here; the ex-script cases run
+// the same commands through the real editor.
+#include "control/editor_mode.h"
+#include "ex/commands.h"
+#include "ex/ex.h"
+#include "host/signals.h"
+#include "options/options.h"
+#include "regex/regex.h"
+#include "screen/charclass.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/lines.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace {
+std::vector<std::string> shown;
+std::vector<std::string> text;
+std::string fetched;
+std::string output;
+std::deque<int> typed;
+int groupDepth;
+int outermostGroups;
+int changes;
+} // namespace
+
+void showMessage(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    shown.push_back(buffer);
+}
+
+textstore::BlockState textstore::blocks;
+textstore::LineState textstore::lines;
+Position cursor;
+namespace ex {
+ExState state;
+}
+
+char* fetchLine(LineNumber line) {
+    fetched = line >= 1 && line <= static_cast<LineNumber>(text.size()) ? text[line - 1] : "";
+    return fetched.data();
+}
+void beginChange(bool) {
+    if (groupDepth++ == 0) outermostGroups++;
+}
+void endChange() {
+    groupDepth--;
+}
+// Whole lines only, as the handlers use it: lines [from, to) become the lines of the new text.
+void changeText(Position from, Position to, const char* newText) {
+    changes++;
+    std::vector<std::string> replacement;
+    std::string current;
+    for (const char* p = newText; *p; p++) {
+        if (*p == '\n') {
+            replacement.push_back(current);
+            current.clear();
+        } else {
+            current += *p;
+        }
+    }
+    auto first = text.begin() + (lineOf(from) - 1);
+    auto last = text.begin() + std::min<size_t>(text.size(), static_cast<size_t>(lineOf(to) - 1));
+    text.erase(first, last);
+    text.insert(text.begin() + (lineOf(from) - 1), replacement.begin(), replacement.end());
+    textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
+}
+void putChar(int c) {
+    output += static_cast<char>(c);
+}
+void putString(const char* s) {
+    output += s;
+}
+void flushOutput() {}
+int getKey(int, const char*, int) {
+    int key = typed.empty() ? 'n' : typed.front();
+    if (!typed.empty()) typed.pop_front();
+    return key;
+}
+void terminal::standoutOn() {
+    output += "<so>";
+}
+void terminal::standoutOff() {
+    output += "</so>";
+}
+
+// The dispatcher: "d" deletes the current line, "t." copies it below itself, "s" and "g" run
+// the handlers on the current line, and an empty command does nothing.
+void execute_ex_command(char* line) {
+    LineNumber current = lineOf(cursor);
+    if (line[0] == '\0') return;
+    if (std::strcmp(line, "d") == 0) {
+        text.erase(text.begin() + (current - 1));
+        textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
+        textstore::lines.reportCount = 1;
+    } else if (std::strcmp(line, "t.") == 0) {
+        text.insert(text.begin() + current, text[current - 1]);
+        textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
+        textstore::lines.reportCount = 1;
+    } else if (std::strcmp(line, "-1d") == 0) {
+        text.erase(text.begin() + (current - 2));
+        textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
+        textstore::lines.reportCount = 1;
+    } else if (line[0] == 's') {
+        cmd_substitute(cursor, cursor, CmdSubstitute, 0, line + 1);
+    } else if (line[0] == '&') {
+        cmd_substitute(cursor, cursor, CmdAgain, 0, line + 1);
+    } else if (line[0] == 'g') {
+        cmd_global(makePosition(1, 0), makePosition(static_cast<LineNumber>(text.size()), 0),
+                   CmdGlobal, 0, line + 1);
+    }
+}
+
+namespace {
+
+class GlobalSubstitute : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        options::resetOptions();
+        charclass::rebuild(nullptr);
+        regex::resetRegex();
+        shown.clear();
+        output.clear();
+        typed.clear();
+        groupDepth = outermostGroups = changes = 0;
+        interruptPending = 0;
+        EditorMode = Ex;
+        // Flags are kept between commands: start each test from clear ones.
+        options::state.edcompatible = 0;
+        runSubstitute(1, 1, "/^//");
+        load({});
+        shown.clear();
+        outermostGroups = changes = 0;
+    }
+    void TearDown() override { regex::resetRegex(); }
+
+    void load(std::vector<std::string> lines) {
+        text = std::move(lines);
+        textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
+        cursor = makePosition(1, 0);
+    }
+    void runSubstitute(LineNumber from, LineNumber to, const char* argument,
+                       int code = CmdSubstitute, int bang = 0) {
+        std::string copy = argument;
+        cmd_substitute(makePosition(from, 0), makePosition(to, 0), code, bang, copy.data());
+    }
+    void runGlobal(const char* argument, int code = CmdGlobal, int bang = 0) {
+        std::string copy = argument;
+        cmd_global(makePosition(1, 0), makePosition(static_cast<LineNumber>(text.size()), 0), code,
+                   bang, copy.data());
+    }
+    std::string lastMessage() { return shown.empty() ? "" : shown.back(); }
+};
+
+struct SubstituteCase {
+    std::vector<std::string> before;
+    const char* argument;
+    std::vector<std::string> after;
+    const char* message;
+};
+
+TEST_F(GlobalSubstitute, SubstituteRewritesEachMatchingLine) {
+    const SubstituteCase cases[] = {
+        {{"aab"}, "/\\(a*\\)b/[\\1]/", {"[aa]"}, ""},
+        {{"aab"}, "/\\(a*\\)b/&&/", {"aabaab"}, ""},
+        {{"abc"}, "/x*/-/g", {"-a-b-c"}, ""},
+        {{"abc"}, "/$/!/g", {"abc!"}, ""},
+        {{"abb"}, "/b*/-/g", {"-a-"}, ""},
+        {{"a a a"}, "/a/b/", {"b a a"}, ""},
+        {{"a a a"}, "/a/b/g", {"b b b"}, ""},
+        {{"a a a"}, "?a?b?g", {"b b b"}, ""},
+        {{"a,b"}, "/,/\r/", {"a", "b"}, ""},
+        {{"x"}, "/x/1\r2\r3/", {"1", "2", "3"}, ""},
+        {{"a/b"}, "/\\//|/", {"a|b"}, ""},
+        {{"a/b"}, "/a/x\\/y/", {"x/y/b"}, ""},
+        {{"one"}, "/one", {""}, ""}, // no closing delimiter: the replacement is empty
+        {{"abc"}, "/b/[&]/ g ", {"a[b]c"}, ""},
+        {{"word"}, "/word/\\u&-\\U&\\E!/", {"Word-WORD!"}, ""},
+        {{"nothing"}, "/a/b/", {"nothing"}, "Substitution failed"},
+        {{"a"}, "#a#b#", {"a"}, "Usage: s/regular expression/new text/"},
+        {{"a"}, "/a/b/q", {"a"}, "Subst options are p, c, and g -- not q"},
+        {{"a"}, "/\\(/b/", {"a"}, "RE error: Not enough \\)s"},
+    };
+    for (const SubstituteCase& c : cases) {
+        SCOPED_TRACE(c.argument);
+        load(c.before);
+        shown.clear();
+        runSubstitute(1, 1, c.argument);
+        EXPECT_EQ(text, c.after);
+        EXPECT_EQ(lastMessage(), c.message);
+    }
+}
+
+TEST_F(GlobalSubstitute, ReportCountsAndTheSummaryMessage) {
+    load({"a a", "a a", "a a", "a a", "a a", "none"});
+    runSubstitute(1, 6, "/a/b/g");
+    EXPECT_EQ(lastMessage(), "10 substitutions on 5 lines");
+    EXPECT_EQ(textstore::lines.reportCount, 0);
+    EXPECT_EQ(outermostGroups, 1);
+
+    load({"a a", "a a", "a a", "a a", "a a"});
+    options::state.report.value = 6;
+    shown.clear();
+    runSubstitute(1, 5, "/a/b/g");
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(text[4], "b b");
+
+    shown.clear();
+    runSubstitute(1, 1, "/q\\(/b/");
+    EXPECT_EQ(textstore::lines.reportCount, -1);
+}
+
+TEST_F(GlobalSubstitute, TheRangeEndMovesWithAddedLines) {
+    load({"a,b", "c,d", "e,f"});
+    runSubstitute(1, 2, "/,/\r/");
+    EXPECT_EQ(text, (std::vector<std::string>{"a", "b", "c", "d", "e,f"}));
+    EXPECT_EQ(lineOf(cursor), 4); // the last line the replacement produced
+}
+
+TEST_F(GlobalSubstitute, FlagsAreKeptAndAgainRepeatsTheLastSubstitution) {
+    load({"a a a", "a a a"});
+    runSubstitute(1, 1, "/a/b/g");
+    runSubstitute(2, 2, "", CmdAgain);
+    EXPECT_EQ(text, (std::vector<std::string>{"b b b", "b b b"}));
+
+    // Without edcompatible a new substitute clears the flags first.
+    load({"c c"});
+    runSubstitute(1, 1, "/c/d/");
+    EXPECT_EQ(text[0], "d c");
+
+    // With edcompatible each option toggles the kept flag.
+    options::state.edcompatible = 1;
+    load({"c c c", "c c c"});
+    runSubstitute(1, 1, "/c/d/g");
+    runSubstitute(2, 2, "/c/d/g");
+    EXPECT_EQ(text, (std::vector<std::string>{"d d d", "d c c"}));
+}
+
+TEST_F(GlobalSubstitute, AgainWithoutAPreviousReplacementFails) {
+    regex::resetRegex();
+    load({"abc"});
+    runSubstitute(1, 1, "", CmdAgain);
+    EXPECT_EQ(lastMessage(), "RE error: No previous RE");
+    freePattern(compilePattern("b"));  // "b" becomes the previous pattern
+    shown.clear();
+    runSubstitute(1, 1, "", CmdAgain);
+    EXPECT_EQ(lastMessage(), "RE error: No prev text to substitute for ~");
+    EXPECT_EQ(text[0], "abc");
+    EXPECT_EQ(textstore::lines.reportCount, -1);
+}
+
+TEST_F(GlobalSubstitute, ConfirmAsksForEachMatch) {
+    load({"a a a", "a"});
+    typed = {'y', 'n', 'y'};
+    runSubstitute(1, 1, "/a/b/gc");
+    EXPECT_EQ(text[0], "b a b");
+    EXPECT_EQ(output, "<so>a</so> a a\na <so>a</so> a\na a <so>a</so>\n");
+    typed = {'n'};
+    shown.clear();
+    runSubstitute(2, 2, "/a/b/c");
+    EXPECT_EQ(text[1], "a");
+    EXPECT_EQ(changes, 2); // the declined line is still rewritten
+    EXPECT_EQ(lastMessage(), "Substitution failed");
+    // "&" with the bang flag clears print and confirm.
+    typed = {'y'};
+    runSubstitute(1, 1, "/b/c/c");
+    EXPECT_EQ(text[0], "c a b");
+    output.clear();
+    runSubstitute(1, 1, "", CmdAgain, 1);
+    EXPECT_EQ(text[0], "c a c");
+    EXPECT_EQ(output, "");
+}
+
+TEST_F(GlobalSubstitute, PrintWritesTheNewLine) {
+    load({"abc"});
+    runSubstitute(1, 1, "/b/B/p");
+    EXPECT_EQ(output, "aBc\n");
+    EditorMode = Visual;
+    output.clear();
+    runSubstitute(1, 1, "/B/b/p");
+    EXPECT_EQ(output, "\nabc\n"); // below the visual screen first
+}
+
+TEST_F(GlobalSubstitute, OverlongResultsAreRefusedAndTheLineKept) {
+    load({std::string(1500, 'a')});
+    runSubstitute(1, 1, "/a*/&&/");
+    EXPECT_EQ(lastMessage(), "RE error: Replacement text too long");
+    EXPECT_EQ(text[0].size(), 1500u);
+    EXPECT_EQ(textstore::lines.reportCount, -1);
+    load({std::string(2000, 'a')});
+    runSubstitute(1, 1, "/a/bb/g");
+    EXPECT_EQ(lastMessage(), "RE error: Replacement text too long");
+    EXPECT_EQ(text[0], std::string(2000, 'a'));
+}
+
+TEST_F(GlobalSubstitute, GlobalAndVglobalSelectLines) {
+    load({"x1", "x2", "keep", "x3", "x4"});
+    runGlobal("/x/d");
+    EXPECT_EQ(text, (std::vector<std::string>{"keep"}));
+    EXPECT_EQ(textstore::lines.reportCount, 4);
+    EXPECT_EQ(outermostGroups, 1); // one undo step for the whole command
+
+    load({"x1", "drop", "x2", "drop"});
+    runGlobal("/x/d", CmdVglobal);
+    EXPECT_EQ(text, (std::vector<std::string>{"x1", "x2"}));
+    load({"x1", "drop", "x2", "drop"});
+    runGlobal("?x?d", CmdGlobal, 1);
+    EXPECT_EQ(text, (std::vector<std::string>{"x1", "x2"}));
+}
+
+TEST_F(GlobalSubstitute, TheWalkSurvivesInsertionsAndDeletionsAbove) {
+    load({"m1", "a", "m2", "m3", "b"});
+    runGlobal("/^m/t.");
+    EXPECT_EQ(text, (std::vector<std::string>{"m1", "m1", "a", "m2", "m2", "m3", "m3", "b"}));
+    load({"head", "k1", "tail1", "k2", "tail2", "k3"});
+    std::string argument = "/^k/-1d";
+    cmd_global(makePosition(2, 0), makePosition(6, 0), CmdGlobal, 0, argument.data());
+    EXPECT_EQ(text, (std::vector<std::string>{"k1", "k2", "k3"}));
+}
+
+TEST_F(GlobalSubstitute, EmptyCommandLeavesTheCursorOnTheLastMatch) {
+    load({"x", "y", "x", "z"});
+    runGlobal("/x/");
+    EXPECT_EQ(cursor, makePosition(3, 0));
+    EXPECT_EQ(text.size(), 4u);
+}
+
+TEST_F(GlobalSubstitute, GlobalMessages) {
+    struct {
+        const char* argument;
+        int code;
+        const char* message;
+    } cases[] = {
+        {" x", CmdGlobal, "Usage: g /regular expression/ command"},
+        {"x", CmdVglobal, "Usage: v /regular expression/ command"},
+        {"//d", CmdGlobal, "Can't use empty regular expression with 'g' command"},
+        {"//d", CmdVglobal, "Can't use empty regular expression with 'v' command"},
+        {"/[/d", CmdGlobal, "RE error: ] missing"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.argument);
+        load({"x", "y"});
+        shown.clear();
+        runGlobal(c.argument, c.code);
+        EXPECT_EQ(lastMessage(), c.message);
+        EXPECT_EQ(text.size(), 2u);
+    }
+}
+
+TEST_F(GlobalSubstitute, NestedGlobalIsRefusedOnceAndStopsTheWalk) {
+    load({"xy", "xy", "plain"});
+    runGlobal("/x/g/y/d");
+    EXPECT_EQ(shown, (std::vector<std::string>{"Can't nest global commands."}));
+    EXPECT_EQ(text.size(), 3u);
+    // The flag is cleared again: a later global runs.
+    runGlobal("/plain/d");
+    EXPECT_EQ(text.size(), 2u);
+}
+
+TEST_F(GlobalSubstitute, SubstituteInsideGlobalIsQuietAndCountsLines) {
+    load({"xa aa", "ya", "xaa", "x"});
+    runGlobal("/x/s/a/b/");
+    EXPECT_EQ(text, (std::vector<std::string>{"xb aa", "ya", "xba", "x"}));
+    EXPECT_TRUE(shown.empty());
+    EXPECT_EQ(textstore::lines.reportCount, 2);
+    EXPECT_STREQ(textstore::lines.reportLabel, "changed");
+    // A failing substitute stops the walk at once.
+    load({"xa", "xa"});
+    runGlobal("/x/s/\\(/b/");
+    EXPECT_EQ(shown.size(), 1u);
+}
+
+TEST_F(GlobalSubstitute, InterruptStopsTheWalk) {
+    load({"x", "x", "x"});
+    interruptPending = 1;
+    runGlobal("/x/d");
+    EXPECT_EQ(text.size(), 3u);
+    runSubstitute(1, 3, "/x/y/");
+    EXPECT_EQ(text, (std::vector<std::string>{"x", "x", "x"}));
+    interruptPending = 0;
+}
+
+} // namespace

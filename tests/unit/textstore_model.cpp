@@ -1,0 +1,307 @@
+// The model test: random sequences of insertText, deleteText, changeText and undoChange on a
+// text of many blocks agree with a plain vector of lines after every step, marks included.
+#include "textstore_support.h"
+
+#include <random>
+
+using namespace support;
+using textstore::blocks;
+using textstore::lines;
+
+namespace {
+
+// The text as a vector of lines, changed by the rules the primitives promise.
+struct Model {
+    std::vector<std::string> text;
+    std::array<Position, MarkCount> marks{};
+
+    LineNumber count() const { return static_cast<LineNumber>(text.size()); }
+    int length(LineNumber l) const { return static_cast<int>(text[l - 1].size()); }
+
+    Position clamp(Position p) const {
+        LineNumber l = lineOf(p);
+        if (l < 1) return makePosition(1, 0);
+        if (l > count()) return makePosition(count() + 1, 0);
+        return columnOf(p) > length(l) ? makePosition(l, length(l)) : p;
+    }
+    std::string flat() const {
+        std::string s;
+        for (const auto& l : text) s += l + "\n";
+        return s;
+    }
+    size_t offset(Position p) const {
+        size_t o = 0;
+        for (LineNumber l = 1; l < lineOf(p); l++) o += text[l - 1].size() + 1;
+        return o + (lineOf(p) <= count() ? static_cast<size_t>(columnOf(p)) : 0);
+    }
+    void setFlat(const std::string& s) {
+        text.clear();
+        size_t start = 0;
+        while (start < s.size()) {
+            size_t feed = s.find('\n', start);
+            text.push_back(s.substr(start, feed - start));
+            start = feed + 1;
+        }
+    }
+    static bool fits(const std::string& s) {
+        size_t run = 0;
+        for (char c : s) {
+            if (c == '\n') {
+                run = 0;
+            } else if (++run > static_cast<size_t>(MaxLineLength)) {
+                return false;
+            }
+        }
+        return true;
+    }
+    // Returns false when the store must refuse the deletion.
+    bool canDelete(Position from, Position to) const {
+        if (lineOf(from) == lineOf(to) || columnOf(from) == 0) return true;
+        return columnOf(from) + length(lineOf(to)) - columnOf(to) <= MaxLineLength;
+    }
+    void normalizeDelete(Position& from, Position& to) const {
+        from = clamp(from);
+        to = clamp(to);
+        if (lineOf(to) > count() && columnOf(from) != 0) to = makePosition(count(), length(count()));
+    }
+    void remove(Position from, Position to) {
+        for (Position& m : marks) {
+            if (m < from) continue;
+            if (m < to)
+                m = 0;
+            else if (lineOf(m) == lineOf(to))
+                m = lineOf(from) == lineOf(to)
+                        ? m - (columnOf(to) - columnOf(from))
+                        : makePosition(lineOf(from), columnOf(from) + columnOf(m) - columnOf(to));
+            else
+                m -= (lineOf(to) - lineOf(from)) * BlockSize;
+        }
+        std::string s = flat();
+        s.erase(offset(from), offset(to) - offset(from));
+        setFlat(s);
+        if (text.empty()) text.push_back("");
+    }
+    // The insertion on a clamped position; closing adds the line feed of a last line.
+    void insert(Position at, const std::string& t) {
+        bool close = lineOf(at) > count() && !t.empty() && t.back() != '\n';
+        std::string body = close ? t + "\n" : t;
+        int feeds = 0;
+        for (char c : body) feeds += c == '\n';
+        int tail = static_cast<int>(body.size() - (body.rfind('\n') == std::string::npos ? 0 : body.rfind('\n') + 1));
+        for (Position& m : marks) {
+            if (m < at || m == 0) continue;
+            if (lineOf(m) > lineOf(at))
+                m += feeds * BlockSize;
+            else if (feeds == 0)
+                m += tail;
+            else
+                m = makePosition(lineOf(at) + feeds, tail + columnOf(m) - columnOf(at));
+        }
+        std::string s = flat();
+        s.insert(offset(at), body);
+        setFlat(s);
+    }
+    bool insertFits(Position at, const std::string& t, Position deleteEnd) const {
+        std::string line;
+        if (lineOf(at) <= count()) {
+            Position end = deleteEnd ? deleteEnd : at;
+            std::string rest = lineOf(end) <= count() ? text[lineOf(end) - 1].substr(columnOf(end)) : "";
+            line = text[lineOf(at) - 1].substr(0, columnOf(at)) + t + rest;
+        } else {
+            line = t;
+        }
+        return fits(line);
+    }
+};
+
+class Model_ : public StoreTest {};
+
+std::string randomText(std::mt19937& rng, bool allowLong) {
+    static const char letters[] = "abcdefghijklmnopqrstuvwxyz ABC\t";
+    std::uniform_int_distribution<int> kind(0, 9);
+    int k = kind(rng);
+    int length;
+    if (k < 4)
+        length = 1;
+    else if (k < 7)
+        length = std::uniform_int_distribution<int>(2, 30)(rng);
+    else if (k < 9)
+        length = std::uniform_int_distribution<int>(30, 6000)(rng);
+    else
+        length = allowLong ? std::uniform_int_distribution<int>(1500, 4500)(rng) : 200;
+    int feedEvery = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 0 : std::uniform_int_distribution<int>(1, 90)(rng);
+    if (k >= 9 && std::uniform_int_distribution<int>(0, 1)(rng)) feedEvery = 2100;  // over-long lines
+    std::string s;
+    for (int i = 0; i < length; i++) {
+        if (feedEvery && std::uniform_int_distribution<int>(0, feedEvery)(rng) == 0)
+            s += '\n';
+        else
+            s += letters[std::uniform_int_distribution<int>(0, sizeof letters - 2)(rng)];
+    }
+    return s;
+}
+
+Position randomPosition(std::mt19937& rng, const Model& m) {
+    LineNumber l = std::uniform_int_distribution<LineNumber>(1, m.count() + 1)(rng);
+    int len = l <= m.count() ? m.length(l) : 0;
+    int c = std::uniform_int_distribution<int>(0, len + 1)(rng);
+    if (std::uniform_int_distribution<int>(0, 5)(rng) == 0) c = 0;
+    return makePosition(l, c);
+}
+
+// Mostly a short range from a (same line or a few lines on), sometimes a long one.
+Position nearbyPosition(std::mt19937& rng, const Model& m, Position a) {
+    int kind = std::uniform_int_distribution<int>(0, 199)(rng);
+    LineNumber l = lineOf(a);
+    if (kind < 90) {
+        return a + std::uniform_int_distribution<int>(0, 40)(rng);
+    } else if (kind < 180) {
+        l += std::uniform_int_distribution<LineNumber>(1, 3)(rng);
+    } else if (kind < 199) {
+        l += std::uniform_int_distribution<LineNumber>(4, 120)(rng);
+    } else {
+        return randomPosition(rng, m) + m.count() * BlockSize;  // past the end
+    }
+    if (l > m.count() + 1) l = m.count() + 1;
+    int len = l <= m.count() ? m.length(l) : 0;
+    return makePosition(l, std::uniform_int_distribution<int>(0, len)(rng));
+}
+
+// The text of the store read straight from its blocks.
+std::string storeText() {
+    std::string s;
+    for (int k = 1; k < HeaderEntries && blocks.lastLine[k] != BeyondLastLine; k++) {
+        const char* data = getBlock(static_cast<uint16_t>(k));
+        s.append(data, static_cast<size_t>(blockTextLength(data)));
+    }
+    return s;
+}
+
+void runSequence(Model_& test, unsigned seed, int steps) {
+    std::mt19937 rng(seed);
+    // A starting text of about 40 blocks, so that five slots must evict all the time.
+    std::string start;
+    while (start.size() < 40 * 1900) {
+        int len = std::uniform_int_distribution<int>(0, 120)(rng);
+        start += std::string(static_cast<size_t>(len), static_cast<char>('a' + start.size() % 26)) + "\n";
+    }
+    test.load(start);
+    Model model;
+    model.setFlat(start);
+    beginChange(false);  // the first undo point is the loaded text, as at start-up
+    endChange();
+    Model saved = model;
+    bool undoable = false;
+    for (int step = 0; step < steps; step++) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
+        int op = std::uniform_int_distribution<int>(0, 19)(rng);
+        // Keep the text between about 20 and 60 blocks: grow or shrink when it drifts out.
+        int inUse = textBlockCount();
+        if (inUse < 20 && op >= 8 && op < 14) op = 2;
+        if (inUse > 60 && op >= 2 && op < 8) op = 9;
+        if (op == 0 || op == 19) {  // set a mark
+            int mark = std::uniform_int_distribution<int>(0, MarkCount - 1)(rng);
+            Position p = model.clamp(randomPosition(rng, model));
+            if (lineOf(p) > model.count()) p = makePosition(model.count(), 0);
+            lines.marks[mark] = model.marks[mark] = p;
+            continue;
+        }
+        if (op == 1) {
+            bool done = false;
+            std::string shown = messagesOf([&] { done = undoChange(); });
+            ASSERT_EQ(done, undoable) << shown;
+            if (done) std::swap(model.text, saved.text);
+        } else {
+            saved.text = model.text;
+            beginChange(false);
+            Position a = randomPosition(rng, model), b = nearbyPosition(rng, model, a);
+            std::string text = randomText(rng, true);
+            bool expectRefusal = false;
+            bool changed = false;
+            std::string shown = messagesOf([&] {
+                if (op < 8) {
+                    Position at = model.clamp(a);
+                    expectRefusal = !model.insertFits(at, text, 0);
+                    insertText(a, text.c_str());
+                    if (!expectRefusal) {
+                        model.insert(at, text);
+                        changed = true;
+                    }
+                } else if (op < 14) {
+                    Position from = a, to = b;
+                    model.normalizeDelete(from, to);
+                    if (lineOf(a) > model.count() || from >= to) {
+                        deleteText(a, b);
+                        return;
+                    }
+                    expectRefusal = !model.canDelete(from, to);
+                    deleteText(a, b);
+                    if (!expectRefusal) {
+                        model.remove(from, to);
+                        changed = true;
+                    }
+                } else {
+                    if (op < 17) text = text.substr(0, 1) == "\n" ? "x" : text.substr(0, 1);
+                    if (op < 17) b = a + 1;
+                    Position from = a, to = b;
+                    from = model.clamp(from);
+                    to = model.clamp(to);
+                    if (lineOf(to) > model.count() && columnOf(from) != 0)
+                        to = makePosition(model.count(), model.length(model.count()));
+                    if (to < from) to = from;
+                    bool single = to == from + 1 && text.size() == 1 && text[0] != '\n' &&
+                                  lineOf(from) <= model.count() &&
+                                  columnOf(from) < model.length(lineOf(from));
+                    if (single) {
+                        changeText(a, b, text.c_str());
+                        char& c = model.text[lineOf(from) - 1][columnOf(from)];
+                        changed = c != text[0];
+                        c = text[0];
+                        return;
+                    }
+                    expectRefusal = (from < to && !model.canDelete(from, to)) ||
+                                    (!text.empty() && !model.insertFits(from, text, from < to ? to : 0));
+                    changeText(a, b, text.c_str());
+                    if (!expectRefusal) {
+                        if (from < to) model.remove(from, to);
+                        if (!text.empty()) model.insert(from, text);
+                        changed = from < to || !text.empty();
+                    }
+                }
+            });
+            endChange();
+            ASSERT_EQ(lines.refused, expectRefusal) << shown;
+            if (expectRefusal) {
+                ASSERT_EQ(shown, "Line too long: change refused\n");
+            } else {
+                ASSERT_EQ(shown, "");
+            }
+            undoable = undoable || changed;
+        }
+        ASSERT_EQ(blocks.lineCount, model.count());
+        ASSERT_EQ(storeText(), model.flat());
+        for (int i = 0; i < MarkCount; i++) ASSERT_EQ(lines.marks[i], model.marks[i]) << "mark " << i;
+        for (int probe = 0; probe < 3; probe++) {
+            LineNumber l = std::uniform_int_distribution<LineNumber>(1, model.count())(rng);
+            ASSERT_EQ(std::string(fetchLine(l)), model.text[l - 1]) << "line " << l;
+        }
+        if (step % 50 == 0) {
+            checkStoreInvariants();
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+    ASSERT_EQ(textOf(), model.flat());
+    if (std::getenv("TAMZO_MODEL_STATS"))
+        std::fprintf(stderr, "seed %u: %d lines, %d blocks at the end\n", seed, model.count(), textBlockCount());
+}
+
+TEST_F(Model_, RandomChangesAgreeWithAVectorOfLines) {
+    const unsigned seeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233};
+    for (unsigned seed : seeds) {
+        runSequence(*this, seed, 400);
+        if (HasFatalFailure()) return;
+        messagesOf([] { textstore::resetForTests(); });
+    }
+}
+
+}  // namespace
