@@ -17,11 +17,16 @@ void ex_mode_loop() {
     while (EditorMode == Ex) {
         int length = readCommandLine(options::state.prompt ? ':' : 0, line, ExLineSize);
         if (length < 0) return;
+        // The prompt and the typed line are shown only when the keys are echoed; a script's
+        // output then holds nothing but what its commands print.
+        bool echoed = cmdline::echoKeys();
         if (length == 0) {
             std::strcpy(line, ".+1");
-            putChar('\r');
-            terminal::clearToEndOfLine();
-        } else {
+            if (echoed) {
+                putChar('\r');
+                terminal::clearToEndOfLine();
+            }
+        } else if (echoed) {
             putChar('\n');
         }
         flushOutput();
