@@ -46,8 +46,7 @@ bool writeAll(int fd, const char* data, size_t length) {
 
 // Builds the temporary file: header, name block and 1023 text blocks of whole lines, listed
 // in an order unlike their physical order. Returns the text (LF line ends).
-std::string makeTempFile(const std::string& path) {
-    constexpr int Blocks = 1023;
+std::string makeTempFile(const std::string& path, int Blocks = 1023) {
     std::vector<char> file(static_cast<size_t>(BlockSize) * (Blocks + 2), '\0');
     std::string text;
     std::vector<uint16_t> header(HeaderEntries, 0);
@@ -129,7 +128,7 @@ double timePlainCopy(const std::string& text, const std::string& path, bool sync
     return elapsed;
 }
 
-}  // namespace
+} // namespace
 
 int main(int argc, char** argv) {
     std::string helper;
@@ -150,24 +149,26 @@ int main(int argc, char** argv) {
     setenv("HOME", base.c_str(), 1);
     std::snprintf(options::state.shell.data(), options::state.shell.size(), "/bin/sh");
 
-    const int Rounds = 15;
+    // The rounds interleave the hand-off and the copies so that both see the same load.
+    const int Rounds = 21;
     std::string tempPath = base + "/tmz_bench.1";
-    std::vector<double> handoff, copySynced, copyPlain;
-    std::string text;
+    std::vector<double> handoff, handoffSmall, copySynced, copyPlain;
+    std::string text, onDisk;
     for (int i = 0; i < Rounds; ++i) {
         text = makeTempFile(tempPath);
+        if (onDisk.empty()) {
+            for (char c : text) {
+                if (c == '\n') onDisk += '\r';
+                onDisk += c;
+            }
+        }
         handoff.push_back(timeHandoff(tempPath, helper));
         if (access(tempPath.c_str(), F_OK) == 0) {
             std::fprintf(stderr, "temporary file left after the hand-off\n");
             return 1;
         }
-    }
-    std::string onDisk;
-    for (char c : text) {
-        if (c == '\n') onDisk += '\r';
-        onDisk += c;
-    }
-    for (int i = 0; i < Rounds; ++i) {
+        makeTempFile(tempPath, 1);
+        handoffSmall.push_back(timeHandoff(tempPath, helper));
         copySynced.push_back(timePlainCopy(onDisk, base + "/copy", true));
         copyPlain.push_back(timePlainCopy(onDisk, base + "/copy", false));
     }
@@ -178,13 +179,17 @@ int main(int argc, char** argv) {
         for (int c; (c = std::fgetc(f)) != EOF;) lines += c == '\n';
         std::fclose(f);
     }
-    std::printf("text: %zu bytes on disk (%zu of text), 1023 blocks\n", onDisk.size(),
-                text.size());
-    std::printf("index lines written: %d of %d rounds\n", lines, Rounds);
+    std::printf("text: %zu bytes on disk (%zu of text), 1023 blocks\n", onDisk.size(), text.size());
+    std::printf("index lines written: %d of %d hand-offs\n", lines, 2 * Rounds);
     double h = median(handoff), s = median(copySynced), p = median(copyPlain);
+    double fixed = median(handoffSmall);
     std::printf("hand-off, signal to exit (median of %d): %.2f ms\n", Rounds, h);
     std::printf("plain copy with fsync:                  %.2f ms  (ratio %.2fx)\n", s, h / s);
     std::printf("plain copy without fsync:               %.2f ms  (ratio %.2fx)\n", p, h / p);
+    std::printf("hand-off of a one-block text:           %.2f ms  (shell, helper start, syncs)\n",
+                fixed);
+    std::printf("per-byte part of the hand-off:          %.2f ms  (%.2fx the synced copy)\n",
+                h - fixed, (h - fixed) / s);
     std::string cleanup = "rm -rf '" + base + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -162,8 +162,7 @@ int main(int argc, char** argv) {
                          strnlen(reinterpret_cast<const char*>(nameBlock), BlockSize));
     if (fullName.find('\n') != std::string::npos) {
         close(temp);
-        return fail("a name holding a line feed cannot be recorded in the preserve index",
-                    nullptr);
+        return fail("a name holding a line feed cannot be recorded in the preserve index", nullptr);
     }
 
     // The copy's name is "text" and six characters; refuse before making anything when the

@@ -11,9 +11,9 @@
 #include "textstore/files.h"
 #include "textstore/lines.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
-#include <array>
 #include <filesystem>
 #include <system_error>
 
@@ -35,14 +35,17 @@ const char* argumentName(int index) {
     return name;
 }
 
-}  // namespace ex
+} // namespace ex
 
 namespace {
 
+bool isModified() {
+    return (textstore::blocks.textFlags & Modified) != 0;
+}
 
-bool isModified() { return (textstore::blocks.textFlags & Modified) != 0; }
-
-bool isBlank(char c) { return c == ' ' || c == '\t'; }
+bool isBlank(char c) {
+    return c == ' ' || c == '\t';
+}
 
 void copyName(char* destination, const char* source, size_t size) {
     std::snprintf(destination, size, "%s", source);
@@ -132,8 +135,8 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
 // Reading a file into the text: the text-mode bytes are cleaned and inserted piece by piece
 // before the end of a placeholder line.
 struct ReadState {
-    LineNumber line;  // where the next piece goes
-    int column;       // length of the line being read so far
+    LineNumber line; // where the next piece goes
+    int column;      // length of the line being read so far
     long linesRead;
     bool brokeLines;
     bool hadNuls;
@@ -232,7 +235,7 @@ void readFile(Position from, const char* name) {
     if (state.hadNuls) showMessage("NULs were converted to 0x80");
 }
 
-}  // namespace
+} // namespace
 
 TAMZO_EX_HANDLER(cmd_edit) {
     (void)from;
@@ -276,7 +279,9 @@ TAMZO_EX_HANDLER(cmd_edit) {
     if (command[0]) execute_ex_command(command);
 }
 
-TAMZO_EX_HANDLER(cmd_visual) { cmd_edit(from, to, code, bang, argument); }
+TAMZO_EX_HANDLER(cmd_visual) {
+    cmd_edit(from, to, code, bang, argument);
+}
 
 TAMZO_EX_HANDLER(cmd_file) {
     (void)to;
@@ -297,7 +302,8 @@ TAMZO_EX_HANDLER(cmd_file) {
     showMessage("\"%s\" %s%s%s %ld lines,  line %ld [%ld%%]",
                 files.currentName[0] ? files.currentName.data() : "[NO FILE]",
                 (flags & Modified) ? "[MODIFIED]" : "", (flags & NotEdited) ? "[NOT EDITED]" : "",
-                (flags & ReadOnly) ? "[READONLY]" : "", lines, line, lines > 0 ? line * 100 / lines : 0L);
+                (flags & ReadOnly) ? "[READONLY]" : "", lines, line,
+                lines > 0 ? line * 100 / lines : 0L);
 }
 
 TAMZO_EX_HANDLER(cmd_args) {
@@ -324,7 +330,7 @@ TAMZO_EX_HANDLER(cmd_args) {
             count++;
             scan = end;
         }
-        if (count == 0) count = 1;  // one empty name
+        if (count == 0) count = 1; // one empty name
         list.count = static_cast<int16_t>(count);
         list.current = -1;
         if (count != 1) showMessage("%d files to edit", count);

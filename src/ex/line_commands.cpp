@@ -18,8 +18,12 @@
 namespace {
 
 // The span of whole lines from the start of from's line to the start of the line after to's.
-Position spanStart(Position from) { return makePosition(lineOf(from), 0); }
-Position spanEnd(Position to) { return makePosition(lineOf(to) + 1, 0); }
+Position spanStart(Position from) {
+    return makePosition(lineOf(from), 0);
+}
+Position spanEnd(Position to) {
+    return makePosition(lineOf(to) + 1, 0);
+}
 
 // The cut-buffer name of delete, yank and put: the first character after an optional '"'.
 int bufferName(const char* argument) {
@@ -36,7 +40,9 @@ void redrawUnlessEx() {
 }
 
 // Whether the output device moves to the next line by itself after the last column.
-bool screenWrapsItself() { return options::state.pcbios != 0 || terminal::autoMargin(); }
+bool screenWrapsItself() {
+    return options::state.pcbios != 0 || terminal::autoMargin();
+}
 
 void textInput(Position from, Position to, int code, int bang) {
     if (bang) options::state.autoindent = !options::state.autoindent;
@@ -85,7 +91,7 @@ void putShown(const char* shown, int& column) {
     }
 }
 
-}  // namespace
+} // namespace
 
 TAMZO_EX_HANDLER(cmd_append) {
     (void)argument;
@@ -110,7 +116,7 @@ TAMZO_EX_HANDLER(cmd_delete) {
     if (name) {
         selectCutBuffer(name);
         if (!canCutInto(name)) {
-            cutText(start, end);  // reports the bad name; nothing is deleted
+            cutText(start, end); // reports the bad name; nothing is deleted
             return;
         }
     }
@@ -129,7 +135,9 @@ TAMZO_EX_HANDLER(cmd_delete) {
     redrawUnlessEx();
 }
 
-TAMZO_EX_HANDLER(cmd_yank) { cmd_delete(from, to, code, bang, argument); }
+TAMZO_EX_HANDLER(cmd_yank) {
+    cmd_delete(from, to, code, bang, argument);
+}
 
 TAMZO_EX_HANDLER(cmd_put) {
     (void)to;
@@ -138,7 +146,8 @@ TAMZO_EX_HANDLER(cmd_put) {
     int name = bufferName(argument);
     if (name) selectCutBuffer(name);
     beginChange(false);
-    Position at = lineOf(from) == 0 ? pasteText(makePosition(1, 0), false, false) : pasteText(from, true, false);
+    Position at = lineOf(from) == 0 ? pasteText(makePosition(1, 0), false, false)
+                                    : pasteText(from, true, false);
     if (at) cursor = at;
     endChange();
     redrawUnlessEx();
@@ -202,7 +211,8 @@ TAMZO_EX_HANDLER(cmd_shift) {
         if (!text[0] && !bang) continue;
         int oldLength;
         int oldWidth = indentWidth(text, oldLength);
-        int newWidth = code == CmdShiftRight ? oldWidth + shift : (oldWidth > shift ? oldWidth - shift : 0);
+        int newWidth =
+            code == CmdShiftRight ? oldWidth + shift : (oldWidth > shift ? oldWidth - shift : 0);
         if (newWidth == oldWidth) continue;
         int rest = static_cast<int>(std::strlen(text)) - oldLength;
         int length = 0;
@@ -256,7 +266,9 @@ TAMZO_EX_HANDLER(cmd_copy) {
     redrawUnlessEx();
 }
 
-TAMZO_EX_HANDLER(cmd_move) { cmd_copy(from, to, code, bang, argument); }
+TAMZO_EX_HANDLER(cmd_move) {
+    cmd_copy(from, to, code, bang, argument);
+}
 
 TAMZO_EX_HANDLER(cmd_undo) {
     (void)from;

@@ -64,6 +64,7 @@ struct State {
     std::string pending; // bytes for the terminal, in order
     std::array<char, OutputBufferSize> output{};
     int fill = 0;
+    bool shownStale = false; // the capability path wrote over what the grid put there
 };
 
 State state;
@@ -109,8 +110,10 @@ Cell& gridAt(int row, int column) {
 }
 
 bool rendering() {
-    return state.fullScreen && state.outputTerminal;
+    return state.fullScreen && state.outputTerminal && directVideo();
 }
+
+void clearTerminal();
 
 void markDirty(int row) {
     if (row >= 0 && row < state.rows) state.dirty[row] = 1;
@@ -249,6 +252,11 @@ void renderRow(int row) {
 
 void render() {
     if (!rendering()) return;
+    if (state.shownStale) {
+        // Back from the capability path (`pcbios` switched on): repaint everything.
+        state.shownStale = false;
+        clearTerminal();
+    }
     for (int r = 0; r < state.rows; ++r) {
         if (!state.dirty[r]) continue;
         state.dirty[r] = 0;
@@ -380,6 +388,7 @@ void directPutChar(int c) {
 }
 
 void capabilityByte(int c) {
+    state.shownStale = true;
     if (state.fill >= OutputBufferSize) flushOutput();
     state.output[state.fill++] = static_cast<char>(c);
 }

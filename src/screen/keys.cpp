@@ -87,6 +87,9 @@ void prepareForWait(int context) {
     bool input = (context & KeyVisualCommand) == 0;
     int columns = screenColumns();
     int bottom = screenRows() - 1;
+    // A message waits on the bottom row until the key is read; showing it clears the row.
+    redraw(cursor, input);
+    if (showPending()) state.labelContext = -1;
     if (options::state.showmode) {
         redraw(cursor, input);
         const auto& r = redrawing::state;

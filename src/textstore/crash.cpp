@@ -17,7 +17,7 @@ namespace textstore {
 
 CrashState crash = {};
 
-}  // namespace textstore
+} // namespace textstore
 
 namespace {
 
@@ -146,7 +146,7 @@ void rememberStem(const char* name) {
     crash.stemCount = slot + 1;
 }
 
-}  // namespace
+} // namespace
 
 const char* crashReason(int signalNumber) {
     for (const ReasonEntry& entry : ReasonTable)
@@ -170,13 +170,9 @@ void prepareCrashHandoff() {
         std::atomic_signal_fence(std::memory_order_seq_cst);
         crash.preparedNumber = blocks.tempNumber;
     }
-    if (blocks.tempName[0] != '\0') {
-        rememberStem(blocks.tempName.data());
-    } else {
-        char name[2100];
-        tempFileName(1, name, sizeof name);
-        rememberStem(name);
-    }
+    // Only names really made count: a stem guessed from the options could name a file this
+    // run never made.
+    if (blocks.tempName[0] != '\0') rememberStem(blocks.tempName.data());
 }
 
 void onFatalSignal(int signalNumber) {
@@ -195,9 +191,8 @@ void onFatalSignal(int signalNumber) {
             writeStandardError("\n");
         }
     }
-    // In place of releasing the cut buffers (which frees memory): their temporary files go
-    // by name.
-    // The current file's own name always gives its stem, prepared or not (plain loops only).
+    // In place of releasing the cut buffers (which frees memory) their temporary files go by
+    // name. The current file's own name always gives its stem, prepared or not.
     if (blocks.tempName[0] != '\0') rememberStem(blocks.tempName.data());
     deleteTemporaryFiles(keepTempFile ? blocks.tempName.data() : nullptr);
     _exit(signalNumber);

@@ -28,7 +28,7 @@ struct CrashState {
 
 extern CrashState crash;
 
-}  // namespace textstore
+} // namespace textstore
 
 // Prepares the hand-off for the current temporary file: call it after a temporary file is
 // created (and at start-up). The first call finds the preserve helper. Never from a handler.

@@ -5,6 +5,23 @@
 
 #include "visual/visual.h"
 
+namespace movements {
+
+// What the movements remember between commands (the marks and the last search live in the
+// text store and the search engine).
+struct State {
+    int lastFind;         // 'f', 'F', 't' or 'T' of the last character search; 0 = none
+    int lastFindReverse;  // its reverse
+    int lastFindCharacter;
+};
+
+extern State state;
+
+// Back to the start-up state (tests).
+void resetForTests();
+
+}  // namespace movements
+
 // Character movements.
 Position moveLeft(Position cursor, long count, int key, int pendingOperator);   // h, ^H
 Position moveRight(Position cursor, long count, int key, int pendingOperator);  // l, space

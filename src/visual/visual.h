@@ -78,11 +78,35 @@ struct State {
     int desiredColumn;
     Position selectionMark;  // 0 = no selection
     int selectionKind;       // 0 characters, 1 lines
+    int numberKey;           // the second key of "#", replayed by "."
 };
 
 extern State state;
+
+// The loop's own memory: empty each time the loop is entered, so leaving visual mode forgets
+// the "." command.
+struct LoopState {
+    long count;           // 0 = none typed
+    int pendingOperator;  // the operator key waiting for its movement; 0 = none
+    Position start;       // where the pending operator was typed
+    DotMemory dot;        // the last text-changing command, for "."
+};
+
+extern LoopState loop;
+
+// The key table: one row per key code, indexed by the code.
+constexpr int KeyTableSize = 128;
+extern const std::array<VisualKeyEntry, KeyTableSize> keyTable;
+
+// The key-map context a NextChar row reads its character in (0 = no maps).
+int rowContext(const VisualKeyEntry& row);
+
+// Back to the start-up state (tests): no ULine, no dot memory, no selection.
+void resetForTests();
 
 }  // namespace visual
 
 void visualLoop();
 Position moveCursor(Position cursor, Position destination, uint16_t flags);
+// The screen column of the character at the position (a tab counts to its last column).
+int visualColumn(Position position);

@@ -53,16 +53,18 @@ TEST_P(BothPaths, ExModeFromTheKeyboardAndACleanExit) {
     Session s(o);
     s.settle();
     EXPECT_EQ(s.alternateScreen(), GetParam().alternate);
-    // After start-up: the file's message on the row above the ":" prompt, at the bottom.
+    // After start-up: the ":" prompt on the bottom row, the file's message above it on the
+    // console (whose screen starts empty), at the terminal's cursor (the top) otherwise.
     EXPECT_EQ(s.cursorRow(), 24);
     EXPECT_EQ(s.row(24), ":");
-    EXPECT_EQ(s.row(23).rfind("\"text.txt\"", 0), 0u) << s.screenText();
+    int messageRow = GetParam().alternate ? 23 : 0;
+    EXPECT_EQ(s.row(messageRow).rfind("\"text.txt\"", 0), 0u) << s.screenText();
     if (GetParam().alternate) {
         // Direct video: the normal role's colours, green on black.
         EXPECT_EQ(s.cell(23, 0).foreground, 2);
         EXPECT_EQ(s.cell(23, 0).background, 0);
     } else {
-        EXPECT_EQ(s.cell(23, 0).foreground, -1);  // the terminal's own colours
+        EXPECT_EQ(s.cell(0, 0).foreground, -1); // the terminal's own colours
     }
     s.type("2p\r");
     ASSERT_TRUE(s.waitForText("beta")) << s.screenText();

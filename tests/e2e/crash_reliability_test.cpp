@@ -59,11 +59,11 @@ class EditScript {
     std::string next(int serial) {
         int size = static_cast<int>(text_.size());
         int kind = pick(0, canUndo_ ? 5 : 4);
-        if (size > 1500 && (kind == 0 || kind == 2)) kind = 1;  // keep the text in bounds
+        if (size > 1500 && (kind == 0 || kind == 2)) kind = 1; // keep the text in bounds
         Lines before = text_;
         std::string command;
         switch (kind) {
-        case 0: {  // append one to three lines after line n
+        case 0: { // append one to three lines after line n
             int n = pick(0, size);
             int count = pick(1, 3);
             Lines added;
@@ -76,7 +76,7 @@ class EditScript {
             text_.insert(text_.begin() + n, added.begin(), added.end());
             break;
         }
-        case 1: {  // delete a range, never the whole text
+        case 1: { // delete a range, never the whole text
             if (size < 2) return next(serial);
             int a = pick(1, size - 1);
             int b = std::min(size - 1, a + pick(0, 20));
@@ -84,7 +84,7 @@ class EditScript {
             text_.erase(text_.begin() + (a - 1), text_.begin() + b);
             break;
         }
-        case 2: {  // copy a range after line n
+        case 2: { // copy a range after line n
             int a = pick(1, size);
             int b = std::min(size, a + pick(0, 30));
             int n = pick(0, size);
@@ -93,7 +93,7 @@ class EditScript {
             text_.insert(text_.begin() + n, copied.begin(), copied.end());
             break;
         }
-        case 3: {  // move a range after a line outside it
+        case 3: { // move a range after a line outside it
             int a = pick(1, size);
             int b = std::min(size, a + pick(0, 30));
             int n = pick(0, size);
@@ -105,14 +105,14 @@ class EditScript {
             text_.insert(text_.begin() + at, moved.begin(), moved.end());
             break;
         }
-        case 4: {  // change one line
+        case 4: { // change one line
             int a = pick(1, size);
             std::string line = newLine(serial, 0);
             command = std::to_string(a) + "c\r" + line + "\r.\r";
             text_[a - 1] = line;
             break;
         }
-        default:  // undo: back to the text before the last change (a second undo redoes it)
+        default: // undo: back to the text before the last change (a second undo redoes it)
             command = "u\r";
             text_ = undoText_;
             break;
@@ -220,8 +220,8 @@ TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheStartOfSomeChangeGroup) {
             bool known = false;
             for (const std::string& state : states) known = known || state == text;
             EXPECT_TRUE(known) << "recovered a text that was never the text at the start of a "
-                                  "change group (" << text.size() << " bytes, " << states.size()
-                               << " states)";
+                                  "change group ("
+                               << text.size() << " bytes, " << states.size() << " states)";
             ++preservedRuns;
             if (text != states.front()) ++changedRuns;
         }
@@ -243,4 +243,4 @@ INSTANTIATE_TEST_SUITE_P(Configurations, CrashReliability, ::testing::Values(fal
                              return info.param ? "reduced" : "full";
                          });
 
-}  // namespace
+} // namespace

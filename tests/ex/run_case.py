@@ -267,7 +267,8 @@ def run_in(binary, case_path, sections, scratch):
                     failures.append("stdout differs:\n" + diff(want, proc.stdout, "stdout"))
         elif s.kind == "stderr":
             if s.has("contains"):
-                check_contains(s.lines, proc.stderr, "stderr", failures)
+                check_contains([decode_escapes(l).decode("latin-1") if s.has("escapes") else l
+                                for l in s.lines], proc.stderr, "stderr", failures)
             elif proc.stderr != s.body():
                 failures.append("stderr differs:\n" + diff(s.body(), proc.stderr, "stderr"))
         elif s.kind == "expect-file":

@@ -277,6 +277,25 @@ TEST_F(ConsoleOutput, RestoreTerminalIsIdempotent) {
     EXPECT_EQ(twice, "");
 }
 
+TEST_F(ConsoleOutput, CapabilityPathLeavesTheGridAlone) {
+    usePty();
+    options::state.pcbios = 0;
+    console::enterFullScreen();
+    putString("ab");
+    flushOutput();
+    std::string capability = drain(master_);
+    options::state.pcbios = 1; // `set pcbios`: the console repaints its own screen
+    console::moveTo(0, 0);
+    putChar('c');
+    flushOutput();
+    std::string direct = drain(master_);
+    console::leaveFullScreen();
+    restore();
+    EXPECT_EQ(capability, "ab"); // no alternate screen, no painting of the grid
+    EXPECT_NE(direct.find("\033[2J"), std::string::npos);
+    EXPECT_NE(direct.find('c'), std::string::npos);
+}
+
 TEST_F(ConsoleOutput, PlainLinesWhenOutputIsNotATerminal) {
     usePipe();
     putString("one");

@@ -87,8 +87,7 @@ class CrashHandoff : public ::testing::Test {
         std::string current = count > 0 ? tempName(count) : "";
         std::snprintf(textstore::blocks.tempName.data(), textstore::blocks.tempName.size(), "%s",
                       current.c_str());
-        textstore::blocks.tempHandle =
-            count > 0 && !closed ? open(current.c_str(), O_RDWR) : -1;
+        textstore::blocks.tempHandle = count > 0 && !closed ? open(current.c_str(), O_RDWR) : -1;
         quoteForShell(helper.c_str(), textstore::crash.program.data(),
                       static_cast<int>(textstore::crash.program.size()));
         prepareCrashHandoff();
@@ -253,4 +252,4 @@ TEST(CrashReason, TableBySignal) {
     for (const SignalCase& c : SignalCases) EXPECT_STREQ(crashReason(c.signalNumber), c.reason);
 }
 
-}  // namespace
+} // namespace

@@ -278,7 +278,10 @@ TEST_F(KeyWait, ModeLabelAtColumnsMinusTen) {
     feed({"x", "y"});
     EXPECT_EQ(getKey(KeyInsert), 'x');
     EXPECT_EQ(rowText(24), std::string(70, ' ') + " Input");
-    EXPECT_EQ(console::cellAt(24, 70).attribute, console::roleAttribute(RoleStandout));
+#ifndef TAMZO_REDUCED
+    // The reduced configuration's direct-video characters keep the cell's attribute.
+    EXPECT_EQ(console::cellAt(24, 71).attribute, console::roleAttribute(RoleStandout));
+#endif
     EXPECT_EQ(getKey(KeyReplaceOne), 'y');
     EXPECT_EQ(rowText(24), std::string(70, ' ') + " Rep 1");
     // The screen is up to date and the cursor is back on the text.
@@ -294,6 +297,18 @@ TEST_F(KeyWait, RulerShowsLineAndColumn) {
     EXPECT_EQ(rowText(24), std::string(58, ' ') + "     12,5");
     EXPECT_EQ(console::cursorRow(), 11);
     EXPECT_EQ(console::cursorColumn(), 4);
+}
+
+TEST_F(KeyWait, PendingMessageIsShownWithTheLabel) {
+    options::state.showmode = 1;
+    cursor = makePosition(3, 0);
+    feed({"x", "y"});
+    EXPECT_EQ(getKey(KeyVisualCommand), 'x');
+    showMessage("3 lines yanked");
+    EXPECT_EQ(getKey(KeyVisualCommand), 'y');
+    std::string bottom = rowText(24);
+    EXPECT_EQ(bottom.substr(0, 16), " 3 lines yanked ");
+    EXPECT_EQ(bottom.substr(70), "Command");
 }
 
 TEST_F(KeyWait, NothingShownOutsideVisualMode) {

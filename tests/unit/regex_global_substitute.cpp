@@ -256,7 +256,7 @@ TEST_F(GlobalSubstitute, AgainWithoutAPreviousReplacementFails) {
     load({"abc"});
     runSubstitute(1, 1, "", CmdAgain);
     EXPECT_EQ(lastMessage(), "RE error: No previous RE");
-    freePattern(compilePattern("b"));  // "b" becomes the previous pattern
+    freePattern(compilePattern("b")); // "b" becomes the previous pattern
     shown.clear();
     runSubstitute(1, 1, "", CmdAgain);
     EXPECT_EQ(lastMessage(), "RE error: No prev text to substitute for ~");

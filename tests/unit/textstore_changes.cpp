@@ -126,7 +126,7 @@ TEST_F(Changes, InsertingALineFeedSplitsTheLineAndMovesItsMarks) {
     EXPECT_EQ(lines.marks[0], makePosition(2, 3));
     EXPECT_EQ(lines.marks[1], makePosition(1, 1));
     EXPECT_EQ(lines.marks[2], makePosition(3, 2));
-    EXPECT_EQ(fetchLine(2)[3], 'd');
+    EXPECT_EQ(fetchLine(2)[3], 'e');  // the same character as before
 }
 
 TEST_F(Changes, InsertingOnOneLineMovesLaterMarksRight) {
@@ -165,11 +165,11 @@ TEST_F(Changes, InsertingIntoAFullBlockOpensOneNewBlock) {
 
 TEST_F(Changes, SmallNeighbourBlocksAreMergedBack) {
     load(linesOf({1020, 1020, 1020, 1020}));
-    change([] { deleteText(makePosition(2, 0), makePosition(4, 0)); });  // leaves a 1021 + 1021
-    int blocksBefore = textBlockCount();
+    change([] { deleteText(makePosition(2, 0), makePosition(4, 0)); });  // two blocks of one line
+    ASSERT_EQ(textBlockCount(), 2);
     change([] { insertText(makePosition(1, 0), "x"); });
-    EXPECT_LE(textBlockCount(), blocksBefore);
-    EXPECT_EQ(textOf(), "x" + linesOf({1020}) .substr(0) + std::string(1020, 'd') + "\n");
+    EXPECT_EQ(textBlockCount(), 1);
+    EXPECT_EQ(textOf(), "x" + linesOf({1020}) + std::string(1020, 'd') + "\n");
     checkStoreInvariants();
 }
 
@@ -224,9 +224,6 @@ TEST_F(Changes, TheRedrawIsToldWhichLinesChanged) {
 TEST_F(Changes, AnOverlongLineIsRefusedBeforeAnythingChanges) {
     std::string text = linesOf({2000, 5});
     load(text);
-    const char* refusals[] = {"0123456789012345678901234567890123456789012345678", "\nabc"};
-    (void)refusals;
-    std::string longText(2047, 'x');
     struct Case {
         Position at;
         std::string text;
@@ -241,7 +238,11 @@ TEST_F(Changes, AnOverlongLineIsRefusedBeforeAnythingChanges) {
     };
     for (const Case& c : cases) {
         std::string before = textOf();
-        std::string shown = messagesOf([&] { change([] {}); beginChange(false); insertText(c.at, c.text.c_str()); endChange(); });
+        std::string shown = messagesOf([&] {
+            beginChange(false);
+            insertText(c.at, c.text.c_str());
+            endChange();
+        });
         EXPECT_EQ(lines.refused, c.refused) << c.text.size();
         if (c.refused) {
             EXPECT_EQ(shown, "Line too long: change refused\n");

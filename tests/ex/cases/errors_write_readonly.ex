@@ -7,10 +7,12 @@ one
 two
 === stdin
 1d
+file
 w
 1w part
 q!
 === stdout contains
+"notes" [MODIFIED][READONLY] 1 lines,  line 1 [100%]
 "notes" [READONLY] -- NOT WRITTEN
 === expect-file notes crlf
 one

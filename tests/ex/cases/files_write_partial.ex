@@ -1,5 +1,5 @@
 # A part of the text written to a file: an existing file is kept unless "!" or ">>" is given;
-# ">>" appends; every line goes out with CR LF. The whole text goes through the text store.
+# ">>" appends, for a part and for the whole text; every line goes out with CR LF.
 === args
 -e notes
 === file notes crlf
@@ -13,6 +13,7 @@ old
 1,2w! other
 3w>>other
 2,3w fresh
+w>>fresh
 w
 q
 === stdout contains
@@ -22,6 +23,9 @@ one
 two
 three
 === expect-file fresh crlf
+two
+three
+one
 two
 three
 === expect-file notes crlf

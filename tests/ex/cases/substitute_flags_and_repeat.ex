@@ -1,5 +1,6 @@
-# "&" repeats the last substitution with its flags; with edcompatible the flags are toggled, not
-# cleared, so a second "g" turns the global flag off again.
+# "&" repeats the last substitution with its flags. With edcompatible the flags are toggled, not
+# cleared: the global flag kept from line 1 is turned off by the "g" on line 3 and on again by
+# the "g" on line 4.
 === args
 -e notes
 === file notes crlf
@@ -18,6 +19,6 @@ q
 === expect-file notes crlf
 b b b
 b b b
-d d d
 d c c
+d d d
 === exit 0

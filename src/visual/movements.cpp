@@ -1,0 +1,646 @@
+// The movements of visual mode: characters, lines, screen lines, words, sentences, paragraphs
+// and sections, brackets, marks, character searches, pattern searches, scrolling and "z".
+#include "visual/movements.h"
+
+#include "options/options.h"
+#include "regex/search.h"
+#include "screen/charclass.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "screen/terminal.h"
+#include "host/console.h"
+#include "textstore/blocks.h"
+#include "textstore/lines.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+namespace movements {
+
+State state{};
+
+void resetForTests() { state = State{}; }
+
+}  // namespace movements
+
+namespace {
+
+using movements::state;
+
+// One line of the text with its length; valid until the next fetch.
+struct Line {
+    LineNumber number;
+    const char* text;
+    int length;
+};
+
+Line getLine(LineNumber number) {
+    const char* text = fetchLine(number);
+    return Line{number, text, static_cast<int>(std::strlen(text))};
+}
+
+LineNumber lineCount() { return textstore::blocks.lineCount; }
+
+long countOr(long count, long missing) { return count > 0 ? count : missing; }
+
+// Whitespace in the sense of the word movements: space, tab, newline, carriage return, form feed.
+bool isWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
+// 0 whitespace, 1 word characters (non-whitespace for blank-delimited words), 2 punctuation.
+int classOf(unsigned char c, bool blankDelimited) {
+    if (isWhite(c)) return 0;
+    if (blankDelimited || charclass::isWordChar(c)) return 1;
+    return 2;
+}
+
+bool charattrOn() {
+#ifndef TAMZO_REDUCED
+    return options::state.charattr != 0;
+#else
+    return false;
+#endif
+}
+
+// The byte index of the character covering screen column target, or -1 past the line's end.
+int indexAtColumn(const Line& line, long target) {
+    const int tabstop = options::state.tabstop.value > 0 ? options::state.tabstop.value : 8;
+    long column = 0;
+    for (int i = 0; i < line.length;) {
+        unsigned char c = static_cast<unsigned char>(line.text[i]);
+        int bytes = 1;
+        long width;
+        if (charattrOn() && c == '\\' && i + 2 < line.length && line.text[i + 1] == 'f') {
+            width = 0;
+            bytes = 3;
+        } else if (c == '\t' && !options::state.list) {
+            width = tabstop - column % tabstop;
+        } else if (c < ' ' || c == 127) {
+            width = 2;
+        } else {
+            width = 1;
+        }
+        if (width > 0 && column + width - 1 >= target) return i;
+        column += width;
+        i += bytes;
+    }
+    return -1;
+}
+
+Position columnMovement(Position cursor, long target) {
+    Line line = getLine(lineOf(cursor));
+    int index = indexAtColumn(line, target);
+    if (index < 0) return lineStart(cursor) + EndOfLineColumn;
+    return lineStart(cursor) + index;
+}
+
+}  // namespace
+
+// ---- Characters ----
+
+Position moveLeft(Position cursor, long count, int, int) {
+    long n = countOr(count, 1);
+    if (n > columnOf(cursor)) return 0;
+    return cursor - static_cast<Position>(n);
+}
+
+Position moveRight(Position cursor, long count, int, int pendingOperator) {
+    long target = columnOf(cursor) + countOr(count, 1) - (pendingOperator ? 1 : 0);
+    Line line = getLine(lineOf(cursor));
+    if (target >= line.length) return 0;
+    return lineStart(cursor) + static_cast<Position>(target);
+}
+
+Position moveToFirstNonBlank(Position cursor, long, int, int) {
+    Line line = getLine(lineOf(cursor));
+    int i = 0;
+    while (i < line.length && (line.text[i] == ' ' || line.text[i] == '\t')) i++;
+    return lineStart(cursor) + i;
+}
+
+Position moveToEndOfLine(Position cursor, long, int, int) { return lineStart(cursor) + EndOfLineColumn; }
+
+Position moveToColumn(Position cursor, long count, int, int) {
+    return columnMovement(cursor, count > 0 ? count - 1 : 0);
+}
+
+Position moveToWindowColumn(Position cursor, long count, int, int) {
+    long width = count > 0 ? count : options::state.columns.value;
+    return columnMovement(cursor, width + redrawing::state.offset - 1);
+}
+
+// ---- Lines ----
+
+Position moveLines(Position cursor, long count, int key, int) {
+    const LineNumber nlines = lineCount();
+    if (key == 'G') {
+        long line = countOr(count, nlines);
+        if (line < 1 || line > nlines) {
+            showMessage("Only %ld lines", static_cast<long>(nlines));
+            return 0;
+        }
+        return makePosition(static_cast<LineNumber>(line), 0);
+    }
+    long n = countOr(count, 1);
+    long line = lineOf(cursor);
+    switch (key) {
+    case 'k':
+    case 'P' & 0x1f:
+    case '-':
+        line -= n;
+        break;
+    case '_':
+        line += n - 1;
+        break;
+    default:  // j ^J ^M ^N +
+        line += n;
+        break;
+    }
+    if (line < 1 || line > nlines) return 0;
+    return makePosition(static_cast<LineNumber>(line), columnOf(cursor));
+}
+
+Position moveToScreenLine(Position, long count, int key, int) {
+    const LineNumber top = redrawing::state.topLine > 0 ? redrawing::state.topLine : 1;
+    const int rows = screenRows();
+    long n = countOr(count, 1);
+    long line;
+    if (key == 'H')
+        line = top + n - 1;
+    else if (key == 'L')
+        line = top + rows - 1 - n;
+    else
+        line = top + (rows - 1) / 2;
+    if (line < 1) line = 1;
+    if (line > lineCount()) line = lineCount();
+    return makePosition(static_cast<LineNumber>(line), 0);
+}
+
+// ---- Words ----
+
+Position wordForward(Position cursor, long count, int key, int pendingOperator) {
+    const bool blank = key == 'W';
+    const LineNumber nlines = lineCount();
+    long n = countOr(count, 1);
+    Line line = getLine(lineOf(cursor));
+    int col = columnOf(cursor);
+    if (pendingOperator == 'c' && n == 1 && col < line.length &&
+        isWhite(static_cast<unsigned char>(line.text[col])))
+        return cursor + 1;
+    for (long i = 0; i < n; i++) {
+        const bool last = i == n - 1;
+        if (col < line.length) {
+            int kind = classOf(static_cast<unsigned char>(line.text[col]), blank);
+            col++;
+            if (kind != 0)
+                while (col < line.length && classOf(static_cast<unsigned char>(line.text[col]), blank) == kind)
+                    col++;
+        }
+        if (last && pendingOperator == 'c') break;
+        for (;;) {
+            while (col < line.length && isWhite(static_cast<unsigned char>(line.text[col]))) col++;
+            if (col < line.length) break;
+            if (last && pendingOperator) break;
+            if (line.number >= nlines) return 0;
+            line = getLine(line.number + 1);
+            col = 0;
+        }
+    }
+    Position found = makePosition(line.number, col);
+    return pendingOperator ? found - 1 : found;
+}
+
+Position wordBackward(Position cursor, long count, int key, int) {
+    const bool blank = key == 'B';
+    long n = countOr(count, 1);
+    Line line = getLine(lineOf(cursor));
+    int col = columnOf(cursor);
+    if (col > line.length) col = line.length;
+    for (long i = 0; i < n; i++) {
+        if (col > 0) {
+            col--;
+        } else {
+            if (line.number <= 1) return 0;
+            line = getLine(line.number - 1);
+            col = line.length;
+        }
+        while (col >= line.length || isWhite(static_cast<unsigned char>(line.text[col]))) {
+            if (col > 0) {
+                col--;
+                continue;
+            }
+            if (line.number <= 1) return 0;
+            line = getLine(line.number - 1);
+            col = line.length;
+        }
+        int kind = classOf(static_cast<unsigned char>(line.text[col]), blank);
+        while (col > 0 && classOf(static_cast<unsigned char>(line.text[col - 1]), blank) == kind) col--;
+    }
+    return makePosition(line.number, col);
+}
+
+Position wordEnd(Position cursor, long count, int key, int) {
+    const bool blank = key == 'E';
+    const LineNumber nlines = lineCount();
+    long n = countOr(count, 1);
+    Line line = getLine(lineOf(cursor));
+    int col = columnOf(cursor);
+    for (long i = 0; i < n; i++) {
+        if (col < line.length) col++;
+        while (col >= line.length || isWhite(static_cast<unsigned char>(line.text[col]))) {
+            if (col < line.length) {
+                col++;
+                continue;
+            }
+            if (line.number >= nlines) return 0;
+            line = getLine(line.number + 1);
+            col = 0;
+        }
+        int kind = classOf(static_cast<unsigned char>(line.text[col]), blank);
+        while (col + 1 < line.length && classOf(static_cast<unsigned char>(line.text[col + 1]), blank) == kind)
+            col++;
+    }
+    return makePosition(line.number, col);
+}
+
+// ---- Sentences, paragraphs, sections ----
+
+namespace {
+
+bool isSentenceEnd(const Line& line, int col) {
+    char c = line.text[col];
+    if (c != '.' && c != '?' && c != '!') return false;
+    int k = col + 1;
+    while (k < line.length && (line.text[k] == ')' || line.text[k] == ']' || line.text[k] == '"')) k++;
+    return k >= line.length || (line.text[k] == ' ' && k + 1 < line.length && line.text[k + 1] == ' ');
+}
+
+// A line beginning with "." and one of the two-character names of the macro list.
+bool startsMacro(const Line& line, const char* macros) {
+    if (line.length < 2 || line.text[0] != '.') return false;
+    for (size_t i = 0; macros[i] && macros[i + 1]; i += 2)
+        if (line.text[1] == macros[i] && line.text[2] == macros[i + 1]) return true;
+    return false;
+}
+
+}  // namespace
+
+Position moveSentence(Position cursor, long count, int key, int) {
+    const LineNumber nlines = lineCount();
+    const bool forward = key == ')';
+    Position from = cursor;
+    if (!forward) {
+        from = wordBackward(cursor, 1, 'b', 0);
+        if (from == 0) return 0;
+    }
+    Line line = getLine(lineOf(from));
+    int col = columnOf(from);
+    long n = countOr(count, 1);
+    for (long i = 0; i < n; i++) {
+        do {
+            if (forward) {
+                col++;
+                while (col >= line.length) {
+                    if (line.number >= nlines) return 0;
+                    line = getLine(line.number + 1);
+                    col = 0;
+                }
+            } else if (col > 0) {
+                col--;
+            } else {
+                do {
+                    if (line.number <= 1) return makePosition(1, 0);
+                    line = getLine(line.number - 1);
+                } while (line.length == 0);
+                col = line.length - 1;
+            }
+        } while (!isSentenceEnd(line, col));
+    }
+    return wordForward(makePosition(line.number, col), 1, 'w', 0);
+}
+
+namespace {
+
+Position blockMovement(Position cursor, long count, bool forward, bool sections) {
+    const LineNumber nlines = lineCount();
+    const char* macros = sections ? options::state.sections.data() : options::state.paragraphs.data();
+    auto isStop = [sections](const Line& l) { return sections ? l.length > 0 && l.text[0] == '{' : l.length == 0; };
+    const LineNumber startLine = lineOf(cursor);
+    const int step = forward ? 1 : -1;
+    LineNumber number = startLine;
+    long n = countOr(count, 1);
+    for (long i = 0; i < n; i++) {
+        while (number >= 1 && number <= nlines && isStop(getLine(number))) number += step;
+        for (;;) {
+            number += step;
+            if (number < 1 || number > nlines) break;
+            Line l = getLine(number);
+            if (isStop(l) || (number != startLine && startsMacro(l, macros))) break;
+        }
+        if (number < 1 || number > nlines) break;
+    }
+    if (number > nlines) number = nlines;
+    if (number < 1) number = 1;
+    return makePosition(number, 0);
+}
+
+}  // namespace
+
+Position moveParagraph(Position cursor, long count, int key, int) {
+    return blockMovement(cursor, count, key == '}', false);
+}
+
+Position moveSection(Position cursor, long count, int key, int) {
+    if (getKey(0) != key) return 0;
+    return blockMovement(cursor, count, key == ']', true);
+}
+
+// ---- Brackets and percentage ----
+
+Position matchBracket(Position cursor, long count, int, int) {
+    const LineNumber nlines = lineCount();
+    if (count > 0) {
+        if (count > 100) {
+            showMessage("can only be from 1%% to 100%%");
+            return 0;
+        }
+        int64_t line = (static_cast<int64_t>(nlines) - 1) * count / 100 + 1;
+        return makePosition(static_cast<LineNumber>(line), 0);
+    }
+    static constexpr char brackets[] = "()[]{}";
+    Line line = getLine(lineOf(cursor));
+    int col = columnOf(cursor);
+    while (col < line.length && !std::strchr(brackets, line.text[col])) col++;
+    if (col >= line.length) return 0;
+    const char bracket = line.text[col];
+    const int index = static_cast<int>(std::strchr(brackets, bracket) - brackets);
+    const bool forward = index % 2 == 0;
+    const char partner = brackets[forward ? index + 1 : index - 1];
+    int depth = 1;
+    for (;;) {
+        if (forward) {
+            col++;
+            while (col >= line.length) {
+                if (line.number >= nlines) return 0;
+                line = getLine(line.number + 1);
+                col = 0;
+            }
+        } else if (col > 0) {
+            col--;
+        } else {
+            do {
+                if (line.number <= 1) return 0;
+                line = getLine(line.number - 1);
+            } while (line.length == 0);
+            col = line.length - 1;
+        }
+        if (line.text[col] == bracket)
+            depth++;
+        else if (line.text[col] == partner && --depth == 0)
+            return makePosition(line.number, col);
+    }
+}
+
+// ---- Marks ----
+
+namespace {
+
+Position markPosition(int name) {
+    auto& marks = textstore::lines.marks;
+    if (name == '\'' || name == '`') {
+        Position p = marks[PreviousContextMark];
+        return p ? p : makePosition(1, 0);
+    }
+    if (name >= 'a' && name <= 'z') {
+        Position p = marks[static_cast<size_t>(name - 'a')];
+        if (p == 0) showMessage("mark '%c is unset", name);
+        return p;
+    }
+    return 0;
+}
+
+}  // namespace
+
+Position moveToMarkLine(Position, long, int name) { return markPosition(name); }
+
+Position moveToMark(Position, long, int name) { return markPosition(name); }
+
+// ---- Character searches ----
+
+namespace {
+
+void remember(int key, int reverse, int character) {
+    state.lastFind = key;
+    state.lastFindReverse = reverse;
+    state.lastFindCharacter = character;
+}
+
+// "f" (forward) or "F" from col: the count-th occurrence, or -1.
+int findOnLine(const Line& line, int col, long count, int character, bool forward) {
+    for (long i = 0; i < count; i++) {
+        do {
+            col += forward ? 1 : -1;
+        } while (col >= 0 && col < line.length && static_cast<unsigned char>(line.text[col]) != character);
+        if (col < 0 || col >= line.length) return -1;
+    }
+    return col;
+}
+
+}  // namespace
+
+Position findForward(Position cursor, long count, int character) {
+    remember('f', 'F', character);
+    Line line = getLine(lineOf(cursor));
+    int col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, true);
+    return col < 0 ? 0 : lineStart(cursor) + col;
+}
+
+Position findBackward(Position cursor, long count, int character) {
+    remember('F', 'f', character);
+    Line line = getLine(lineOf(cursor));
+    int col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, false);
+    return col < 0 ? 0 : lineStart(cursor) + col;
+}
+
+Position tillForward(Position cursor, long count, int character) {
+    remember('t', 'T', character);
+    Line line = getLine(lineOf(cursor));
+    if (columnOf(cursor) + 1 >= line.length) return 0;
+    int col = findOnLine(line, columnOf(cursor) + 1, countOr(count, 1), character, true);
+    return col < 0 ? 0 : lineStart(cursor) + col - 1;
+}
+
+Position tillBackward(Position cursor, long count, int character) {
+    remember('T', 't', character);
+    if (columnOf(cursor) == 0) return 0;
+    Line line = getLine(lineOf(cursor));
+    int col = findOnLine(line, columnOf(cursor) - 1, countOr(count, 1), character, false);
+    return col < 0 ? 0 : lineStart(cursor) + col + 1;
+}
+
+namespace {
+
+Position runCharSearch(int which, Position cursor, long count, int character) {
+    switch (which) {
+    case 'f':
+        return findForward(cursor, count, character);
+    case 'F':
+        return findBackward(cursor, count, character);
+    case 't':
+        return tillForward(cursor, count, character);
+    default:
+        return tillBackward(cursor, count, character);
+    }
+}
+
+}  // namespace
+
+Position repeatCharSearch(Position cursor, long count, int key, int) {
+    if (state.lastFind == 0) {
+        showMessage("No previous f, F, t, or T command");
+        return 0;
+    }
+    if (key == ';') return runCharSearch(state.lastFind, cursor, count, state.lastFindCharacter);
+    const movements::State saved = state;
+    Position result = runCharSearch(state.lastFindReverse, cursor, count, state.lastFindCharacter);
+    state = saved;
+    return result;
+}
+
+// ---- Searches ----
+
+namespace {
+
+Position withOffsetFlags(Position result) {
+    if (result && search::state.offsetUsed) visual::state.extraFlags |= Inclusive | LineMode;
+    return result;
+}
+
+}  // namespace
+
+Position searchLine(Position cursor, char* text) {
+    if (text && text[0] == '?') return withOffsetFlags(searchBackward(cursor, text));
+    return withOffsetFlags(searchForward(cursor, text));
+}
+
+Position repeatSearch(Position cursor, long, int key, int) {
+    return withOffsetFlags(searchAgain(cursor, key == 'N'));
+}
+
+Position searchWord(const char* word, Position, long) {
+    char pattern[30];
+    int written = std::snprintf(pattern, sizeof pattern, "/\\<%s\\>", word);
+    if (written < 0 || written >= static_cast<int>(sizeof pattern)) return 0;  // too long to search for
+    terminal::moveTo(screenRows() - 1, 0);
+    putString(pattern);
+    terminal::clearToEndOfLine();
+    flushOutput();
+    return withOffsetFlags(searchForward(cursor, pattern));
+}
+
+// ---- Scrolling ----
+
+namespace {
+
+// Moves the window backward (amount > 0 lines up) or forward and keeps the cursor inside it.
+Position scrollWindow(Position cursor, long amount, bool forward) {
+    const int rows = screenRows();
+    const LineNumber nlines = lineCount();
+    const LineNumber top = redrawing::state.topLine > 0 ? redrawing::state.topLine : 1;
+    LineNumber newTop;
+    if (!forward) {
+        long wanted = top - amount;
+        if (wanted < 1) {
+            wanted = 1;
+            cursor = makePosition(1, 0);
+        }
+        newTop = static_cast<LineNumber>(wanted);
+        LineNumber bottom = newTop + rows - 2;
+        if (lineOf(cursor) > bottom) cursor = makePosition(bottom, 0);
+    } else {
+        long bottom = top + rows - 2 + amount;
+        if (bottom > nlines) {
+            bottom = nlines;
+            cursor = makePosition(nlines, 0);
+        }
+        long wanted = bottom - (rows - 2);
+        newTop = static_cast<LineNumber>(wanted < 1 ? 1 : wanted);
+        if (lineOf(cursor) < newTop) cursor = makePosition(newTop, 0);
+    }
+    if (newTop != redrawing::state.topLine) {
+        redrawing::state.topLine = newTop;
+        redraw(0);
+    }
+    return cursor;
+}
+
+bool isBackwardScroll(int key) { return key == ('B' & 0x1f) || key == ('U' & 0x1f) || key == ('Y' & 0x1f); }
+
+}  // namespace
+
+Position scrollPage(Position cursor, long count, int key, int) {
+    long amount = countOr(count, 1) * (screenRows() - 1) - 2;
+    redraw(0);
+    return scrollWindow(cursor, amount, !isBackwardScroll(key));
+}
+
+Position scrollHalf(Position cursor, long count, int key, int) {
+    long amount;
+    if (count > 0) {
+        amount = count < screenRows() - 1 ? count : screenRows() - 1;
+        options::state.scroll.value = static_cast<uint8_t>(amount > 255 ? 255 : amount);
+    } else {
+        amount = options::state.scroll.value;
+    }
+    return scrollWindow(cursor, amount, !isBackwardScroll(key));
+}
+
+Position scrollLine(Position cursor, long count, int key, int) {
+    return scrollWindow(cursor, countOr(count, 1), !isBackwardScroll(key));
+}
+
+// ---- z ----
+
+Position placeLine(Position cursor, long count, int character) {
+    const int rows = screenRows();
+    long size = -1;
+    while (character >= '0' && character <= '9') {
+        size = (size < 0 ? 0 : size * 10) + (character - '0');
+        if (size > 100000) size = 100000;
+        character = getKey(0);
+    }
+    if (size >= 1 && size <= rows - 1) {
+        options::state.window.value = static_cast<uint8_t>(size > 255 ? 255 : size);
+        int row = options::findOption("window");
+        if (row >= 0) options::status.flags[static_cast<size_t>(row)] |= options::WasSet;
+    }
+    LineNumber line = lineOf(cursor);
+    Position result = cursor;
+    if (count > 0) {
+        if (count > lineCount()) return 0;
+        line = static_cast<LineNumber>(count);
+        result = makePosition(line, 0);
+    }
+    long top;
+    switch (character) {
+    case '+':
+    case '\n':
+    case '\r':
+        top = line;
+        break;
+    case '.':
+    case 'z':
+        top = line - rows / 2;
+        break;
+    case '-':
+        top = line - (rows - 1);
+        break;
+    default:
+        return 0;
+    }
+    if (top < 1) top = 1;
+    redrawing::state.topLine = static_cast<LineNumber>(top);
+    redraw(0);
+    return result;
+}

@@ -1,0 +1,404 @@
+// The visual command loop: one keystroke at a time through the key table, counts, pending
+// operators and their ranges, the "." memory, the line report, and moveCursor.
+#include "control/editor_mode.h"
+#include "host/console.h"
+#include "options/options.h"
+#include "screen/charclass.h"
+#include "screen/cmdline.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/cutbuffers.h"
+#include "textstore/lines.h"
+#include "visual/visual.h"
+
+#include <cstring>
+
+namespace visual {
+
+State state = {};
+LoopState loop = {};
+
+void resetForTests() {
+    state = State{};
+    loop = LoopState{};
+}
+
+}  // namespace visual
+
+using visual::keyTable;
+using visual::loop;
+using visual::state;
+
+namespace {
+
+constexpr int Escape = 0x1b;
+constexpr int ControlV = 0x16;
+constexpr int TextLineSize = 132;  // the key and up to 130 more characters with the NUL
+
+bool dotRepeating() { return state.dotRepeat != 0; }
+void forgetULine() { state.uLine = 0; }
+
+int lineLength(LineNumber line) { return static_cast<int>(std::strlen(fetchLine(line))); }
+
+// The offset of the first character that is neither a space nor a tab (the length when none).
+int firstNonBlank(const char* text) {
+    int i = 0;
+    while (text[i] == ' ' || text[i] == '\t') i++;
+    return i;
+}
+
+int tabstop() { return options::state.tabstop.value > 0 ? options::state.tabstop.value : 8; }
+
+#ifndef TAMZO_REDUCED
+bool formatCodeAt(const char* p) { return options::state.charattr && p[0] == '\\' && p[1] == 'f' && p[2]; }
+#endif
+
+// The screen width of the character at p, standing at the column; the bytes it takes.
+int characterWidth(const char* p, int column, int& bytes) {
+    bytes = 1;
+#ifndef TAMZO_REDUCED
+    if (formatCodeAt(p)) {
+        bytes = 3;
+        return 0;
+    }
+#endif
+    unsigned char c = static_cast<unsigned char>(*p);
+    if (c == '\t' && !options::state.list) return tabstop() - column % tabstop();
+    if (c < ' ' || c == 0x7f) return 2;
+    return 1;
+}
+
+// The offset of the character of text that covers the screen column, or of the last character
+// when the line is shorter.
+int offsetAtColumn(const char* text, int wanted) {
+    int column = 0;
+    int last = 0;
+    for (int i = 0; text[i];) {
+        int bytes;
+        int width = characterWidth(text + i, column, bytes);
+        if (width > 0 && wanted < column + width) return i;
+        if (width > 0 && wanted < column) return last;
+        last = i;
+        column += width;
+        i += bytes;
+    }
+    return last;
+}
+
+void takeULine() {
+    if (lineOf(cursor) == state.uLine) return;
+    state.uLine = lineOf(cursor);
+    const char* text = fetchLine(state.uLine);
+    std::strncpy(state.uLineText.data(), text, state.uLineText.size() - 1);
+    state.uLineText.back() = '\0';
+}
+
+// Step 2: the line report after a change of many lines.
+void reportLines() {
+    long count = textstore::lines.reportCount;
+    long threshold = options::state.report.value;
+    if (count > 0 && count >= threshold && textstore::lines.reportLabel) {
+        redraw(cursor);
+        showMessage("%ld line%s %s", count, count == 1 ? "" : "s", textstore::lines.reportLabel);
+    }
+    textstore::lines.reportCount = 0;
+}
+
+int readCommandKey() {
+    for (;;) {
+        int key = getKey(KeyVisualCommand);
+        if (key >= 0 && key < visual::KeyTableSize) return key;
+    }
+}
+
+// Step 16: a plain character range that reaches the next line's indentation (or beyond the
+// text) stops at the end of the line before.
+Position pullBack(Position from, Position to, int rowFlags) {
+    constexpr int Kinds = Motion | FrontOfLine | Inclusive | LineMode | SetContextMark;
+    if ((rowFlags & Kinds) != Motion || lineOf(to) <= lineOf(from)) return to;
+    LineNumber last = textstore::blocks.lineCount;
+    bool beyond = lineOf(to) > last;
+    if (!beyond && columnOf(to) != firstNonBlank(fetchLine(lineOf(to)))) return to;
+    LineNumber previous = lineOf(to) - 1;
+    if (previous > last) previous = last;
+    return makePosition(previous, lineLength(previous));
+}
+
+// The Keyword kind: the word under the cursor, cut to the buffer; 0 when there is none.
+Position wordUnderCursor(char* word, int size) {
+    const char* text = fetchLine(lineOf(cursor));
+    int at = columnOf(cursor);
+    if (at >= static_cast<int>(std::strlen(text)) || !charclass::isWordChar(static_cast<unsigned char>(text[at])))
+        return 0;
+    while (at > 0 && charclass::isWordChar(static_cast<unsigned char>(text[at - 1]))) at--;
+    int n = 0;
+    while (n < size - 1 && charclass::isWordChar(static_cast<unsigned char>(text[at + n]))) {
+        word[n] = text[at + n];
+        n++;
+    }
+    word[n] = '\0';
+    return makePosition(lineOf(cursor), at);
+}
+
+}  // namespace
+
+int visualColumn(Position position) {
+    const char* text = fetchLine(lineOf(position));
+    int column = 0;
+    int end = columnOf(position);
+    for (int i = 0; text[i] && i <= end;) {
+        int bytes;
+        int width = characterWidth(text + i, column, bytes);
+        if (i + bytes > end) return width > 0 ? column + width - 1 : column;
+        column += width;
+        i += bytes;
+    }
+    return column;
+}
+
+Position moveCursor(Position from, Position destination, uint16_t flags) {
+    if (destination == 0) {
+        bell();
+        return from;
+    }
+    if (flags & SetContextMark) textstore::lines.marks[PreviousContextMark] = from;
+    LineNumber last = textstore::blocks.lineCount;
+    if (last < 1) last = 1;
+    if (lineOf(destination) > last)
+        destination = makePosition(last, 0);
+    else if (lineOf(destination) < 1)
+        destination = makePosition(1, 0);
+    const char* text = fetchLine(lineOf(destination));
+    int length = static_cast<int>(std::strlen(text));
+    if (flags & FrontOfLine) destination = makePosition(lineOf(destination), firstNonBlank(text));
+    if (flags & KeepColumn) {
+        int offset = state.desiredColumn >= DesiredColumnEnd ? (length > 0 ? length - 1 : 0)
+                                                              : offsetAtColumn(text, state.desiredColumn);
+        return makePosition(lineOf(destination), offset);
+    }
+    if (columnOf(destination) == EndOfLineColumn) {
+        state.desiredColumn = DesiredColumnEnd;
+        return makePosition(lineOf(destination), length > 0 ? length - 1 : 0);
+    }
+    int offset = columnOf(destination);
+    if (offset > length - 1) offset = length > 0 ? length - 1 : 0;
+    destination = makePosition(lineOf(destination), offset);
+    state.desiredColumn = length > 0 ? visualColumn(destination) : 0;
+    return destination;
+}
+
+void visualLoop() {
+    textstore::dotRepeatingHook = dotRepeating;
+    textstore::forgetULineHook = forgetULine;
+    redraw(0);
+    loop = visual::LoopState{};
+    int firstKey = options::state.inputmode ? 'i' : 0;
+    static char line[TextLineSize];
+
+    while (EditorMode == Visual) {
+        // 1, 2
+        if (lineOf(cursor) != state.uLine) state.uLine = 0;
+        reportLines();
+
+        // 3-5
+        int key = firstKey ? firstKey : readCommandKey();
+        firstKey = 0;
+        if (loop.pendingOperator && key == loop.pendingOperator) key = '_';
+        const VisualKeyEntry* row = &keyTable[static_cast<size_t>(key)];
+        int kind = row->argument & 0x0f;
+
+        // 6: "&", "S" and "Y" act on lines at once
+        if (!loop.pendingOperator && kind == ArgOperator && (key == '&' || (key >= 'A' && key <= 'Z'))) {
+            loop.start = cursor;
+            loop.pendingOperator = key;
+            key = '_';
+            row = &keyTable['_'];
+            kind = row->argument & 0x0f;
+        }
+        const VisualKeyEntry* opRow = loop.pendingOperator ? &keyTable[static_cast<size_t>(loop.pendingOperator)] : nullptr;
+
+        // 7: the selection test comes with selections.
+        // 8
+        if (loop.pendingOperator && !(row->flags & (Motion | AfterOperator))) {
+            bell();
+            loop.pendingOperator = 0;
+            loop.count = 0;
+            continue;
+        }
+
+        // 9
+        bool changes = (row->flags & ChangesText) || (opRow && (opRow->flags & ChangesText));
+        if (changes) {
+            loop.dot = visual::DotMemory{key, loop.pendingOperator, 0, static_cast<uint16_t>(loop.count)};
+            takeULine();
+        }
+
+        // 10
+        if (key == '.') {
+            key = loop.dot.key;
+            row = &keyTable[static_cast<size_t>(key & 0x7f)];
+            kind = row->argument & 0x0f;
+            loop.pendingOperator = loop.dot.pendingOperator;
+            if (loop.pendingOperator) loop.start = cursor;
+            opRow = loop.pendingOperator ? &keyTable[static_cast<size_t>(loop.pendingOperator)] : nullptr;
+            if (loop.count == 0) loop.count = loop.dot.count;
+            state.dotRepeat = 1;
+            takeULine();
+        } else {
+            state.dotRepeat = 0;
+        }
+
+        // 11
+        Position destination = cursor;
+        state.extraFlags = 0;
+        bool countTyping = false;
+        switch (kind) {
+        case ArgNone:
+            if (row->handler.none)
+                destination = row->handler.none();
+            else
+                bell();
+            loop.count = 0;
+            break;
+        case ArgCursor:
+            destination = row->handler.cursor(cursor, loop.count, key, loop.pendingOperator);
+            loop.count = 0;
+            break;
+        case ArgNextChar: {
+            int character;
+            if (state.dotRepeat) {
+                character = loop.dot.character;
+            } else {
+                character = getKey(visual::rowContext(*row));
+                if (character == ControlV) character = getKey(0);
+                else if (character == Escape) character = -1;
+            }
+            if (character < 0) {
+                loop.count = 0;
+                destination = 0;
+                break;
+            }
+            if ((row->flags & ChangesText) || (opRow && (opRow->flags & ChangesText))) loop.dot.character = character;
+            destination = row->handler.nextChar(cursor, loop.count, character);
+            loop.count = 0;
+            break;
+        }
+        case ArgOperator:
+            // The selection branch comes with selections.
+            loop.pendingOperator = key;
+            loop.start = cursor;
+            break;
+        case ArgToEndOfLine:
+            loop.pendingOperator = key;
+            loop.start = cursor;
+            opRow = row;
+            if (lineLength(lineOf(cursor)) == 0) {
+                key = '0';
+            } else {
+                key = '$';
+                destination = keyTable['$'].handler.cursor(cursor, 1, '$', loop.pendingOperator);
+            }
+            loop.count = 0;
+            row = &keyTable[static_cast<size_t>(key)];
+            kind = row->argument & 0x0f;
+            break;
+        case ArgZero:
+            if (loop.count == 0) {
+                destination = lineStart(cursor);
+            } else {
+                loop.count *= 10;
+                countTyping = true;
+            }
+            break;
+        case ArgDigit:
+            loop.count = loop.count * 10 + (key - '0');
+            countTyping = true;
+            break;
+        case ArgTextLine:
+            do {
+                line[0] = static_cast<char>(key);
+                bool colon = EditorMode == VisualColon;
+                if (readCommandLine(key, line + 1, TextLineSize - 1) < 0) {
+                    if (console::lineWritten || colon) redraw(0);
+                    EditorMode = Visual;
+                } else {
+                    terminal::moveTo(screenRows() - 1, 0);
+                    flushOutput();
+                    destination = row->handler.textLine(cursor, line);
+                }
+            } while (EditorMode == VisualColon);
+            loop.count = 0;
+            break;
+        case ArgKeyword: {
+            Position at = wordUnderCursor(line, TextLineSize);
+            destination = at ? row->handler.keyword(line, at, loop.count) : 0;
+            loop.count = 0;
+            break;
+        }
+        default:
+            bell();
+            loop.count = 0;
+            break;
+        }
+
+        // 12
+        if (EditorMode != Visual) break;
+
+        // 13
+        uint16_t flags = kind == ArgOperator ? 0 : static_cast<uint16_t>(row->flags | state.extraFlags);
+        if (destination == 0) {
+            bell();
+            if (loop.pendingOperator) {
+                loop.pendingOperator = 0;
+                loop.count = 0;
+            }
+            continue;
+        }
+        destination = moveCursor(cursor, destination, flags);
+
+        // 14
+        if (!loop.pendingOperator) {
+            cursor = destination;
+            continue;
+        }
+        // 15
+        if (!(row->flags & Motion) || countTyping) continue;
+
+        // 16
+        cursor = loop.start;
+        Position from = loop.start;
+        Position to = destination;
+        if (from > to) {
+            Position t = from;
+            from = to;
+            to = t;
+        }
+        to = pullBack(from, to, row->flags);
+
+        // 17
+        int rangeFlags = opRow->flags | row->flags | state.extraFlags;
+        bool inclusive = rangeFlags & Inclusive;
+        bool lineMode = rangeFlags & LineMode;
+        if (inclusive && lineMode) {
+            to = makePosition(lineOf(to) + 1, 0);
+            from = lineStart(from);
+        } else if (lineMode) {
+            from = lineStart(from);
+            to = lineStart(to);
+        } else if (inclusive) {
+            to++;
+        }
+        destination = opRow->handler.op(from, to);
+
+        // 18
+        if (EditorMode == Visual) {
+            moveCursor(cursor, cursor, 0);
+            cursor = moveCursor(cursor, destination, opRow->flags);
+        }
+        loop.pendingOperator = 0;
+    }
+    state.dotRepeat = 0;
+}

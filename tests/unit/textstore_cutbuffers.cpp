@@ -1,0 +1,246 @@
+// Cut buffers: block references into the current and earlier temporary files, numbered and
+// named buffers, appending, the "." repeat, and when earlier temporary files are deleted.
+#include "textstore_support.h"
+
+#include <dirent.h>
+
+using namespace support;
+using textstore::blocks;
+using textstore::cuts;
+using textstore::lines;
+
+namespace {
+
+bool repeatingNow = false;
+
+class Cuts : public StoreTest {
+  public:
+    void SetUp() override {
+        StoreTest::SetUp();
+        repeatingNow = false;
+        textstore::dotRepeatingHook = [] { return repeatingNow; };
+    }
+    void TearDown() override {
+        textstore::dotRepeatingHook = nullptr;
+        StoreTest::TearDown();
+    }
+    void yank(int name, Position from, Position to) {
+        if (name) selectCutBuffer(name);
+        cutText(from, to);
+    }
+    void cut(int name, Position from, Position to) {
+        beginChange(false);
+        yank(name, from, to);
+        deleteText(from, to);
+        endChange();
+    }
+    Position put(int name, Position at, bool after) {
+        if (name) selectCutBuffer(name);
+        beginChange(false);
+        Position p = pasteText(at, after, false);
+        endChange();
+        return p;
+    }
+    int tempFiles() {
+        int count = 0;
+        DIR* dir = ::opendir(folder.c_str());
+        while (dirent* e = ::readdir(dir))
+            if (std::strncmp(e->d_name, "tmz_", 4) == 0) count++;
+        ::closedir(dir);
+        return count;
+    }
+};
+
+TEST_F(Cuts, AYankRecordsBlocksNotText) {
+    load("one\ntwo\nthree\n");
+    yank('a', makePosition(2, 0), makePosition(3, 0));
+    const CutBuffer& a = cuts.named[0];
+    EXPECT_EQ(a.blockCount, 1);
+    EXPECT_EQ(a.startOffset, 4);
+    EXPECT_EQ(a.endOffset, 8);
+    EXPECT_EQ(a.lineMode, 1);
+    EXPECT_EQ(a.tempNumber, blocks.tempNumber);
+    EXPECT_EQ(a.blocks[0], blocks.header[1]);
+    EXPECT_EQ(lines.reportCount, 1);
+    EXPECT_STREQ(lines.reportLabel, "yanked");
+    EXPECT_EQ(cuts.selected, 0);
+    EXPECT_EQ(put('a', makePosition(3, 0), true), makePosition(4, 0));
+    EXPECT_EQ(textOf(), "one\ntwo\nthree\ntwo\n");
+    EXPECT_EQ(lines.reportCount, 1);
+    EXPECT_STREQ(lines.reportLabel, "pasted");
+}
+
+TEST_F(Cuts, UpperCaseAppends) {
+    load("first\nsecond\nthird\n");
+    yank('a', makePosition(1, 0), makePosition(2, 0));
+    yank('A', makePosition(3, 0), makePosition(4, 0));
+    EXPECT_EQ(textOf(), "first\nsecond\nthird\n");  // the yank changed nothing
+    put('a', makePosition(2, 0), false);
+    EXPECT_EQ(textOf(), "first\nfirst\nthird\nsecond\nthird\n");
+}
+
+TEST_F(Cuts, AppendingCharactersToLinesMakesWholeLines) {
+    load("alpha\nbeta gamma\n");
+    yank('b', makePosition(1, 0), makePosition(2, 0));
+    yank('B', makePosition(2, 5), makePosition(2, 8));  // "gam" within a line
+    EXPECT_EQ(cuts.named[1].lineMode, 1);
+    put('b', makePosition(2, 0), true);
+    EXPECT_EQ(textOf(), "alpha\nbeta gamma\nalpha\nbeta gamma\n");
+}
+
+TEST_F(Cuts, NumberedBuffersShiftAndTheRepeatWalksThem) {
+    load("a\nb\nc\nd\n");
+    cut(0, makePosition(1, 0), makePosition(2, 0));  // a
+    cut(0, makePosition(1, 0), makePosition(2, 0));  // b
+    cut(0, makePosition(1, 0), makePosition(2, 0));  // c
+    EXPECT_EQ(textOf(), "d\n");
+    put('1', makePosition(1, 0), true);
+    repeatingNow = true;
+    put(0, makePosition(2, 0), true);
+    put(0, makePosition(3, 0), true);
+    repeatingNow = false;
+    EXPECT_EQ(textOf(), "d\nc\nb\na\n");
+}
+
+TEST_F(Cuts, EmptyAndInvalidBuffers) {
+    load("x\n");
+    struct Case {
+        int name;
+        const char* message;
+    } cases[] = {
+        {0, "Cut buffer is empty\n"},
+        {'q', "Cut buffer \"q is empty\n"},
+        {'5', "Cut buffer \"5 is empty\n"},
+        {'#', "Invalid cut buffer name: \"#\n"},
+    };
+    for (const Case& c : cases) {
+        Position p = 1;
+        std::string shown = messagesOf([&] { p = put(c.name, makePosition(1, 0), false); });
+        EXPECT_EQ(shown, c.message) << static_cast<char>(c.name);
+        EXPECT_EQ(p, 0);
+        EXPECT_EQ(cuts.selected, 0);
+    }
+    EXPECT_EQ(messagesOf([&] { yank('1', makePosition(1, 0), makePosition(2, 0)); }),
+              "Invalid cut buffer name: \"1\n");
+    EXPECT_EQ(textOf(), "x\n");
+}
+
+TEST_F(Cuts, CharacterPasteAfterTheCursor) {
+    load("abc\n\nxyz\n");
+    yank('c', makePosition(1, 1), makePosition(1, 2));  // "b"
+    put('c', makePosition(2, 0), true);                  // an empty line: column 0
+    EXPECT_EQ(textOf(), "abc\nb\nxyz\n");
+    Position end = 0;
+    selectCutBuffer('c');
+    beginChange(false);
+    end = pasteText(makePosition(3, 1), true, true);  // after the y
+    endChange();
+    EXPECT_EQ(textOf(), "abc\nb\nxybz\n");
+    EXPECT_EQ(end, makePosition(3, 2));  // the last pasted character
+}
+
+TEST_F(Cuts, TextOfManyBlocksPastesInOrder) {
+    std::string text;
+    for (int i = 0; i < 200; i++) text += "line " + std::to_string(i) + std::string(60, '.') + "\n";
+    load(text);
+    ASSERT_GE(textBlockCount(), 6);
+    yank('m', makePosition(3, 2), makePosition(190, 4));
+    EXPECT_GT(cuts.named['m' - 'a'].blockCount, 4);
+    // Change the text everywhere first: the yanked blocks must not change with it.
+    beginChange(false);
+    for (LineNumber l = 1; l <= 200; l += 3) changeText(makePosition(l, 0), makePosition(l, 1), "#");
+    endChange();
+    beginChange(false);
+    endChange();
+    std::string before = textOf();
+    put('m', makePosition(1, 0), false);
+    size_t start = 0;
+    for (int i = 0; i < 2; i++) start = text.find('\n', start) + 1;
+    size_t stop = 0;
+    for (int i = 0; i < 189; i++) stop = text.find('\n', stop) + 1;
+    std::string yanked = text.substr(start + 2, stop + 4 - (start + 2));
+    EXPECT_EQ(textOf(), yanked + before);
+    checkStoreInvariants();
+    char small[8];
+    EXPECT_EQ(cutBufferText('m', small, sizeof small), static_cast<int16_t>(sizeof small));
+}
+
+TEST_F(Cuts, ALineYankEndingAtABlockEnd) {
+    std::string text;
+    for (int i = 0; i < 40; i++) text += std::string(100, static_cast<char>('a' + i % 26)) + "\n";
+    load(text);  // twenty lines in each of two blocks
+    ASSERT_EQ(blocks.lastLine[1], 20);
+    yank('e', makePosition(11, 0), makePosition(21, 0));
+    const CutBuffer& e = cuts.named['e' - 'a'];
+    EXPECT_EQ(e.endOffset, 0);
+    EXPECT_EQ(e.blockCount, 1);
+    char out[2048];
+    EXPECT_EQ(cutBufferText('e', out, sizeof out), 1010);
+    EXPECT_EQ(std::string(out), text.substr(1010, 1010));
+    EXPECT_EQ(cutBufferText('e', out, 1010), 1010);  // does not fit: length, nothing copied
+    EXPECT_EQ(cutBufferText('1', out, sizeof out), -1);
+    EXPECT_EQ(cutBufferText('z', out, sizeof out), 0);
+    put('e', makePosition(41, 0), false);
+    EXPECT_EQ(blocks.lineCount, 50);
+    EXPECT_EQ(std::string(fetchLine(50)), std::string(100, 't'));
+}
+
+TEST_F(Cuts, NamedBuffersCarryTextToTheNextFile) {
+    load("from the first file\n");
+    std::string first = tempName();
+    yank('a', makePosition(1, 0), makePosition(2, 0));
+    yank(0, makePosition(1, 0), makePosition(2, 0));
+    messagesOf([] { abandonText(true); });
+    EXPECT_TRUE(exists(first));  // a still refers to it
+    EXPECT_EQ(cuts.numbered[0].blockCount, 0);
+    load("second\n", "second.txt");
+    put('a', makePosition(1, 0), false);
+    EXPECT_EQ(textOf(), "from the first file\nsecond\n");
+    EXPECT_EQ(tempFiles(), 2);
+    yank('a', makePosition(2, 0), makePosition(3, 0));  // a is replaced: the first file goes
+    EXPECT_FALSE(exists(first));
+    EXPECT_EQ(tempFiles(), 1);
+}
+
+TEST_F(Cuts, AMissingEarlierTempFileIsReported) {
+    load("text\n");
+    std::string first = tempName();
+    yank('a', makePosition(1, 0), makePosition(2, 0));
+    messagesOf([] { abandonText(true); });
+    ASSERT_EQ(::unlink(first.c_str()), 0);
+    load("other\n", "other.txt");
+    std::string shown = messagesOf([&] { put('a', makePosition(1, 0), false); });
+    EXPECT_EQ(shown, "Error reading back from tmp file for pasting!\n");
+    EXPECT_EQ(textOf(), "other\n");
+}
+
+TEST_F(Cuts, ReleasingAllBuffersLeavesNoTempFile) {
+    load("one\ntwo\n");
+    yank('a', makePosition(1, 0), makePosition(2, 0));
+    yank('b', makePosition(2, 0), makePosition(3, 0));
+    messagesOf([] { abandonText(true); });
+    load("three\n", "three.txt");
+    yank('c', makePosition(1, 0), makePosition(2, 0));
+    yank(0, makePosition(1, 0), makePosition(2, 0));
+    EXPECT_EQ(tempFiles(), 2);
+    releaseAllCutBuffers();
+    EXPECT_EQ(tempFiles(), 0);
+    for (const CutBuffer& b : cuts.named) EXPECT_EQ(b.blockCount, 0);
+    for (const CutBuffer& b : cuts.numbered) EXPECT_EQ(b.blockCount, 0);
+}
+
+TEST_F(Cuts, TheDotBufferAndTheRememberedName) {
+    load("abc\n");
+    yank('.', makePosition(1, 0), makePosition(1, 2));
+    EXPECT_EQ(cuts.remembered, 0);  // "." is not remembered
+    yank('x', makePosition(1, 1), makePosition(1, 3));
+    EXPECT_EQ(cuts.remembered, 'x');
+    put('.', makePosition(1, 0), false);
+    EXPECT_EQ(textOf(), "ababc\n");
+    repeatingNow = true;
+    put(0, makePosition(1, 0), false);  // repeats with x
+    repeatingNow = false;
+    EXPECT_EQ(textOf(), "bcababc\n");
+}
+
+}  // namespace

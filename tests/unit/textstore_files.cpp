@@ -1,0 +1,446 @@
+// Loading and writing files: every conversion and message, the safe whole-file write, the
+// limits of the store, and bad input that must lose nothing.
+#include "textstore_support.h"
+
+#include "host/files.h"
+
+#include <sys/mount.h>
+
+using namespace support;
+using textstore::blocks;
+using textstore::files;
+using textstore::lines;
+
+namespace {
+
+class Files : public StoreTest {
+  public:
+    void TearDown() override {
+        host::failUserWritesAfter(-1);
+        StoreTest::TearDown();
+    }
+    std::string write(const char* name, bool bang = false, bool* result = nullptr) {
+        return messagesOf([&] {
+            bool ok = writeText(name, bang);
+            if (result) *result = ok;
+        });
+    }
+    // Files the safe write may have left beside the target.
+    int leftovers(const std::string& dir) {
+        std::string command = "ls -a '" + dir + "' | grep -c '^\\.tmz_w' > '" + folder + "/count'";
+        if (std::system(command.c_str()) < 0) return -1;
+        return std::atoi(readFile(folder + "/count").c_str());
+    }
+};
+
+TEST_F(Files, LoadingConvertsAndReports) {
+    const std::string p = "\"" + std::string("%s") + "\"";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::string text;
+        std::string messages;  // %s stands for the file's name
+        uint16_t flags;
+    } cases[] = {
+        {"empty file", "", "\n", "\"%s\"  1 line, 2 chars\n", 0},
+        {"CR LF", "a\r\nbb\r\nccc\r\n", "a\nbb\nccc\n", "\"%s\"  3 lines, 12 chars\n", 0},
+        {"lone CR stays", "a\rb\r\n", "a\rb\n", "\"%s\"  1 line, 5 chars\n", 0},
+        {"missing last newline", "one\ntwo", "one\ntwo\n",
+         "\"%s\"  2 lines, 10 chars\nNewline characters have been inserted to break up long lines\n", AddedNewlines},
+        {"NULs", std::string("a\0b\n", 4), "a\x80" "b\n",
+         "\"%s\"  1 line, 5 chars\nThis file contained NULs.  They've been changed to \\x80 chars\n", HadNuls},
+        {"Ctrl-Z ends the file", "kept\r\n\x1amore\r\n", "kept\n", "\"%s\"  1 line, 6 chars\n", 0},
+        {"bytes above 127 stay", "\xe9\xff\n", "\xe9\xff\n", "\"%s\"  1 line, 4 chars\n", 0},
+    };
+    for (const Case& c : cases) {
+        std::string name = path("load.txt");
+        std::string shown = load(c.bytes, "load.txt");
+        std::string expected = c.messages;
+        expected.replace(expected.find("%s"), 2, name);
+        EXPECT_EQ(shown, expected) << c.what;
+        EXPECT_EQ(textOf(), c.text) << c.what;
+        EXPECT_EQ(blocks.textFlags & (AddedNewlines | HadNuls | HadBackspaces | NoFile | ReadOnly), c.flags) << c.what;
+        EXPECT_EQ(cursor, makePosition(1, 0));
+        checkStoreInvariants();
+        messagesOf([] { abandonText(true); });
+    }
+}
+
+TEST_F(Files, ALongLineIsCutAtEightyCharacters) {
+    std::string line;
+    for (int i = 0; i < 5000; i++) line += static_cast<char>('a' + i % 26);
+    std::string shown = load(line + "\n");
+    EXPECT_NE(shown.find("Newline characters have been inserted to break up long lines"), std::string::npos);
+    ASSERT_EQ(blocks.lineCount, 38);
+    std::string joined;
+    for (LineNumber l = 1; l <= 37; l++) {
+        ASSERT_EQ(std::strlen(fetchLine(l)), 80u) << l;
+        joined += fetchLine(l);
+    }
+    EXPECT_EQ(std::strlen(fetchLine(38)), 5000u - 37 * 80);
+    joined += fetchLine(38);
+    EXPECT_EQ(joined, line);
+    checkStoreInvariants();
+}
+
+TEST_F(Files, NoNameAndMissingFile) {
+    std::string shown = messagesOf([] { loadText(nullptr); });
+    EXPECT_EQ(shown, "\"[NO FILE]\"  1 line, 1 char\n");
+    EXPECT_TRUE(blocks.textFlags & NoFile);
+    EXPECT_EQ(textOf(), "\n");
+    messagesOf([] { abandonText(true); });
+    std::string missing = path("new.txt");
+    shown = messagesOf([&] { loadText(missing.c_str()); });
+    EXPECT_EQ(shown, "\"" + missing + "\" [NEW FILE]  1 line, 1 char\n");
+    EXPECT_FALSE(blocks.textFlags & NoFile);
+    EXPECT_STREQ(files.currentName.data(), missing.c_str());
+    EXPECT_FALSE(exists(missing));  // nothing is made until the text is written
+}
+
+TEST_F(Files, BeautifyDropsControlCharacters) {
+    options::state.beautify = 1;
+    std::string shown = load("a\x07" "b\x1b" "c\td\fe\n");
+    EXPECT_EQ(textOf(), "abc\td\fe\n");
+    EXPECT_EQ(shown.find("Backspace"), std::string::npos);  // bell and escape vanish silently
+    messagesOf([] { abandonText(true); });
+    shown = load("ab\bc\n");
+    EXPECT_EQ(textOf(), "abc\n");
+    EXPECT_NE(shown.find("Backspace characters deleted due to ':set beautify'\n"), std::string::npos);
+    EXPECT_TRUE(blocks.textFlags & HadBackspaces);
+    messagesOf([] { abandonText(true); });
+    options::state.beautify = 0;
+    load("ab\bc\x07\n");
+    EXPECT_EQ(textOf(), "ab\bc\x07\n");
+}
+
+TEST_F(Files, WritingPutsCarriageReturnsBackAndCounts) {
+    std::string name = path("file.txt");
+    load(std::string("a\r\nbb\r\nc\0c\r\n", 12));
+    bool ok = false;
+    std::string shown = write(nullptr, false, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(shown, "Wrote \"" + name + "\"  3 lines, 12 characters\n");
+    EXPECT_EQ(readFile(name), "a\r\nbb\r\nc\x80" "c\r\n");  // a NUL comes back as 0x80
+    EXPECT_EQ(leftovers(folder), 0);
+}
+
+TEST_F(Files, WriteClearsModifiedAndKeepsTheMode) {
+    std::string name = path("file.txt");
+    load("x\n");
+    ::chmod(name.c_str(), 0640);
+    beginChange(false);
+    insertText(makePosition(1, 0), "y");
+    endChange();
+    ASSERT_TRUE(blocks.textFlags & Modified);
+    bool ok = false;
+    write(nullptr, false, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_FALSE(blocks.textFlags & Modified);
+    EXPECT_EQ(lines.textChanged, 0);
+    EXPECT_EQ(readFile(name), "yx\r\n");
+    struct stat st;
+    ASSERT_EQ(::stat(name.c_str(), &st), 0);
+    EXPECT_EQ(st.st_mode & 07777, 0640u);
+}
+
+TEST_F(Files, WriteRefusals) {
+    std::string other = path("other.txt");
+    writeFile(other, "keep\r\n");
+    load("text\n");
+    struct Case {
+        const char* what;
+        std::string name;
+        bool bang;
+        bool readonlyOption;
+        bool writeany;
+        std::string message;
+        bool written;
+    } cases[] = {
+        {"other file exists", other, false, false, false, "File already exists - Use :w! to overwrite\n", false},
+        {"with bang", other, true, false, false, "Wrote \"" + other + "\"  1 lines, 6 characters\n", true},
+        {"with writeany", other, false, false, true, "Wrote \"" + other + "\"  1 lines, 6 characters\n", true},
+        {"readonly, own name", "", false, true, false, "\"" + path("file.txt") + "\" [READONLY] -- NOT WRITTEN\n", false},
+        {"readonly, own name, bang", "", true, true, false, "Wrote \"" + path("file.txt") + "\"  1 lines, 6 characters\n", true},
+        {"a folder", folder, true, false, false, "Can't write to \"" + folder + "\" -- NOT WRITTEN\n", false},
+        {"no such folder", path("none/x.txt"), false, false, false,
+         "Can't write to \"" + path("none/x.txt") + "\" -- NOT WRITTEN\n", false},
+    };
+    for (const Case& c : cases) {
+        writeFile(other, "keep\r\n");
+        options::state.readonly = c.readonlyOption;
+        options::state.writeany = c.writeany;
+        bool ok = true;
+        std::string shown = write(c.name.empty() ? nullptr : c.name.c_str(), c.bang, &ok);
+        EXPECT_EQ(shown, c.message) << c.what;
+        EXPECT_EQ(ok, c.written) << c.what;
+        if (c.name == other) {
+            EXPECT_EQ(readFile(other), c.written ? "text\r\n" : "keep\r\n") << c.what;
+        }
+    }
+    options::state.readonly = 0;
+    options::state.writeany = 0;
+    messagesOf([] { abandonText(true); });
+    messagesOf([] { loadText(nullptr); });
+    EXPECT_EQ(write(nullptr), "Don't know a name for this file -- NOT WRITTEN\n");
+}
+
+TEST_F(Files, AppendingWritesAtTheEnd) {
+    std::string log = path("log.txt");
+    writeFile(log, "old\r\n");
+    load("new\n");
+    bool ok = false;
+    std::string target = ">> " + log;
+    std::string shown = write(target.c_str(), false, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(shown, "Wrote \"" + log + "\"  1 lines, 5 characters\n");
+    EXPECT_EQ(readFile(log), "old\r\nnew\r\n");
+    // A failed append takes its part back and says so.
+    host::failUserWritesAfter(2);
+    shown = write(target.c_str(), false, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(shown, "Trouble writing to \"" + log + "\"\n");
+    EXPECT_EQ(readFile(log), "old\r\nnew\r\n");
+}
+
+TEST_F(Files, AFailedWriteLeavesTheFileAsItWas) {
+    std::string name = path("file.txt");
+    std::string original;
+    for (int i = 0; i < 3000; i++) original += "line " + std::to_string(i) + "\r\n";
+    load(original);
+    beginChange(false);
+    insertText(makePosition(1, 0), "changed ");
+    endChange();
+    for (long after : {0L, 1L, 2047L, 5000L}) {
+        host::failUserWritesAfter(after);
+        bool ok = true;
+        std::string shown = write(nullptr, false, &ok);
+        EXPECT_FALSE(ok) << after;
+        EXPECT_EQ(shown, "Trouble writing to \"" + name + "\"\n") << after;
+        EXPECT_EQ(readFile(name), original) << after;
+        EXPECT_TRUE(blocks.textFlags & Modified) << after;
+        EXPECT_EQ(leftovers(folder), 0) << after;
+    }
+    host::failUserWritesAfter(-1);
+    bool ok = false;
+    write(nullptr, false, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(readFile(name), "changed " + original);
+}
+
+TEST_F(Files, ARealFullDiskLeavesTheFileAsItWas) {
+    std::string disk = path("disk");
+    ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+    if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k") != 0) {
+        GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                     << "); the injected write failure covers the safe write";
+    }
+    std::string name = disk + "/file.txt";
+    std::string original(20000, 'o');
+    original += "\r\n";
+    writeFile(name, original);
+    std::string big;
+    for (int i = 0; i < 1000; i++) big += std::string(99, 'b') + "\n";  // 100 KB: does not fit
+    std::string bigName = path("big.txt");
+    writeFile(bigName, big);
+    messagesOf([&] { loadText(bigName.c_str()); });
+    bool ok = true;
+    std::string shown = write(name.c_str(), true, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(shown, "Trouble writing to \"" + name + "\"\n");
+    EXPECT_EQ(readFile(name), original);
+    EXPECT_EQ(leftovers(disk), 0);
+    // Appending to a full disk is taken back as well.
+    std::string target = ">>" + name;
+    shown = write(target.c_str(), false, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readFile(name), original);
+    ::umount(disk.c_str());
+}
+
+TEST_F(Files, LinksAreWrittenInPlace) {
+    std::string real = path("real.txt");
+    std::string link = path("link.txt");
+    std::string hard = path("hard.txt");
+    writeFile(real, "old\r\n");
+    ASSERT_EQ(::symlink(real.c_str(), link.c_str()), 0);
+    messagesOf([&] { loadText(link.c_str()); });
+    beginChange(false);
+    insertText(makePosition(1, 0), "via link ");
+    endChange();
+    bool ok = false;
+    write(nullptr, false, &ok);
+    EXPECT_TRUE(ok);
+    struct stat st;
+    ASSERT_EQ(::lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode)) << "the link is still a link";
+    EXPECT_EQ(readFile(real), "via link old\r\n");
+    messagesOf([] { abandonText(true); });
+
+    ASSERT_EQ(::link(real.c_str(), hard.c_str()), 0);
+    messagesOf([&] { loadText(hard.c_str()); });
+    beginChange(false);
+    insertText(makePosition(1, 0), "hard ");
+    endChange();
+    write(nullptr, false, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(readFile(real), "hard via link old\r\n");  // both names still share the file
+}
+
+TEST_F(Files, ReadOnlyFilesLoadMarked) {
+    std::string name = path("ro.txt");
+    writeFile(name, "x\r\n", 0444);
+    std::string shown = messagesOf([&] { loadText(name.c_str()); });
+    EXPECT_EQ(shown, "\"" + name + "\" [READONLY] 1 line, 3 chars\n");
+    EXPECT_TRUE(blocks.textFlags & ReadOnly);
+    options::state.readonly = 1;
+    EXPECT_EQ(write(nullptr), "\"" + name + "\" [READONLY] -- NOT WRITTEN\n");
+    options::state.readonly = 0;
+    if (::geteuid() != 0) {
+        // Without the readonly option the rewrite is refused by the file itself.
+        EXPECT_EQ(write(nullptr), "Can't write to \"" + name + "\" -- NOT WRITTEN\n");
+        EXPECT_EQ(readFile(name), "x\r\n");
+    }
+}
+
+TEST_F(Files, BadInputLosesNothing) {
+    // A folder given as the file.
+    std::string shown = messagesOf([&] { loadText(folder.c_str()); });
+    EXPECT_EQ(shown, "\"" + folder + "\" is not a regular file\n\"[NO FILE]\"  1 line, 1 char\n");
+    EXPECT_TRUE(blocks.textFlags & NoFile);
+    EXPECT_EQ(files.currentName[0], '\0');
+    messagesOf([] { abandonText(true); });
+
+    // A name that cannot be opened for a reason other than its absence.
+    std::string plain = path("plain");
+    writeFile(plain, "p\n");
+    std::string bad = plain + "/inside";
+    shown = messagesOf([&] { loadText(bad.c_str()); });
+    EXPECT_EQ(shown, "Can't open \"" + bad + "\"\n\"[NO FILE]\"  1 line, 1 char\n");
+    messagesOf([] { abandonText(true); });
+
+    // A binary file loads whole and the file itself is untouched.
+    std::string binary;
+    for (int i = 0; i < 20000; i++) binary += static_cast<char>((i * 7) % 256);
+    std::string name = path("binary");
+    writeFile(name, binary);
+    shown = messagesOf([&] { loadText(name.c_str()); });
+    EXPECT_NE(shown.find("This file contained NULs."), std::string::npos);
+    EXPECT_EQ(readFile(name), binary);
+    checkStoreInvariants();
+    std::string text = textOf();
+    size_t kept = 0;
+    for (char c : text) kept += c != '\n';
+    EXPECT_GT(kept, 0u);
+    EXPECT_EQ(readFile(name), binary);
+}
+
+TEST_F(Files, AFileTooLargeLoadsInPartAndIsNeverWrittenOverItself) {
+    std::string name = path("huge.txt");
+    std::string text;
+    for (int i = 0; i < 1100 * 20; i++) text += std::string(100, 'h') + "\r\n";
+    writeFile(name, text);
+    std::string shown = messagesOf([&] { loadText(name.c_str()); });
+    EXPECT_EQ(textBlockCount(), MaxTextBlocks);
+    EXPECT_EQ(blocks.lineCount, 1023 * 20);
+    EXPECT_NE(shown.find("\"" + name + "\" too large: only 20460 lines loaded\n"), std::string::npos) << shown;
+    EXPECT_TRUE(files.partialLoad);
+    for (bool bang : {false, true}) {
+        bool ok = true;
+        EXPECT_EQ(write(nullptr, bang, &ok), "\"" + name + "\" was loaded only in part -- NOT WRITTEN\n");
+        EXPECT_FALSE(ok);
+    }
+    // Not under another name for the same file either.
+    std::string alias = path("alias.txt");
+    ASSERT_EQ(::link(name.c_str(), alias.c_str()), 0);
+    bool ok = true;
+    write(alias.c_str(), true, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(readFile(name), text);
+    // Another file is fine.
+    std::string part = path("part.txt");
+    write(part.c_str(), false, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(readFile(part), text.substr(0, 1023 * 20 * 102));
+    // A text that fits exactly is whole.
+    messagesOf([] { abandonText(true); });
+    writeFile(name, text.substr(0, 1023 * 20 * 102));
+    shown = messagesOf([&] { loadText(name.c_str()); });
+    EXPECT_FALSE(files.partialLoad) << shown;
+    EXPECT_EQ(shown.find("too large"), std::string::npos);
+}
+
+TEST_F(Files, ModelinesRunOnlyWhenAllowed) {
+    const uint8_t tabstop = options::state.tabstop.value;
+    options::state.modelines = 0;
+    load("first\n/* ex:set ts=4: */\n");
+    EXPECT_EQ(options::state.tabstop.value, tabstop);
+    messagesOf([] { abandonText(true); });
+    options::state.modelines = 1;
+    load("first\n/* ex:set ts=4: */\n");
+    EXPECT_EQ(options::state.tabstop.value, 4);
+    messagesOf([] { abandonText(true); });
+    std::string longSet = "ex:set ts=6" + std::string(80, ' ') + ":\n";
+    load(longSet);
+    EXPECT_EQ(options::state.tabstop.value, 4) << "a text of 80 characters or more is ignored";
+    messagesOf([] { abandonText(true); });
+    // Only the first five and the last five lines of a longer text are looked at.
+    std::string text;
+    for (int i = 1; i <= 20; i++) text += i == 8 ? "qx:set ts=7:\n" : "line\n";
+    load(text);
+    EXPECT_EQ(options::state.tabstop.value, 4);
+    messagesOf([] { abandonText(true); });
+    text.replace(text.find("qx:set ts=7:"), 12, "line\nline\n");
+    text += "qx:set ts=3:\n";
+    load(text);
+    EXPECT_EQ(options::state.tabstop.value, 3);
+    options::state.modelines = 0;
+    options::state.tabstop.value = tabstop;
+}
+
+TEST_F(Files, AbandonAndEndText) {
+    std::string name = path("file.txt");
+    load("one\n");
+    beginChange(false);
+    insertText(makePosition(1, 0), "x");
+    endChange();
+    EXPECT_FALSE(abandonText(false));
+    EXPECT_EQ(textOf(), "xone\n");
+    options::state.autowrite = 1;
+    bool given = false;
+    messagesOf([&] { given = abandonText(false); });
+    EXPECT_TRUE(given);
+    EXPECT_EQ(readFile(name), "xone\r\n");
+    EXPECT_EQ(blocks.lineCount, 0);
+    EXPECT_EQ(blocks.tempHandle, -1);
+    EXPECT_STREQ(files.alternateName.data(), name.c_str());
+    options::state.autowrite = 0;
+
+    load("two\n");
+    beginChange(false);
+    insertText(makePosition(1, 0), "y");
+    endChange();
+    std::string temp = tempName();
+    EXPECT_TRUE(abandonText(true));  // the changes are dropped
+    EXPECT_EQ(readFile(name), "two\n");  // as it was loaded
+    EXPECT_FALSE(exists(temp));
+    EXPECT_EQ(blocks.textFlags, 0);
+
+    load("three\n");
+    beginChange(false);
+    insertText(makePosition(1, 0), "z");
+    endChange();
+    messagesOf([] { EXPECT_TRUE(endText(false)); });
+    EXPECT_EQ(readFile(name), "zthree\r\n");
+    // endText that cannot write keeps the text unless forced.
+    load("four\n", "four.txt");
+    beginChange(false);
+    insertText(makePosition(1, 0), "w");
+    endChange();
+    host::failUserWritesAfter(0);
+    messagesOf([] { EXPECT_FALSE(endText(false)); });
+    EXPECT_EQ(textOf(), "wfour\n");
+    messagesOf([] { EXPECT_TRUE(endText(true)); });
+    EXPECT_EQ(blocks.lineCount, 0);
+}
+
+}  // namespace
