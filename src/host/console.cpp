@@ -367,9 +367,9 @@ void directPutChar(int c) {
     ensureStarted();
     c &= 0xFF;
     if (!state.outputTerminal) {
+        // Plain lines; the grid still follows, so the cursor column is known.
         lineOutput(c);
-        if (c == '\n') lineWritten = true;
-        return;
+        if (c == '\a') return;
     }
 #ifndef TAMZO_REDUCED
     if (c >= 32) {
@@ -709,7 +709,9 @@ uint8_t roleAttribute(int role) {
 }
 
 void writeDirect(const char* bytes, int length) {
-    if (length > 0) writeAll(STDOUT_FILENO, bytes, static_cast<size_t>(length));
+    if (length <= 0) return;
+    flushOutput();  // what was written before goes first
+    writeAll(STDOUT_FILENO, bytes, static_cast<size_t>(length));
 }
 
 void appendRaw(const char* bytes, int length) {

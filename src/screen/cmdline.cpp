@@ -17,7 +17,7 @@ namespace cmdline {
 
 bool (*echoKeys)() = inputIsTerminal;
 
-}  // namespace cmdline
+} // namespace cmdline
 
 namespace {
 
@@ -63,15 +63,15 @@ int showKey(Reader& r, int key, bool quoted) {
     return width;
 }
 
-}  // namespace
+} // namespace
 
 int readCommandLine(int prompt, char* buffer, int size) {
     if (!buffer || size <= 0) return -1;
     Reader r{buffer, size, 0, 0, cmdline::echoKeys(), screenRows() - 1};
     // Screen width of each character entered, for the backspace.
     std::array<uint8_t, 2048> widths{};
-    const int capacity = size - 1 < static_cast<int>(widths.size()) ? size - 1
-                                                                    : static_cast<int>(widths.size());
+    const int capacity =
+        size - 1 < static_cast<int>(widths.size()) ? size - 1 : static_cast<int>(widths.size());
     if (r.echo) {
         terminal::moveTo(r.row, 0);
         if (prompt) putChar(prompt);
@@ -80,7 +80,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
     if (prompt) r.column = 1;
     const bool exMode = EditorMode == Ex;
     bool quoted = false;
-    int erased = -1;  // the character the last backspace removed, for digraphs
+    int erased = -1; // the character the last backspace removed, for digraphs
     for (;;) {
         int key;
         if (exMode || quoted) {
@@ -117,7 +117,9 @@ int readCommandLine(int prompt, char* buffer, int size) {
         if (erased >= 0 && key != Backspace) key = digraph_lookup(erased, key);
         erased = -1;
         switch (key) {
-        case Escape: buffer[r.count] = '\0'; return -1;
+        case Escape:
+            buffer[r.count] = '\0';
+            return -1;
         case Backspace:
             if (r.count == 0) {
                 buffer[0] = '\0';

@@ -12,4 +12,4 @@ namespace cmdline {
 // editor's own output.
 extern bool (*echoKeys)();
 
-}  // namespace cmdline
+} // namespace cmdline

@@ -49,7 +49,7 @@ void resetForTests() {
     state = State{nullptr, nullptr, 0};
 }
 
-}  // namespace digraphs
+} // namespace digraphs
 
 using digraphs::Digraph;
 using digraphs::state;
@@ -87,15 +87,15 @@ void listDigraphs(bool all) {
             flushOutput();
             column = 7;
         }
-        const char entry[8] = {' ', ' ', ' ', d->first, d->second, ' ', static_cast<char>(d->result),
-                               '\0'};
+        const char entry[8] = {
+            ' ', ' ', ' ', d->first, d->second, ' ', static_cast<char>(d->result), '\0'};
         putString(entry);
     }
     putChar('\n');
     flushOutput();
 }
 
-}  // namespace
+} // namespace
 
 int digraph_lookup(int first, int second) {
     if (!options::state.digraph) return second;
@@ -154,8 +154,22 @@ void define_digraph(int bang, const char* text) {
 void save_digraphs(std::FILE* file) {
     for (Digraph* d = state.head; d; d = d->next) {
         if (!d->user) continue;
-        const char line[16] = {'d', 'i', 'g', 'r', 'a', 'p', 'h', '!', ' ', d->first, d->second, ' ',
-                               static_cast<char>(d->result), '\r', '\n', '\0'};
+        const char line[16] = {'d',
+                               'i',
+                               'g',
+                               'r',
+                               'a',
+                               'p',
+                               'h',
+                               '!',
+                               ' ',
+                               d->first,
+                               d->second,
+                               ' ',
+                               static_cast<char>(d->result),
+                               '\r',
+                               '\n',
+                               '\0'};
         std::fwrite(line, 1, 15, file);
     }
 }

@@ -12,7 +12,7 @@ struct Digraph {
     char first;
     char second;
     uint8_t result;
-    uint8_t user;  // 1 for an entry added after start-up
+    uint8_t user; // 1 for an entry added after start-up
 };
 
 struct BuiltinDigraph {
@@ -27,7 +27,7 @@ extern const BuiltinDigraph builtinDigraphs[BuiltinCount];
 struct State {
     Digraph* head;
     Digraph* tail;
-    uint8_t userMarker;  // the user flag of new entries: 0 during start-up, then 1
+    uint8_t userMarker; // the user flag of new entries: 0 during start-up, then 1
 };
 
 extern State state;
@@ -37,7 +37,7 @@ void installBuiltinDigraphs();
 // Frees every entry and goes back to the start-up state (tests).
 void resetForTests();
 
-}  // namespace digraphs
+} // namespace digraphs
 
 // The character the two typed characters stand for (either order), or second when there is
 // none or the `digraph` option is off.

@@ -21,9 +21,11 @@ namespace keys {
 
 State state = {{}, {}, {}, readKeys, -1, 0, 0, 0};
 
-void resetForTests() { state = State{{}, {}, {}, readKeys, -1, 0, 0, 0}; }
+void resetForTests() {
+    state = State{{}, {}, {}, readKeys, -1, 0, 0, 0};
+}
 
-}  // namespace keys
+} // namespace keys
 
 using keys::KeyMap;
 using keys::state;
@@ -38,9 +40,13 @@ constexpr char Backspace = 0x08;
 // many expansions in one read the keys are delivered as they stand.
 constexpr int MaxExpansions = 1000;
 
-int pendingCount() { return state.typeAhead.end - state.typeAhead.next; }
+int pendingCount() {
+    return state.typeAhead.end - state.typeAhead.next;
+}
 
-bool appliesIn(const KeyMap& entry, int context) { return (entry.contexts & context & 0xFF) != 0; }
+bool appliesIn(const KeyMap& entry, int context) {
+    return (entry.contexts & context & 0xFF) != 0;
+}
 
 // The end of keyboard input ends the editor.
 [[noreturn]] void endOfKeyboardInput() {
@@ -155,7 +161,8 @@ void applyMaps(int context) {
         }
         const KeyMap* chosen = (candidates == 1 && only == best) ? only : best;
         if (!chosen) return;
-        bool visual = (chosen->contexts & keys::MapVisualFlag) && (context & (KeyInsert | KeyReplace));
+        bool visual =
+            (chosen->contexts & keys::MapVisualFlag) && (context & (KeyInsert | KeyReplace));
         int textLength = static_cast<int>(chosen->text.size()) * (visual ? 2 : 1);
         if (!insertTypeAhead(static_cast<int>(chosen->keys.size()), chosen->text.c_str(), visual))
             return;
@@ -217,7 +224,7 @@ void writeQuoted(std::FILE* file, const std::string& s) {
     }
 }
 
-}  // namespace
+} // namespace
 
 int getKey(int context, const char* word, int wordLength) {
     auto& ta = state.typeAhead;
@@ -286,7 +293,8 @@ void defineKeyMap(const char* keySequence, const char* text, int contexts, const
     }
     if (found != list.end()) {
         found->text = text;
-        found->contexts = (found->contexts & ~keys::MapVisualFlag) | (visual ? keys::MapVisualFlag : 0);
+        found->contexts =
+            (found->contexts & ~keys::MapVisualFlag) | (visual ? keys::MapVisualFlag : 0);
         return;
     }
     KeyMap entry;

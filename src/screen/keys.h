@@ -40,19 +40,19 @@ void discardTypeAhead();
 namespace keys {
 
 constexpr int TypeAheadSize = 1000;
-constexpr int MapVisualFlag = 0x100;  // in KeyMap::contexts: the text runs as visual commands
+constexpr int MapVisualFlag = 0x100; // in KeyMap::contexts: the text runs as visual commands
 
 struct KeyMap {
-    int contexts;       // key contexts (low byte) and MapVisualFlag
-    std::string label;  // "<Up>", "#1", ... or empty
-    std::string keys;   // the key sequence; for an abbreviation the word
-    std::string text;   // the replacement
+    int contexts;      // key contexts (low byte) and MapVisualFlag
+    std::string label; // "<Up>", "#1", ... or empty
+    std::string keys;  // the key sequence; for an abbreviation the word
+    std::string text;  // the replacement
 };
 
 struct TypeAhead {
     std::array<char, TypeAheadSize> bytes;
-    int end;   // bytes held
-    int next;  // read position
+    int end;  // bytes held
+    int next; // read position
     // Bytes before this index came from a map while `remap` was off: they are not mapped again.
     int mappedEnd;
 };
@@ -62,7 +62,7 @@ using KeySource = int (*)(char* buffer, int room, int timeoutTenths);
 
 struct State {
     TypeAhead typeAhead;
-    std::vector<KeyMap> maps;  // in order of creation
+    std::vector<KeyMap> maps; // in order of creation
     std::vector<KeyMap> abbreviations;
     KeySource source;
     // What the mode label showed when it was last drawn.
@@ -77,4 +77,4 @@ extern State state;
 // Back to the start-up state: no maps, nothing pending, keys from readKeys.
 void resetForTests();
 
-}  // namespace keys
+} // namespace keys

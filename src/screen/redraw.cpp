@@ -26,21 +26,25 @@ State startState() {
     s.regionLast = BeyondLastLine;
     return s;
 }
-}  // namespace
+} // namespace
 
 State state = startState();
 
-void resetForTests() { state = startState(); }
+void resetForTests() {
+    state = startState();
+}
 
-}  // namespace redrawing
+} // namespace redrawing
 
 using redrawing::state;
 
 namespace {
 
-constexpr int NumberWidth = 8;  // "%6ld |"
+constexpr int NumberWidth = 8; // "%6ld |"
 
-bool directVideo() { return options::state.pcbios != 0; }
+bool directVideo() {
+    return options::state.pcbios != 0;
+}
 
 bool charattrOn() {
 #ifndef TAMZO_REDUCED
@@ -50,9 +54,13 @@ bool charattrOn() {
 #endif
 }
 
-int tabstop() { return options::state.tabstop.value > 0 ? options::state.tabstop.value : 8; }
+int tabstop() {
+    return options::state.tabstop.value > 0 ? options::state.tabstop.value : 8;
+}
 
-int numberColumns() { return options::state.number ? NumberWidth : 0; }
+int numberColumns() {
+    return options::state.number ? NumberWidth : 0;
+}
 
 // The text columns a row shows.
 int textWidth() {
@@ -60,10 +68,14 @@ int textWidth() {
     return w > 1 ? w : 1;
 }
 
-int lastTextRow() { return screenRows() - 2; }
+int lastTextRow() {
+    return screenRows() - 2;
+}
 
 // Backslash, "f" and one more character: a formatting code (full configuration, charattr on).
-bool isFormatCode(const char* p) { return charattrOn() && p[0] == '\\' && p[1] == 'f' && p[2]; }
+bool isFormatCode(const char* p) {
+    return charattrOn() && p[0] == '\\' && p[1] == 'f' && p[2];
+}
 
 bool hasFormatCodes(const char* text, LineNumber line) {
     if (!charattrOn()) return false;
@@ -83,9 +95,13 @@ bool hasFormatCodes(const char* text, LineNumber line) {
 #endif
 }
 
-bool hiddenByFormat(const char* text) { return options::state.hideformat && text[0] == '.'; }
+bool hiddenByFormat(const char* text) {
+    return options::state.hideformat && text[0] == '.';
+}
 
-bool isControl(unsigned char c) { return c < 32 || c == 127; }
+bool isControl(unsigned char c) {
+    return c < 32 || c == 127;
+}
 
 int charWidth(unsigned char c, int column) {
     if (c == '\t' && !options::state.list) return tabstop() - column % tabstop();
@@ -183,7 +199,7 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
     const int right = offset + width;
     int column = 0;
     int shown = 0;
-    bool attribute = false;  // a formatting code's attribute is in force
+    bool attribute = false; // a formatting code's attribute is in force
     bool selected = false;
     bool reachedEdge = false;
     auto setSelected = [&](bool on) {
@@ -222,7 +238,8 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
                 terminal::attributeEnd();
                 attribute = false;
                 break;
-            default: break;
+            default:
+                break;
             }
             i += 2;
             continue;
@@ -471,7 +488,7 @@ void moveWindow(LineNumber line) {
     textstore::blocks.changeCounter++;
 }
 
-}  // namespace
+} // namespace
 
 void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
     auto& r = state.range;
@@ -526,7 +543,9 @@ int screenColumn(Position position, const char* text, bool inputMode) {
     return column;
 }
 
-void drawLine(const char* text, LineNumber line, bool clearFirst) { paintLine(text, line, clearFirst); }
+void drawLine(const char* text, LineNumber line, bool clearFirst) {
+    paintLine(text, line, clearFirst);
+}
 
 void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     const int row = line - state.topLine;
@@ -560,7 +579,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     auto& old = state.image;
     int j = 0;
     while (j < newEnd && old[static_cast<size_t>(j)] == image[static_cast<size_t>(j)]) j++;
-    int at = -1;  // where the screen cursor is; -1 not yet placed
+    int at = -1; // where the screen cursor is; -1 not yet placed
     auto carryTo = [&](int x) {
         if (at == x) return;
         if (at >= 0 && x > at && x - at <= 4) {
@@ -589,7 +608,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
             std::memmove(&old[static_cast<size_t>(j)], &old[static_cast<size_t>(j + 1)],
                          static_cast<size_t>(width - j - 1));
             old[static_cast<size_t>(width - 1)] = ' ';
-            j--;  // compare this column again
+            j--; // compare this column again
         } else {
             putChar(n);
             o = n;
@@ -625,7 +644,8 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
     }
     if (line > count) line = count;
     int column = screenColumn(cursorPosition, fetchLine(line), inputMode);
-    const int sidescroll = options::state.sidescroll.value > 0 ? options::state.sidescroll.value : 1;
+    const int sidescroll =
+        options::state.sidescroll.value > 0 ? options::state.sidescroll.value : 1;
     const int width = textWidth();
     while (column < state.offset) {
         state.offset = std::max(0, state.offset - sidescroll);

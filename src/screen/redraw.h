@@ -20,7 +20,7 @@ void drawLine(const char* text, LineNumber line, bool clearFirst);
 
 namespace redrawing {
 
-constexpr int MaxWidth = 256;  // widest screen the line image holds
+constexpr int MaxWidth = 256; // widest screen the line image holds
 
 struct ChangedRange {
     LineNumber first;
@@ -33,26 +33,26 @@ constexpr ChangedRange WholeFile{0, BeyondLastLine, BeyondLastLine};
 
 struct State {
     LineNumber topLine;
-    int offset;  // the first text column shown
+    int offset; // the first text column shown
     int cursorRow;
-    int cursorColumn;  // screen column, line numbers included
+    int cursorColumn; // screen column, line numbers included
     ChangedRange range;
-    bool needed;         // something was recorded or the window moved
-    bool repaintAll;     // a complete repaint was asked for
-    LineNumber regionFirst;  // lines outside the region show "@"
+    bool needed;            // something was recorded or the window moved
+    bool repaintAll;        // a complete repaint was asked for
+    LineNumber regionFirst; // lines outside the region show "@"
     LineNumber regionLast;
-    LineNumber cachedLine;  // 0 = no image
+    LineNumber cachedLine; // 0 = no image
     std::array<char, MaxWidth> image;
     uint32_t seenCounter;
-    Position columnPosition;  // column cache: 0 = empty
+    Position columnPosition; // column cache: 0 = empty
     int columnValue;
     const char* columnText;
 #ifndef TAMZO_REDUCED
-    LineNumber charattrLine;  // charattr cache: 0 = empty
+    LineNumber charattrLine; // charattr cache: 0 = empty
     bool charattrCodes;
-    Position selectionStart;  // selection bounds, in order; 0 = no selection
-    Position selectionEnd;    // inclusive
-    bool selectionLines;      // whole lines from the first to the last line
+    Position selectionStart; // selection bounds, in order; 0 = no selection
+    Position selectionEnd;   // inclusive
+    bool selectionLines;     // whole lines from the first to the last line
 #endif
 };
 
@@ -67,4 +67,4 @@ void setSelection(Position from, Position to, bool lines);
 // Back to the start-up state (tests).
 void resetForTests();
 
-}  // namespace redrawing
+} // namespace redrawing

@@ -8,7 +8,7 @@ namespace {
 using namespace charclass;
 
 class CharClass : public ::testing::Test {
-protected:
+  protected:
     void TearDown() override { rebuild(""); }
 };
 
@@ -30,18 +30,29 @@ TEST_P(Classes, Bits) {
 }
 
 const ClassCase classCases[] = {
-    {'a', Lower | Word, 'A', 'a'},   {'z', Lower | Word, 'Z', 'z'},  {'A', Upper | Word, 'A', 'a'},
-    {'Z', Upper | Word, 'Z', 'z'},   {'0', Digit | Word, '0', '0'},  {'9', Digit | Word, '9', '9'},
-    {'_', Word, '_', '_'},           {' ', Blank, ' ', ' '},         {'\t', Blank | Control, '\t', '\t'},
-    {'\n', Blank | Control, '\n', '\n'}, {'\r', Blank | Control, '\r', '\r'},
-    {'\f', Blank | Control, '\f', '\f'}, {'\x01', Control, 1, 1},   {'\x7f', Control, 0x7f, 0x7f},
-    {0xFF, Control, 0xFF, 0xFF},     {'-', 0, '-', '-'},             {0x84, 0, 0x84, 0x84},
+    {'a', Lower | Word, 'A', 'a'},
+    {'z', Lower | Word, 'Z', 'z'},
+    {'A', Upper | Word, 'A', 'a'},
+    {'Z', Upper | Word, 'Z', 'z'},
+    {'0', Digit | Word, '0', '0'},
+    {'9', Digit | Word, '9', '9'},
+    {'_', Word, '_', '_'},
+    {' ', Blank, ' ', ' '},
+    {'\t', Blank | Control, '\t', '\t'},
+    {'\n', Blank | Control, '\n', '\n'},
+    {'\r', Blank | Control, '\r', '\r'},
+    {'\f', Blank | Control, '\f', '\f'},
+    {'\x01', Control, 1, 1},
+    {'\x7f', Control, 0x7f, 0x7f},
+    {0xFF, Control, 0xFF, 0xFF},
+    {'-', 0, '-', '-'},
+    {0x84, 0, 0x84, 0x84},
 };
 
 INSTANTIATE_TEST_SUITE_P(Plain, Classes, ::testing::ValuesIn(classCases));
 
 TEST_F(CharClass, FlipcasePairsBecomeLettersAndPartners) {
-    rebuild("\x84\x8E\x94\x99\x81");  // a-umlaut/A-umlaut, o-umlaut/O-umlaut, odd last ignored
+    rebuild("\x84\x8E\x94\x99\x81"); // a-umlaut/A-umlaut, o-umlaut/O-umlaut, odd last ignored
     EXPECT_TRUE(isLower(0x84));
     EXPECT_TRUE(isUpper(0x8E));
     EXPECT_TRUE(isWordChar(0x84));
@@ -57,4 +68,4 @@ TEST_F(CharClass, FlipcasePairsBecomeLettersAndPartners) {
     EXPECT_EQ(toUpperCase(0x84), 0x84);
 }
 
-}  // namespace
+} // namespace

@@ -2,9 +2,9 @@
 // abbreviations and maps, and what the bottom row shows.
 #include "screen/cmdline.h"
 
+#include "host/system.h"
 #include "screen/charclass.h"
 #include "screen/digraphs.h"
-#include "host/system.h"
 #include "screen_test_support.h"
 
 #include <gtest/gtest.h>
@@ -15,11 +15,15 @@ using namespace screentest;
 
 namespace {
 
-bool echoOn() { return true; }
-bool echoOff() { return false; }
+bool echoOn() {
+    return true;
+}
+bool echoOff() {
+    return false;
+}
 
 class CommandLine : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         startGrid();
         resetScreenTest();
@@ -163,4 +167,4 @@ TEST_F(CommandLine, NothingShownWhenKeysAreNotTyped) {
     EXPECT_EQ(rowText(24), "status");
 }
 
-}  // namespace
+} // namespace

@@ -15,11 +15,11 @@ using namespace screentest;
 namespace {
 
 class Digraphs : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         startGrid();
         resetScreenTest();
-        EditorMode = Visual;  // messages wait in the message buffer
+        EditorMode = Visual; // messages wait in the message buffer
         digraphs::resetForTests();
         digraphs::installBuiltinDigraphs();
         options::state.digraph = 1;
@@ -72,9 +72,9 @@ TEST_P(Lookups, Lookup) {
 }
 
 const LookupCase lookupCases[] = {
-    {'e', '\'', 0x82}, {'\'', 'e', 0x82}, {'a', 'e', 0x91}, {'e', 'a', 0x91}, {'C', ',', 0x80},
-    {'^', '_', 0xFF},  {'p', 'p', 0xDD},  {'*', 'p', 0xE3}, {'s', 'q', 0xFB}, {'2', '/', 0xAB},
-    {'x', 'q', 'q'},   {'a', 'a', 'a'},
+    {'e', '\'', 0x82}, {'\'', 'e', 0x82}, {'a', 'e', 0x91}, {'e', 'a', 0x91},
+    {'C', ',', 0x80},  {'^', '_', 0xFF},  {'p', 'p', 0xDD}, {'*', 'p', 0xE3},
+    {'s', 'q', 0xFB},  {'2', '/', 0xAB},  {'x', 'q', 'q'},  {'a', 'a', 'a'},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, Lookups, ::testing::ValuesIn(lookupCases));
@@ -87,7 +87,7 @@ TEST_F(Digraphs, OptionOffGivesTheSecondCharacter) {
 TEST_F(Digraphs, AddReplaceRemove) {
     char add[] = "xy z";
     cmd_digraph(0, 0, 0, 0, add);
-    EXPECT_EQ(digraph_lookup('y', 'x'), 0xFA);  // z with bit 0x80
+    EXPECT_EQ(digraph_lookup('y', 'x'), 0xFA); // z with bit 0x80
     EXPECT_EQ(count(), 78);
     char literal[] = "xy z";
     cmd_digraph(0, 0, 0, 1, literal);
@@ -132,7 +132,7 @@ TEST_F(Digraphs, ListingLayout) {
     EditorMode = Ex;
     console::moveTo(0, 0);
     char empty[] = "";
-    cmd_digraph(0, 0, 0, 0, empty);  // no user entries: one empty line
+    cmd_digraph(0, 0, 0, 0, empty); // no user entries: one empty line
     EXPECT_EQ(console::cursorRow(), 1);
     EXPECT_EQ(rowText(0), "");
     console::clearScreen();
@@ -159,4 +159,4 @@ TEST_F(Digraphs, ListingWithoutBangShowsUserEntriesOnly) {
     EXPECT_EQ(console::cursorRow(), 1);
 }
 
-}  // namespace
+} // namespace

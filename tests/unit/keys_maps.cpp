@@ -16,7 +16,7 @@ using namespace screentest;
 namespace {
 
 class Keys : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         startGrid();
         resetScreenTest();
@@ -46,9 +46,9 @@ TEST_F(Keys, KeysComeOutInOrderAndTheBufferEmpties) {
 
 struct MapCase {
     const char* name;
-    std::vector<std::pair<std::string, std::string>> maps;  // keys, text (visual command)
+    std::vector<std::pair<std::string, std::string>> maps; // keys, text (visual command)
     bool remap;
-    std::vector<std::string> typed;  // chunks; "" is a keytime timeout
+    std::vector<std::string> typed; // chunks; "" is a keytime timeout
     int context;
     std::string expected;
 };
@@ -68,12 +68,24 @@ TEST_P(KeyMapCases, Expand) {
 const MapCase mapCases[] = {
     {"OneCandidateRunsAtOnce", {{"#;", ":w\r"}}, true, {"#;"}, KeyVisualCommand, ":w\r"},
     {"NotInAnotherContext", {{"#;", ":w\r"}}, true, {"#;"}, KeyExLine, "#;"},
-    {"LongerMapWhenItsKeyArrives", {{"ab", "X"}, {"abc", "Y"}}, true, {"ab", "c"},
-     KeyVisualCommand, "Y"},
-    {"ShorterMapAfterTimeout", {{"ab", "X"}, {"abc", "Y"}}, true, {"ab", "", "d"},
-     KeyVisualCommand, "Xd"},
-    {"PartialMatchGivesKeysBackAfterTimeout", {{"xyz", "Q"}}, true, {"xy", "", "a"},
-     KeyVisualCommand, "xya"},
+    {"LongerMapWhenItsKeyArrives",
+     {{"ab", "X"}, {"abc", "Y"}},
+     true,
+     {"ab", "c"},
+     KeyVisualCommand,
+     "Y"},
+    {"ShorterMapAfterTimeout",
+     {{"ab", "X"}, {"abc", "Y"}},
+     true,
+     {"ab", "", "d"},
+     KeyVisualCommand,
+     "Xd"},
+    {"PartialMatchGivesKeysBackAfterTimeout",
+     {{"xyz", "Q"}},
+     true,
+     {"xy", "", "a"},
+     KeyVisualCommand,
+     "xya"},
     {"UnmatchedKeysPass", {{"ab", "X"}}, true, {"ba"}, KeyVisualCommand, "ba"},
     {"RemapOnMapsTheResult", {{"a", "b"}, {"b", "c"}}, true, {"a"}, KeyVisualCommand, "c"},
     {"RemapOffMapsOnce", {{"a", "b"}, {"b", "c"}}, false, {"a"}, KeyVisualCommand, "b"},
@@ -163,16 +175,18 @@ TEST_F(Keys, AbbreviationNeedsTheWholeWord) {
 
 TEST_F(Keys, InsertTypeAheadRefusesOverflow) {
     feed({std::string(990, 'x')});
-    EXPECT_EQ(getKey(0), 'x');  // 989 pending
-    EXPECT_TRUE(insertTypeAhead(1, "0123456789ab", false));  // 988 + 12 = 1000
+    EXPECT_EQ(getKey(0), 'x');                              // 989 pending
+    EXPECT_TRUE(insertTypeAhead(1, "0123456789ab", false)); // 988 + 12 = 1000
     EXPECT_EQ(pending().size(), 1000u);
     EXPECT_EQ(pending().substr(0, 13), "0123456789abx");
     EXPECT_FALSE(insertTypeAhead(0, "y", false));
     EXPECT_EQ(pending().size(), 1000u);
-    EXPECT_FALSE(insertTypeAhead(2, "abc", true));  // 998 + 6
+    EXPECT_FALSE(insertTypeAhead(2, "abc", true)); // 998 + 6
     EXPECT_EQ(pending().substr(0, 3), "012");
     EXPECT_TRUE(insertTypeAhead(4, "ab", true));
-    EXPECT_EQ(pending().substr(0, 6), "\x0F" "a\x0F" "b45");
+    EXPECT_EQ(pending().substr(0, 6), "\x0F"
+                                      "a\x0F"
+                                      "b45");
 }
 
 TEST_F(Keys, ExpansionThatDoesNotFitLeavesTheKeys) {
@@ -203,7 +217,7 @@ TEST_F(Keys, MoreWaitsForAKeyAndDropsTypeAhead) {
     EditorMode = Visual;
     options::state.more = 1;
     feed({"ab", "z"});
-    EXPECT_EQ(getKey(0), 'a');  // "b" is typed ahead
+    EXPECT_EQ(getKey(0), 'a'); // "b" is typed ahead
     showMessage("first");
     EXPECT_EQ(getKey(KeyMore), 'z');
     EXPECT_EQ(rowText(24), " first [More...]");
@@ -260,7 +274,7 @@ TEST_F(Keys, SavingWritesUserAndFunctionKeyMapsOnly) {
 }
 
 class KeyWait : public Keys {
-protected:
+  protected:
     void SetUp() override {
         Keys::SetUp();
         EditorMode = Visual;
@@ -322,4 +336,4 @@ TEST_F(KeyWait, NothingShownOutsideVisualMode) {
     EXPECT_EQ(rowText(0), "");
 }
 
-}  // namespace
+} // namespace

@@ -17,10 +17,11 @@ namespace {
 
 const char* const Entry = "tst|test screen:cm=\\E[%i%d;%dH:ce=\\E[K:up=\\E[A:ic=\\E[@:dc=\\E[P:"
                           "al=\\E[L:dl=\\E[M:sr=\\EM:li#25:co#80:";
-const char* const EntryWithoutEditing = "tst|test screen:cm=\\E[%i%d;%dH:ce=\\E[K:up=\\E[A:li#25:co#80:";
+const char* const EntryWithoutEditing =
+    "tst|test screen:cm=\\E[%i%d;%dH:ce=\\E[K:up=\\E[A:li#25:co#80:";
 
 class CapabilityRedraw : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         startGrid();
         resetScreenTest();
@@ -176,4 +177,4 @@ TEST_F(CapabilityRedraw, WithoutAlTheRestOfTheWindowIsRepainted) {
     EXPECT_NE(output.find("line 23"), std::string::npos) << output;
 }
 
-}  // namespace
+} // namespace

@@ -14,7 +14,7 @@ using namespace screentest;
 namespace {
 
 class Redraw : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         startGrid();
         resetScreenTest();
@@ -251,11 +251,11 @@ TEST_F(Redraw, InsertedLinesMoveRowsDown) {
 TEST_F(Redraw, DeletedLinesMoveRowsUpAndPaintTheBottom) {
     setLines(40);
     repaint(3);
-    testLines.erase(testLines.begin() + 3, testLines.begin() + 6);  // lines 4-6
+    testLines.erase(testLines.begin() + 3, testLines.begin() + 6); // lines 4-6
     textstore::blocks.lineCount -= 3;
-    testLines[6] = "changed quietly";  // old line 10, now line 7
+    testLines[6] = "changed quietly"; // old line 10, now line 7
     textstore::blocks.changeCounter++;
-    redrawRange(4, 7, 4);  // lines 4..7 became line 4 (old line 7)
+    redrawRange(4, 7, 4); // lines 4..7 became line 4 (old line 7)
     redraw(makePosition(4, 0));
     EXPECT_EQ(rowText(3), "line 7");
     EXPECT_EQ(rowText(6), "line 10");
@@ -350,4 +350,4 @@ TEST_F(Redraw, NoTextShowsTildes) {
     EXPECT_EQ(rowText(23), "~");
 }
 
-}  // namespace
+} // namespace

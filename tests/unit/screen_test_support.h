@@ -62,7 +62,7 @@ inline std::string rowText(int row) {
 // The line source of the tests, used through fetchLine when the text store is not linked.
 inline std::vector<std::string> testLines;
 
-}  // namespace screentest
+} // namespace screentest
 
 // Stand-ins used only when the text store's own objects are not in the link; the text store's
 // definitions take their place as soon as they are.
@@ -109,4 +109,4 @@ inline void startGrid(int rows = 25, int columns = 80) {
     options::state.window.value = static_cast<uint8_t>(rows - 1);
 }
 
-}  // namespace screentest
+} // namespace screentest
