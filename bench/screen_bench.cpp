@@ -16,6 +16,7 @@
 #include <string>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <utmp.h>
 
 namespace {
 
@@ -50,6 +51,41 @@ void writeRow(int row, const std::string& text) {
         console::moveTo(row, static_cast<int>(t.size()));
         console::clearToEndOfLine();
     }
+}
+
+// Runs the editor on a pseudo-terminal of 25 x 80 (the console's full-screen path), with
+// "q" typed at once; returns the seconds until it has ended.
+double secondsOnTerminal(const std::string& bin, const std::string& dir, const char* mode) {
+    int m, s;
+    struct winsize ws {};
+    ws.ws_row = 25;
+    ws.ws_col = 80;
+    if (openpty(&m, &s, nullptr, nullptr, &ws) != 0) return -1;
+    auto start = std::chrono::steady_clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        ::close(m);
+        login_tty(s);
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        setenv("TERM", "xterm", 1);
+        execl(bin.c_str(), bin.c_str(), mode, "big.txt", static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    ::close(s);
+    ssize_t w = ::write(m, "q\r", 2);
+    (void)w;
+    char buf[65536];
+    for (;;) {
+        struct pollfd p {
+            m, POLLIN, 0
+        };
+        if (poll(&p, 1, 10000) <= 0) break;
+        if (::read(m, buf, sizeof buf) <= 0) break;
+    }
+    int st;
+    waitpid(pid, &st, 0);
+    ::close(m);
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
 double secondsToRun(const std::string& command) {
@@ -129,15 +165,21 @@ int main(int argc, char** argv) {
         std::string dir = "/tmp/tamzo-bench-" + std::to_string(getpid());
         std::string file = dir + "/big.txt";
         std::string setup = "mkdir -p " + dir +
-                            " && awk 'BEGIN{for(i=0;i<30000;i++)printf \"line %06d of the two "
-                            "megabyte file, with some more text to fill it up\\n\", i}' > " +
+                            " && awk 'BEGIN{for(i=0;i<20000;i++)printf \"line %06d of the two "
+                            "megabyte file, with some more text to fill it up to a hundred "
+                            "and four characters\\n\", i}' > " +
                             file;
         if (std::system(setup.c_str()) == 0) {
             std::string ex = "cd " + dir + " && printf 'q\\n' | TERM=xterm " + bin +
                              " -e big.txt > /dev/null 2>&1";
             double exSeconds = 0;
             for (int i = 0; i < 3; ++i) exSeconds += secondsToRun(ex);
-            std::printf("ex-mode load of a 2 MB file: %.3f s (mean of 3)\n", exSeconds / 3);
+            std::printf("ex-mode load of a 2 MB file, output to a pipe: %.3f s (mean of 3)\n",
+                        exSeconds / 3);
+            double consoleSeconds = 0;
+            for (int i = 0; i < 3; ++i) consoleSeconds += secondsOnTerminal(bin, dir, "-e");
+            std::printf("ex-mode load of a 2 MB file on the console (pty): %.3f s (mean of 3)\n",
+                        consoleSeconds / 3);
             std::printf("visual start-up on the same file: not measured (no visual mode yet)\n");
         }
         std::string clean = "rm -rf " + dir;

@@ -9,20 +9,9 @@
 #include "screen/terminal.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
+#include "visual/visual.h"
 
 namespace control {
-
-namespace {
-
-// The place of the visual loop. Visual mode is not part of this version yet: say so once and
-// carry on in ex mode, so the user keeps a working editor.
-void runVisualMode() {
-    endMessageLine(); // a message waiting for the visual screen is shown now
-    EditorMode = Ex;
-    showMessage("Visual mode is not available in this version");
-}
-
-} // namespace
 
 void recoverFromInterrupt() {
     interruptPending = 0;
@@ -45,7 +34,7 @@ void runMainLoop() {
             if (EditorMode == Ex) {
                 ex_mode_loop();
             } else {
-                runVisualMode();
+                visualLoop();
             }
             // A loop that unwound by returning leaves the interrupt pending.
             if (interruptPending) recoverFromInterrupt();

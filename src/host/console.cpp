@@ -539,7 +539,7 @@ void enterFullScreen() {
             t.c_cc[VTIME] = 0;
             t.c_cc[VQUIT] = _POSIX_VDISABLE;
             t.c_cc[VSUSP] = _POSIX_VDISABLE;
-            if (tcsetattr(STDIN_FILENO, TCSAFLUSH, &t) == 0) restoreData.rawOn = 1;
+            if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) restoreData.rawOn = 1;
         }
     }
     struct sigaction sa {};
@@ -593,7 +593,7 @@ void restoreTerminal() {
         restoreData.shapeChanged = 0;
     }
     if (restoreData.rawOn && restoreData.savedValid) {
-        tcsetattr(STDIN_FILENO, TCSADRAIN, &restoreData.saved);
+        tcsetattr(STDIN_FILENO, TCSANOW, &restoreData.saved);
         restoreData.rawOn = 0;
     }
 }
@@ -710,7 +710,7 @@ uint8_t roleAttribute(int role) {
 
 void writeDirect(const char* bytes, int length) {
     if (length <= 0) return;
-    flushOutput();  // what was written before goes first
+    flushOutput(); // what was written before goes first
     writeAll(STDOUT_FILENO, bytes, static_cast<size_t>(length));
 }
 

@@ -189,8 +189,8 @@ bool closeUserFile(int handle) {
 }
 
 void failUserWritesAfter(long bytes) {
-    services.failureRead = true;
-    services.failAfter = bytes;
+    services.failureRead = bytes != FailAsTheEnvironmentSays;
+    services.failAfter = bytes < 0 ? -1 : bytes;
 }
 
 int createBinaryFileExclusive(const char* name) {

@@ -27,7 +27,8 @@ bool closeUserFile(int handle);
 
 // Makes user-file writes fail with ENOSPC once this many bytes (as written to disk) have gone
 // out since the call; -1 switches it off. The variable TAMZO_FAIL_WRITE_AFTER=<bytes> sets it
-// at the first user-file write of a run.
+// at the first user-file write of a run, or at the next one after FailAsTheEnvironmentSays.
+constexpr long FailAsTheEnvironmentSays = -2;
 void failUserWritesAfter(long bytes);
 
 // ---- Binary files (temporary files, preserved copies) ----

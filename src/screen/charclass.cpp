@@ -22,7 +22,7 @@ Tables buildDefault() {
     }
     return t;
 }
-}  // namespace
+} // namespace
 
 // Usable before start-up has run: the plain ASCII classes.
 Tables state = buildDefault();
@@ -40,4 +40,4 @@ void rebuild(const char* flipcase) {
     }
 }
 
-}  // namespace charclass
+} // namespace charclass

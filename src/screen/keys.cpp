@@ -113,7 +113,7 @@ void prepareForWait(int context) {
     }
     if (options::state.ruler && (context & (KeyVisualCommand | KeyInsert | KeyReplace))) {
         redraw(cursor, input);
-        char* text = fetchLine(lineOf(cursor));
+        char* text = redrawing::lineSource(lineOf(cursor));
         char ruler[32];
         std::snprintf(ruler, sizeof ruler, "%7ld,%-4d", static_cast<long>(lineOf(cursor)),
                       screenColumn(cursor, text, input) + 1);

@@ -29,6 +29,7 @@ State startState() {
 } // namespace
 
 State state = startState();
+char* (*lineSource)(LineNumber line) = fetchLine;
 
 void resetForTests() {
     state = startState();
@@ -300,7 +301,7 @@ void paintRow(int row) {
         paintMarkerRow(row, '@');
     } else {
         terminal::moveTo(row, 0);
-        paintLine(fetchLine(line), line, true);
+        paintLine(redrawing::lineSource(line), line, true);
     }
     if (line == state.cachedLine) state.cachedLine = 0;
 }
@@ -387,7 +388,7 @@ void repaintChanges(LineNumber cursorLine) {
     auto [newFirst, newLast] = widenRegion(cursorLine);
     for (LineNumber l = newFirst; l <= newLast; l++) mark(l - top, l - top);
     bool cursorDone = cursorLine >= 1 && cursorLine <= textstore::blocks.lineCount;
-    if (cursorDone) smartLineUpdate(fetchLine(cursorLine), cursorLine, true);
+    if (cursorDone) smartLineUpdate(redrawing::lineSource(cursorLine), cursorLine, true);
     for (int row = 0; row <= lastRow; row++) {
         if (!paint[static_cast<size_t>(row)]) continue;
         if (top + row == cursorLine && cursorDone) continue;
@@ -451,7 +452,7 @@ void moveWindow(LineNumber line) {
             else
                 terminal::insertLine();
             terminal::moveTo(0, 0);
-            paintLine(fetchLine(state.topLine), state.topLine, false);
+            paintLine(redrawing::lineSource(state.topLine), state.topLine, false);
         }
         // The row pushed onto the status row is not text.
         terminal::moveTo(rows - 1, 0);
@@ -476,7 +477,7 @@ void moveWindow(LineNumber line) {
             } else if (shown < state.regionFirst || shown > state.regionLast) {
                 putChar('@');
                 putChar('\n');
-            } else if (!paintLine(fetchLine(shown), shown, false) && directVideo()) {
+            } else if (!paintLine(redrawing::lineSource(shown), shown, false) && directVideo()) {
                 putChar('\n');
             }
             if (shown == state.cachedLine) state.cachedLine = 0;
@@ -643,7 +644,7 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
         return textstore::blocks.changeCounter;
     }
     if (line > count) line = count;
-    int column = screenColumn(cursorPosition, fetchLine(line), inputMode);
+    int column = screenColumn(cursorPosition, redrawing::lineSource(line), inputMode);
     const int sidescroll =
         options::state.sidescroll.value > 0 ? options::state.sidescroll.value : 1;
     const int width = textWidth();
@@ -669,7 +670,7 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
                 repaintChanges(line);
             }
         } else if (moved || selectionActive() || state.cachedLine != line) {
-            smartLineUpdate(fetchLine(line), line, moved);
+            smartLineUpdate(redrawing::lineSource(line), line, moved);
         }
     }
     state.seenCounter = textstore::blocks.changeCounter;

@@ -58,6 +58,9 @@ struct State {
 
 extern State state;
 
+// Where the redraw takes the text of a line: fetchLine, or a test's own line source.
+extern char* (*lineSource)(LineNumber line);
+
 #ifndef TAMZO_REDUCED
 // The marked text shown in the visible role (from and to in either order; 0 ends it). The
 // rows it touches are repainted at the next redraw.

@@ -74,9 +74,16 @@ int blockTextLength(const char* data) {
 }
 
 int textBlockCount() {
-    int k = 1;
-    while (k < HeaderEntries && blocks.lastLine[k] != BeyondLastLine) k++;
-    return k - 1;
+    // The entries in use come first and rise; the first BeyondLastLine ends them.
+    int low = 1, high = HeaderEntries;
+    while (low < high) {
+        int middle = (low + high) / 2;
+        if (blocks.lastLine[middle] == BeyondLastLine)
+            high = middle;
+        else
+            low = middle + 1;
+    }
+    return low - 1;
 }
 
 void tempFileName(uint16_t number, char* out, int size) {

@@ -4,7 +4,26 @@
 
 #include "visual/visual.h"
 
-enum InputMode : int { Inserting = 0, Overtyping = 1 };
+#include <array>
+
+// The mode of text entry; the values are also the key-map contexts its keys are read in.
+enum InputMode : int { Inserting = 2, Overtyping = 4 };
+
+namespace textentry {
+
+struct State {
+    // The width of the last "R" for its "." repeat: -1 when it crossed a line.
+    int overtypeWidth;
+    // The text of a line break with its indentation.
+    std::array<char, 2048> work;
+};
+
+extern State state;
+
+// Back to the start-up state (tests).
+void resetForTests();
+
+}  // namespace textentry
 
 // Reads typed text from start (start < end when old text is replaced) until Escape and returns
 // the final cursor. openedAbove is set only by "O".

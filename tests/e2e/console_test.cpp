@@ -228,6 +228,60 @@ TEST(ConsoleExit, EndOfKeyboardInputExitsWithOneAndRestores) {
     EXPECT_TRUE(s.modesRestored());
 }
 
+TEST(ConsolePrompt, InterruptShowsPressReturnInStandout) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "one\n");
+    SessionOptions o = exOn("xterm");
+    o.folder = f.path;
+    Session s(o);
+    s.settle();
+    s.type("\x03"); // Ctrl-C: the keyboard interrupt
+    ASSERT_TRUE(s.waitForText("[Press <RETURN> to continue]")) << s.screenText();
+    s.settle();
+    EXPECT_EQ(s.row(24), "[Press <RETURN> to continue]");
+    // The standout role of the console: bright red on black.
+    EXPECT_EQ(s.cell(24, 0).foreground, 9);
+    EXPECT_EQ(s.cell(24, 0).background, 0);
+    s.type("\r");
+    s.settle();
+    EXPECT_EQ(s.screenText().find("[Press <RETURN> to continue]\n:"), std::string::npos);
+    s.type(":q\r");
+    e2e::ExitStatus st = s.waitExit();
+    EXPECT_TRUE(st.exited);
+    EXPECT_TRUE(s.modesRestored());
+    EXPECT_FALSE(s.alternateScreen());
+}
+
+TEST(ConsoleExit, TemporaryFileFailureExitsWithNineAndRestores) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "one\n");
+    SessionOptions o = exOn("xterm");
+    o.folder = f.path;
+    o.environment["TMPDIR"] = "/nonexistent-tamzo-folder";
+    o.environment["TMP"] = "/nonexistent-tamzo-folder";
+    Session s(o);
+    e2e::ExitStatus st = s.waitExit();
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, 9);
+    EXPECT_TRUE(s.modesRestored());
+    EXPECT_FALSE(s.alternateScreen());
+}
+
+TEST(ConsoleExit, HangupRestoresTheTerminal) {
+    Folder f;
+    e2e::writeFile(f.path + "/text.txt", "one\n");
+    SessionOptions o = exOn("ansi");
+    o.folder = f.path;
+    Session s(o);
+    s.settle();
+    EXPECT_FALSE(s.modesRestored());
+    s.kill(SIGHUP);
+    e2e::ExitStatus st = s.waitExit();
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, SIGHUP);
+    EXPECT_TRUE(s.modesRestored());
+}
+
 TEST(ConsoleExit, FatalSignalRestoresTheTerminal) {
     Folder f;
     e2e::writeFile(f.path + "/text.txt", "one\n");

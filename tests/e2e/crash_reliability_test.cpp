@@ -171,7 +171,9 @@ TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheStartOfSomeChangeGroup) {
         std::vector<std::string> states{joined(start)};
         const int edits = std::uniform_int_distribution<int>(3, 40)(timing);
         const int killAfter = std::uniform_int_distribution<int>(-1, edits - 1)(timing);
-        const int signalNumber = Signals[run % 5];
+        // A kill during start-up may come before the signals are routed, when a sanitizer's
+        // own fault handler would still answer a SIGSEGV: that case uses SIGTERM.
+        const int signalNumber = killAfter < 0 ? SIGTERM : Signals[run % 5];
 
         e2e::SessionOptions o;
         o.reduced = reduced;

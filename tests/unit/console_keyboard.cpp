@@ -130,7 +130,7 @@ TEST_F(KeyboardInput, EscapeThenOTypedQuicklyAreTwoKeys) {
 TEST_F(KeyboardInput, SequenceCutShortByAFullReadKeepsEveryByte) {
     usePty();
     send("\x1b[1");
-    usleep(10000);  // the rest arrives in a later read, within the Escape wait
+    usleep(10000); // the rest arrives in a later read, within the Escape wait
     send(std::string(100, '\x01'));
     std::string keys;
     char buf[256];

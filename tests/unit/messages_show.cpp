@@ -171,9 +171,9 @@ TEST_F(Messages, ErrorBellIsTheBellCharacterOrTheTone) {
     // The terminal's bell rings in both configurations (it is the only sound a terminal has).
     EXPECT_EQ(sent([] { bell(); }), "\a");
 #ifndef TAMZO_REDUCED
-    EXPECT_EQ(console::tones.count, before);  // the BEL character, no tone
+    EXPECT_EQ(console::tones.count, before); // the BEL character, no tone
 #else
-    EXPECT_EQ(console::tones.count, before + 1);  // the 800 Hz tone of 32 ms
+    EXPECT_EQ(console::tones.count, before + 1); // the 800 Hz tone of 32 ms
     EXPECT_EQ(console::tones.hz, 800);
     EXPECT_EQ(console::tones.ms, 32);
 #endif

@@ -7,6 +7,7 @@
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
+#include "screen/redraw.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
@@ -40,12 +41,24 @@ inline void feed(std::initializer_list<std::string> keys) {
     timeoutsAsked.clear();
 }
 
+// The lines the redraw shows in a test, in place of the text store's.
+inline std::vector<std::string> testLines;
+
+inline char* testLine(LineNumber line) {
+    static std::string text;
+    text = (line >= 1 && line <= static_cast<LineNumber>(testLines.size()))
+               ? testLines[static_cast<size_t>(line - 1)]
+               : std::string();
+    return text.data();
+}
+
 inline void resetScreenTest() {
     options::resetOptions();
     options::state.pcbios = 1;
     options::state.window.value = static_cast<uint8_t>(screenRows() - 1);
     keys::resetForTests();
     keys::state.source = scriptedKeys;
+    redrawing::lineSource = testLine;
     chunks.clear();
     timeoutsAsked.clear();
     EditorMode = Ex;
@@ -59,23 +72,7 @@ inline std::string rowText(int row) {
     return s;
 }
 
-// The line source of the tests, used through fetchLine when the text store is not linked.
-inline std::vector<std::string> testLines;
-
 } // namespace screentest
-
-// Stand-ins used only when the text store's own objects are not in the link; the text store's
-// definitions take their place as soon as they are.
-__attribute__((weak)) textstore::BlockState textstore::blocks{};
-__attribute__((weak)) Position cursor = 0;
-__attribute__((weak)) char* fetchLine(LineNumber line) {
-    static std::string text;
-    text = (line >= 1 && line <= static_cast<LineNumber>(screentest::testLines.size()))
-               ? screentest::testLines[static_cast<size_t>(line - 1)]
-               : std::string();
-    return text.data();
-}
-__attribute__((weak)) void releaseAllCutBuffers() {}
 
 #include <pty.h>
 #include <sys/ioctl.h>

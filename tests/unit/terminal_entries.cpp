@@ -311,7 +311,7 @@ TEST_F(TerminalEntries, ReducedConfigurationHasNoVisibleRole) {
 
 // Choosing the terminal at start-up, from the environment.
 class TerminalChoice : public TerminalEntries {
-protected:
+  protected:
     void TearDown() override {
         leaveScreenState();
         unsetenv("TERMCAP");
@@ -341,7 +341,7 @@ TEST_F(TerminalChoice, UnsetTermIsTheConsole) {
 TEST_F(TerminalChoice, BuiltinNameOtherThanPcbiosUsesCapabilities) {
     choose("nansi");
     EXPECT_EQ(options::state.pcbios, 0);
-    EXPECT_EQ(state.entry, terminal::builtinEntry("pcbios"));  // entry A
+    EXPECT_EQ(state.entry, terminal::builtinEntry("pcbios")); // entry A
     leaveScreenState();
     choose("ansi");
     EXPECT_EQ(state.entry, terminal::builtinEntry("ansi"));
@@ -351,7 +351,7 @@ TEST_F(TerminalChoice, AnsiScreenOfTheHostDatabaseIsTheConsole) {
     choose("xterm");
     EXPECT_STREQ(terminalName(), "xterm");
     EXPECT_EQ(options::state.pcbios, 1);
-    EXPECT_STREQ(state.caps.ku, "#H");  // the console's keys
+    EXPECT_STREQ(state.caps.ku, "#H"); // the console's keys
 }
 
 TEST_F(TerminalChoice, TermcapIsUsedWhenTheNameIsInItsFirstField) {

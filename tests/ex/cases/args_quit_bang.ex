@@ -10,4 +10,3 @@ q!
 === stdout
 2 files to edit
 "one"  1 line, 7 chars
-

@@ -13,7 +13,6 @@ q
 === stdout escapes noeol
 "notes"  1 line, 5 chars
 
-
 \x07
 === expect-file notes crlf
 one

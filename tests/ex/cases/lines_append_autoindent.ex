@@ -20,20 +20,13 @@ q
 "notes"  1 line, 5 chars
 
 
-
-
 one
-
 autoindent  columns=80   lines=25   pcbios  term="pcbios"  
 
 
-
 one
-
 noautoindent  columns=80   lines=25   pcbios  term="pcbios"  
-
 Wrote "notes"  3 lines, 11 characters
-
 === expect-file notes crlf
 one
 y

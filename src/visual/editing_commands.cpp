@@ -1,0 +1,340 @@
+// The editing commands of visual mode (x, X, r, ~, J, p, P, u, U, #) and the commands that
+// hand work to other subsystems (:, Q, ^G, ^L, ^R, ^^, ^], *, @, ", m, ZZ, K).
+#include "control/editor_mode.h"
+#include "ex/commands.h"
+#include "ex/ex.h"
+#include "host/console.h"
+#include "host/system.h"
+#include "options/options.h"
+#include "regex/search.h"
+#include "screen/charclass.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/cutbuffers.h"
+#include "textstore/files.h"
+#include "textstore/lines.h"
+#include "visual/operators.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+long countOrOne(long count) { return count > 0 ? count : 1; }
+
+int lengthOfLine(LineNumber line) { return static_cast<int>(std::strlen(fetchLine(line))); }
+
+// A work area for the text a command builds: one line and its line break fit.
+char workText[BlockSize + 1];
+
+}  // namespace
+
+Position deleteCharacters(Position at, long count, int key, int pendingOperator) {
+    (void)key;
+    (void)pendingOperator;
+    long n = countOrOne(count);
+    long left = lengthOfLine(lineOf(at)) - columnOf(at);
+    if (n > left) n = left;
+    if (n <= 0) return 0;
+    beginChange(false);
+    cutText(at, at + static_cast<Position>(n));
+    deleteText(at, at + static_cast<Position>(n));
+    endChange();
+    return at;
+}
+
+Position deleteCharactersBefore(Position at, long count, int key, int pendingOperator) {
+    (void)key;
+    (void)pendingOperator;
+    long n = countOrOne(count);
+    if (columnOf(at) < n) return 0;
+    Position from = at - static_cast<Position>(n);
+    beginChange(false);
+    cutText(from, at);
+    deleteText(from, at);
+    endChange();
+    return from;
+}
+
+// "r" with a count larger than the characters left on the line fails and changes nothing, so
+// a line never grows under a replace.
+Position replaceCharacters(Position at, long count, int character) {
+    if (character == '\r') character = '\n';
+    long n = countOrOne(count);
+    long limit = MaxLineLength - columnOf(at);
+    if (n > limit) n = limit;
+    long left = lengthOfLine(lineOf(at)) - columnOf(at);
+    if (n > left || n <= 0) return 0;
+    std::memset(workText, character, static_cast<size_t>(n));
+    workText[n] = '\0';
+    beginChange(false);
+    changeText(at, at + static_cast<Position>(n), workText);
+    endChange();
+    if (character == '\n') return makePosition(lineOf(at) + static_cast<LineNumber>(n), 0);
+    return at + static_cast<Position>(n) - 1;
+}
+
+Position switchCase(Position at, long count, int key, int pendingOperator) {
+    (void)key;
+    (void)pendingOperator;
+    const char* text = fetchLine(lineOf(at));
+    long n = countOrOne(count);
+    long left = static_cast<long>(std::strlen(text)) - columnOf(at);
+    if (n > left) n = left;
+    if (n <= 0) return at;
+    bool differs = false;
+    for (long i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(text[columnOf(at) + i]);
+        unsigned char d = c;
+        if (charclass::isUpper(c))
+            d = charclass::toLowerCase(c);
+        else if (charclass::isLower(c))
+            d = charclass::toUpperCase(c);
+        differs = differs || d != c;
+        workText[i] = static_cast<char>(d);
+    }
+    workText[n] = '\0';
+    if (differs) {
+        beginChange(false);
+        changeText(at, at + static_cast<Position>(n), workText);
+        endChange();
+    }
+    return at + static_cast<Position>(n);
+}
+
+Position joinLines(Position at, long count, int key, int pendingOperator) {
+    (void)key;
+    (void)pendingOperator;
+    LineNumber line = lineOf(at);
+    LineNumber last = line + static_cast<LineNumber>(countOrOne(count));
+    if (last > textstore::blocks.lineCount) last = textstore::blocks.lineCount;
+    int oldLength = lengthOfLine(line);
+    char argument[1] = "";
+    uint32_t before = textstore::blocks.changeCounter;
+    cmd_join(makePosition(line, 0), makePosition(last, 0), CmdJoin, 0, argument);
+    if (textstore::blocks.changeCounter == before) return 0;
+    return makePosition(line, oldLength);
+}
+
+// A put of whole lines (or of text that ends on another line) leaves the cursor on the first
+// non-blank of the first put line; a put within the line leaves it on the last put character.
+Position putCutBuffer(Position at, long count, int key, int pendingOperator) {
+    (void)count;
+    (void)pendingOperator;
+    bool after = key == 'p';
+    beginChange(false);
+    Position last = pasteText(at, after, true);
+    endChange();
+    if (last == 0) return 0;
+    Position end = textstore::lines.marks[CutWorkMarkStart];
+    if (lineOf(end) != lineOf(at)) {
+        visual::state.extraFlags |= FrontOfLine;
+        return makePosition(lineOf(at) + (after ? 1 : 0), 0);
+    }
+    return last;
+}
+
+Position undoCommand(Position at, long count, int key, int pendingOperator) {
+    (void)at;
+    (void)count;
+    (void)key;
+    (void)pendingOperator;
+    if (undoChange()) redraw(0);
+    return cursor;
+}
+
+Position restoreLine(Position at, long count, int key, int pendingOperator) {
+    (void)count;
+    (void)key;
+    (void)pendingOperator;
+    LineNumber line = lineOf(at);
+    if (visual::state.uLine <= 0 || line != visual::state.uLine) return 0;
+    std::snprintf(workText, sizeof workText, "%s", visual::state.uLineText.data());
+    beginChange(false);
+    changeText(makePosition(line, 0), makePosition(line, lengthOfLine(line)), workText);
+    endChange();
+    visual::state.uLine = -1;
+    return makePosition(line, 0);
+}
+
+Position changeNumber(const char* word, Position at, long count) {
+    int key = visual::state.dotRepeat ? visual::state.numberKey : getKey(0);
+    visual::state.numberKey = key;
+    long n = countOrOne(count);
+    long value = std::strtol(word, nullptr, 10);
+    switch (key) {
+    case '#':
+    case '+':
+        value += n;
+        break;
+    case '-':
+        value -= n;
+        break;
+    case '=':
+        value = n;
+        break;
+    default:
+        return 0;
+    }
+    char number[24];
+    std::snprintf(number, sizeof number, "%ld", value);
+    beginChange(false);
+    changeText(at, at + static_cast<Position>(std::strlen(word)), number);
+    endChange();
+    return at;
+}
+
+Position runExLine(Position at, char* text) {
+    (void)at;
+    console::lineWritten = EditorMode == VisualColon;
+    execute_ex_command(text + 1);
+    finishOutput();
+    if ((EditorMode == Visual || EditorMode == VisualColon) && console::lineWritten) {
+        endMessageLine();
+        EditorMode = Visual;
+        terminal::standoutOn();
+        putString("[Hit <RETURN> to continue]");
+        terminal::standoutOff();
+        flushOutput();
+        if (getKey(0) == ':') {
+            EditorMode = VisualColon;
+            putChar('\n');
+        } else {
+            console::lineWritten = false;
+            redraw(0);
+        }
+    }
+    return cursor;
+}
+
+Position enterExMode() {
+    terminal::moveTo(screenRows() - 1, 0);
+    terminal::clearToEndOfLine();
+    EditorMode = Ex;
+    return cursor;
+}
+
+Position showFileStatus() {
+    char argument[1] = "";
+    cmd_file(cursor, cursor, CmdFile, 0, argument);
+    return cursor;
+}
+
+Position redrawScreen() {
+    redraw(0);
+    return cursor;
+}
+
+Position editAlternate(Position at, long count, int key, int pendingOperator) {
+    (void)at;
+    (void)count;
+    (void)key;
+    (void)pendingOperator;
+    const auto& alternate = textstore::files.alternateName;
+    if (!alternate[0]) {
+        showMessage("No previous file");
+        return cursor;
+    }
+    std::snprintf(workText, sizeof workText, "%s", alternate.data());
+    cmd_edit(cursor, cursor, CmdEdit, 0, workText);
+    return cursor;
+}
+
+// Tags and error lists come with their ex commands; until then the keys say so.
+Position lookUpTag(const char* word, Position at, long count) {
+    (void)word;
+    (void)at;
+    (void)count;
+    showMessage("Tags are not available in this version");
+    return 0;
+}
+
+Position nextError(Position at, long count, int key, int pendingOperator) {
+    (void)at;
+    (void)count;
+    (void)key;
+    (void)pendingOperator;
+    showMessage("Error lists are not available in this version");
+    return 0;
+}
+
+Position executeCutBuffer(Position at, long count, int name) {
+    (void)count;
+    int16_t length = cutBufferText(name, workText, BlockSize);
+    if (length <= 0 || length >= BlockSize) return 0;
+    if (!insertTypeAhead(0, workText, false)) return 0;
+    return at;
+}
+
+Position chooseCutBuffer(Position at, long count, int name) {
+    (void)count;
+    selectCutBuffer(name);
+    return at;
+}
+
+Position setMark(Position at, long count, int name) {
+    (void)count;
+    if (name >= 'a' && name <= 'z')
+        textstore::lines.marks[static_cast<size_t>(name - 'a')] = at;
+    else
+        showMessage("Marks must be from a to z");
+    return at;
+}
+
+Position writeAndQuit(Position at, long count, int character) {
+    (void)count;
+    if (character != 'Z') return 0;
+    terminal::moveTo(screenRows() - 1, 0);
+    terminal::clearToEndOfLine();
+    char argument[1] = "";
+    cmd_xit(at, at, CmdXit, 0, argument);
+    return cursor;
+}
+
+bool buildKeywordCommand(const char* program, const char* word, char* out, int size) {
+    char quoted[KeywordCommandSize];
+    if (!quoteForShell(word, quoted, sizeof quoted)) {
+        out[0] = '\0';
+        return false;
+    }
+    int n = std::snprintf(out, static_cast<size_t>(size), "%s %s", program, quoted);
+    if (n < 0 || n >= size) {
+        out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+Position runKeywordProgram(const char* word, Position at, long count) {
+    (void)count;
+    char command[KeywordCommandSize];
+    if (!buildKeywordCommand(options::state.keywordprg.data(), word, command, sizeof command)) {
+        showMessage("The keyword program's command line is too long");
+        return 0;
+    }
+    terminal::moveTo(screenRows() - 1, 0);
+    putString("---------------------------------------------------------\n");
+    terminal::clearToEndOfLine();
+    flushOutput();
+    bool notice = search::state.wrapNotice;
+    search::state.wrapNotice = false;
+    leaveScreenState();
+    if (runShellCommand(command) != 0) putString("<<< failed >>>\n");
+    pressReturnPrompt();
+    EditorMode = Visual;
+    redraw(0);
+    search::state.wrapNotice = notice;
+    return at;
+}
+
+Position selectionKey(Position at, long count, int key, int pendingOperator) {
+    (void)at;
+    (void)count;
+    (void)key;
+    (void)pendingOperator;
+    return 0;
+}

@@ -1,0 +1,602 @@
+// Text entry in visual mode: the engine that reads typed text until Escape, and the insert,
+// append, open, overtype, change and substitute commands that start it.
+#include "visual/text_entry.h"
+
+#include "control/editor_mode.h"
+#include "ex/commands.h"
+#include "host/console.h"
+#include "options/options.h"
+#include "screen/charclass.h"
+#include "screen/digraphs.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/cutbuffers.h"
+#include "textstore/lines.h"
+#include "visual/movements.h"
+#include "visual/operators.h"
+
+#include <cstring>
+#include <utility>
+
+namespace textentry {
+
+State state{};
+
+void resetForTests() { state = State{}; }
+
+}  // namespace textentry
+
+namespace {
+
+constexpr int Ctrl(char c) { return c & 0x1f; }
+constexpr int Escape = 27;
+
+int lineLength(LineNumber line) { return static_cast<int>(std::strlen(fetchLine(line))); }
+
+// The number of leading spaces and tabs of the text.
+int leadingBlanks(const char* text) {
+    int n = 0;
+    while (text[n] == ' ' || text[n] == '\t') n++;
+    return n;
+}
+
+bool selectionActive() {
+#ifndef TAMZO_REDUCED
+    return visual::state.selectionMark != 0;
+#else
+    return false;
+#endif
+}
+
+// One piece of typing: where it began, where the next character goes, and the end of the old
+// text still to be replaced.
+struct Entry {
+    Position start;
+    Position cursor;
+    Position end;
+    int mode;
+    bool changeOpen;
+};
+
+void openChange(Entry& e) {
+    if (!e.changeOpen) {
+        beginChange(false);
+        e.changeOpen = true;
+    }
+}
+
+// Deletes the old text between the cursor and end, so that end is the cursor again.
+void dropOldText(Entry& e) {
+    if (e.cursor < e.end) {
+        openChange(e);
+        deleteText(e.cursor, e.end);
+    }
+    e.end = e.cursor;
+}
+
+// Puts text at the cursor: over the old text up to end when there is some, inserted otherwise.
+void placeText(Entry& e, const char* text) {
+    if (e.cursor < e.end)
+        changeText(e.cursor, e.end, text);
+    else
+        insertText(e.cursor, text);
+}
+
+// The word that ends at the cursor, for abbreviations; counted from start on start's line.
+const char* wordBeforeCursor(const Entry& e, int& length) {
+    const char* text = fetchLine(lineOf(e.cursor));
+    int col = columnOf(e.cursor);
+    int len = static_cast<int>(std::strlen(text));
+    if (col > len) col = len;
+    int from = lineOf(e.start) == lineOf(e.cursor) ? columnOf(e.start) : 0;
+    int i = col;
+    while (i > from && charclass::isWordChar(static_cast<unsigned char>(text[i - 1]))) i--;
+    length = col - i;
+    return text + i;
+}
+
+void typeOrdinary(Entry& e, int key) {
+    char text[2] = {static_cast<char>(key), '\0'};
+    if (e.cursor >= e.end && e.mode == Inserting) {
+        insertText(e.cursor, text);
+        e.cursor++;
+        e.end = e.cursor;
+        return;
+    }
+    const char* line = fetchLine(lineOf(e.cursor));
+    int length = static_cast<int>(std::strlen(line));
+    if (columnOf(e.cursor) >= length) {
+        insertText(e.cursor, text);
+    } else {
+        if (options::state.digraph)
+            text[0] = static_cast<char>(digraph_lookup(static_cast<unsigned char>(line[columnOf(e.cursor)]), key));
+        changeText(e.cursor, e.cursor + 1, text);
+    }
+    e.cursor++;
+    if (e.end < e.cursor) e.end = e.cursor;
+}
+
+// After a closing bracket: shows the matching one for a moment when it is on the screen.
+void showMatch(const Entry& e) {
+    redraw(e.cursor, true);
+    Position match = matchBracket(e.cursor - 1, 0, '%', 0);
+    if (match == 0) return;
+    const LineNumber top = redrawing::state.topLine;
+    if (lineOf(match) < top || lineOf(match) > top + screenRows() - 2) return;
+    redraw(match, true);
+    flushOutput();
+    sleepMilliseconds(1);
+}
+
+// Breaks the line at its last blank before the cursor when the cursor is past the margin.
+void wrapLine(Entry& e) {
+    const int margin = options::state.wrapmargin.value;
+    if (margin == 0) return;
+    const LineNumber line = lineOf(e.cursor);
+    const char* text = fetchLine(line);
+    int length = static_cast<int>(std::strlen(text));
+    int col = columnOf(e.cursor) < length ? columnOf(e.cursor) : length;
+    if (screenColumn(makePosition(line, col), text, true) <= screenColumns() - margin) return;
+    int blank = col - 1;
+    while (blank >= 0 && text[blank] != ' ' && text[blank] != '\t') blank--;
+    if (blank < 0) return;
+    int first = blank;
+    while (first > 0 && (text[first - 1] == ' ' || text[first - 1] == '\t')) first--;
+    if (first == 0) return;  // only the indentation is blank: nowhere to break
+    auto& work = textentry::state.work;
+    int indent = options::state.autoindent ? leadingBlanks(text) : 0;
+    if (indent > static_cast<int>(work.size()) - 2) indent = static_cast<int>(work.size()) - 2;
+    work[0] = '\n';
+    std::memcpy(work.data() + 1, text, static_cast<size_t>(indent));
+    work[static_cast<size_t>(indent) + 1] = '\0';
+    const int cut = blank + 1;
+    auto moved = [&](Position p) {
+        if (lineOf(p) != line || columnOf(p) < cut) return p;
+        return makePosition(line + 1, indent + columnOf(p) - cut);
+    };
+    Position cursor = moved(e.cursor), end = moved(e.end), start = moved(e.start);
+    openChange(e);
+    changeText(makePosition(line, first), makePosition(line, cut), work.data());
+    e.cursor = cursor;
+    e.end = end;
+    e.start = start;
+}
+
+void lineBreak(Entry& e) {
+    auto& work = textentry::state.work;
+    LineNumber line = lineOf(e.cursor);
+    const char* text = fetchLine(line);
+    int length = static_cast<int>(std::strlen(text));
+    int indent = options::state.autoindent ? leadingBlanks(text) : 0;
+    if (indent > static_cast<int>(work.size()) - 2) indent = static_cast<int>(work.size()) - 2;
+    work[0] = '\n';
+    std::memcpy(work.data() + 1, text, static_cast<size_t>(indent));
+    work[static_cast<size_t>(indent) + 1] = '\0';
+    if (options::state.autoindent && length > 0 && indent == length && columnOf(e.cursor) <= length) {
+        // A line of nothing but blanks is left empty.
+        Position from = makePosition(line, 0);
+        if (e.end > e.cursor && lineOf(e.end) == line) e.end = from;
+        else if (e.end > e.cursor) e.end -= length;
+        deleteText(from, makePosition(line, length));
+        e.cursor = from;
+        if (e.end < e.cursor) e.end = e.cursor;
+        if (lineOf(e.start) == line && e.start > from) e.start = from;
+    }
+    placeText(e, work.data());
+    e.cursor = makePosition(line + 1, indent);
+    e.end = e.cursor;
+}
+
+void shiftLine(Entry& e, bool right) {
+    dropOldText(e);
+    auto& marks = textstore::lines.marks;
+    const Position saved = marks[CutWorkMarkStart];
+    marks[CutWorkMarkStart] = e.cursor;
+    char none[1] = {'\0'};
+    Position line = lineStart(e.cursor);
+    cmd_shift(line, line, right ? CmdShiftRight : CmdShiftLeft, 1, none);
+    Position kept = marks[CutWorkMarkStart];
+    marks[CutWorkMarkStart] = saved;
+    if (kept == 0 || lineOf(kept) != lineOf(line)) kept = line + leadingBlanks(fetchLine(lineOf(line)));
+    e.cursor = e.end = kept;
+}
+
+void putBack(Entry& e, bool dotBuffer) {
+    dropOldText(e);
+    if (dotBuffer) selectCutBuffer('.');
+    Position last = pasteText(e.cursor, false, true);
+    if (last) e.cursor = e.end = last + 1;
+}
+
+void literalNext(Entry& e) {
+    placeText(e, "^");
+    redraw(e.cursor, true);
+    int key = getKey(0);
+    if (key == '\n') key = '\r';
+    if (key == 0) {
+        // A NUL cannot be held in a line: the "^" goes again.
+        deleteText(e.cursor, e.cursor + 1);
+        bell();
+        return;
+    }
+    char text[2] = {static_cast<char>(key), '\0'};
+    changeText(e.cursor, e.cursor + 1, text);
+    e.cursor++;
+    if (e.end < e.cursor) e.end = e.cursor;
+}
+
+// The word of the line that ends at the cursor (for "K" after control-O), cut to the buffer.
+Position keywordAtCursor(const Entry& e) {
+    static char word[132];
+    const char* text = fetchLine(lineOf(e.cursor));
+    int len = static_cast<int>(std::strlen(text));
+    int col = columnOf(e.cursor) < len ? columnOf(e.cursor) : len;
+    int from = col;
+    while (from > 0 && charclass::isWordChar(static_cast<unsigned char>(text[from - 1]))) from--;
+    int n = col - from;
+    if (n == 0) return 0;
+    if (n > static_cast<int>(sizeof word) - 1) n = static_cast<int>(sizeof word) - 1;
+    std::memcpy(word, text + from, static_cast<size_t>(n));
+    word[n] = '\0';
+    return runKeywordProgram(word, lineStart(e.cursor) + from, 0);
+}
+
+// Control-O: one command of visual mode without leaving text entry.
+void controlO(Entry& e) {
+    int key = getKey(0);
+    Position result = 0;
+    uint16_t flags = 0;
+    bool movement = true;
+    switch (key) {
+    case 'h':
+        result = moveLeft(e.cursor, 1, key, 0);
+        break;
+    case 'j':
+    case 'k':
+        result = moveLines(e.cursor, 1, key, 0);
+        flags = KeepColumn;
+        break;
+    case 'l':
+        result = moveRight(e.cursor, 1, key, 0);
+        break;
+    case 'b':
+    case 'B':
+        result = wordBackward(e.cursor, 1, key, 0);
+        break;
+    case 'w':
+    case 'W':
+        result = wordForward(e.cursor, 1, key, 0);
+        break;
+    case '^':
+        result = moveToFirstNonBlank(e.cursor, 1, key, 0);
+        break;
+    case '$':
+        result = moveToEndOfLine(e.cursor, 1, key, 0);
+        break;
+    case Ctrl('B'):
+    case Ctrl('F'):
+        result = scrollPage(e.cursor, 1, key, 0);
+        break;
+    default:
+        movement = false;
+        break;
+    }
+    if (movement) {
+        Position moved = moveCursor(e.cursor, result, flags);
+        bool canPass = lineLength(lineOf(moved)) > 0;
+        if (result != 0 && canPass && (key == '$' || (key == 'l' && moved >= e.cursor))) moved++;
+        else if (result == 0 && key == 'l' && canPass && columnOf(e.cursor) < lineLength(lineOf(e.cursor)))
+            moved = e.cursor + 1;  // "l" on the last character steps after it
+        e.start = e.cursor = e.end = moved;
+        return;
+    }
+    switch (key) {
+    case 'i':
+        e.mode = e.mode == Inserting ? Overtyping : Inserting;
+        e.start = e.end = e.cursor;
+        break;
+    case 'K':
+        keywordAtCursor(e);
+        break;
+    case 'x':
+#ifndef TAMZO_REDUCED
+        if (selectionActive()) {
+            bell();
+            break;
+        }
+#endif
+        if (columnOf(e.cursor) < lineLength(lineOf(e.cursor))) {
+            beginChange(false);
+            cutText(e.cursor, e.cursor + 1);
+            deleteText(e.cursor, e.cursor + 1);
+            endChange();
+        } else {
+            bell();
+        }
+        e.start = e.end = e.cursor;
+        break;
+#ifndef TAMZO_REDUCED
+    case 'p':
+    case 'P': {
+        visual::state.selectionMark = 0;
+        redrawing::setSelection(0, 0, false);
+        beginChange(false);
+        Position put = pasteText(e.cursor, key == 'p', false);
+        endChange();
+        if (put) e.start = e.cursor = e.end = put;
+        break;
+    }
+#endif
+    default:
+        break;
+    }
+}
+
+Position stepLeft(Position p) { return columnOf(p) > 0 ? p - 1 : p; }
+
+// The engine without the final step left, so that the counted insert commands can go on where
+// the text ended. yanked: the caller has already yanked start..end.
+Position enterText(Position start, Position end, int mode, bool openedAbove, bool yanked) {
+    if (start != end && !yanked) cutText(start, end);
+    if (visual::state.dotRepeat) {
+        beginChange(false);
+        if (start != end) deleteText(start, end);
+        selectCutBuffer('.');
+        Position last = pasteText(start, false, true);
+        endChange();
+        return last ? last + 1 : start;
+    }
+    Entry e{start, start, end, mode, true};
+    if (start != end) {
+        if (lineOf(start) == lineOf(end)) {
+            changeText(end - 1, end, "$");
+        } else {
+            deleteText(start, end);
+            e.end = start;
+        }
+    }
+    if (options::state.autoindent && columnOf(e.cursor) == 0) {
+        LineNumber line = lineOf(e.cursor);
+        LineNumber reference = openedAbove ? line + 1 : line - 1;
+        if (reference >= 1 && reference <= textstore::blocks.lineCount && lineLength(line) == 0) {
+            auto& work = textentry::state.work;
+            const char* text = fetchLine(reference);
+            int n = leadingBlanks(text);
+            if (n > static_cast<int>(work.size()) - 1) n = static_cast<int>(work.size()) - 1;
+            std::memcpy(work.data(), text, static_cast<size_t>(n));
+            work[static_cast<size_t>(n)] = '\0';
+            if (n > 0) {
+                insertText(e.cursor, work.data());
+                e.cursor += n;
+                if (e.end < e.cursor) e.end = e.cursor;
+            }
+        }
+    }
+    bool quitAfter = false;
+    for (;;) {
+        cursor = e.cursor;
+        redraw(e.cursor, true);
+        int wordLength = 0;
+        const char* word = wordBeforeCursor(e, wordLength);
+        int key = getKey(e.mode, word, wordLength);
+        if (selectionActive() && key != Ctrl('O')) {
+            showMessage("Can't modify text during a selection");
+            bell();
+            continue;
+        }
+        if (key == Ctrl('O')) {
+            if (e.changeOpen) {
+                dropOldText(e);
+                endChange();
+                e.changeOpen = false;
+            }
+        } else if (key != Escape) {
+            openChange(e);
+        }
+        wrapLine(e);
+        bool done = false;
+        switch (key) {
+        case Escape:
+            if (options::state.autoindent) {
+                LineNumber line = lineOf(e.cursor);
+                const char* text = fetchLine(line);
+                int length = static_cast<int>(std::strlen(text));
+                if (length > 0 && leadingBlanks(text) == length) {
+                    e.cursor = makePosition(line, 0);
+                    if (e.end < makePosition(line, length)) e.end = makePosition(line, length);
+                    if (e.start > e.cursor && lineOf(e.start) == line) e.start = e.cursor;
+                }
+            }
+            done = true;
+            break;
+        case Ctrl('Z'):
+            if (getKey(0) == Ctrl('Z')) {
+                quitAfter = true;
+                done = true;
+            }
+            break;
+        case Ctrl('H'):
+            if (e.cursor <= e.start)
+                bell();
+            else if (columnOf(e.cursor) == 0)
+                e.cursor = makePosition(lineOf(e.cursor) - 1, lineLength(lineOf(e.cursor) - 1));
+            else
+                e.cursor--;
+            break;
+        case Ctrl('W'): {
+            Position back = wordBackward(e.cursor, 1, 'b', 0);
+            if (back == 0 || lineOf(back) != lineOf(e.cursor) || back < e.start)
+                bell();
+            else
+                e.cursor = back;
+            break;
+        }
+        case Ctrl('U'):
+            e.cursor = lineOf(e.cursor) == lineOf(e.start) ? e.start : lineStart(e.cursor);
+            break;
+        case Ctrl('J'):
+        case Ctrl('M'):
+            lineBreak(e);
+            break;
+        case Ctrl('D'):
+        case Ctrl('T'):
+            shiftLine(e, key == Ctrl('T'));
+            break;
+        case Ctrl('A'):
+        case Ctrl('P'):
+            putBack(e, key == Ctrl('A'));
+            break;
+        case Ctrl('V'):
+            literalNext(e);
+            break;
+        case Ctrl('L'):
+        case Ctrl('R'):
+            redraw(0);
+            break;
+        case Ctrl('O'):
+            controlO(e);
+            break;
+        default:
+            typeOrdinary(e, key);
+            if (options::state.showmatch && (key == ')' || key == '}' || key == ']')) showMatch(e);
+            break;
+        }
+        if (done) break;
+    }
+    if (e.cursor < e.end) {
+        openChange(e);
+        deleteText(e.cursor, e.end);
+        e.end = e.cursor;
+    }
+    // The calling command closes the change it opened: keep one open for it.
+    openChange(e);
+    syncBlocks();
+    if (e.start < e.cursor) {
+        selectCutBuffer('.');
+        cutText(e.start, e.cursor);
+    } else {
+        freeCutBuffer(textstore::cuts.named[DotBuffer]);  // nothing typed: "." replays nothing
+    }
+    if (quitAfter) {
+        cursor = stepLeft(e.cursor);
+        abortChange();
+        writeAndQuit(cursor, 0, 'Z');
+        beginChange(false);  // for the caller's endChange
+    }
+    return e.cursor;
+}
+
+Position finishEntry(Position result) {
+    result = stepLeft(result);
+    cursor = result;
+    redraw(result, true);
+    textstore::lines.reportCount = 0;
+    return result;
+}
+
+}  // namespace
+
+Position inputText(Position start, Position end, int mode, bool openedAbove) {
+    return finishEntry(enterText(start, end, mode, openedAbove, false));
+}
+
+// ---- The commands that start text entry ----
+
+namespace {
+
+// The change is open already when the command has made one (the line of "o" and "O").
+Position insertCounted(Position at, long count, int key, bool changeOpen = false) {
+    const long n = count > 0 ? count : 1;
+    const int savedDot = visual::state.dotRepeat;
+    if (!changeOpen) beginChange(false);
+    Position p = at;
+    for (long i = 0; i < n; i++) {
+        p = enterText(p, p, Inserting, key == 'O', false);
+        visual::state.dotRepeat = 1;
+    }
+    visual::state.dotRepeat = savedDot;
+    Position result = finishEntry(p);
+    endChange();
+    if (key == 'i' && options::state.inputmode && EditorMode == Visual)
+        showMessage("Now in command mode!  To return to input mode, hit <i>");
+    return result;
+}
+
+}  // namespace
+
+Position insertBefore(Position cursor, long count, int key, int) { return insertCounted(cursor, count, key); }
+
+Position appendAfter(Position cursor, long count, int key, int) {
+    Position at = lineLength(lineOf(cursor)) > 0 ? cursor + 1 : cursor;
+    return insertCounted(at, count, key);
+}
+
+Position insertAtFront(Position cursor, long count, int key, int) {
+    return insertCounted(lineStart(cursor) + leadingBlanks(fetchLine(lineOf(cursor))), count, key);
+}
+
+Position appendAtEnd(Position cursor, long count, int key, int) {
+    return insertCounted(lineStart(cursor) + lineLength(lineOf(cursor)), count, key);
+}
+
+Position openBelow(Position cursor, long count, int key, int) {
+    const LineNumber below = lineOf(cursor) + 1;
+    beginChange(false);
+    insertText(makePosition(below, 0), "\n");
+    return insertCounted(makePosition(below, 0), count, key, true);
+}
+
+Position openAbove(Position cursor, long count, int key, int) {
+    beginChange(false);
+    insertText(lineStart(cursor), "\n");
+    return insertCounted(lineStart(cursor), count, key, true);
+}
+
+Position overtype(Position cursor, long, int, int) {
+    if (visual::state.dotRepeat) {
+        const int width = textentry::state.overtypeWidth;
+        if (width < 0) {
+            showMessage("Can't repeat a multi-line overtype command");
+            return 0;
+        }
+        if (width == 0) return cursor;
+        return substituteCharacters(cursor, width, 's', 0);
+    }
+    beginChange(false);
+    Position result = inputText(cursor, cursor, Overtyping, false);
+    endChange();
+    textentry::state.overtypeWidth =
+        lineOf(result) == lineOf(cursor) && result >= cursor - 1 ? result - cursor + 1 : -1;
+    return result;
+}
+
+Position substituteCharacters(Position cursor, long count, int, int) {
+    long n = count > 0 ? count : 1;
+    long left = lineLength(lineOf(cursor)) - columnOf(cursor);
+    if (left < 0) left = 0;
+    if (n > left) n = left;
+    const Position end = cursor + static_cast<Position>(n);
+    beginChange(false);
+    if (end != cursor) cutText(cursor, end);
+    Position result = finishEntry(enterText(cursor, end, Inserting, false, true));
+    endChange();
+    return result;
+}
+
+Position changeOperator(Position from, Position to) {
+    if (to < from) std::swap(from, to);
+    Position end = to;
+    if (columnOf(from) == 0 && columnOf(to) == 0 && from != to) {
+        LineNumber last = lineOf(to) - 1;
+        if (last > textstore::blocks.lineCount) last = textstore::blocks.lineCount;
+        end = makePosition(last, lineLength(last));
+    }
+    beginChange(false);
+    cutText(from, to);
+    Position result = finishEntry(enterText(from, end, Inserting, false, true));
+    endChange();
+    return result;
+}
