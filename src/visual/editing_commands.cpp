@@ -190,6 +190,7 @@ Position changeNumber(const char* word, Position at, long count) {
 
 Position runExLine(Position at, char* text) {
     (void)at;
+    finishOutput();  // newlines the screen painting wrote so far are not ex output
     console::lineWritten = EditorMode == VisualColon;
     execute_ex_command(text + 1);
     finishOutput();

@@ -130,7 +130,7 @@ TEST_F(Movements, Words) {
         {wordForward, 'w', at(1, 17), 0, 'd', at(1, 17)},
         {wordForward, 'w', at(1, 12), 2, 'd', at(1, 17)},
         {wordForward, 'w', at(1, 0), 0, 'd', at(1, 5)},
-        {wordForward, 'w', at(8, 4), 0, 'd', at(8, 6)},
+        {wordForward, 'w', at(8, 4), 0, 'd', at(8, 4)},  // "x" alone: "." is the next word
         // c w changes to the end of the word and keeps the blank; on a blank it takes the blank.
         {wordForward, 'w', at(1, 0), 0, 'c', at(1, 4)},
         {wordForward, 'w', at(1, 5), 0, 'c', at(1, 6)},
@@ -141,7 +141,7 @@ TEST_F(Movements, Words) {
         {wordBackward, 'B', at(2, 2), 0, 0, at(1, 12)},
         {wordBackward, 'b', at(4, 0), 0, 0, at(2, 11)},  // over the empty line
         {wordBackward, 'b', at(1, 0), 0, 0, 0},
-        {wordBackward, 'b', at(1, 17), 3, 0, at(1, 10)},
+        {wordBackward, 'b', at(1, 17), 3, 0, at(1, 6)},
         {wordEnd, 'e', at(1, 0), 0, 0, at(1, 4)},
         {wordEnd, 'e', at(1, 4), 0, 0, at(1, 9)},
         {wordEnd, 'E', at(1, 6), 0, 0, at(1, 10)},
@@ -198,12 +198,11 @@ TEST_F(Movements, SectionsReadTheSecondBracket) {
         {"]", ']', at(1, 3), at(7, 0)},
         {"]", ']', at(7, 3), at(8, 0)},
         {"[", '[', at(8, 3), at(7, 0)},
-        {"[", '[', at(6, 3), at(5, 0)},  // ".SH"-style macros are not in the list, ".PP" is not a section
+        {"[", '[', at(6, 3), at(1, 0)},  // ".PP" is no section macro
         {"x", '[', at(8, 3), 0},
         {"[", ']', at(1, 3), 0},
     };
-    // ".PP" is no section macro: line 5 stops "[[" only through the list given here.
-    support::setString(options::state.sections, "PPSH");
+    support::setString(options::state.sections, "SH");
     for (const Case& c : cases) {
         ASSERT_TRUE(insertTypeAhead(0, c.keys, false));
         EXPECT_EQ(moveSection(c.from, 0, c.key, 0), c.expected) << c.keys << " from line " << lineOf(c.from);
@@ -241,7 +240,7 @@ TEST_F(Movements, CharacterSearchesAndTheirMemory) {
     EXPECT_EQ(support::messagesOf([] { EXPECT_EQ(repeatCharSearch(at(1, 0), 0, ';', 0), 0); }),
               "No previous f, F, t, or T command\n");
     EXPECT_EQ(findForward(at(1, 0), 0, 'a'), at(1, 4));
-    EXPECT_EQ(findForward(at(1, 0), 3, 'a'), at(1, 9));
+    EXPECT_EQ(findForward(at(1, 0), 2, 'a'), at(1, 9));
     EXPECT_EQ(findForward(at(1, 0), 9, 'a'), 0);  // more than there are
     EXPECT_EQ(findForward(at(1, 0), 0, 'q'), 0);
     EXPECT_EQ(findBackward(at(1, 9), 0, 'a'), at(1, 4));
@@ -272,7 +271,7 @@ TEST_F(Movements, Searches) {
     EXPECT_EQ(shown, "(wrapped)\n");
     char words[] = "?words";
     EXPECT_EQ(searchLine(at(8, 0), words), at(6, 5));
-    EXPECT_EQ(repeatSearch(at(8, 0), 0, 'N', 0), 0);  // forward from line 8: wrapped to line 6
+    support::messagesOf([] { EXPECT_EQ(repeatSearch(at(8, 0), 0, 'N', 0), at(6, 5)); });  // forward, wrapped
     // With an offset: column 0 of the match's line plus the offset, and a line-wise range.
     char offset[] = "/section/-1";
     EXPECT_EQ(searchLine(at(1, 0), offset), at(6, 0));

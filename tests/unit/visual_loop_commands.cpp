@@ -24,6 +24,7 @@ std::vector<std::string> bottomRows;
 
 int recordingKeys(char* buffer, int room, int timeoutTenths) {
     bottomRows.push_back(rowText(screenRows() - 1));
+    if (getenv("VTRACE")) fprintf(stderr, "read: next=%s mode=%d\n", chunks.empty() ? "<end>" : chunks.front().c_str(), EditorMode);
     return scriptedKeys(buffer, room, timeoutTenths);
 }
 
