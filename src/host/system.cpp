@@ -259,3 +259,14 @@ bool quoteForShell(const char* name, char* out, int size) {
     out[at] = '\0';
     return true;
 }
+
+void writeStandardErrorSafe(const char* text, int length) {
+    while (length > 0) {
+        ssize_t n = ::write(STDERR_FILENO, text, static_cast<size_t>(length));
+        if (n <= 0) return;
+        text += n;
+        length -= static_cast<int>(n);
+    }
+}
+
+void exitImmediately(int status) { ::_exit(status); }

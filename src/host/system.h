@@ -51,3 +51,8 @@ struct SystemState {
 extern SystemState services;
 
 } // namespace host
+
+// Async-signal-safe: writes the bytes to the standard error, retrying short writes.
+void writeStandardErrorSafe(const char* text, int length);
+// Async-signal-safe: ends the process at once with the status, running no exit handlers.
+[[noreturn]] void exitImmediately(int status);

@@ -176,6 +176,9 @@ void markBlockDirty(char* data) {
 }
 
 char* insertBlock(uint16_t k) {
+    // The change primitives check for room before they change anything, so k stays within the
+    // header; should it not, the last entry is given up rather than memory past the header.
+    if (k >= HeaderEntries) k = HeaderEntries - 1;
     for (int i = HeaderEntries - 1; i > k; i--) {
         blocks.header[i] = blocks.header[i - 1];
         blocks.lastLine[i] = blocks.lastLine[i - 1];

@@ -356,7 +356,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     // Two neighbouring blocks written by an insertion hold at least a block's text, so the
     // blocks opened are bounded by twice the bytes written over a block's size.
     int inUse = textBlockCount();
-    int worstCase = 2 * (shape.length + 2 * BlockSize) / BlockSize + 2;
+    int worstCase = 2 * (shape.length + 2 * BlockSize) / BlockSize + 2 + (deleteEnd ? 2 : 0);
     if (inUse + worstCase <= MaxTextBlocks) return true;
     int k, d;
     char* data;
@@ -371,7 +371,9 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     }
     char suffix[BlockSize + 1];
     int suffixLength;
-    int extra = 0;
+    // A deletion first may empty the block (the text then goes into a neighbour, with its
+    // lines after it) or join a line across blocks: allow two blocks for that.
+    int extra = deleteEnd ? 2 : 0;
     if (deleteEnd && blockOfLine(lineOf(deleteEnd)) != k && lineOf(deleteEnd) <= blocks.lineCount) {
         // A deletion across blocks leaves at most the rest of its last line after the text, and
         // may need one block more to join it.
@@ -381,7 +383,6 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
         suffixLength = lengthAt(p, b + TextRoom);
         std::memcpy(suffix, p, static_cast<size_t>(suffixLength));
         suffix[suffixLength++] = '\n';
-        extra = 1;
         data = getBlock(static_cast<uint16_t>(k));
     } else {
         int used = blockTextLength(data);

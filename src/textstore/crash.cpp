@@ -11,7 +11,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdlib>
-#include <unistd.h>
 
 namespace textstore {
 
@@ -75,13 +74,7 @@ bool sameText(const char* a, const char* b) {
 }
 
 void writeStandardError(const char* text) {
-    int length = textLength(text);
-    while (length > 0) {
-        ssize_t n = write(2, text, static_cast<size_t>(length));
-        if (n <= 0) return;
-        text += n;
-        length -= static_cast<int>(n);
-    }
+    writeStandardErrorSafe(text, textLength(text));
 }
 
 // Builds "program 'reason' 'temporary-file'" into crash.command; false when it does not fit.
@@ -195,5 +188,5 @@ void onFatalSignal(int signalNumber) {
     // name. The current file's own name always gives its stem, prepared or not.
     if (blocks.tempName[0] != '\0') rememberStem(blocks.tempName.data());
     deleteTemporaryFiles(keepTempFile ? blocks.tempName.data() : nullptr);
-    _exit(signalNumber);
+    exitImmediately(signalNumber);
 }
