@@ -22,15 +22,19 @@ namespace {
 
 long allocations = 0;
 
-}  // namespace
+} // namespace
 
 void* operator new(std::size_t size) {
     allocations++;
     if (void* p = std::malloc(size ? size : 1)) return p;
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -116,12 +120,12 @@ double undoAverage(int repeats) {
     return secondsSince(start) / repeats;
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     report = fdopen(::dup(1), "w");
     int quiet = ::open("/dev/null", O_WRONLY);
-    ::dup2(quiet, 1);  // the store's own messages go nowhere
+    ::dup2(quiet, 1); // the store's own messages go nowhere
     EditorMode = Ex;
     char folder[] = "/tmp/tzbench-XXXXXX";
     if (!mkdtemp(folder)) return 1;
@@ -130,9 +134,9 @@ int main() {
     std::string small = std::string(folder) + "/small.txt";
     std::string tiny = std::string(folder) + "/tiny.txt";
     std::string copy = std::string(folder) + "/copy.txt";
-    const int bigLines = 1023 * 20;  // 1023 blocks of twenty lines: the largest text
+    const int bigLines = 1023 * 20; // 1023 blocks of twenty lines: the largest text
     makeFile(big, bigLines);
-    makeFile(small, 1000);  // 100 KB
+    makeFile(small, 1000); // 100 KB
     makeFile(tiny, 10);
     resetBlocks();
 
@@ -147,7 +151,8 @@ int main() {
     }
     writeText(copy.c_str(), true);
     long editKb = peakKilobytes();
-    std::fprintf(report, "peak RSS while editing the largest text: %ld KB above start-up (target < 4096)\n",
+    std::fprintf(report,
+                 "peak RSS while editing the largest text: %ld KB above start-up (target < 4096)\n",
                  editKb - startKb);
 
     // Loading, with heap allocations counted.
@@ -179,8 +184,10 @@ int main() {
         if (l < loadBest) loadBest = l;
         if (w < writeBest) writeBest = w;
     }
-    std::fprintf(report, "load %.2f ms + write %.2f ms vs plain read+write copy %.2f ms: %.2fx (target within 3x)\n",
-                 loadBest * 1e3, writeBest * 1e3, best * 1e3, (loadBest + writeBest) / best);
+    std::fprintf(
+        report,
+        "load %.2f ms + write %.2f ms vs plain read+write copy %.2f ms: %.2fx (target within 3x)\n",
+        loadBest * 1e3, writeBest * 1e3, best * 1e3, (loadBest + writeBest) / best);
 
     // One insertion in the middle.
     const int repeats = 2000;
@@ -188,7 +195,9 @@ int main() {
     double bigInsert = insertMiddle(repeats);
     load(small);
     double smallInsert = insertMiddle(repeats);
-    std::fprintf(report, "insert one character: largest text %.2f us, 100 KB text %.2f us: %.2fx (target within 1.5x)\n",
+    std::fprintf(report,
+                 "insert one character: largest text %.2f us, 100 KB text %.2f us: %.2fx (target "
+                 "within 1.5x)\n",
                  bigInsert * 1e6, smallInsert * 1e6, bigInsert / smallInsert);
     std::fprintf(report, "insert on the largest text vs loading it: 1/%.0f (target < 1/1000)\n",
                  loadBest / bigInsert);
@@ -207,7 +216,8 @@ int main() {
     double bigUndo = undoAverage(repeats);
     load(tiny);
     double tinyUndo = undoAverage(repeats);
-    std::fprintf(report, "undo: largest text %.2f us, 10-line text %.2f us: %.2fx (target within 1.5x)\n",
+    std::fprintf(report,
+                 "undo: largest text %.2f us, 10-line text %.2f us: %.2fx (target within 1.5x)\n",
                  bigUndo * 1e6, tinyUndo * 1e6, bigUndo / tinyUndo);
 
     abandonText(true);

@@ -255,15 +255,19 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
             lines.reportCount = -1;
             return;
         }
-        out.text[out.length++] = '\n';
         out.text[out.length] = '\0';
-        changeText(makePosition(line, 0), makePosition(line + 1, 0), out.text);
+        // Only the line's characters are replaced and its own line end stays: replacing the
+        // line end too would, on a text of one line, first empty the text (which leaves one
+        // empty line) and so add a line to it.
+        changeText(makePosition(line, 0), makePosition(line, static_cast<int>(oldLength)),
+                   out.text);
         int added = 0;
-        for (int i = 0; i < out.length - 1; i++) added += out.text[i] == '\n';
+        for (int i = 0; i < out.length; i++) added += out.text[i] == '\n';
         line += added;
         last += added;
         if (globalState.print) {
             putString(out.text);
+            putChar('\n');
             flushOutput();
         }
         cursor = makePosition(line, 0);

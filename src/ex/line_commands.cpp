@@ -47,7 +47,11 @@ bool screenWrapsItself() {
 void textInput(Position from, Position to, int code, int bang) {
     if (bang) options::state.autoindent = !options::state.autoindent;
     beginChange(false);
+    // Changing every line first empties the text, which then still holds one empty line; that
+    // line is dropped again once new lines have taken its place.
+    bool emptied = false;
     if (code == CmdChange) {
+        emptied = lineOf(from) == 1 && lineOf(to) >= textstore::blocks.lineCount;
         char noBuffer[] = "";
         cmd_delete(from, to, CmdDelete, 0, noBuffer);
     }
@@ -64,6 +68,12 @@ void textInput(Position from, Position to, int code, int bang) {
         buffer[length + 1] = 0;
         insertText(makePosition(line, 0), buffer);
         line++;
+    }
+    LineNumber count = textstore::blocks.lineCount;
+    if (emptied && count > 1 && line > count - 1) {
+        deleteText(makePosition(count, 0), makePosition(count + 1, 0));
+        count = textstore::blocks.lineCount;
+        if (cursor == 0 || lineOf(cursor) > count) cursor = makePosition(count, 0);
     }
     endChange();
     redrawUnlessEx();
@@ -188,10 +198,12 @@ TAMZO_EX_HANDLER(cmd_join) {
         std::memcpy(result + length, text, static_cast<size_t>(rest));
         length += rest;
     }
-    result[length++] = '\n';
     result[length] = 0;
+    // The last line's own line end stays: replacing it too would, when the lines joined are
+    // the whole text, first empty the text (which leaves one empty line) and add a line.
+    int lastLength = static_cast<int>(std::strlen(fetchLine(last)));
     beginChange(false);
-    changeText(makePosition(first, 0), makePosition(last + 1, 0), result);
+    changeText(makePosition(first, 0), makePosition(last, lastLength), result);
     endChange();
     textstore::lines.reportCount = last - first;
     textstore::lines.reportLabel = "joined";

@@ -14,13 +14,13 @@
 namespace {
 
 constexpr int RawSize = 4096;
-constexpr int OpenTextFiles = 8;  // user files open for reading at one time
+constexpr int OpenTextFiles = 8; // user files open for reading at one time
 
 // What the text-mode reader of one handle carries between calls.
 struct TextReader {
     int handle = -1;
-    bool pendingReturn = false;  // a CR ended the last raw chunk: its fate hangs on the next byte
-    bool atEnd = false;          // a Ctrl-Z or the end of the file was met
+    bool pendingReturn = false; // a CR ended the last raw chunk: its fate hangs on the next byte
+    bool atEnd = false;         // a Ctrl-Z or the end of the file was met
     int rawLength = 0;
     int rawNext = 0;
     std::array<char, RawSize> raw{};
@@ -28,8 +28,8 @@ struct TextReader {
 
 struct FileServices {
     std::array<TextReader, OpenTextFiles> readers;
-    bool failureRead = false;  // TAMZO_FAIL_WRITE_AFTER looked at
-    long failAfter = -1;       // bytes user writes may still put out; -1 = no limit
+    bool failureRead = false; // TAMZO_FAIL_WRITE_AFTER looked at
+    long failAfter = -1;      // bytes user writes may still put out; -1 = no limit
 };
 
 FileServices services;
@@ -93,7 +93,7 @@ int openText(const char* name, int flags, mode_t mode) {
     return handle;
 }
 
-}  // namespace
+} // namespace
 
 namespace host {
 
@@ -110,9 +110,13 @@ int openUserFileForReading(const char* name) {
     return handle;
 }
 
-int createUserFile(const char* name) { return openText(name, O_WRONLY | O_CREAT | O_TRUNC, 0666); }
+int createUserFile(const char* name) {
+    return openText(name, O_WRONLY | O_CREAT | O_TRUNC, 0666);
+}
 
-int openUserFileForAppending(const char* name) { return openText(name, O_WRONLY | O_APPEND, 0); }
+int openUserFileForAppending(const char* name) {
+    return openText(name, O_WRONLY | O_APPEND, 0);
+}
 
 int createUserFileExclusive(const char* name) {
     return openText(name, O_WRONLY | O_CREAT | O_EXCL, 0600);
@@ -152,7 +156,7 @@ long readUserFile(int handle, char* buffer, long size) {
             }
             buffer[out++] = '\r';
             if (out == size) {
-                r->rawNext--;  // the byte after the CR is read again next time
+                r->rawNext--; // the byte after the CR is read again next time
                 break;
             }
         }
@@ -236,11 +240,17 @@ long handleLength(int handle) {
     return static_cast<long>(st.st_size);
 }
 
-bool syncHandle(int handle) { return ::fsync(handle) == 0; }
+bool syncHandle(int handle) {
+    return ::fsync(handle) == 0;
+}
 
-bool closeHandle(int handle) { return handle >= 0 && ::close(handle) == 0; }
+bool closeHandle(int handle) {
+    return handle >= 0 && ::close(handle) == 0;
+}
 
-bool truncateHandle(int handle, long length) { return ::ftruncate(handle, length) == 0; }
+bool truncateHandle(int handle, long length) {
+    return ::ftruncate(handle, length) == 0;
+}
 
 bool fileStatus(const char* name, FileStatus& status) {
     status = FileStatus{};
@@ -278,15 +288,25 @@ uint32_t newFileMode() {
     return 0666 & ~mask;
 }
 
-bool setHandleMode(int handle, uint32_t mode) { return ::fchmod(handle, mode) == 0; }
+bool setHandleMode(int handle, uint32_t mode) {
+    return ::fchmod(handle, mode) == 0;
+}
 
-bool fileExists(const char* name) { return ::access(name, F_OK) == 0; }
+bool fileExists(const char* name) {
+    return ::access(name, F_OK) == 0;
+}
 
-bool canWriteFile(const char* name) { return ::access(name, W_OK) == 0; }
+bool canWriteFile(const char* name) {
+    return ::access(name, W_OK) == 0;
+}
 
-bool removeFile(const char* name) { return ::unlink(name) == 0; }
+bool removeFile(const char* name) {
+    return ::unlink(name) == 0;
+}
 
-bool renameFile(const char* from, const char* to) { return ::rename(from, to) == 0; }
+bool renameFile(const char* from, const char* to) {
+    return ::rename(from, to) == 0;
+}
 
 bool currentFolder(char* out, int size) {
     if (size > 0 && ::getcwd(out, static_cast<size_t>(size))) return true;
@@ -311,4 +331,4 @@ bool folderOfName(const char* name, char* out, int size) {
     return true;
 }
 
-}  // namespace host
+} // namespace host

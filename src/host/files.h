@@ -42,9 +42,9 @@ long readAt(int handle, long offset, void* buffer, long size);
 long writeAt(int handle, long offset, const void* buffer, long size);
 
 // ---- Handles in general ----
-long seekHandle(int handle, long offset, int whence);  // lseek; -1 on failure
-long handleLength(int handle);                         // -1 on failure
-bool syncHandle(int handle);                           // fsync
+long seekHandle(int handle, long offset, int whence); // lseek; -1 on failure
+long handleLength(int handle);                        // -1 on failure
+bool syncHandle(int handle);                          // fsync
 bool closeHandle(int handle);
 bool truncateHandle(int handle, long length);
 
@@ -54,9 +54,9 @@ struct FileStatus {
     bool exists;
     bool regular;
     bool folder;
-    bool symbolicLink;  // the name itself is a link (the rest describes where it leads)
+    bool symbolicLink; // the name itself is a link (the rest describes where it leads)
     bool ownerWritable;
-    uint32_t mode;  // permission bits
+    uint32_t mode; // permission bits
     uint32_t owner;
     uint32_t group;
     uint32_t links;
@@ -76,7 +76,7 @@ uint32_t newFileMode();
 bool setHandleMode(int handle, uint32_t mode);
 
 bool fileExists(const char* name);
-bool canWriteFile(const char* name);  // access(W_OK)
+bool canWriteFile(const char* name); // access(W_OK)
 bool removeFile(const char* name);
 bool renameFile(const char* from, const char* to);
 // The current working directory into out; false (out empty) when it does not fit.
@@ -84,4 +84,4 @@ bool currentFolder(char* out, int size);
 // The folder part of a name ("." for a bare name), into out; false when it does not fit.
 bool folderOfName(const char* name, char* out, int size);
 
-}  // namespace host
+} // namespace host

@@ -129,13 +129,10 @@ void applyMaps(int context) {
     auto& ta = state.typeAhead;
     for (int expansions = 0; expansions < MaxExpansions; expansions++) {
         if (ta.next < ta.mappedEnd || ta.next >= ta.end) return;
-        int candidates = 0;
-        const KeyMap* only = nullptr;
-        const KeyMap* best = nullptr;
+        const KeyMap* best = nullptr; // the longest entry present in full
         bool waited = false;
         for (;;) {
-            candidates = 0;
-            only = best = nullptr;
+            best = nullptr;
             bool partial = false;
             int pending = pendingCount();
             const char* at = ta.bytes.data() + ta.next;
@@ -151,15 +148,13 @@ void applyMaps(int context) {
                         continue;
                     if (!best || length > static_cast<int>(best->keys.size())) best = &entry;
                 }
-                candidates++;
-                only = &entry;
             }
             // Only full matches: more keys cannot change the choice.
             if (!partial || waited) break;
             // Several candidates, or one that needs more keys: wait keytime for more.
             if (readMore(options::state.keytime.value) == 0) waited = true;
         }
-        const KeyMap* chosen = (candidates == 1 && only == best) ? only : best;
+        const KeyMap* chosen = best;
         if (!chosen) return;
         bool visual =
             (chosen->contexts & keys::MapVisualFlag) && (context & (KeyInsert | KeyReplace));

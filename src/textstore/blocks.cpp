@@ -29,13 +29,13 @@ BlockState startUpBlocks() {
     return b;
 }
 
-}  // namespace
+} // namespace
 
 BlockState blocks = startUpBlocks();
 
 void (*forgetULineHook)() = nullptr;
 
-}  // namespace textstore
+} // namespace textstore
 
 using textstore::blocks;
 
@@ -66,7 +66,7 @@ void emptySlot(CacheSlot& slot) {
     slot.dirty = 0;
 }
 
-}  // namespace
+} // namespace
 
 int blockTextLength(const char* data) {
     const void* nul = std::memchr(data, '\0', BlockSize - 1);
@@ -114,8 +114,8 @@ char* getBlock(uint16_t k) {
     flushBlock(slot);
     slot.index = k;
     if (k < HeaderEntries && blocks.header[k] != 0) {
-        long got = host::readAt(blocks.tempHandle, 2048L * blocks.header[k], slot.data.data(),
-                                BlockSize);
+        long got =
+            host::readAt(blocks.tempHandle, 2048L * blocks.header[k], slot.data.data(), BlockSize);
         if (got < BlockSize) {
             if (got < 0) got = 0;
             std::memset(slot.data.data() + got, 0, static_cast<size_t>(BlockSize - got));
@@ -151,8 +151,8 @@ void markBlockDirty(char* data) {
     }
     int length = blockTextLength(data);
     LineNumber count = 0;
-    for (const char* p = data; (p = static_cast<const char*>(std::memchr(p, '\n', data + length - p)));
-         p++)
+    for (const char* p = data;
+         (p = static_cast<const char*>(std::memchr(p, '\n', data + length - p))); p++)
         count++;
     LineNumber difference = count - (blocks.lastLine[k] - blocks.lastLine[k - 1]);
     if (difference != 0) {
@@ -220,10 +220,11 @@ namespace {
 
 void markUsed(BlockNumber number) {
     if (number < FreeMapBlocks)
-        blocks.freeMap[number / 8] = static_cast<uint8_t>(blocks.freeMap[number / 8] & ~(1u << (number % 8)));
+        blocks.freeMap[number / 8] =
+            static_cast<uint8_t>(blocks.freeMap[number / 8] & ~(1u << (number % 8)));
 }
 
-}  // namespace
+} // namespace
 
 void collectFreeBlocks() {
     blocks.freeMap.fill(0xFF);
@@ -250,7 +251,8 @@ bool writeHeaderBlock() {
 
 void createTempFile() {
     blocks.tempNumber++;
-    tempFileName(blocks.tempNumber, blocks.tempName.data(), static_cast<int>(blocks.tempName.size()));
+    tempFileName(blocks.tempNumber, blocks.tempName.data(),
+                 static_cast<int>(blocks.tempName.size()));
     if (host::fileExists(blocks.tempName.data())) {
         EditorMode = Ex;
         showMessage("Temp file \"%s\" already exists?", blocks.tempName.data());
@@ -324,11 +326,11 @@ void resetForTests() {
     releaseAllCutBuffers();
     uint16_t number = blocks.tempNumber;
     blocks = startUpBlocks();
-    blocks.tempNumber = number;  // names of this run stay unique
+    blocks.tempNumber = number; // names of this run stay unique
     lines = LineState{};
     files = FileState{};
     cuts = CutState{};
     cursor = 0;
 }
 
-}  // namespace textstore
+} // namespace textstore

@@ -25,7 +25,7 @@ using HeaderBlock = std::array<BlockNumber, HeaderEntries>;
 
 struct CacheSlot {
     std::array<char, BlockSize> data;
-    uint16_t index;  // logical index of the block held; 0 = empty
+    uint16_t index; // logical index of the block held; 0 = empty
     uint16_t dirty;
 };
 
@@ -33,15 +33,15 @@ namespace textstore {
 
 struct BlockState {
     HeaderBlock header;
-    std::array<LineNumber, HeaderEntries> lastLine;  // LastLineTable
+    std::array<LineNumber, HeaderEntries> lastLine; // LastLineTable
     LineNumber lineCount;
     std::array<CacheSlot, CacheSlots> slots;
-    int replaceNext;  // slot to consider next for replacement
-    int mostRecent;   // -1 = none
-    int usedBefore;   // -1 = none
+    int replaceNext; // slot to consider next for replacement
+    int mostRecent;  // -1 = none
+    int usedBefore;  // -1 = none
     std::array<uint8_t, FreeMapBlocks / 8> freeMap;
     uint32_t changeCounter;
-    int tempHandle;  // -1 when no temporary file is open
+    int tempHandle; // -1 when no temporary file is open
     std::array<char, 2048> tempName;
     uint16_t tempNumber;
     uint16_t textFlags;
@@ -49,7 +49,7 @@ struct BlockState {
 
 extern BlockState blocks;
 
-}  // namespace textstore
+} // namespace textstore
 
 char* getBlock(uint16_t k);
 void markBlockDirty(char* data);
@@ -65,8 +65,8 @@ void reopenTempFile();
 // Builds the name of the temporary file with the given number into out (size bytes).
 void tempFileName(uint16_t number, char* out, int size);
 
-constexpr int MaxTextBlocks = HeaderEntries - 1;  // header entries 1..1023
-constexpr int MaxLineLength = BlockSize - 2;       // a line and its newline fill one block's text
+constexpr int MaxTextBlocks = HeaderEntries - 1; // header entries 1..1023
+constexpr int MaxLineLength = BlockSize - 2;     // a line and its newline fill one block's text
 
 // The number of text blocks in use (header entries before the first empty one).
 int textBlockCount();
@@ -89,4 +89,4 @@ extern void (*forgetULineHook)();
 // closes the temporary file and deletes every temporary file of the run. For tests.
 void resetForTests();
 
-}  // namespace textstore
+} // namespace textstore

@@ -12,7 +12,7 @@ using textstore::lines;
 
 namespace {
 
-constexpr int TextRoom = BlockSize - 1;  // text bytes a block holds; byte 2047 stays NUL
+constexpr int TextRoom = BlockSize - 1; // text bytes a block holds; byte 2047 stays NUL
 
 const char* const LineTooLong = "Line too long: change refused";
 const char* const TextTooLarge = "Text is too large: change refused";
@@ -42,7 +42,9 @@ int lineLength(LineNumber line) {
     return lengthAt(lineInBlock(data, k, line), data + TextRoom);
 }
 
-int lastBlockInUse() { return blocks.lineCount > 0 ? blockOfLine(blocks.lineCount) : 0; }
+int lastBlockInUse() {
+    return blocks.lineCount > 0 ? blockOfLine(blocks.lineCount) : 0;
+}
 
 int lastFeedBefore(const char* data, int end) {
     for (int i = end - 1; i >= 0; i--)
@@ -77,8 +79,8 @@ int blocksOpened(const char* data, int d, const char* stream, int streamLength, 
 struct TextShape {
     int length;
     int feeds;
-    int first;  // characters before the first line feed
-    int tail;   // characters after the last line feed
+    int first; // characters before the first line feed
+    int tail;  // characters after the last line feed
     int longestMiddle;
 };
 
@@ -157,7 +159,8 @@ void joinSplitLine(int k) {
     if (used == 0 || data[used - 1] == '\n') return;
     char* next = getBlock(static_cast<uint16_t>(k + 1));
     int nextUsed = blockTextLength(next);
-    const char* feed = static_cast<const char*>(std::memchr(next, '\n', static_cast<size_t>(nextUsed)));
+    const char* feed =
+        static_cast<const char*>(std::memchr(next, '\n', static_cast<size_t>(nextUsed)));
     int rest = feed ? static_cast<int>(feed - next) + 1 : nextUsed;
     if (used + rest <= TextRoom) {
         std::memcpy(data + used, next, static_cast<size_t>(rest));
@@ -342,8 +345,10 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     }
     TextShape s = shape;
     if (closeLastLine) {
-        if (s.feeds == 0) s.first = s.length;
-        else if (s.tail > s.longestMiddle) s.longestMiddle = s.tail;
+        if (s.feeds == 0)
+            s.first = s.length;
+        else if (s.tail > s.longestMiddle)
+            s.longestMiddle = s.tail;
         s.feeds++;
         s.tail = 0;
     }
@@ -375,8 +380,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     // lines after it) or join a line across blocks: allow two blocks for that.
     int extra = deleteEnd ? 2 : 0;
     if (deleteEnd && blockOfLine(lineOf(deleteEnd)) != k && lineOf(deleteEnd) <= blocks.lineCount) {
-        // A deletion across blocks leaves at most the rest of its last line after the text, and
-        // may need one block more to join it.
+        // A deletion across blocks leaves at most the rest of its last line after the text.
         int kb = blockOfLine(lineOf(deleteEnd));
         char* b = getBlock(static_cast<uint16_t>(kb));
         char* p = lineInBlock(b, kb, lineOf(deleteEnd)) + columnOf(deleteEnd);
@@ -390,7 +394,8 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
         if (deleteEnd && lineOf(deleteEnd) > blocks.lineCount)
             e = used;
         else if (deleteEnd)
-            e = static_cast<int>(lineInBlock(data, k, lineOf(deleteEnd)) - data) + columnOf(deleteEnd);
+            e = static_cast<int>(lineInBlock(data, k, lineOf(deleteEnd)) - data) +
+                columnOf(deleteEnd);
         if (e > used) e = used;
         suffixLength = used - e;
         std::memcpy(suffix, data + e, static_cast<size_t>(suffixLength));
@@ -412,7 +417,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void deleteText(Position from, Position to) {
     lines.refused = false;
@@ -448,7 +453,8 @@ void changeText(Position from, Position to, const char* text) {
     if (lineOf(to) > blocks.lineCount && columnOf(from) != 0)
         to = makePosition(blocks.lineCount, lineLength(blocks.lineCount));
     if (to < from) to = from;
-    if (to == from + 1 && text[0] && text[0] != '\n' && !text[1] && lineOf(from) <= blocks.lineCount) {
+    if (to == from + 1 && text[0] && text[0] != '\n' && !text[1] &&
+        lineOf(from) <= blocks.lineCount) {
         int k = blockOfLine(lineOf(from));
         char* data = getBlock(static_cast<uint16_t>(k));
         char* p = lineInBlock(data, k, lineOf(from)) + columnOf(from);

@@ -15,7 +15,7 @@ CutState cuts = {};
 
 bool (*dotRepeatingHook)() = nullptr;
 
-}  // namespace textstore
+} // namespace textstore
 
 using textstore::blocks;
 using textstore::cuts;
@@ -23,26 +23,35 @@ using textstore::lines;
 
 namespace {
 
-bool repeating() { return textstore::dotRepeatingHook && textstore::dotRepeatingHook(); }
+bool repeating() {
+    return textstore::dotRepeatingHook && textstore::dotRepeatingHook();
+}
 
-bool isLower(int c) { return c >= 'a' && c <= 'z'; }
-bool isUpper(int c) { return c >= 'A' && c <= 'Z'; }
+bool isLower(int c) {
+    return c >= 'a' && c <= 'z';
+}
+bool isUpper(int c) {
+    return c >= 'A' && c <= 'Z';
+}
 
 // The byte offset of a position inside block k, which holds its line.
 int offsetInBlock(const char* data, int k, Position p) {
     const char* q = data;
     const char* end = data + BlockSize - 1;
     for (LineNumber skip = lineOf(p) - blocks.lastLine[k - 1] - 1; skip > 0 && q < end; skip--) {
-        const char* feed = static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q)));
+        const char* feed =
+            static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q)));
         if (!feed) return static_cast<int>(end - data);
         q = feed + 1;
     }
     return static_cast<int>(q - data) + columnOf(p);
 }
 
-}  // namespace
+} // namespace
 
-void selectCutBuffer(int name) { cuts.selected = name; }
+void selectCutBuffer(int name) {
+    cuts.selected = name;
+}
 
 void cutText(Position from, Position to) {
     bool lineMode = columnOf(from) == 0 && columnOf(to) == 0;
@@ -101,7 +110,8 @@ void cutText(Position from, Position to) {
     }
     syncBlocks();
     int k1 = blockOfLine(lineOf(from));
-    buffer->startOffset = static_cast<uint16_t>(offsetInBlock(getBlock(static_cast<uint16_t>(k1)), k1, from));
+    buffer->startOffset =
+        static_cast<uint16_t>(offsetInBlock(getBlock(static_cast<uint16_t>(k1)), k1, from));
     int k2 = k1;
     while (k2 < HeaderEntries - 1 && blocks.lastLine[k2] < lineOf(to)) k2++;
     int endOffset = 0;
@@ -165,7 +175,8 @@ Position pasteText(Position at, bool after, bool returnEnd) {
         at = lineStart(at);
         if (after) at += BlockSize;
     } else if (after) {
-        bool emptyLine = lineOf(at) >= 1 && lineOf(at) <= blocks.lineCount && fetchLine(lineOf(at))[0] == '\0';
+        bool emptyLine =
+            lineOf(at) >= 1 && lineOf(at) <= blocks.lineCount && fetchLine(lineOf(at))[0] == '\0';
         if (!(columnOf(at) == 0 && emptyLine)) at++;
     }
     lines.marks[CutWorkMarkStart] = at;
@@ -217,7 +228,8 @@ void readCutBlock(CutBuffer& buffer, int index) {
         tempFileName(buffer.tempNumber, name, sizeof name);
         handle = host::openBinaryFile(name, false);
     }
-    long got = handle >= 0 ? host::readAt(handle, 2048L * buffer.blocks[index], scratch, BlockSize) : -1;
+    long got =
+        handle >= 0 ? host::readAt(handle, 2048L * buffer.blocks[index], scratch, BlockSize) : -1;
     if (own && handle >= 0) host::closeHandle(handle);
     if (got < BlockSize) {
         if (got < 0) got = 0;
@@ -266,7 +278,8 @@ void markCutBufferBlocksUsed(uint16_t tempNumber, uint8_t* freeMap) {
         if (b.blockCount <= 0 || b.tempNumber != tempNumber) return;
         for (int i = 0; i < b.blockCount; i++) {
             BlockNumber n = b.blocks[i];
-            if (n < FreeMapBlocks) freeMap[n / 8] = static_cast<uint8_t>(freeMap[n / 8] & ~(1u << (n % 8)));
+            if (n < FreeMapBlocks)
+                freeMap[n / 8] = static_cast<uint8_t>(freeMap[n / 8] & ~(1u << (n % 8)));
         }
     };
     for (const CutBuffer& b : cuts.numbered) mark(b);

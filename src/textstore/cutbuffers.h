@@ -7,26 +7,26 @@
 #include <cstdint>
 
 struct CutBuffer {
-    BlockNumber* blocks;  // allocated per cut
-    int16_t blockCount;   // 0 = empty
+    BlockNumber* blocks; // allocated per cut
+    int16_t blockCount;  // 0 = empty
     uint16_t startOffset;
-    uint16_t endOffset;  // 0 = to the end of the last block's text
+    uint16_t endOffset; // 0 = to the end of the last block's text
     uint16_t tempNumber;
     uint8_t lineMode;
 };
 
-constexpr int NumberedBuffers = 9;   // "1".."9"
-constexpr int NamedBuffers = 27;     // a..z, then "."
-constexpr int DotBuffer = 26;        // the index of "." among the named buffers
+constexpr int NumberedBuffers = 9; // "1".."9"
+constexpr int NamedBuffers = 27;   // a..z, then "."
+constexpr int DotBuffer = 26;      // the index of "." among the named buffers
 
 namespace textstore {
 
 struct CutState {
     std::array<CutBuffer, NumberedBuffers> numbered;
     std::array<CutBuffer, NamedBuffers> named;
-    int selected;    // the name for the next cut or paste; 0 = none
-    int remembered;  // the name of the last cut or paste, for the "." repeat
-    std::array<char, BlockSize> scratch;  // the scratch block: valid until its next use
+    int selected;                        // the name for the next cut or paste; 0 = none
+    int remembered;                      // the name of the last cut or paste, for the "." repeat
+    std::array<char, BlockSize> scratch; // the scratch block: valid until its next use
 };
 
 extern CutState cuts;
@@ -34,7 +34,7 @@ extern CutState cuts;
 // True while the visual "." command replays a command; null (never) until visual mode sets it.
 extern bool (*dotRepeatingHook)();
 
-}  // namespace textstore
+} // namespace textstore
 
 void selectCutBuffer(int name);
 void cutText(Position from, Position to);

@@ -21,7 +21,7 @@ namespace textstore {
 
 FileState files = {};
 
-}  // namespace textstore
+} // namespace textstore
 
 using textstore::blocks;
 using textstore::files;
@@ -33,7 +33,9 @@ void copyName(std::array<char, 2048>& to, const char* name) {
     std::snprintf(to.data(), to.size(), "%s", name);
 }
 
-const char* plural(long n) { return n == 1 ? "" : "s"; }
+const char* plural(long n) {
+    return n == 1 ? "" : "s";
+}
 
 // Cleans the bytes just read, in place: NULs become 0x80, and with `beautify` the control
 // characters other than tab, line feed and form feed are dropped. Returns the bytes kept.
@@ -120,7 +122,7 @@ bool readIntoBlocks(int handle, const char* name, long& bytes) {
     }
 }
 
-}  // namespace
+} // namespace
 
 void checkModelines(LineNumber first, LineNumber last) {
     if (!options::state.modelines) return;
@@ -140,14 +142,17 @@ void checkModelines(LineNumber first, LineNumber last) {
     }
 }
 
-int loadText(const char* name) {
+int loadText(const char* given) {
+    // The name may be the current name itself, which is emptied below.
+    char name[BlockSize];
+    std::snprintf(name, sizeof name, "%s", given ? given : "");
     blocks.changeCounter++;
     redraw(0);
     files.currentName[0] = '\0';
     files.partialLoad = false;
     int handle = -1;
     host::FileStatus status{};
-    if (name && name[0]) {
+    if (name[0]) {
         copyName(files.currentName, name);
         handle = host::openUserFileForReading(name);
         if (handle < 0 && errno != ENOENT) {
@@ -247,7 +252,8 @@ bool besideName(const char* name, char* out, int size, unsigned attempt) {
     char folder[BlockSize];
     if (!host::folderOfName(name, folder, sizeof folder)) return false;
     char leaf[64];
-    std::snprintf(leaf, sizeof leaf, ".tmz_w%lx_%x", static_cast<unsigned long>(processId()), attempt);
+    std::snprintf(leaf, sizeof leaf, ".tmz_w%lx_%x", static_cast<unsigned long>(processId()),
+                  attempt);
     return joinPath(folder, leaf, out, size);
 }
 
@@ -258,7 +264,8 @@ bool besideName(const char* name, char* out, int size, unsigned attempt) {
 WriteOutcome writeWholeFile(const char* name, long& bytes) {
     host::FileStatus status;
     if (!host::fileStatus(name, status)) return WriteOutcome::CannotOpen;
-    if (status.exists && (!status.regular || !host::canWriteFile(name))) return WriteOutcome::CannotOpen;
+    if (status.exists && (!status.regular || !host::canWriteFile(name)))
+        return WriteOutcome::CannotOpen;
     bool inPlace = status.symbolicLink || (status.exists && status.links > 1);
     static unsigned attempts = 0;
     char beside[BlockSize];
@@ -315,7 +322,7 @@ bool isPartialSource(const char* name) {
            status.device == files.partialDevice && status.inode == files.partialInode;
 }
 
-}  // namespace
+} // namespace
 
 bool writeText(const char* name, bool bang) {
     if (!name || !name[0]) name = files.currentName.data();

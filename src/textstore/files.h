@@ -9,8 +9,8 @@
 namespace textstore {
 
 struct FileState {
-    std::array<char, 2048> currentName;    // empty when the text has no file
-    std::array<char, 2048> alternateName;  // the text given up before
+    std::array<char, 2048> currentName;   // empty when the text has no file
+    std::array<char, 2048> alternateName; // the text given up before
     LineNumber alternateLine;
     // The text holds only the first part of a file too large for the store: it may never be
     // written over that file (known by its device and inode), not even with "!".
@@ -21,7 +21,7 @@ struct FileState {
 
 extern FileState files;
 
-}  // namespace textstore
+} // namespace textstore
 
 int loadText(const char* name);
 bool writeText(const char* name, bool bang);

@@ -9,7 +9,7 @@ namespace textstore {
 
 LineState lines = {};
 
-}  // namespace textstore
+} // namespace textstore
 
 Position cursor = 0;
 
@@ -27,7 +27,8 @@ char* fetchLine(LineNumber line) {
         const char* data = getBlock(static_cast<uint16_t>(k));
         text = data;
         for (LineNumber skip = line - blocks.lastLine[k - 1] - 1; skip > 0; skip--) {
-            const char* feed = static_cast<const char*>(std::memchr(text, '\n', data + BlockSize - 1 - text));
+            const char* feed =
+                static_cast<const char*>(std::memchr(text, '\n', data + BlockSize - 1 - text));
             if (!feed) break;
             text = feed + 1;
         }

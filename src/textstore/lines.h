@@ -8,8 +8,8 @@
 
 constexpr int MarkCount = 29;
 constexpr int PreviousContextMark = 26;
-constexpr int CutWorkMarkStart = 27;  // the paste position
-constexpr int CutWorkMarkEnd = 28;    // the end of an appended cut
+constexpr int CutWorkMarkStart = 27; // the paste position
+constexpr int CutWorkMarkEnd = 28;   // the end of an appended cut
 
 namespace textstore {
 
@@ -38,7 +38,7 @@ struct LineState {
 
 extern LineState lines;
 
-}  // namespace textstore
+} // namespace textstore
 
 extern Position cursor;
 

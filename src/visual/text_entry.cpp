@@ -256,6 +256,7 @@ void controlO(Entry& e) {
         break;
     case 'j':
     case 'k':
+        moveCursor(e.cursor, e.cursor, 0);  // the column to keep is where the cursor is now
         result = moveLines(e.cursor, 1, key, 0);
         flags = KeepColumn;
         break;

@@ -158,6 +158,27 @@ TEST_F(CommandLine, CtrlVShowsACaretUntilTheNextKey) {
                 "row=\\[:a\\^\\] column=2");
 }
 
+// What the bottom row shows when the keys have run out (seen from the child of a death test).
+int reportRow(char* b, int room, int t) {
+    int n = scriptedKeys(b, room, t);
+    if (n == EndOfKeyboardInput)
+        std::fprintf(stderr, "row=[%s] column=%d\n", rowText(24).c_str(), console::cursorColumn());
+    return n;
+}
+
+TEST_F(CommandLine, BackspaceClearsOnlyInExMode) {
+    cmdline::echoKeys = echoOn;
+    char buffer[80];
+    keys::state.source = reportRow;
+    feed({"ab\b"});
+    EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
+                "row=\\[:ab\\] column=2");
+    EditorMode = Ex;
+    feed({"ab\b"});
+    EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
+                "row=\\[:a\\] column=2");
+}
+
 TEST_F(CommandLine, NothingShownWhenKeysAreNotTyped) {
     console::moveTo(24, 0);
     putString("status");

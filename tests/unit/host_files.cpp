@@ -71,14 +71,18 @@ TEST_F(HostFiles, ReadingIsTextMode) {
         {"CR LF", "a\r\nb\r\n", "a\nb\n"},
         {"lone CR", "a\rb\r\r\n", "a\rb\r\n"},
         {"CR at the end", "ab\r", "ab\r"},
-        {"Ctrl-Z ends it", "ab\r\n\x1a" "cd\r\n", "ab\n"},
+        {"Ctrl-Z ends it",
+         "ab\r\n\x1a"
+         "cd\r\n",
+         "ab\n"},
         {"CR then Ctrl-Z", "ab\r\x1a", "ab\r"},
         {"LF alone", "x\ny\n", "x\ny\n"},
         {"NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
     };
     for (const Case& c : cases) {
         put(path("t"), c.disk);
-        for (long chunk : {1L, 2L, 3L, 7L, 4096L}) EXPECT_EQ(readText(path("t"), chunk), c.text) << c.what << " chunk " << chunk;
+        for (long chunk : {1L, 2L, 3L, 7L, 4096L})
+            EXPECT_EQ(readText(path("t"), chunk), c.text) << c.what << " chunk " << chunk;
     }
 }
 
@@ -99,7 +103,7 @@ TEST_F(HostFiles, WritingPutsCarriageReturnsBeforeLineFeeds) {
     int h = host::createUserFile(path("w").c_str());
     ASSERT_GE(h, 0);
     std::string text = "one\ntwo\n\nlast";
-    text += std::string(5000, '\n');  // more than one output chunk of line feeds
+    text += std::string(5000, '\n'); // more than one output chunk of line feeds
     ASSERT_TRUE(host::writeUserFile(h, text.data(), static_cast<long>(text.size())));
     ASSERT_TRUE(host::closeUserFile(h));
     std::string expected = "one\r\ntwo\r\n\r\nlast";
@@ -126,7 +130,7 @@ TEST_F(HostFiles, InjectedWriteFailure) {
     EXPECT_FALSE(host::writeUserFile(h, "abc\ndef\n", 8));
     EXPECT_EQ(errno, ENOSPC);
     host::closeUserFile(h);
-    EXPECT_EQ(get(path("f")), "abc\r\n");  // exactly the bytes allowed went out
+    EXPECT_EQ(get(path("f")), "abc\r\n"); // exactly the bytes allowed went out
     host::failUserWritesAfter(-1);
     h = host::createUserFile(path("f").c_str());
     EXPECT_TRUE(host::writeUserFile(h, "abc\n", 4));
@@ -139,7 +143,7 @@ TEST_F(HostFiles, TheEnvironmentVariableSetsTheFailure) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         ::setenv("TAMZO_FAIL_WRITE_AFTER", "3", 1);
-        host::failUserWritesAfter(host::FailAsTheEnvironmentSays);  // as at the start of a run
+        host::failUserWritesAfter(host::FailAsTheEnvironmentSays); // as at the start of a run
         int h = host::createUserFile(name.c_str());
         bool ok = host::writeUserFile(h, "abcdef", 6);
         host::closeUserFile(h);
@@ -166,7 +170,7 @@ TEST_F(HostFiles, BinaryFilesAreExclusiveAndPrivate) {
     EXPECT_EQ(host::handleLength(h), 6144);
     char back[2048] = {};
     EXPECT_EQ(host::readAt(h, 4096, back, 2048), 2048);
-    EXPECT_EQ(std::memcmp(block, back, 2048), 0);  // no translation of any byte
+    EXPECT_EQ(std::memcmp(block, back, 2048), 0); // no translation of any byte
     EXPECT_EQ(host::readAt(h, 6000, back, 2048), 144);
     host::closeHandle(h);
 }
@@ -212,4 +216,4 @@ TEST_F(HostFiles, StatusAndNames) {
     EXPECT_FALSE(host::fileExists(path("t").c_str()));
 }
 
-}  // namespace
+} // namespace

@@ -206,6 +206,42 @@ TEST_F(Redraw, CharattrOnlyInTheFullConfiguration) {
     EXPECT_EQ(screenColumn(makePosition(1, 9), testLines[0].c_str(), false), 9);
 }
 
+#ifndef TAMZO_REDUCED
+TEST_F(Redraw, SelectionIsShownInTheVisibleRole) {
+    setText({"abcdef", "ghijkl", "mnopqr"});
+    repaint(1);
+    const uint8_t visible = console::roleAttribute(RoleVisible);
+    const uint8_t normal = console::roleAttribute(RoleNormal);
+    ASSERT_NE(visible, normal);
+    // Characters: from the mark to the cursor, both ends included, in either order.
+    redrawing::setSelection(makePosition(2, 1), makePosition(1, 4), false);
+    redraw(makePosition(2, 1));
+    std::string roles;
+    for (int row = 0; row < 3; row++) {
+        for (int c = 0; c < 6; c++)
+            roles += console::cellAt(row, c).attribute == visible ? 'v' : '.';
+        roles += '|';
+    }
+    EXPECT_EQ(roles, "....vv|vv....|......|");
+    EXPECT_EQ(rowText(1), "ghijkl");
+    // Whole lines.
+    redrawing::setSelection(makePosition(2, 3), makePosition(3, 0), true);
+    redraw(makePosition(3, 0));
+    roles.clear();
+    for (int row = 0; row < 3; row++) {
+        for (int c = 0; c < 6; c++)
+            roles += console::cellAt(row, c).attribute == visible ? 'v' : '.';
+        roles += '|';
+    }
+    EXPECT_EQ(roles, "......|vvvvvv|vvvvvv|");
+    // Ending the selection repaints its lines plainly.
+    redrawing::setSelection(0, 0, false);
+    redraw(makePosition(3, 0));
+    EXPECT_NE(console::cellAt(1, 0).attribute, visible);
+    EXPECT_NE(console::cellAt(2, 5).attribute, visible);
+}
+#endif
+
 TEST_F(Redraw, WindowRegionShowsAtSignsOutsideIt) {
     options::state.window.value = 5;
     setLines(100);

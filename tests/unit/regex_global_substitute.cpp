@@ -61,23 +61,34 @@ void beginChange(bool) {
 void endChange() {
     groupDepth--;
 }
-// Whole lines only, as the handlers use it: lines [from, to) become the lines of the new text.
+// Any span of characters: the text is seen as its lines each ended by a line feed, the bytes
+// from `from` up to `to` are replaced and the result is split into lines again.
 void changeText(Position from, Position to, const char* newText) {
     changes++;
-    std::vector<std::string> replacement;
+    std::string whole;
+    std::vector<size_t> lineStart;
+    for (const std::string& line : text) {
+        lineStart.push_back(whole.size());
+        whole += line + "\n";
+    }
+    lineStart.push_back(whole.size());
+    auto offset = [&](Position at) {
+        size_t line = static_cast<size_t>(lineOf(at));
+        if (line > text.size()) return whole.size();
+        return lineStart[line - 1] + static_cast<size_t>(at % 2048);
+    };
+    whole.replace(offset(from), offset(to) - offset(from), newText);
+    text.clear();
     std::string current;
-    for (const char* p = newText; *p; p++) {
-        if (*p == '\n') {
-            replacement.push_back(current);
+    for (char c : whole) {
+        if (c == '\n') {
+            text.push_back(current);
             current.clear();
         } else {
-            current += *p;
+            current += c;
         }
     }
-    auto first = text.begin() + (lineOf(from) - 1);
-    auto last = text.begin() + std::min<size_t>(text.size(), static_cast<size_t>(lineOf(to) - 1));
-    text.erase(first, last);
-    text.insert(text.begin() + (lineOf(from) - 1), replacement.begin(), replacement.end());
+    if (!current.empty()) text.push_back(current);
     textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
 }
 void putChar(int c) {

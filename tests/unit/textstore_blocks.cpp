@@ -31,7 +31,8 @@ std::string blockOnDisk(const std::string& file, int number) {
 }
 
 int entryOnDisk(const std::string& block0, int k) {
-    return static_cast<unsigned char>(block0[2 * k]) | (static_cast<unsigned char>(block0[2 * k + 1]) << 8);
+    return static_cast<unsigned char>(block0[2 * k]) |
+           (static_cast<unsigned char>(block0[2 * k + 1]) << 8);
 }
 
 TEST_F(Blocks, TempFileNameFollowsTheDirectoryOption) {
@@ -60,7 +61,8 @@ TEST_F(Blocks, EachTextGetsTheNextTempNumber) {
     load("one\n");
     EXPECT_EQ(blocks.tempNumber, before + 1);
     char expected[512];
-    std::snprintf(expected, sizeof expected, "%s/tmz_%lx.%x", folder.c_str(), processId(), before + 1u);
+    std::snprintf(expected, sizeof expected, "%s/tmz_%lx.%x", folder.c_str(), processId(),
+                  before + 1u);
     EXPECT_EQ(tempName(), expected);
     EXPECT_TRUE(exists(tempName()));
     struct stat st;
@@ -73,12 +75,12 @@ TEST_F(Blocks, EachTextGetsTheNextTempNumber) {
 }
 
 TEST_F(Blocks, LayoutOnDiskByteForByte) {
-    std::string text = hundredCharLines(20 * 300);  // 300 blocks: entries above 255
+    std::string text = hundredCharLines(20 * 300); // 300 blocks: entries above 255
     load(text);
     std::string temp = tempName();
     // The header on disk is still the all-zero one of creation.
     EXPECT_EQ(blockOnDisk(temp, 0), std::string(BlockSize, '\0'));
-    beginChange(false);  // the outermost group writes the header
+    beginChange(false); // the outermost group writes the header
     endChange();
     std::string header = blockOnDisk(temp, 0);
     EXPECT_EQ(entryOnDisk(header, 0), 0);
@@ -88,13 +90,14 @@ TEST_F(Blocks, LayoutOnDiskByteForByte) {
         ASSERT_NE(blocks.header[k], 0) << k;
     }
     for (int k = 301; k < HeaderEntries; k++) ASSERT_EQ(entryOnDisk(header, k), 0) << k;
-    EXPECT_GT(entryOnDisk(header, 300), 255);  // the high byte is in use and comes second
+    EXPECT_GT(entryOnDisk(header, 300), 255); // the high byte is in use and comes second
 
     // Block 1: the full path, NUL padded.
     std::string expectedName = path("file.txt");
     std::string nameBlock = blockOnDisk(temp, 1);
     EXPECT_EQ(nameBlock.substr(0, expectedName.size()), expectedName);
-    EXPECT_EQ(nameBlock.substr(expectedName.size()), std::string(BlockSize - expectedName.size(), '\0'));
+    EXPECT_EQ(nameBlock.substr(expectedName.size()),
+              std::string(BlockSize - expectedName.size(), '\0'));
 
     // Text blocks: whole lines, NUL padded, in header order.
     std::string rebuilt;
@@ -126,7 +129,9 @@ TEST_F(Blocks, StoreFileNameMakesNamesComplete) {
     const struct {
         const char* name;
         std::string stored;
-    } cases[] = {{"readme", std::string(cwd) + "/readme"}, {"/abs/name", "/abs/name"}, {"", std::string(cwd) + "/foo"}};
+    } cases[] = {{"readme", std::string(cwd) + "/readme"},
+                 {"/abs/name", "/abs/name"},
+                 {"", std::string(cwd) + "/foo"}};
     for (const auto& c : cases) {
         storeFileName(c.name);
         std::string block = blockOnDisk(tempName(), 1);
@@ -162,7 +167,7 @@ TEST_F(Blocks, ChangedBlocksGoToFreshBlocksNeverOverTheirOldCopy) {
     endChange();
     syncBlocks();
     EXPECT_NE(blocks.header[2], old2);
-    EXPECT_EQ(blockOnDisk(tempName(), old2), oldCopy);  // the undo state is intact
+    EXPECT_EQ(blockOnDisk(tempName(), old2), oldCopy); // the undo state is intact
     std::string fresh = blockOnDisk(tempName(), blocks.header[2]);
     EXPECT_EQ(fresh.substr(0, 6), "CHANGE");
 }
@@ -177,7 +182,8 @@ TEST_F(Blocks, TheTwoMostRecentSlotsAreNeverTheVictim) {
         bool cached = false;
         for (const CacheSlot& s : blocks.slots) cached = cached || s.index == k;
         char* data = getBlock(k);
-        EXPECT_EQ(blocks.changeCounter, counter + (cached ? 0u : 1u)) << "a load advances the counter";
+        EXPECT_EQ(blocks.changeCounter, counter + (cached ? 0u : 1u))
+            << "a load advances the counter";
         ASSERT_EQ(blocks.slots[blocks.mostRecent].index, k);
         if (previous && previous != k) {
             ASSERT_EQ(blocks.slots[blocks.usedBefore].index, previous) << "after " << k;
@@ -193,7 +199,7 @@ TEST_F(Blocks, TheTwoMostRecentSlotsAreNeverTheVictim) {
     BlockNumber old5 = blocks.header[5];
     data[0] = 'Z';
     markBlockDirty(data);
-    for (uint16_t k = 6; k <= 11; k++) getBlock(k);  // pushes block 5 out
+    for (uint16_t k = 6; k <= 11; k++) getBlock(k); // pushes block 5 out
     bool still = false;
     for (const CacheSlot& s : blocks.slots) still = still || s.index == 5;
     EXPECT_FALSE(still);
@@ -217,7 +223,7 @@ TEST_F(Blocks, AnEmptiedBlockIsRemovedAndTheCacheFollows) {
     EXPECT_EQ(blocks.header[4], 0);
     EXPECT_EQ(blocks.lastLine[3], 60);
     EXPECT_EQ(blocks.lastLine[4], BeyondLastLine);
-    char* moved = getBlock(3);  // the slot that held block 4 now holds index 3
+    char* moved = getBlock(3); // the slot that held block 4 now holds index 3
     EXPECT_EQ(std::string(moved, 6), "000060");
     checkStoreInvariants();
 }
@@ -229,7 +235,7 @@ TEST_F(Blocks, InsertBlockMakesRoomAndReturnsAnEmptyBlock) {
     EXPECT_EQ(std::string(fresh, BlockSize), std::string(BlockSize, '\0'));
     EXPECT_EQ(blocks.lastLine[2], blocks.lastLine[1]);
     EXPECT_EQ(blocks.lastLine[3], 40);
-    EXPECT_EQ(std::string(getBlock(3), 6), "000020");  // the old block 2, now index 3
+    EXPECT_EQ(std::string(getBlock(3), 6), "000020"); // the old block 2, now index 3
     std::memcpy(fresh, "new\n", 4);
     markBlockDirty(fresh);
     EXPECT_EQ(blocks.lineCount, 61);
@@ -257,14 +263,15 @@ TEST_F(Blocks, FreeBlocksAreCollectedAndReused) {
         syncBlocks();
         if (round == 2) sizeAfterFirst = static_cast<long>(readFile(temp).size());
     }
-    EXPECT_EQ(static_cast<long>(readFile(temp).size()), sizeAfterFirst) << "the file stopped growing";
+    EXPECT_EQ(static_cast<long>(readFile(temp).size()), sizeAfterFirst)
+        << "the file stopped growing";
     EXPECT_LE(sizeAfterFirst, 8L * BlockSize);
     // The lowest free block is taken first.
     blocks.freeMap.fill(0);
-    blocks.freeMap[2] = 0x30;  // blocks 20 and 21
+    blocks.freeMap[2] = 0x30; // blocks 20 and 21
     EXPECT_EQ(allocateBlock(), 20 * BlockSize);
     EXPECT_EQ(allocateBlock(), 21 * BlockSize);
-    EXPECT_EQ(allocateBlock(), static_cast<int32_t>(readFile(temp).size()));  // none free: append
+    EXPECT_EQ(allocateBlock(), static_cast<int32_t>(readFile(temp).size())); // none free: append
 }
 
 TEST_F(Blocks, CutBufferBlocksAreKeptByTheCollection) {
@@ -277,7 +284,7 @@ TEST_F(Blocks, CutBufferBlocksAreKeptByTheCollection) {
     beginChange(false);
     deleteText(makePosition(1, 0), makePosition(41, 0));
     endChange();
-    beginChange(false);  // now neither header lists the yanked block
+    beginChange(false); // now neither header lists the yanked block
     endChange();
     EXPECT_FALSE((blocks.freeMap[held / 8] >> (held % 8)) & 1);
     selectCutBuffer('q');
@@ -290,7 +297,7 @@ TEST_F(Blocks, UnreadableHeaderStopsReuseUntilTheNextCollection) {
     load("a\nb\n");
     std::string temp = tempName();
     int good = blocks.tempHandle;
-    blocks.tempHandle = ::open(temp.c_str(), O_WRONLY);  // reads fail on this handle
+    blocks.tempHandle = ::open(temp.c_str(), O_WRONLY); // reads fail on this handle
     std::string shown = messagesOf([] { collectFreeBlocks(); });
     EXPECT_EQ(shown, "garbage() failed to read oldhdr??\n");
     for (uint8_t byte : blocks.freeMap) ASSERT_EQ(byte, 0);
@@ -307,7 +314,7 @@ TEST_F(Blocks, ShortReadOfABlockIsReported) {
     resetBlocks();
     HeaderBlock saved = blocks.header;
     (void)saved;
-    blocks.header[1] = 900;  // far past the end of the file
+    blocks.header[1] = 900; // far past the end of the file
     std::string shown = messagesOf([] { getBlock(1); });
     EXPECT_EQ(shown, "Error reading back from tmp file!\n");
 }
@@ -321,7 +328,7 @@ TEST_F(Blocks, SyncOptionReopensTheFile) {
     syncBlocks();
     EXPECT_GE(blocks.tempHandle, 0);
     EXPECT_EQ(textOf(), "ba\n");
-    resetBlocks();  // read back through the reopened handle
+    resetBlocks(); // read back through the reopened handle
     HeaderBlock onDisk;
     ASSERT_TRUE(readHeaderBlock(onDisk));
     options::state.sync = 0;
@@ -329,7 +336,8 @@ TEST_F(Blocks, SyncOptionReopensTheFile) {
 
 TEST_F(Blocks, UndoSwapsTheHeader) {
     std::string shown = load("one\ntwo\nthree\n");
-    EXPECT_EQ(messagesOf([] { EXPECT_FALSE(undoChange()); }), "You haven't modified this file yet.\n");
+    EXPECT_EQ(messagesOf([] { EXPECT_FALSE(undoChange()); }),
+              "You haven't modified this file yet.\n");
     cursor = makePosition(2, 1);
     beginChange(false);
     deleteText(makePosition(2, 0), makePosition(3, 0));
@@ -343,8 +351,8 @@ TEST_F(Blocks, UndoSwapsTheHeader) {
     EXPECT_TRUE(undoChange());
     EXPECT_GT(blocks.changeCounter, counter);
     EXPECT_EQ(textOf(), "one\ntwo\nthree\n");
-    EXPECT_EQ(cursor, makePosition(2, 1));  // where the undone change began
-    EXPECT_TRUE(undoChange());  // the undo of an undo
+    EXPECT_EQ(cursor, makePosition(2, 1)); // where the undone change began
+    EXPECT_TRUE(undoChange());             // the undo of an undo
     EXPECT_EQ(textOf(), "zero\none\nthree\n");
     checkStoreInvariants();
 }
@@ -364,7 +372,7 @@ TEST_F(Blocks, UndoBringsTheCursorWithinTheText) {
     EXPECT_EQ(textOf(), "one\ntwo\nthree\n");
     ASSERT_TRUE(undoChange());
     EXPECT_EQ(textOf(), "two\nthree\n");
-    EXPECT_EQ(cursor, makePosition(2, 0));  // line 3 no longer exists
+    EXPECT_EQ(cursor, makePosition(2, 0)); // line 3 no longer exists
 }
 
-}  // namespace
+} // namespace

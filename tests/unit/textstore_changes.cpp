@@ -32,14 +32,14 @@ TEST_F(Changes, FetchLineCopiesOneLineAndRemembersTheNext) {
     EXPECT_STREQ(fetchLine(2), "second");
     EXPECT_STREQ(fetchLine(3), "");
     EXPECT_STREQ(fetchLine(4), "fourth");
-    EXPECT_EQ(lines.nextLine, 0);  // the last line of its block
+    EXPECT_EQ(lines.nextLine, 0); // the last line of its block
     fetchLine(1);
     EXPECT_EQ(lines.nextLine, 2);
     fetchCurrentLine(2);
     EXPECT_STREQ(lines.currentText, "second");
     EXPECT_EQ(lines.currentLength, 6);
     EXPECT_EQ(lines.currentLine, 2);
-    fetchLine(4);  // overwrites the buffer: the cache must know
+    fetchLine(4); // overwrites the buffer: the cache must know
     EXPECT_EQ(lines.currentCounter, 0u);
     fetchCurrentLine(2);
     EXPECT_STREQ(lines.currentText, "second");
@@ -80,8 +80,8 @@ TEST_F(Changes, DeletingAcrossBlocksJoinsTheLine) {
     load(linesOf({1000, 1000, 1000, 1000, 1000, 1000}));
     ASSERT_EQ(blockOfLine(3), 2);
     ASSERT_EQ(blockOfLine(5), 3);
-    lines.marks[0] = makePosition(5, 700);  // a character after the end of the deletion
-    lines.marks[1] = makePosition(4, 10);   // inside it
+    lines.marks[0] = makePosition(5, 700); // a character after the end of the deletion
+    lines.marks[1] = makePosition(4, 10);  // inside it
     change([] { deleteText(makePosition(3, 400), makePosition(5, 600)); });
     EXPECT_EQ(blocks.lineCount, 4);
     EXPECT_EQ(std::string(fetchLine(3)), std::string(400, 'c') + std::string(400, 'e'));
@@ -106,11 +106,12 @@ TEST_F(Changes, AJoinThatWouldMakeAnOverlongLineIsRefused) {
     std::string text = linesOf({10, 2000, 2000, 10});
     load(text);
     uint16_t flags = blocks.textFlags;
-    std::string shown = messagesOf([&] { change([] { deleteText(makePosition(2, 1500), makePosition(3, 100)); }); });
+    std::string shown = messagesOf(
+        [&] { change([] { deleteText(makePosition(2, 1500), makePosition(3, 100)); }); });
     EXPECT_EQ(shown, "Line too long: change refused\n");
     EXPECT_TRUE(lines.refused);
     EXPECT_EQ(textOf(), text);
-    EXPECT_EQ(blocks.textFlags, flags);  // nothing changed, so nothing to mark modified
+    EXPECT_EQ(blocks.textFlags, flags); // nothing changed, so nothing to mark modified
     // The same join of a shorter piece is fine.
     change([] { deleteText(makePosition(2, 100), makePosition(3, 100)); });
     EXPECT_EQ(std::string(fetchLine(2)), std::string(100, 'b') + std::string(1900, 'c'));
@@ -126,13 +127,13 @@ TEST_F(Changes, InsertingALineFeedSplitsTheLineAndMovesItsMarks) {
     EXPECT_EQ(lines.marks[0], makePosition(2, 3));
     EXPECT_EQ(lines.marks[1], makePosition(1, 1));
     EXPECT_EQ(lines.marks[2], makePosition(3, 2));
-    EXPECT_EQ(fetchLine(2)[3], 'e');  // the same character as before
+    EXPECT_EQ(fetchLine(2)[3], 'e'); // the same character as before
 }
 
 TEST_F(Changes, InsertingOnOneLineMovesLaterMarksRight) {
     load("abcdef\n");
     lines.marks[0] = makePosition(1, 3);
-    lines.marks[1] = makePosition(1, 2);  // at the insertion point: it moves too
+    lines.marks[1] = makePosition(1, 2); // at the insertion point: it moves too
     change([] { insertText(makePosition(1, 2), "XY"); });
     EXPECT_EQ(textOf(), "abXYcdef\n");
     EXPECT_EQ(lines.marks[0], makePosition(1, 5));
@@ -159,13 +160,14 @@ TEST_F(Changes, InsertingIntoAFullBlockOpensOneNewBlock) {
     EXPECT_EQ(textBlockCount(), 3);
     EXPECT_EQ(blocks.lastLine[1], 1);
     EXPECT_EQ(blocks.lastLine[3], lastOfSecond);
-    EXPECT_EQ(std::string(fetchLine(1)), std::string(500, 'a') + "0123456789" + std::string(520, 'a'));
+    EXPECT_EQ(std::string(fetchLine(1)),
+              std::string(500, 'a') + "0123456789" + std::string(520, 'a'));
     checkStoreInvariants();
 }
 
 TEST_F(Changes, SmallNeighbourBlocksAreMergedBack) {
     load(linesOf({1020, 1020, 1020, 1020}));
-    change([] { deleteText(makePosition(2, 0), makePosition(4, 0)); });  // two blocks of one line
+    change([] { deleteText(makePosition(2, 0), makePosition(4, 0)); }); // two blocks of one line
     ASSERT_EQ(textBlockCount(), 2);
     change([] { insertText(makePosition(1, 0), "x"); });
     EXPECT_EQ(textBlockCount(), 1);
@@ -180,11 +182,11 @@ TEST_F(Changes, ChangeTextOfOneCharacter) {
     lines.textChanged = 0;
     blocks.textFlags = 0;
     uint32_t counter = blocks.changeCounter;
-    change([] { changeText(makePosition(1, 1), makePosition(1, 2), "b"); });  // the same character
+    change([] { changeText(makePosition(1, 1), makePosition(1, 2), "b"); }); // the same character
     EXPECT_EQ(blocks.changeCounter, counter);
     EXPECT_EQ(blocks.textFlags & (Modified | Undoable), 0);
     EXPECT_EQ(lines.textChanged, 0);
-    changeText(makePosition(1, 1), makePosition(1, 2), "X");  // makes its own group
+    changeText(makePosition(1, 1), makePosition(1, 2), "X"); // makes its own group
     EXPECT_EQ(textOf(), "aXc\n");
     EXPECT_TRUE(blocks.textFlags & Modified);
     EXPECT_TRUE(undoChange());
@@ -229,7 +231,7 @@ TEST_F(Changes, AnOverlongLineIsRefusedBeforeAnythingChanges) {
         std::string text;
         bool refused;
     } cases[] = {
-        {makePosition(1, 10), std::string(46, 'x'), false},  // exactly 2046
+        {makePosition(1, 10), std::string(46, 'x'), false}, // exactly 2046
         {makePosition(1, 10), std::string(47, 'x'), true},
         {makePosition(2, 0), std::string(2047, 'y') + "\n", true},
         {makePosition(2, 0), "a\n" + std::string(2100, 'y') + "\nb\n", true},
@@ -278,8 +280,12 @@ TEST_F(Changes, AChangeThatNeedsA1024thBlockIsRefused) {
         const char* what;
         void (*operation)();
     } cases[] = {
-        {"a long insertion", [] { insertText(makePosition(700, 0), std::string(1500, 'n').append("\n").c_str()); }},
-        {"a change that grows", [] { changeText(makePosition(800, 0), makePosition(800, 1), std::string(600, 'n').c_str()); }},
+        {"a long insertion",
+         [] { insertText(makePosition(700, 0), std::string(1500, 'n').append("\n").c_str()); }},
+        {"a change that grows",
+         [] {
+             changeText(makePosition(800, 0), makePosition(800, 1), std::string(600, 'n').c_str());
+         }},
         {"many lines", [] { insertText(makePosition(100, 0), std::string(3000, '\n').c_str()); }},
     };
     for (const Case& c : cases) {
@@ -316,4 +322,4 @@ TEST_F(Changes, AJoinNeedingA1024thBlockIsRefused) {
     EXPECT_EQ(textOf(), text);
 }
 
-}  // namespace
+} // namespace

@@ -74,7 +74,7 @@ TEST_F(Cuts, UpperCaseAppends) {
     load("first\nsecond\nthird\n");
     yank('a', makePosition(1, 0), makePosition(2, 0));
     yank('A', makePosition(3, 0), makePosition(4, 0));
-    EXPECT_EQ(textOf(), "first\nsecond\nthird\n");  // the yank changed nothing
+    EXPECT_EQ(textOf(), "first\nsecond\nthird\n"); // the yank changed nothing
     put('a', makePosition(2, 0), false);
     EXPECT_EQ(textOf(), "first\nfirst\nthird\nsecond\nthird\n");
 }
@@ -82,7 +82,7 @@ TEST_F(Cuts, UpperCaseAppends) {
 TEST_F(Cuts, AppendingCharactersToLinesMakesWholeLines) {
     load("alpha\nbeta gamma\n");
     yank('b', makePosition(1, 0), makePosition(2, 0));
-    yank('B', makePosition(2, 5), makePosition(2, 8));  // "gam" within a line
+    yank('B', makePosition(2, 5), makePosition(2, 8)); // "gam" within a line
     EXPECT_EQ(cuts.named[1].lineMode, 1);
     put('b', makePosition(2, 0), true);
     EXPECT_EQ(textOf(), "alpha\nbeta gamma\nalpha\nbeta gamma\n");
@@ -90,9 +90,9 @@ TEST_F(Cuts, AppendingCharactersToLinesMakesWholeLines) {
 
 TEST_F(Cuts, NumberedBuffersShiftAndTheRepeatWalksThem) {
     load("a\nb\nc\nd\n");
-    cut(0, makePosition(1, 0), makePosition(2, 0));  // a
-    cut(0, makePosition(1, 0), makePosition(2, 0));  // b
-    cut(0, makePosition(1, 0), makePosition(2, 0));  // c
+    cut(0, makePosition(1, 0), makePosition(2, 0)); // a
+    cut(0, makePosition(1, 0), makePosition(2, 0)); // b
+    cut(0, makePosition(1, 0), makePosition(2, 0)); // c
     EXPECT_EQ(textOf(), "d\n");
     put('1', makePosition(1, 0), true);
     repeatingNow = true;
@@ -127,16 +127,16 @@ TEST_F(Cuts, EmptyAndInvalidBuffers) {
 
 TEST_F(Cuts, CharacterPasteAfterTheCursor) {
     load("abc\n\nxyz\n");
-    yank('c', makePosition(1, 1), makePosition(1, 2));  // "b"
-    put('c', makePosition(2, 0), true);                  // an empty line: column 0
+    yank('c', makePosition(1, 1), makePosition(1, 2)); // "b"
+    put('c', makePosition(2, 0), true);                // an empty line: column 0
     EXPECT_EQ(textOf(), "abc\nb\nxyz\n");
     Position end = 0;
     selectCutBuffer('c');
     beginChange(false);
-    end = pasteText(makePosition(3, 1), true, true);  // after the y
+    end = pasteText(makePosition(3, 1), true, true); // after the y
     endChange();
     EXPECT_EQ(textOf(), "abc\nb\nxybz\n");
-    EXPECT_EQ(end, makePosition(3, 2));  // the last pasted character
+    EXPECT_EQ(end, makePosition(3, 2)); // the last pasted character
 }
 
 TEST_F(Cuts, TextOfManyBlocksPastesInOrder) {
@@ -148,7 +148,8 @@ TEST_F(Cuts, TextOfManyBlocksPastesInOrder) {
     EXPECT_GT(cuts.named['m' - 'a'].blockCount, 4);
     // Change the text everywhere first: the yanked blocks must not change with it.
     beginChange(false);
-    for (LineNumber l = 1; l <= 200; l += 3) changeText(makePosition(l, 0), makePosition(l, 1), "#");
+    for (LineNumber l = 1; l <= 200; l += 3)
+        changeText(makePosition(l, 0), makePosition(l, 1), "#");
     endChange();
     beginChange(false);
     endChange();
@@ -168,7 +169,7 @@ TEST_F(Cuts, TextOfManyBlocksPastesInOrder) {
 TEST_F(Cuts, ALineYankEndingAtABlockEnd) {
     std::string text;
     for (int i = 0; i < 40; i++) text += std::string(100, static_cast<char>('a' + i % 26)) + "\n";
-    load(text);  // twenty lines in each of two blocks
+    load(text); // twenty lines in each of two blocks
     ASSERT_EQ(blocks.lastLine[1], 20);
     yank('e', makePosition(11, 0), makePosition(21, 0));
     const CutBuffer& e = cuts.named['e' - 'a'];
@@ -177,7 +178,7 @@ TEST_F(Cuts, ALineYankEndingAtABlockEnd) {
     char out[2048];
     EXPECT_EQ(cutBufferText('e', out, sizeof out), 1010);
     EXPECT_EQ(std::string(out), text.substr(1010, 1010));
-    EXPECT_EQ(cutBufferText('e', out, 1010), 1010);  // does not fit: length, nothing copied
+    EXPECT_EQ(cutBufferText('e', out, 1010), 1010); // does not fit: length, nothing copied
     EXPECT_EQ(cutBufferText('1', out, sizeof out), -1);
     EXPECT_EQ(cutBufferText('z', out, sizeof out), 0);
     put('e', makePosition(41, 0), false);
@@ -191,13 +192,13 @@ TEST_F(Cuts, NamedBuffersCarryTextToTheNextFile) {
     yank('a', makePosition(1, 0), makePosition(2, 0));
     yank(0, makePosition(1, 0), makePosition(2, 0));
     messagesOf([] { abandonText(true); });
-    EXPECT_TRUE(exists(first));  // a still refers to it
+    EXPECT_TRUE(exists(first)); // a still refers to it
     EXPECT_EQ(cuts.numbered[0].blockCount, 0);
     load("second\n", "second.txt");
     put('a', makePosition(1, 0), false);
     EXPECT_EQ(textOf(), "from the first file\nsecond\n");
     EXPECT_EQ(tempFiles(), 2);
-    yank('a', makePosition(2, 0), makePosition(3, 0));  // a is replaced: the first file goes
+    yank('a', makePosition(2, 0), makePosition(3, 0)); // a is replaced: the first file goes
     EXPECT_FALSE(exists(first));
     EXPECT_EQ(tempFiles(), 1);
 }
@@ -232,15 +233,15 @@ TEST_F(Cuts, ReleasingAllBuffersLeavesNoTempFile) {
 TEST_F(Cuts, TheDotBufferAndTheRememberedName) {
     load("abc\n");
     yank('.', makePosition(1, 0), makePosition(1, 2));
-    EXPECT_EQ(cuts.remembered, 0);  // "." is not remembered
+    EXPECT_EQ(cuts.remembered, 0); // "." is not remembered
     yank('x', makePosition(1, 1), makePosition(1, 3));
     EXPECT_EQ(cuts.remembered, 'x');
     put('.', makePosition(1, 0), false);
     EXPECT_EQ(textOf(), "ababc\n");
     repeatingNow = true;
-    put(0, makePosition(1, 0), false);  // repeats with x
+    put(0, makePosition(1, 0), false); // repeats with x
     repeatingNow = false;
     EXPECT_EQ(textOf(), "bcababc\n");
 }
 
-}  // namespace
+} // namespace

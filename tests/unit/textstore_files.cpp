@@ -5,6 +5,7 @@
 #include "host/files.h"
 
 #include <sys/mount.h>
+#include <sys/wait.h>
 
 using namespace support;
 using textstore::blocks;
@@ -39,16 +40,22 @@ TEST_F(Files, LoadingConvertsAndReports) {
         const char* what;
         std::string bytes;
         std::string text;
-        std::string messages;  // %s stands for the file's name
+        std::string messages; // %s stands for the file's name
         uint16_t flags;
     } cases[] = {
         {"empty file", "", "\n", "\"%s\"  1 line, 2 chars\n", 0},
         {"CR LF", "a\r\nbb\r\nccc\r\n", "a\nbb\nccc\n", "\"%s\"  3 lines, 12 chars\n", 0},
         {"lone CR stays", "a\rb\r\n", "a\rb\n", "\"%s\"  1 line, 5 chars\n", 0},
         {"missing last newline", "one\ntwo", "one\ntwo\n",
-         "\"%s\"  2 lines, 10 chars\nNewline characters have been inserted to break up long lines\n", AddedNewlines},
-        {"NULs", std::string("a\0b\n", 4), "a\x80" "b\n",
-         "\"%s\"  1 line, 5 chars\nThis file contained NULs.  They've been changed to \\x80 chars\n", HadNuls},
+         "\"%s\"  2 lines, 10 chars\nNewline characters have been inserted to break up long "
+         "lines\n",
+         AddedNewlines},
+        {"NULs", std::string("a\0b\n", 4),
+         "a\x80"
+         "b\n",
+         "\"%s\"  1 line, 5 chars\nThis file contained NULs.  They've been changed to \\x80 "
+         "chars\n",
+         HadNuls},
         {"Ctrl-Z ends the file", "kept\r\n\x1amore\r\n", "kept\n", "\"%s\"  1 line, 6 chars\n", 0},
         {"bytes above 127 stay", "\xe9\xff\n", "\xe9\xff\n", "\"%s\"  1 line, 4 chars\n", 0},
     };
@@ -59,7 +66,9 @@ TEST_F(Files, LoadingConvertsAndReports) {
         expected.replace(expected.find("%s"), 2, name);
         EXPECT_EQ(shown, expected) << c.what;
         EXPECT_EQ(textOf(), c.text) << c.what;
-        EXPECT_EQ(blocks.textFlags & (AddedNewlines | HadNuls | HadBackspaces | NoFile | ReadOnly), c.flags) << c.what;
+        EXPECT_EQ(blocks.textFlags & (AddedNewlines | HadNuls | HadBackspaces | NoFile | ReadOnly),
+                  c.flags)
+            << c.what;
         EXPECT_EQ(cursor, makePosition(1, 0));
         checkStoreInvariants();
         messagesOf([] { abandonText(true); });
@@ -70,7 +79,8 @@ TEST_F(Files, ALongLineIsCutAtEightyCharacters) {
     std::string line;
     for (int i = 0; i < 5000; i++) line += static_cast<char>('a' + i % 26);
     std::string shown = load(line + "\n");
-    EXPECT_NE(shown.find("Newline characters have been inserted to break up long lines"), std::string::npos);
+    EXPECT_NE(shown.find("Newline characters have been inserted to break up long lines"),
+              std::string::npos);
     ASSERT_EQ(blocks.lineCount, 38);
     std::string joined;
     for (LineNumber l = 1; l <= 37; l++) {
@@ -94,18 +104,21 @@ TEST_F(Files, NoNameAndMissingFile) {
     EXPECT_EQ(shown, "\"" + missing + "\" [NEW FILE]  1 line, 1 char\n");
     EXPECT_FALSE(blocks.textFlags & NoFile);
     EXPECT_STREQ(files.currentName.data(), missing.c_str());
-    EXPECT_FALSE(exists(missing));  // nothing is made until the text is written
+    EXPECT_FALSE(exists(missing)); // nothing is made until the text is written
 }
 
 TEST_F(Files, BeautifyDropsControlCharacters) {
     options::state.beautify = 1;
-    std::string shown = load("a\x07" "b\x1b" "c\td\fe\n");
+    std::string shown = load("a\x07"
+                             "b\x1b"
+                             "c\td\fe\n");
     EXPECT_EQ(textOf(), "abc\td\fe\n");
-    EXPECT_EQ(shown.find("Backspace"), std::string::npos);  // bell and escape vanish silently
+    EXPECT_EQ(shown.find("Backspace"), std::string::npos); // bell and escape vanish silently
     messagesOf([] { abandonText(true); });
     shown = load("ab\bc\n");
     EXPECT_EQ(textOf(), "abc\n");
-    EXPECT_NE(shown.find("Backspace characters deleted due to ':set beautify'\n"), std::string::npos);
+    EXPECT_NE(shown.find("Backspace characters deleted due to ':set beautify'\n"),
+              std::string::npos);
     EXPECT_TRUE(blocks.textFlags & HadBackspaces);
     messagesOf([] { abandonText(true); });
     options::state.beautify = 0;
@@ -120,7 +133,8 @@ TEST_F(Files, WritingPutsCarriageReturnsBackAndCounts) {
     std::string shown = write(nullptr, false, &ok);
     EXPECT_TRUE(ok);
     EXPECT_EQ(shown, "Wrote \"" + name + "\"  3 lines, 12 characters\n");
-    EXPECT_EQ(readFile(name), "a\r\nbb\r\nc\x80" "c\r\n");  // a NUL comes back as 0x80
+    EXPECT_EQ(readFile(name), "a\r\nbb\r\nc\x80"
+                              "c\r\n"); // a NUL comes back as 0x80
     EXPECT_EQ(leftovers(folder), 0);
 }
 
@@ -156,12 +170,18 @@ TEST_F(Files, WriteRefusals) {
         std::string message;
         bool written;
     } cases[] = {
-        {"other file exists", other, false, false, false, "File already exists - Use :w! to overwrite\n", false},
-        {"with bang", other, true, false, false, "Wrote \"" + other + "\"  1 lines, 6 characters\n", true},
-        {"with writeany", other, false, false, true, "Wrote \"" + other + "\"  1 lines, 6 characters\n", true},
-        {"readonly, own name", "", false, true, false, "\"" + path("file.txt") + "\" [READONLY] -- NOT WRITTEN\n", false},
-        {"readonly, own name, bang", "", true, true, false, "Wrote \"" + path("file.txt") + "\"  1 lines, 6 characters\n", true},
-        {"a folder", folder, true, false, false, "Can't write to \"" + folder + "\" -- NOT WRITTEN\n", false},
+        {"other file exists", other, false, false, false,
+         "File already exists - Use :w! to overwrite\n", false},
+        {"with bang", other, true, false, false, "Wrote \"" + other + "\"  1 lines, 6 characters\n",
+         true},
+        {"with writeany", other, false, false, true,
+         "Wrote \"" + other + "\"  1 lines, 6 characters\n", true},
+        {"readonly, own name", "", false, true, false,
+         "\"" + path("file.txt") + "\" [READONLY] -- NOT WRITTEN\n", false},
+        {"readonly, own name, bang", "", true, true, false,
+         "Wrote \"" + path("file.txt") + "\"  1 lines, 6 characters\n", true},
+        {"a folder", folder, true, false, false,
+         "Can't write to \"" + folder + "\" -- NOT WRITTEN\n", false},
         {"no such folder", path("none/x.txt"), false, false, false,
          "Can't write to \"" + path("none/x.txt") + "\" -- NOT WRITTEN\n", false},
     };
@@ -239,7 +259,7 @@ TEST_F(Files, ARealFullDiskLeavesTheFileAsItWas) {
     original += "\r\n";
     writeFile(name, original);
     std::string big;
-    for (int i = 0; i < 1000; i++) big += std::string(99, 'b') + "\n";  // 100 KB: does not fit
+    for (int i = 0; i < 1000; i++) big += std::string(99, 'b') + "\n"; // 100 KB: does not fit
     std::string bigName = path("big.txt");
     writeFile(bigName, big);
     messagesOf([&] { loadText(bigName.c_str()); });
@@ -283,7 +303,48 @@ TEST_F(Files, LinksAreWrittenInPlace) {
     endChange();
     write(nullptr, false, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(readFile(real), "hard via link old\r\n");  // both names still share the file
+    EXPECT_EQ(readFile(real), "hard via link old\r\n"); // both names still share the file
+}
+
+TEST_F(Files, AFolderThatTakesNoNewFilesIsWrittenInPlace) {
+    // A file the user may write in a folder the user may not add to: root runs it as nobody.
+    std::string dir = path("fixed");
+    std::string temps = path("temps");
+    std::string name = dir + "/f.txt";
+    ASSERT_EQ(::mkdir(dir.c_str(), 0755), 0);
+    ASSERT_EQ(::mkdir(temps.c_str(), 0777), 0);
+    ::chmod(temps.c_str(), 0777);
+    ::chmod(folder.c_str(), 0711);
+    writeFile(name, "old\r\n", 0666);
+    const uid_t nobody = 65534;
+    if (::geteuid() == 0) {
+        ASSERT_EQ(::chown(name.c_str(), nobody, nobody), 0);
+    } else {
+        ::chmod(dir.c_str(), 0555);
+    }
+    setString(options::state.directory, temps.c_str());
+    std::fflush(stdout);
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::geteuid() == 0 && (::setgid(nobody) != 0 || ::setuid(nobody) != 0)) _exit(3);
+        int quiet = ::open("/dev/null", O_WRONLY);
+        ::dup2(quiet, 1);
+        loadText(name.c_str());
+        beginChange(false);
+        insertText(makePosition(1, 0), "new ");
+        endChange();
+        bool ok = writeText(nullptr, false);
+        releaseAllCutBuffers();
+        _exit(ok ? 0 : 4);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ::chmod(dir.c_str(), 0755);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(readFile(name), "new old\r\n");
+    EXPECT_EQ(leftovers(dir), 0);
 }
 
 TEST_F(Files, ReadOnlyFilesLoadMarked) {
@@ -342,11 +403,14 @@ TEST_F(Files, AFileTooLargeLoadsInPartAndIsNeverWrittenOverItself) {
     std::string shown = messagesOf([&] { loadText(name.c_str()); });
     EXPECT_EQ(textBlockCount(), MaxTextBlocks);
     EXPECT_EQ(blocks.lineCount, 1023 * 20);
-    EXPECT_NE(shown.find("\"" + name + "\" too large: only 20460 lines loaded\n"), std::string::npos) << shown;
+    EXPECT_NE(shown.find("\"" + name + "\" too large: only 20460 lines loaded\n"),
+              std::string::npos)
+        << shown;
     EXPECT_TRUE(files.partialLoad);
     for (bool bang : {false, true}) {
         bool ok = true;
-        EXPECT_EQ(write(nullptr, bang, &ok), "\"" + name + "\" was loaded only in part -- NOT WRITTEN\n");
+        EXPECT_EQ(write(nullptr, bang, &ok),
+                  "\"" + name + "\" was loaded only in part -- NOT WRITTEN\n");
         EXPECT_FALSE(ok);
     }
     // Not under another name for the same file either.
@@ -420,8 +484,8 @@ TEST_F(Files, AbandonAndEndText) {
     insertText(makePosition(1, 0), "y");
     endChange();
     std::string temp = tempName();
-    EXPECT_TRUE(abandonText(true));  // the changes are dropped
-    EXPECT_EQ(readFile(name), "two\n");  // as it was loaded
+    EXPECT_TRUE(abandonText(true));     // the changes are dropped
+    EXPECT_EQ(readFile(name), "two\n"); // as it was loaded
     EXPECT_FALSE(exists(temp));
     EXPECT_EQ(blocks.textFlags, 0);
 
@@ -443,4 +507,4 @@ TEST_F(Files, AbandonAndEndText) {
     EXPECT_EQ(blocks.lineCount, 0);
 }
 
-}  // namespace
+} // namespace

@@ -62,7 +62,8 @@ struct Model {
     void normalizeDelete(Position& from, Position& to) const {
         from = clamp(from);
         to = clamp(to);
-        if (lineOf(to) > count() && columnOf(from) != 0) to = makePosition(count(), length(count()));
+        if (lineOf(to) > count() && columnOf(from) != 0)
+            to = makePosition(count(), length(count()));
     }
     void remove(Position from, Position to) {
         for (Position& m : marks) {
@@ -87,7 +88,8 @@ struct Model {
         std::string body = close ? t + "\n" : t;
         int feeds = 0;
         for (char c : body) feeds += c == '\n';
-        int tail = static_cast<int>(body.size() - (body.rfind('\n') == std::string::npos ? 0 : body.rfind('\n') + 1));
+        int tail = static_cast<int>(
+            body.size() - (body.rfind('\n') == std::string::npos ? 0 : body.rfind('\n') + 1));
         for (Position& m : marks) {
             if (m < at || m == 0) continue;
             if (lineOf(m) > lineOf(at))
@@ -105,7 +107,8 @@ struct Model {
         std::string line;
         if (lineOf(at) <= count()) {
             Position end = deleteEnd ? deleteEnd : at;
-            std::string rest = lineOf(end) <= count() ? text[lineOf(end) - 1].substr(columnOf(end)) : "";
+            std::string rest =
+                lineOf(end) <= count() ? text[lineOf(end) - 1].substr(columnOf(end)) : "";
             line = text[lineOf(at) - 1].substr(0, columnOf(at)) + t + rest;
         } else {
             line = t;
@@ -129,8 +132,11 @@ std::string randomText(std::mt19937& rng, bool allowLong) {
         length = std::uniform_int_distribution<int>(30, 6000)(rng);
     else
         length = allowLong ? std::uniform_int_distribution<int>(1500, 4500)(rng) : 200;
-    int feedEvery = std::uniform_int_distribution<int>(0, 3)(rng) == 0 ? 0 : std::uniform_int_distribution<int>(1, 90)(rng);
-    if (k >= 9 && std::uniform_int_distribution<int>(0, 1)(rng)) feedEvery = 2100;  // over-long lines
+    int feedEvery = std::uniform_int_distribution<int>(0, 3)(rng) == 0
+                        ? 0
+                        : std::uniform_int_distribution<int>(1, 90)(rng);
+    if (k >= 9 && std::uniform_int_distribution<int>(0, 1)(rng))
+        feedEvery = 2100; // over-long lines
     std::string s;
     for (int i = 0; i < length; i++) {
         if (feedEvery && std::uniform_int_distribution<int>(0, feedEvery)(rng) == 0)
@@ -160,7 +166,7 @@ Position nearbyPosition(std::mt19937& rng, const Model& m, Position a) {
     } else if (kind < 199) {
         l += std::uniform_int_distribution<LineNumber>(4, 120)(rng);
     } else {
-        return randomPosition(rng, m) + m.count() * BlockSize;  // past the end
+        return randomPosition(rng, m) + m.count() * BlockSize; // past the end
     }
     if (l > m.count() + 1) l = m.count() + 1;
     int len = l <= m.count() ? m.length(l) : 0;
@@ -183,12 +189,13 @@ void runSequence(Model_& test, unsigned seed, int steps) {
     std::string start;
     while (start.size() < 40 * 1900) {
         int len = std::uniform_int_distribution<int>(0, 120)(rng);
-        start += std::string(static_cast<size_t>(len), static_cast<char>('a' + start.size() % 26)) + "\n";
+        start += std::string(static_cast<size_t>(len), static_cast<char>('a' + start.size() % 26)) +
+                 "\n";
     }
     test.load(start);
     Model model;
     model.setFlat(start);
-    beginChange(false);  // the first undo point is the loaded text, as at start-up
+    beginChange(false); // the first undo point is the loaded text, as at start-up
     endChange();
     Model saved = model;
     bool undoable = false;
@@ -199,7 +206,7 @@ void runSequence(Model_& test, unsigned seed, int steps) {
         int inUse = textBlockCount();
         if (inUse < 20 && op >= 8 && op < 14) op = 2;
         if (inUse > 60 && op >= 2 && op < 8) op = 9;
-        if (op == 0 || op == 19) {  // set a mark
+        if (op == 0 || op == 19) { // set a mark
             int mark = std::uniform_int_distribution<int>(0, MarkCount - 1)(rng);
             Position p = model.clamp(randomPosition(rng, model));
             if (lineOf(p) > model.count()) p = makePosition(model.count(), 0);
@@ -259,8 +266,9 @@ void runSequence(Model_& test, unsigned seed, int steps) {
                         c = text[0];
                         return;
                     }
-                    expectRefusal = (from < to && !model.canDelete(from, to)) ||
-                                    (!text.empty() && !model.insertFits(from, text, from < to ? to : 0));
+                    expectRefusal =
+                        (from < to && !model.canDelete(from, to)) ||
+                        (!text.empty() && !model.insertFits(from, text, from < to ? to : 0));
                     changeText(a, b, text.c_str());
                     if (!expectRefusal) {
                         if (from < to) model.remove(from, to);
@@ -280,7 +288,8 @@ void runSequence(Model_& test, unsigned seed, int steps) {
         }
         ASSERT_EQ(blocks.lineCount, model.count());
         ASSERT_EQ(storeText(), model.flat());
-        for (int i = 0; i < MarkCount; i++) ASSERT_EQ(lines.marks[i], model.marks[i]) << "mark " << i;
+        for (int i = 0; i < MarkCount; i++)
+            ASSERT_EQ(lines.marks[i], model.marks[i]) << "mark " << i;
         for (int probe = 0; probe < 3; probe++) {
             LineNumber l = std::uniform_int_distribution<LineNumber>(1, model.count())(rng);
             ASSERT_EQ(std::string(fetchLine(l)), model.text[l - 1]) << "line " << l;
@@ -292,7 +301,8 @@ void runSequence(Model_& test, unsigned seed, int steps) {
     }
     ASSERT_EQ(textOf(), model.flat());
     if (std::getenv("TAMZO_MODEL_STATS"))
-        std::fprintf(stderr, "seed %u: %d lines, %d blocks at the end\n", seed, model.count(), textBlockCount());
+        std::fprintf(stderr, "seed %u: %d lines, %d blocks at the end\n", seed, model.count(),
+                     textBlockCount());
 }
 
 TEST_F(Model_, RandomChangesAgreeWithAVectorOfLines) {
@@ -304,4 +314,4 @@ TEST_F(Model_, RandomChangesAgreeWithAVectorOfLines) {
     }
 }
 
-}  // namespace
+} // namespace

@@ -43,7 +43,9 @@ inline void writeFile(const std::string& name, const std::string& bytes, mode_t 
     ::chmod(name.c_str(), mode);
 }
 
-inline bool exists(const std::string& name) { return ::access(name.c_str(), F_OK) == 0; }
+inline bool exists(const std::string& name) {
+    return ::access(name.c_str(), F_OK) == 0;
+}
 
 // Runs the operation with standard output going to a file and returns what it printed: in ex
 // mode every message is a line of its own.
@@ -127,4 +129,4 @@ class StoreTest : public ::testing::Test {
     std::string folder;
 };
 
-}  // namespace support
+} // namespace support

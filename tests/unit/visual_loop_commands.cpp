@@ -39,6 +39,8 @@ struct Case {
     int expectedColumn;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+
 class VisualTest : public support::StoreTest {
   protected:
     void SetUp() override {
@@ -97,7 +99,8 @@ const Case cases[] = {
     {"d_count_d", "one\ntwo\nthree\nfour\n", 1, 0, "d3d", "four\n", 1, 0},
     {"dd_last_line", "one\ntwo\n", 2, 0, "dd", "one\n", 1, 0},
     {"yy_p", "one\ntwo\n", 1, 2, "yyp", "one\none\ntwo\n", 2, 0},
-    {"yy_P_count", "one\ntwo\n", 2, 0, "2yyP", "one\ntwo\none\ntwo\n", 2, 0},
+    {"yy_P_count", "one\ntwo\n", 1, 0, "2yyP", "one\ntwo\none\ntwo\n", 1, 0},
+    {"yy_count_past_end_fails", "one\ntwo\n", 2, 0, "2yyP", "one\ntwo\n", 2, 0},
     // Character ranges.
     {"dw", "one two three\n", 1, 4, "dw", "one three\n", 1, 4},
     {"dw_last_word", "one two\nthree\n", 1, 4, "dw", "one \nthree\n", 1, 3},
@@ -136,14 +139,14 @@ const Case cases[] = {
     {"r_count_too_large_fails", "abcd\n", 1, 1, "5rz", "abcd\n", 1, 1},
     {"r_return_splits", "ab cd\n", 1, 2, "r\r", "ab\ncd\n", 2, 0},
     {"r_escape_cancels", "abcd\n", 1, 1, "r\x1bx", "acd\n", 1, 1},
-    {"r_dot", "abcd\n", 1, 0, "rxl.", "axcd\n", 1, 1},
+    {"r_dot", "abcd\n", 1, 0, "rxl.", "xxcd\n", 1, 1},
     // ~.
     {"tilde", "aBc1\n", 1, 0, "4~", "AbC1\n", 1, 3},
     {"tilde_walks", "abc\n", 1, 0, "~~", "ABc\n", 1, 2},
     {"tilde_count_past_end", "abc\n", 1, 1, "10~", "aBC\n", 1, 2},
     // J.
     {"J", "a\nb\nc\nd\n", 1, 0, "J", "a b\nc\nd\n", 1, 1},
-    {"J_count", "a\nb\nc\nd\n", 1, 0, "3J", "a b c d\n", 1, 1},
+    {"J_count", "a\nb\nc\nd\ne\n", 1, 0, "3J", "a b c d\ne\n", 1, 1},
     {"J_last_line_fails", "a\nb\n", 2, 0, "J", "a\nb\n", 2, 0},
     // Puts.
     {"yw_P", "one two\n", 1, 4, "ywP", "one twotwo\n", 1, 6},
@@ -152,7 +155,7 @@ const Case cases[] = {
     {"p_puts_first_non_blank", "a\n  b\n", 2, 0, "yykP", "  b\na\n  b\n", 1, 2},
     // Named cut buffers.
     {"named_buffer", "one\ntwo\n", 1, 0, "\"ayyj\"ap", "one\ntwo\none\n", 3, 0},
-    {"named_buffer_after_operator", "one\ntwo\n", 1, 0, "d\"add\"aP", "one\ntwo\n", 1, 0},
+    {"named_buffer_after_operator", "one\ntwo\n", 1, 0, "d\"ad\"aP", "one\ntwo\n", 1, 0},
     // u and U.
     {"u", "a\nb\n", 1, 0, "ddu", "a\nb\n", 1, 0},
     {"U", "abcdef\nxyz\n", 1, 0, "xxxU", "abcdef\nxyz\n", 1, 0},
@@ -167,12 +170,21 @@ const Case cases[] = {
     {"number_dot", "10\n", 1, 0, "#+.", "12\n", 1, 0},
     {"number_not_a_word", "a + b\n", 1, 2, "#+", "a + b\n", 1, 2},
     // Shifts and "&".
-    {"shift_right", "a\nb\n", 1, 0, ">>", "        a\nb\n", 1, 8},
-    {"shift_right_count", "a\nb\nc\n", 1, 0, "2>>", "        a\n        b\nc\n", 1, 8},
+    {"shift_right", "a\nb\n", 1, 0, ">>", "\ta\nb\n", 1, 1},
+    {"shift_right_count", "a\nb\nc\n", 1, 0, "2>>", "\ta\n\tb\nc\n", 1, 1},
+    {"shift_right_spaces", "a\nb\n", 1, 0, ":set noat sw=4\r>>", "    a\nb\n", 1, 4},
     {"shift_left_motion", "        a\n        b\n", 1, 0, "<j", "a\nb\n", 1, 0},
     // Y acts at once and is not remembered for ".".
     {"Y_p", "a\nb\n", 1, 0, "Yp", "a\na\nb\n", 2, 0},
     {"Y_not_remembered", "abc\nd\n", 1, 0, "xYj.", "bc\n\n", 2, 0},
+    // The change operators through text entry: S and C act at once, "." repeats them.
+    {"S_dot", "ab\ncd\n", 1, 1, "Sxy\x1bj.", "xy\nxy\n", 2, 1},
+    {"cc", "ab\ncd\n", 1, 0, "ccx\x1b", "x\ncd\n", 1, 0},
+    {"C_empty_line", "\nabc\n", 1, 0, "Cz\x1b", "z\nabc\n", 1, 0},
+    {"C", "abc def\n", 1, 4, "Cxy\x1b", "abc xy\n", 1, 5},
+    {"cw", "one two\n", 1, 0, "cwxx\x1b", "xx two\n", 1, 1},
+    // "." after an operator with a search asks for the pattern again.
+    {"d_search_dot", "aXbXc\n", 1, 0, "d/X\r.c\r", "c\n", 1, 0},
     // Failed and refused keys.
     {"operator_then_non_motion", "abc\n", 1, 0, "dxx", "bc\n", 1, 0},
     {"high_key_ignored", "abc\n", 1, 0, "\xc3x", "bc\n", 1, 0},

@@ -1,0 +1,136 @@
+// Visual-mode costs on a 2 MB file, measured in process: the loop reads scripted keys, the
+// console grid takes the screen output. Measures only; prints one line per figure.
+//
+//   bench_visual_bench
+//
+// Figures: "j" (and "k" back) at the start and at the end of the file (200 lines down and back), "dd" (and "u" back) on
+// the tenth and on the last line, one typed character in text entry with its redraw, and the
+// load of the file.
+#include "control/editor_mode.h"
+#include "host/console.h"
+#include "options/options.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/files.h"
+#include "textstore/lines.h"
+#include "visual/visual.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <pty.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string script;
+size_t scriptNext = 0;
+
+int scriptedKeys(char* buffer, int room, int timeoutTenths) {
+    (void)timeoutTenths;
+    if (scriptNext >= script.size()) return EndOfKeyboardInput;
+    // One key per read, as a person types.
+    (void)room;
+    buffer[0] = script[scriptNext++];
+    return 1;
+}
+
+void startGrid(int rows, int columns) {
+    int master = -1, other = -1;
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    if (openpty(&master, &other, nullptr, nullptr, &ws) != 0) return;
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(other, STDOUT_FILENO);
+    console::resetForTests();
+    console::startConsole();
+    dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(other);
+    ::close(master);
+    terminal::resetForTests();
+    terminal::state.rows = rows;
+    terminal::state.columns = columns;
+    options::state.pcbios = 1;
+    options::state.columns.value = static_cast<uint8_t>(columns);
+    options::state.lines.value = static_cast<uint8_t>(rows);
+    options::state.window.value = static_cast<uint8_t>(rows - 1);
+}
+
+// Seconds per repetition of keys, run through the visual loop from the cursor.
+double perRepetition(Position at, const std::string& keys, int repetitions) {
+    script.clear();
+    for (int i = 0; i < repetitions; i++) script += keys;
+    script += "Q";
+    scriptNext = 0;
+    cursor = at;
+    EditorMode = Visual;
+    redraw(0);
+    redraw(cursor);
+    auto t0 = std::chrono::steady_clock::now();
+    visualLoop();
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(t1 - t0).count() / repetitions;
+}
+
+}  // namespace
+
+int main() {
+    char folder[] = "/tmp/tzvbench-XXXXXX";
+    if (!mkdtemp(folder)) return 1;
+    options::resetOptions();
+    std::snprintf(options::state.directory.data(), options::state.directory.size(), "%s", folder);
+    startGrid(25, 80);
+    keys::resetForTests();
+    keys::state.source = scriptedKeys;
+    options::state.report.value = 200;  // no line reports in the measured loops
+
+    // About 2 MB of text: 40000 lines of 52 characters.
+    std::string name = std::string(folder) + "/big.txt";
+    {
+        std::FILE* f = std::fopen(name.c_str(), "wb");
+        if (!f) return 1;
+        for (int i = 0; i < 40000; i++)
+            std::fprintf(f, "line %06d the quick brown fox jumps over a dog\r\n", i);
+        std::fclose(f);
+    }
+    EditorMode = Ex;
+    auto l0 = std::chrono::steady_clock::now();
+    loadText(name.c_str());
+    auto l1 = std::chrono::steady_clock::now();
+    double load = std::chrono::duration<double>(l1 - l0).count();
+    LineNumber lines = textstore::blocks.lineCount;
+
+    const int n = 2000;
+    // Down and back over 200 lines, so that both runs see lines at every place in a block.
+    const std::string walk = std::string(200, 'j') + std::string(200, 'k');
+    double jStart = perRepetition(makePosition(1, 0), walk, 10) / 400;
+    if (getenv("VBENCH_CHECK")) {
+        perRepetition(makePosition(1, 0), "j", 100);
+        std::printf("check: after 100 j the cursor is on line %ld\n", static_cast<long>(lineOf(cursor)));
+    }
+    double jEnd = perRepetition(makePosition(lines - 200, 0), walk, 10) / 400;
+    double ddTenth = perRepetition(makePosition(10, 0), "ddu", 300);
+    double ddLast = perRepetition(makePosition(lines, 0), "ddu", 300);
+    std::string typing = "i" + std::string(n, 'x') + "\x1b";
+    double key = perRepetition(makePosition(lines / 2, 0), typing, 1) / n;
+
+    std::printf("load 2 MB file (%ld lines): %.3f ms\n", static_cast<long>(lines), load * 1e3);
+    std::printf("j at the start: %.2f us per key\n", jStart * 1e6);
+    std::printf("j at the end:   %.2f us per key (ratio %.2f)\n", jEnd * 1e6, jEnd / jStart);
+    std::printf("dd+u on line 10:   %.2f us\n", ddTenth * 1e6);
+    std::printf("dd+u on last line: %.2f us (ratio %.2f)\n", ddLast * 1e6, ddLast / ddTenth);
+    std::printf("one typed character with redraw: %.2f us (%.5f of the load)\n", key * 1e6, key / load);
+
+    EditorMode = Ex;
+    textstore::resetForTests();
+    std::string cleanup = std::string("rm -rf '") + folder + "'";
+    return std::system(cleanup.c_str()) == 0 ? 0 : 1;
+}

@@ -1,0 +1,215 @@
+// Visual operators and editing commands end to end: the real editor on a pseudo-terminal,
+// keys typed as a person types them, the screen read back and the file written to disk.
+#include "pty_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using e2e::Session;
+using e2e::SessionOptions;
+
+struct Folder {
+    Folder() {
+        char pattern[] = "/tmp/tamzo-vops-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~Folder() {
+        std::string cmd = "rm -rf '" + path + "'";
+        int r = std::system(cmd.c_str());
+        (void)r;
+    }
+    std::string path;
+};
+
+// One configuration and one output path.
+struct Setup {
+    const char* name;
+    const char* term;
+    bool reduced;
+};
+
+const Setup setups[] = {
+    {"console_full", "xterm", false},
+    {"capabilities_full", "ansi", false},
+    {"console_reduced", "xterm", true},
+    {"capabilities_reduced", "ansi", true},
+};
+
+// Text files are kept with CR LF line ends on disk.
+std::string onDisk(const std::string& lines) {
+    std::string out;
+    for (char c : lines) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+class Ops : public ::testing::TestWithParam<Setup> {
+  protected:
+    // Starts the editor in visual mode on text.txt holding the lines.
+    void start(const std::string& lines) {
+        e2e::writeFile(folder.path + "/text.txt", onDisk(lines));
+        SessionOptions o;
+        o.term = GetParam().term;
+        o.reduced = GetParam().reduced;
+        o.folder = folder.path;
+        o.arguments = {"text.txt"};
+        session = std::make_unique<Session>(o);
+        ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
+        session->settle();
+    }
+    // Types the keys and waits until the screen is quiet.
+    void type(const std::string& keys) {
+        session->type(keys);
+        session->settle();
+    }
+    // Writes and quits with ZZ; returns the file as the editor left it.
+    std::string quit() {
+        session->type("ZZ");
+        e2e::ExitStatus st = session->waitExit();
+        EXPECT_TRUE(st.exited);
+        EXPECT_EQ(st.code, 0);
+        return e2e::readFile(folder.path + "/text.txt");
+    }
+    Folder folder;
+    std::unique_ptr<Session> session;
+};
+
+TEST_P(Ops, DeleteLinesAndWordsShowsAndWrites) {
+    start("one\ntwo words here\nthree\nfour\n");
+    type("jdw");
+    EXPECT_EQ(session->row(1), "words here");
+    type("dd");
+    EXPECT_EQ(session->row(0), "one");
+    EXPECT_EQ(session->row(1), "three");
+    EXPECT_EQ(session->row(2), "four");
+    EXPECT_EQ(session->row(3), "~");
+    EXPECT_EQ(quit(), onDisk("one\nthree\nfour\n"));
+}
+
+TEST_P(Ops, CountsDotAndUndo) {
+    start("a\nb\nc\nd\ne\nf\n");
+    type("2dd");
+    EXPECT_EQ(session->row(0), "c");
+    type(".");
+    EXPECT_EQ(session->row(0), "e");
+    type("u");
+    EXPECT_EQ(session->row(0), "c");
+    EXPECT_EQ(session->row(1), "d");
+    EXPECT_EQ(quit(), onDisk("c\nd\ne\nf\n"));
+}
+
+TEST_P(Ops, CharacterCommands) {
+    start("abcdef\nhello world\nlast\n");
+    type("3x");
+    EXPECT_EQ(session->row(0), "def");
+    type("rZ");
+    EXPECT_EQ(session->row(0), "Zef");
+    type("j0~~");
+    EXPECT_EQ(session->row(1), "HEllo world");
+    type("kJ");
+    EXPECT_EQ(session->row(0), "Zef HEllo world");
+    EXPECT_EQ(session->row(1), "last");
+    EXPECT_EQ(quit(), onDisk("Zef HEllo world\nlast\n"));
+}
+
+TEST_P(Ops, YankPutAndNamedBuffers) {
+    start("first\nsecond\n");
+    type("\"ayyjyy");
+    type("\"ap");
+    EXPECT_EQ(session->row(2), "first");
+    type("P");  // the unnamed buffer holds the last yank
+    EXPECT_EQ(session->row(2), "second");
+    EXPECT_EQ(session->row(3), "first");
+    EXPECT_EQ(quit(), onDisk("first\nsecond\nsecond\nfirst\n"));
+}
+
+TEST_P(Ops, BellForFailedCommands) {
+    start("abc\n");
+    int before = session->bells();
+    type("dfz");
+    type("X");
+    type("Zq");
+    session->settle(300);
+    EXPECT_GE(session->bells(), before + 3);
+    EXPECT_EQ(session->row(0), "abc");
+    type(":q\r");
+    EXPECT_TRUE(session->waitExit().exited);
+}
+
+TEST_P(Ops, ReportAndLineRestore) {
+    start("1\n2\n3\n4\n5\n6\n7\n");
+    type("5dd");
+    EXPECT_NE(session->screenText().find("5 lines deleted"), std::string::npos) << session->screenText();
+    // Away from the line and back: the next change saves the line for "U".
+    type("jkx");
+    EXPECT_EQ(session->row(0), "");
+    type("U");
+    EXPECT_EQ(session->row(0), "6");
+    EXPECT_EQ(quit(), onDisk("6\n7\n"));
+}
+
+TEST_P(Ops, ColonCommandWithOutputWaitsForReturn) {
+    start("alpha\nbeta\n");
+    type(":1,2p\r");
+    ASSERT_TRUE(session->waitForText("[Hit <RETURN> to continue]")) << session->screenText();
+    type(":");
+    type("2d\r");
+    // The second command was read below the output; a key brings the text back.
+    session->settle();
+    type("\r");
+    ASSERT_TRUE(session->waitForText("alpha"));
+    EXPECT_EQ(session->row(1), "~");
+    EXPECT_EQ(quit(), onDisk("alpha\n"));
+}
+
+TEST_P(Ops, ColonSubstituteNeedsNoReturn) {
+    start("alpha\nbeta\n");
+    type(":s/a/o/g\r");
+    EXPECT_EQ(session->row(0), "olpho");
+    EXPECT_EQ(session->screenText().find("[Hit"), std::string::npos);
+    EXPECT_EQ(quit(), onDisk("olpho\nbeta\n"));
+}
+
+TEST_P(Ops, ShiftAndNumber) {
+    start("x 41\ny\n");
+    type(">>");
+    EXPECT_EQ(session->row(0), "        x 41");
+    type("$#+");
+    EXPECT_EQ(session->row(0), "        x 42");
+    type("<<");
+    EXPECT_EQ(quit(), onDisk("x 42\ny\n"));
+}
+
+TEST_P(Ops, KeywordProgramRunsThroughTheShell) {
+    start("lookup\n");
+    // The keyword program writes its argument into a file: the word arrives as one argument.
+    e2e::writeFile(folder.path + "/kw.sh", "#!/bin/sh\necho \"[$1]\" > \"$HOME/kw.out\"\necho shown\n");
+    type(":set kp=sh\\ kw.sh\r");
+    type("K");
+    ASSERT_TRUE(session->waitForText("[Press <RETURN> to continue]")) << session->screenText();
+    type("\r");
+    ASSERT_TRUE(session->waitForText("lookup"));
+    EXPECT_EQ(e2e::readFile(folder.path + "/kw.out"), "[lookup]\n");
+    type(":q\r");
+    EXPECT_TRUE(session->waitExit().exited);
+}
+
+TEST_P(Ops, QuitToExMode) {
+    start("abc\n");
+    type("Q");
+    ASSERT_TRUE(session->waitForText(":")) << session->screenText();
+    type("q\r");
+    EXPECT_TRUE(session->waitExit().exited);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Ops, ::testing::ValuesIn(setups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
