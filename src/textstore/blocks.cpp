@@ -11,6 +11,7 @@
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
+#include "textstore/crash.h"
 
 #include <cstdio>
 #include <cstring>
@@ -271,6 +272,7 @@ void createTempFile() {
     placeholder[1] = 0x7F;
     host::writeAt(blocks.tempHandle, BlockSize, placeholder, BlockSize);
     collectFreeBlocks();
+    prepareCrashHandoff();  // the hand-off names this file from now on
 }
 
 void storeFileName(const char* name) {
