@@ -3,9 +3,9 @@
 //
 //   bench_visual_bench
 //
-// Figures: "j" (and "k" back) at the start and at the end of the file (200 lines down and back), "dd" (and "u" back) on
-// the tenth and on the last line, one typed character in text entry with its redraw, and the
-// load of the file.
+// Figures: "j" (and "k" back) at the start and at the end of the file (200 lines down and back),
+// "dd" (and "u" back) on the tenth and on the last line, one typed character in text entry with its
+// redraw, and the load of the file.
 #include "control/editor_mode.h"
 #include "host/console.h"
 #include "options/options.h"
@@ -80,7 +80,7 @@ double perRepetition(Position at, const std::string& keys, int repetitions) {
     return std::chrono::duration<double>(t1 - t0).count() / repetitions;
 }
 
-}  // namespace
+} // namespace
 
 int main() {
     char folder[] = "/tmp/tzvbench-XXXXXX";
@@ -90,7 +90,7 @@ int main() {
     startGrid(25, 80);
     keys::resetForTests();
     keys::state.source = scriptedKeys;
-    options::state.report.value = 200;  // no line reports in the measured loops
+    options::state.report.value = 200; // no line reports in the measured loops
 
     // About 2 MB of text: 40000 lines of 52 characters.
     std::string name = std::string(folder) + "/big.txt";
@@ -110,16 +110,20 @@ int main() {
 
     const int n = 2000;
     // Down and back over 200 lines, so that both runs see lines at every place in a block.
-    const std::string walk = std::string(200, 'j') + std::string(200, 'k');
+    std::string walk(400, 'j');
+    for (size_t i = 200; i < walk.size(); i++) walk[i] = 'k';
     double jStart = perRepetition(makePosition(1, 0), walk, 10) / 400;
     if (getenv("VBENCH_CHECK")) {
         perRepetition(makePosition(1, 0), "j", 100);
-        std::printf("check: after 100 j the cursor is on line %ld\n", static_cast<long>(lineOf(cursor)));
+        std::printf("check: after 100 j the cursor is on line %ld\n",
+                    static_cast<long>(lineOf(cursor)));
     }
     double jEnd = perRepetition(makePosition(lines - 200, 0), walk, 10) / 400;
     double ddTenth = perRepetition(makePosition(10, 0), "ddu", 300);
     double ddLast = perRepetition(makePosition(lines, 0), "ddu", 300);
-    std::string typing = "i" + std::string(n, 'x') + "\x1b";
+    std::string typing(static_cast<size_t>(n) + 2, 'x');
+    typing.front() = 'i';
+    typing.back() = '\x1b';
     double key = perRepetition(makePosition(lines / 2, 0), typing, 1) / n;
 
     std::printf("load 2 MB file (%ld lines): %.3f ms\n", static_cast<long>(lines), load * 1e3);
@@ -127,7 +131,8 @@ int main() {
     std::printf("j at the end:   %.2f us per key (ratio %.2f)\n", jEnd * 1e6, jEnd / jStart);
     std::printf("dd+u on line 10:   %.2f us\n", ddTenth * 1e6);
     std::printf("dd+u on last line: %.2f us (ratio %.2f)\n", ddLast * 1e6, ddLast / ddTenth);
-    std::printf("one typed character with redraw: %.2f us (%.5f of the load)\n", key * 1e6, key / load);
+    std::printf("one typed character with redraw: %.2f us (%.5f of the load)\n", key * 1e6,
+                key / load);
 
     EditorMode = Ex;
     textstore::resetForTests();

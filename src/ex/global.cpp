@@ -125,7 +125,12 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
             copyText(copy, commandText.data());
             lines.reportCount = 0;
             execute_ex_command(copy.data());
-            total += lines.reportCount;
+            // A command that failed (a negative count) ends the walk at once, even when the
+            // lines before it have already added to the total.
+            if (lines.reportCount < 0)
+                total = lines.reportCount;
+            else
+                total += lines.reportCount;
         }
         distance--;
         count--;
@@ -261,6 +266,14 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         // empty line) and so add a line to it.
         changeText(makePosition(line, 0), makePosition(line, static_cast<int>(oldLength)),
                    out.text);
+        if (textstore::lines.refused) {
+            // The text store refused the new line (and said why): stop as for a line too long,
+            // rather than go on counting substitutions that were never made.
+            endChange();
+            freePattern(compiled);
+            lines.reportCount = -1;
+            return;
+        }
         int added = 0;
         for (int i = 0; i < out.length; i++) added += out.text[i] == '\n';
         line += added;

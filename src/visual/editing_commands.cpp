@@ -24,14 +24,18 @@
 
 namespace {
 
-long countOrOne(long count) { return count > 0 ? count : 1; }
+long countOrOne(long count) {
+    return count > 0 ? count : 1;
+}
 
-int lengthOfLine(LineNumber line) { return static_cast<int>(std::strlen(fetchLine(line))); }
+int lengthOfLine(LineNumber line) {
+    return static_cast<int>(std::strlen(fetchLine(line)));
+}
 
 // A work area for the text a command builds: one line and its line break fit.
 char workText[BlockSize + 1];
 
-}  // namespace
+} // namespace
 
 Position deleteCharacters(Position at, long count, int key, int pendingOperator) {
     (void)key;
@@ -110,8 +114,9 @@ Position joinLines(Position at, long count, int key, int pendingOperator) {
     (void)key;
     (void)pendingOperator;
     LineNumber line = lineOf(at);
-    LineNumber last = line + static_cast<LineNumber>(countOrOne(count));
-    if (last > textstore::blocks.lineCount) last = textstore::blocks.lineCount;
+    long wanted = static_cast<long>(line) + countOrOne(count);
+    LineNumber last = wanted > textstore::blocks.lineCount ? textstore::blocks.lineCount
+                                                           : static_cast<LineNumber>(wanted);
     int oldLength = lengthOfLine(line);
     char argument[1] = "";
     uint32_t before = textstore::blocks.changeCounter;
@@ -192,8 +197,8 @@ Position changeNumber(const char* word, Position at, long count) {
 // as text (nothing is evaluated twice) and the command's row is looked up.
 bool printsBelowScreen(const char* p) {
     for (;;) {
-        while (*p == ' ' || *p == '\t' || *p == ':' || *p == ',' || *p == ';' || *p == '.' || *p == '$' ||
-               *p == '%' || *p == '+' || *p == '-' || (*p >= '0' && *p <= '9'))
+        while (*p == ' ' || *p == '\t' || *p == ':' || *p == ',' || *p == ';' || *p == '.' ||
+               *p == '$' || *p == '%' || *p == '+' || *p == '-' || (*p >= '0' && *p <= '9'))
             p++;
         if (*p == '\'' && p[1]) {
             p += 2;
@@ -223,7 +228,8 @@ Position runExLine(Position at, char* text) {
     finishOutput();
     // Lines printed by a command that left the text alone (listings) stand below the screen
     // too; the newlines of a repaint after a change do not count.
-    below = below || (console::newlinesWritten != newlines && textstore::blocks.changeCounter == changes);
+    below = below ||
+            (console::newlinesWritten != newlines && textstore::blocks.changeCounter == changes);
     if ((EditorMode == Visual || EditorMode == VisualColon) && below) {
         endMessageLine();
         EditorMode = Visual;

@@ -2,6 +2,7 @@
 // and sections, brackets, marks, character searches, pattern searches, scrolling and "z".
 #include "visual/movements.h"
 
+#include "host/console.h"
 #include "options/options.h"
 #include "regex/search.h"
 #include "screen/charclass.h"
@@ -9,7 +10,6 @@
 #include "screen/messages.h"
 #include "screen/redraw.h"
 #include "screen/terminal.h"
-#include "host/console.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 
@@ -21,9 +21,11 @@ namespace movements {
 
 State state{};
 
-void resetForTests() { state = State{}; }
+void resetForTests() {
+    state = State{};
+}
 
-}  // namespace movements
+} // namespace movements
 
 namespace {
 
@@ -41,12 +43,18 @@ Line getLine(LineNumber number) {
     return Line{number, text, static_cast<int>(std::strlen(text))};
 }
 
-LineNumber lineCount() { return textstore::blocks.lineCount; }
+LineNumber lineCount() {
+    return textstore::blocks.lineCount;
+}
 
-long countOr(long count, long missing) { return count > 0 ? count : missing; }
+long countOr(long count, long missing) {
+    return count > 0 ? count : missing;
+}
 
 // Whitespace in the sense of the word movements: space, tab, newline, carriage return, form feed.
-bool isWhite(unsigned char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+bool isWhite(unsigned char c) {
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
+}
 
 // 0 whitespace, 1 word characters (non-whitespace for blank-delimited words), 2 punctuation.
 int classOf(unsigned char c, bool blankDelimited) {
@@ -95,7 +103,7 @@ Position columnMovement(Position cursor, long target) {
     return lineStart(cursor) + index;
 }
 
-}  // namespace
+} // namespace
 
 // ---- Characters ----
 
@@ -119,7 +127,9 @@ Position moveToFirstNonBlank(Position cursor, long, int, int) {
     return lineStart(cursor) + i;
 }
 
-Position moveToEndOfLine(Position cursor, long, int, int) { return lineStart(cursor) + EndOfLineColumn; }
+Position moveToEndOfLine(Position cursor, long, int, int) {
+    return lineStart(cursor) + EndOfLineColumn;
+}
 
 Position moveToColumn(Position cursor, long count, int, int) {
     return columnMovement(cursor, count > 0 ? count - 1 : 0);
@@ -153,7 +163,7 @@ Position moveLines(Position cursor, long count, int key, int) {
     case '_':
         line += n - 1;
         break;
-    default:  // j ^J ^M ^N +
+    default: // j ^J ^M ^N +
         line += n;
         break;
     }
@@ -194,7 +204,8 @@ Position wordForward(Position cursor, long count, int key, int pendingOperator) 
             int kind = classOf(static_cast<unsigned char>(line.text[col]), blank);
             col++;
             if (kind != 0)
-                while (col < line.length && classOf(static_cast<unsigned char>(line.text[col]), blank) == kind)
+                while (col < line.length &&
+                       classOf(static_cast<unsigned char>(line.text[col]), blank) == kind)
                     col++;
         }
         if (last && pendingOperator == 'c') break;
@@ -235,7 +246,8 @@ Position wordBackward(Position cursor, long count, int key, int) {
             col = line.length;
         }
         int kind = classOf(static_cast<unsigned char>(line.text[col]), blank);
-        while (col > 0 && classOf(static_cast<unsigned char>(line.text[col - 1]), blank) == kind) col--;
+        while (col > 0 && classOf(static_cast<unsigned char>(line.text[col - 1]), blank) == kind)
+            col--;
     }
     return makePosition(line.number, col);
 }
@@ -258,7 +270,8 @@ Position wordEnd(Position cursor, long count, int key, int) {
             col = 0;
         }
         int kind = classOf(static_cast<unsigned char>(line.text[col]), blank);
-        while (col + 1 < line.length && classOf(static_cast<unsigned char>(line.text[col + 1]), blank) == kind)
+        while (col + 1 < line.length &&
+               classOf(static_cast<unsigned char>(line.text[col + 1]), blank) == kind)
             col++;
     }
     return makePosition(line.number, col);
@@ -272,8 +285,10 @@ bool isSentenceEnd(const Line& line, int col) {
     char c = line.text[col];
     if (c != '.' && c != '?' && c != '!') return false;
     int k = col + 1;
-    while (k < line.length && (line.text[k] == ')' || line.text[k] == ']' || line.text[k] == '"')) k++;
-    return k >= line.length || (line.text[k] == ' ' && k + 1 < line.length && line.text[k + 1] == ' ');
+    while (k < line.length && (line.text[k] == ')' || line.text[k] == ']' || line.text[k] == '"'))
+        k++;
+    return k >= line.length ||
+           (line.text[k] == ' ' && k + 1 < line.length && line.text[k + 1] == ' ');
 }
 
 // A line beginning with "." and one of the two-character names of the macro list.
@@ -284,7 +299,7 @@ bool startsMacro(const Line& line, const char* macros) {
     return false;
 }
 
-}  // namespace
+} // namespace
 
 Position moveSentence(Position cursor, long count, int key, int) {
     const LineNumber nlines = lineCount();
@@ -324,8 +339,11 @@ namespace {
 
 Position blockMovement(Position cursor, long count, bool forward, bool sections) {
     const LineNumber nlines = lineCount();
-    const char* macros = sections ? options::state.sections.data() : options::state.paragraphs.data();
-    auto isStop = [sections](const Line& l) { return sections ? l.length > 0 && l.text[0] == '{' : l.length == 0; };
+    const char* macros =
+        sections ? options::state.sections.data() : options::state.paragraphs.data();
+    auto isStop = [sections](const Line& l) {
+        return sections ? l.length > 0 && l.text[0] == '{' : l.length == 0;
+    };
     const LineNumber startLine = lineOf(cursor);
     const int step = forward ? 1 : -1;
     LineNumber number = startLine;
@@ -345,7 +363,7 @@ Position blockMovement(Position cursor, long count, bool forward, bool sections)
     return makePosition(number, 0);
 }
 
-}  // namespace
+} // namespace
 
 Position moveParagraph(Position cursor, long count, int key, int) {
     return blockMovement(cursor, count, key == '}', false);
@@ -420,11 +438,15 @@ Position markPosition(int name) {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
-Position moveToMarkLine(Position, long, int name) { return markPosition(name); }
+Position moveToMarkLine(Position, long, int name) {
+    return markPosition(name);
+}
 
-Position moveToMark(Position, long, int name) { return markPosition(name); }
+Position moveToMark(Position, long, int name) {
+    return markPosition(name);
+}
 
 // ---- Character searches ----
 
@@ -441,13 +463,14 @@ int findOnLine(const Line& line, int col, long count, int character, bool forwar
     for (long i = 0; i < count; i++) {
         do {
             col += forward ? 1 : -1;
-        } while (col >= 0 && col < line.length && static_cast<unsigned char>(line.text[col]) != character);
+        } while (col >= 0 && col < line.length &&
+                 static_cast<unsigned char>(line.text[col]) != character);
         if (col < 0 || col >= line.length) return -1;
     }
     return col;
 }
 
-}  // namespace
+} // namespace
 
 Position findForward(Position cursor, long count, int character) {
     remember('f', 'F', character);
@@ -494,7 +517,7 @@ Position runCharSearch(int which, Position cursor, long count, int character) {
     }
 }
 
-}  // namespace
+} // namespace
 
 Position repeatCharSearch(Position cursor, long count, int key, int) {
     if (state.lastFind == 0) {
@@ -517,7 +540,7 @@ Position withOffsetFlags(Position result) {
     return result;
 }
 
-}  // namespace
+} // namespace
 
 Position searchLine(Position cursor, char* text) {
     if (text && text[0] == '?') return withOffsetFlags(searchBackward(cursor, text));
@@ -531,7 +554,8 @@ Position repeatSearch(Position cursor, long, int key, int) {
 Position searchWord(const char* word, Position, long) {
     char pattern[30];
     int written = std::snprintf(pattern, sizeof pattern, "/\\<%s\\>", word);
-    if (written < 0 || written >= static_cast<int>(sizeof pattern)) return 0;  // too long to search for
+    if (written < 0 || written >= static_cast<int>(sizeof pattern))
+        return 0; // too long to search for
     terminal::moveTo(screenRows() - 1, 0);
     putString(pattern);
     terminal::clearToEndOfLine();
@@ -575,9 +599,11 @@ Position scrollWindow(Position cursor, long amount, bool forward) {
     return cursor;
 }
 
-bool isBackwardScroll(int key) { return key == ('B' & 0x1f) || key == ('U' & 0x1f) || key == ('Y' & 0x1f); }
+bool isBackwardScroll(int key) {
+    return key == ('B' & 0x1f) || key == ('U' & 0x1f) || key == ('Y' & 0x1f);
+}
 
-}  // namespace
+} // namespace
 
 Position scrollPage(Position cursor, long count, int key, int) {
     long amount = countOr(count, 1) * (screenRows() - 1) - 2;

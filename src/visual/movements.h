@@ -10,8 +10,8 @@ namespace movements {
 // What the movements remember between commands (the marks and the last search live in the
 // text store and the search engine).
 struct State {
-    int lastFind;         // 'f', 'F', 't' or 'T' of the last character search; 0 = none
-    int lastFindReverse;  // its reverse
+    int lastFind;        // 'f', 'F', 't' or 'T' of the last character search; 0 = none
+    int lastFindReverse; // its reverse
     int lastFindCharacter;
 };
 
@@ -20,15 +20,15 @@ extern State state;
 // Back to the start-up state (tests).
 void resetForTests();
 
-}  // namespace movements
+} // namespace movements
 
 // Character movements.
-Position moveLeft(Position cursor, long count, int key, int pendingOperator);   // h, ^H
-Position moveRight(Position cursor, long count, int key, int pendingOperator);  // l, space
-Position moveToFirstNonBlank(Position cursor, long count, int key, int pendingOperator);  // ^
-Position moveToEndOfLine(Position cursor, long count, int key, int pendingOperator);      // $
-Position moveToColumn(Position cursor, long count, int key, int pendingOperator);         // |
-Position moveToWindowColumn(Position cursor, long count, int key, int pendingOperator);   // ^X
+Position moveLeft(Position cursor, long count, int key, int pendingOperator);            // h, ^H
+Position moveRight(Position cursor, long count, int key, int pendingOperator);           // l, space
+Position moveToFirstNonBlank(Position cursor, long count, int key, int pendingOperator); // ^
+Position moveToEndOfLine(Position cursor, long count, int key, int pendingOperator);     // $
+Position moveToColumn(Position cursor, long count, int key, int pendingOperator);        // |
+Position moveToWindowColumn(Position cursor, long count, int key, int pendingOperator);  // ^X
 
 // Line movements: j k ^J ^M ^N ^P + - G _ (told apart by the key).
 Position moveLines(Position cursor, long count, int key, int pendingOperator);
@@ -49,8 +49,8 @@ Position moveSection(Position cursor, long count, int key, int pendingOperator);
 Position matchBracket(Position cursor, long count, int key, int pendingOperator);
 
 // Marks: ' and ` followed by the name.
-Position moveToMarkLine(Position cursor, long count, int name);  // '
-Position moveToMark(Position cursor, long count, int name);      // `
+Position moveToMarkLine(Position cursor, long count, int name); // '
+Position moveToMark(Position cursor, long count, int name);     // `
 
 // Character searches on the line: f F t T, and ; , to repeat them.
 Position findForward(Position cursor, long count, int character);

@@ -16,7 +16,7 @@ Position lastLineOf(Position from, Position to) {
     return makePosition(last, 0);
 }
 
-}  // namespace
+} // namespace
 
 Position deleteOperator(Position from, Position to) {
     if (from >= to) return 0;

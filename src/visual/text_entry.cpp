@@ -25,16 +25,22 @@ namespace textentry {
 
 State state{};
 
-void resetForTests() { state = State{}; }
+void resetForTests() {
+    state = State{};
+}
 
-}  // namespace textentry
+} // namespace textentry
 
 namespace {
 
-constexpr int Ctrl(char c) { return c & 0x1f; }
+constexpr int Ctrl(char c) {
+    return c & 0x1f;
+}
 constexpr int Escape = 27;
 
-int lineLength(LineNumber line) { return static_cast<int>(std::strlen(fetchLine(line))); }
+int lineLength(LineNumber line) {
+    return static_cast<int>(std::strlen(fetchLine(line)));
+}
 
 // The number of leading spaces and tabs of the text.
 int leadingBlanks(const char* text) {
@@ -112,7 +118,8 @@ void typeOrdinary(Entry& e, int key) {
         insertText(e.cursor, text);
     } else {
         if (options::state.digraph)
-            text[0] = static_cast<char>(digraph_lookup(static_cast<unsigned char>(line[columnOf(e.cursor)]), key));
+            text[0] = static_cast<char>(
+                digraph_lookup(static_cast<unsigned char>(line[columnOf(e.cursor)]), key));
         changeText(e.cursor, e.cursor + 1, text);
     }
     e.cursor++;
@@ -145,7 +152,7 @@ void wrapLine(Entry& e) {
     if (blank < 0) return;
     int first = blank;
     while (first > 0 && (text[first - 1] == ' ' || text[first - 1] == '\t')) first--;
-    if (first == 0) return;  // only the indentation is blank: nowhere to break
+    if (first == 0) return; // only the indentation is blank: nowhere to break
     auto& work = textentry::state.work;
     int indent = options::state.autoindent ? leadingBlanks(text) : 0;
     if (indent > static_cast<int>(work.size()) - 2) indent = static_cast<int>(work.size()) - 2;
@@ -175,11 +182,14 @@ void lineBreak(Entry& e) {
     work[0] = '\n';
     std::memcpy(work.data() + 1, text, static_cast<size_t>(indent));
     work[static_cast<size_t>(indent) + 1] = '\0';
-    if (options::state.autoindent && length > 0 && indent == length && columnOf(e.cursor) <= length) {
+    if (options::state.autoindent && length > 0 && indent == length &&
+        columnOf(e.cursor) <= length) {
         // A line of nothing but blanks is left empty.
         Position from = makePosition(line, 0);
-        if (e.end > e.cursor && lineOf(e.end) == line) e.end = from;
-        else if (e.end > e.cursor) e.end -= length;
+        if (e.end > e.cursor && lineOf(e.end) == line)
+            e.end = from;
+        else if (e.end > e.cursor)
+            e.end -= length;
         deleteText(from, makePosition(line, length));
         e.cursor = from;
         if (e.end < e.cursor) e.end = e.cursor;
@@ -200,7 +210,8 @@ void shiftLine(Entry& e, bool right) {
     cmd_shift(line, line, right ? CmdShiftRight : CmdShiftLeft, 1, none);
     Position kept = marks[CutWorkMarkStart];
     marks[CutWorkMarkStart] = saved;
-    if (kept == 0 || lineOf(kept) != lineOf(line)) kept = line + leadingBlanks(fetchLine(lineOf(line)));
+    if (kept == 0 || lineOf(kept) != lineOf(line))
+        kept = line + leadingBlanks(fetchLine(lineOf(line)));
     e.cursor = e.end = kept;
 }
 
@@ -256,7 +267,7 @@ void controlO(Entry& e) {
         break;
     case 'j':
     case 'k':
-        moveCursor(e.cursor, e.cursor, 0);  // the column to keep is where the cursor is now
+        moveCursor(e.cursor, e.cursor, 0); // the column to keep is where the cursor is now
         result = moveLines(e.cursor, 1, key, 0);
         flags = KeepColumn;
         break;
@@ -288,9 +299,11 @@ void controlO(Entry& e) {
     if (movement) {
         Position moved = moveCursor(e.cursor, result, flags);
         bool canPass = lineLength(lineOf(moved)) > 0;
-        if (result != 0 && canPass && (key == '$' || (key == 'l' && moved >= e.cursor))) moved++;
-        else if (result == 0 && key == 'l' && canPass && columnOf(e.cursor) < lineLength(lineOf(e.cursor)))
-            moved = e.cursor + 1;  // "l" on the last character steps after it
+        if (result != 0 && canPass && (key == '$' || (key == 'l' && moved >= e.cursor)))
+            moved++;
+        else if (result == 0 && key == 'l' && canPass &&
+                 columnOf(e.cursor) < lineLength(lineOf(e.cursor)))
+            moved = e.cursor + 1; // "l" on the last character steps after it
         e.start = e.cursor = e.end = moved;
         return;
     }
@@ -336,7 +349,9 @@ void controlO(Entry& e) {
     }
 }
 
-Position stepLeft(Position p) { return columnOf(p) > 0 ? p - 1 : p; }
+Position stepLeft(Position p) {
+    return columnOf(p) > 0 ? p - 1 : p;
+}
 
 // The engine without the final step left, so that the counted insert commands can go on where
 // the text ended. yanked: the caller has already yanked start..end.
@@ -479,13 +494,13 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
         selectCutBuffer('.');
         cutText(e.start, e.cursor);
     } else {
-        freeCutBuffer(textstore::cuts.named[DotBuffer]);  // nothing typed: "." replays nothing
+        freeCutBuffer(textstore::cuts.named[DotBuffer]); // nothing typed: "." replays nothing
     }
     if (quitAfter) {
         cursor = stepLeft(e.cursor);
         abortChange();
         writeAndQuit(cursor, 0, 'Z');
-        beginChange(false);  // for the caller's endChange
+        beginChange(false); // for the caller's endChange
     }
     return e.cursor;
 }
@@ -498,7 +513,7 @@ Position finishEntry(Position result) {
     return result;
 }
 
-}  // namespace
+} // namespace
 
 Position inputText(Position start, Position end, int mode, bool openedAbove) {
     return finishEntry(enterText(start, end, mode, openedAbove, false));
@@ -526,9 +541,11 @@ Position insertCounted(Position at, long count, int key, bool changeOpen = false
     return result;
 }
 
-}  // namespace
+} // namespace
 
-Position insertBefore(Position cursor, long count, int key, int) { return insertCounted(cursor, count, key); }
+Position insertBefore(Position cursor, long count, int key, int) {
+    return insertCounted(cursor, count, key);
+}
 
 Position appendAfter(Position cursor, long count, int key, int) {
     Position at = lineLength(lineOf(cursor)) > 0 ? cursor + 1 : cursor;

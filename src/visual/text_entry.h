@@ -23,20 +23,20 @@ extern State state;
 // Back to the start-up state (tests).
 void resetForTests();
 
-}  // namespace textentry
+} // namespace textentry
 
 // Reads typed text from start (start < end when old text is replaced) until Escape and returns
 // the final cursor. openedAbove is set only by "O".
 Position inputText(Position start, Position end, int mode, bool openedAbove);
 
 // The commands that start text entry.
-Position insertBefore(Position cursor, long count, int key, int pendingOperator);   // i
-Position appendAfter(Position cursor, long count, int key, int pendingOperator);    // a
-Position insertAtFront(Position cursor, long count, int key, int pendingOperator);  // I
-Position appendAtEnd(Position cursor, long count, int key, int pendingOperator);    // A
-Position openBelow(Position cursor, long count, int key, int pendingOperator);      // o
-Position openAbove(Position cursor, long count, int key, int pendingOperator);      // O
-Position overtype(Position cursor, long count, int key, int pendingOperator);       // R
-Position substituteCharacters(Position cursor, long count, int key, int pendingOperator);  // s
+Position insertBefore(Position cursor, long count, int key, int pendingOperator);         // i
+Position appendAfter(Position cursor, long count, int key, int pendingOperator);          // a
+Position insertAtFront(Position cursor, long count, int key, int pendingOperator);        // I
+Position appendAtEnd(Position cursor, long count, int key, int pendingOperator);          // A
+Position openBelow(Position cursor, long count, int key, int pendingOperator);            // o
+Position openAbove(Position cursor, long count, int key, int pendingOperator);            // O
+Position overtype(Position cursor, long count, int key, int pendingOperator);             // R
+Position substituteCharacters(Position cursor, long count, int key, int pendingOperator); // s
 // The change operator c (also C and S through the loop).
 Position changeOperator(Position from, Position to);

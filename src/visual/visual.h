@@ -50,12 +50,12 @@ union VisualHandler {
 
 struct VisualKeyEntry {
     VisualHandler handler;
-    uint8_t argument;  // low 4 bits ArgKind, high 4 bits the key-map context of a following char
+    uint8_t argument; // low 4 bits ArgKind, high 4 bits the key-map context of a following char
     uint8_t zero;
 #ifndef TAMZO_REDUCED
     uint16_t flags;
 #else
-    uint8_t flags;  // no InSelection bit
+    uint8_t flags; // no InSelection bit
 #endif
 };
 
@@ -71,14 +71,14 @@ struct DotMemory {
 };
 
 struct State {
-    int dotRepeat;        // 1 while "." replays a command
-    uint16_t extraFlags;  // KeyFlags a handler adds to its own row's
-    LineNumber uLine;     // 0 = none
+    int dotRepeat;       // 1 while "." replays a command
+    uint16_t extraFlags; // KeyFlags a handler adds to its own row's
+    LineNumber uLine;    // 0 = none
     std::array<char, 2048> uLineText;
     int desiredColumn;
-    Position selectionMark;  // 0 = no selection
-    int selectionKind;       // 0 characters, 1 lines
-    int numberKey;           // the second key of "#", replayed by "."
+    Position selectionMark; // 0 = no selection
+    int selectionKind;      // 0 characters, 1 lines
+    int numberKey;          // the second key of "#", replayed by "."
 };
 
 extern State state;
@@ -86,10 +86,10 @@ extern State state;
 // The loop's own memory: empty each time the loop is entered, so leaving visual mode forgets
 // the "." command.
 struct LoopState {
-    long count;           // 0 = none typed
-    int pendingOperator;  // the operator key waiting for its movement; 0 = none
-    Position start;       // where the pending operator was typed
-    DotMemory dot;        // the last text-changing command, for "."
+    long count;          // 0 = none typed
+    int pendingOperator; // the operator key waiting for its movement; 0 = none
+    Position start;      // where the pending operator was typed
+    DotMemory dot;       // the last text-changing command, for "."
 };
 
 extern LoopState loop;
@@ -104,7 +104,7 @@ int rowContext(const VisualKeyEntry& row);
 // Back to the start-up state (tests): no ULine, no dot memory, no selection.
 void resetForTests();
 
-}  // namespace visual
+} // namespace visual
 
 void visualLoop();
 Position moveCursor(Position cursor, Position destination, uint16_t flags);

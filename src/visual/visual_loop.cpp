@@ -26,7 +26,7 @@ void resetForTests() {
     loop = LoopState{};
 }
 
-}  // namespace visual
+} // namespace visual
 
 using visual::keyTable;
 using visual::loop;
@@ -36,12 +36,18 @@ namespace {
 
 constexpr int Escape = 0x1b;
 constexpr int ControlV = 0x16;
-constexpr int TextLineSize = 132;  // the key and up to 130 more characters with the NUL
+constexpr int TextLineSize = 132; // the key and up to 130 more characters with the NUL
 
-bool dotRepeating() { return state.dotRepeat != 0; }
-void forgetULine() { state.uLine = 0; }
+bool dotRepeating() {
+    return state.dotRepeat != 0;
+}
+void forgetULine() {
+    state.uLine = 0;
+}
 
-int lineLength(LineNumber line) { return static_cast<int>(std::strlen(fetchLine(line))); }
+int lineLength(LineNumber line) {
+    return static_cast<int>(std::strlen(fetchLine(line)));
+}
 
 // The offset of the first character that is neither a space nor a tab (the length when none).
 int firstNonBlank(const char* text) {
@@ -50,10 +56,14 @@ int firstNonBlank(const char* text) {
     return i;
 }
 
-int tabstop() { return options::state.tabstop.value > 0 ? options::state.tabstop.value : 8; }
+int tabstop() {
+    return options::state.tabstop.value > 0 ? options::state.tabstop.value : 8;
+}
 
 #ifndef TAMZO_REDUCED
-bool formatCodeAt(const char* p) { return options::state.charattr && p[0] == '\\' && p[1] == 'f' && p[2]; }
+bool formatCodeAt(const char* p) {
+    return options::state.charattr && p[0] == '\\' && p[1] == 'f' && p[2];
+}
 #endif
 
 // The screen width of the character at p, standing at the column; the bytes it takes.
@@ -107,6 +117,13 @@ void reportLines() {
     textstore::lines.reportCount = 0;
 }
 
+// The count is a 32-bit number: more digits than it holds leave it at its largest value.
+long addDigit(long count, int digit) {
+    constexpr long Largest = 2147483647L;
+    if (count > (Largest - digit) / 10) return Largest;
+    return count * 10 + digit;
+}
+
 int readCommandKey() {
     for (;;) {
         int key = getKey(KeyVisualCommand);
@@ -131,7 +148,8 @@ Position pullBack(Position from, Position to, int rowFlags) {
 Position wordUnderCursor(char* word, int size) {
     const char* text = fetchLine(lineOf(cursor));
     int at = columnOf(cursor);
-    if (at >= static_cast<int>(std::strlen(text)) || !charclass::isWordChar(static_cast<unsigned char>(text[at])))
+    if (at >= static_cast<int>(std::strlen(text)) ||
+        !charclass::isWordChar(static_cast<unsigned char>(text[at])))
         return 0;
     while (at > 0 && charclass::isWordChar(static_cast<unsigned char>(text[at - 1]))) at--;
     int n = 0;
@@ -143,7 +161,7 @@ Position wordUnderCursor(char* word, int size) {
     return makePosition(lineOf(cursor), at);
 }
 
-}  // namespace
+} // namespace
 
 int visualColumn(Position position) {
     const char* text = fetchLine(lineOf(position));
@@ -175,8 +193,9 @@ Position moveCursor(Position from, Position destination, uint16_t flags) {
     int length = static_cast<int>(std::strlen(text));
     if (flags & FrontOfLine) destination = makePosition(lineOf(destination), firstNonBlank(text));
     if (flags & KeepColumn) {
-        int offset = state.desiredColumn >= DesiredColumnEnd ? (length > 0 ? length - 1 : 0)
-                                                              : offsetAtColumn(text, state.desiredColumn);
+        int offset = state.desiredColumn >= DesiredColumnEnd
+                         ? (length > 0 ? length - 1 : 0)
+                         : offsetAtColumn(text, state.desiredColumn);
         return makePosition(lineOf(destination), offset);
     }
     if (columnOf(destination) == EndOfLineColumn) {
@@ -211,14 +230,16 @@ void visualLoop() {
         int kind = row->argument & 0x0f;
 
         // 6: "&", "S" and "Y" act on lines at once
-        if (!loop.pendingOperator && kind == ArgOperator && (key == '&' || (key >= 'A' && key <= 'Z'))) {
+        if (!loop.pendingOperator && kind == ArgOperator &&
+            (key == '&' || (key >= 'A' && key <= 'Z'))) {
             loop.start = cursor;
             loop.pendingOperator = key;
             key = '_';
             row = &keyTable['_'];
             kind = row->argument & 0x0f;
         }
-        const VisualKeyEntry* opRow = loop.pendingOperator ? &keyTable[static_cast<size_t>(loop.pendingOperator)] : nullptr;
+        const VisualKeyEntry* opRow =
+            loop.pendingOperator ? &keyTable[static_cast<size_t>(loop.pendingOperator)] : nullptr;
 
         // 7: the selection test comes with selections.
         // 8
@@ -232,7 +253,8 @@ void visualLoop() {
         // 9
         bool changes = (row->flags & ChangesText) || (opRow && (opRow->flags & ChangesText));
         if (changes) {
-            loop.dot = visual::DotMemory{key, loop.pendingOperator, 0, static_cast<uint16_t>(loop.count)};
+            loop.dot =
+                visual::DotMemory{key, loop.pendingOperator, 0, static_cast<uint16_t>(loop.count)};
             takeULine();
         }
 
@@ -243,7 +265,8 @@ void visualLoop() {
             kind = row->argument & 0x0f;
             loop.pendingOperator = loop.dot.pendingOperator;
             if (loop.pendingOperator) loop.start = cursor;
-            opRow = loop.pendingOperator ? &keyTable[static_cast<size_t>(loop.pendingOperator)] : nullptr;
+            opRow = loop.pendingOperator ? &keyTable[static_cast<size_t>(loop.pendingOperator)]
+                                         : nullptr;
             if (loop.count == 0) loop.count = loop.dot.count;
             state.dotRepeat = 1;
             takeULine();
@@ -273,15 +296,18 @@ void visualLoop() {
                 character = loop.dot.character;
             } else {
                 character = getKey(visual::rowContext(*row));
-                if (character == ControlV) character = getKey(0);
-                else if (character == Escape) character = -1;
+                if (character == ControlV)
+                    character = getKey(0);
+                else if (character == Escape)
+                    character = -1;
             }
             if (character < 0) {
                 loop.count = 0;
                 destination = 0;
                 break;
             }
-            if ((row->flags & ChangesText) || (opRow && (opRow->flags & ChangesText))) loop.dot.character = character;
+            if ((row->flags & ChangesText) || (opRow && (opRow->flags & ChangesText)))
+                loop.dot.character = character;
             destination = row->handler.nextChar(cursor, loop.count, character);
             loop.count = 0;
             break;
@@ -309,12 +335,12 @@ void visualLoop() {
             if (loop.count == 0) {
                 destination = lineStart(cursor);
             } else {
-                loop.count *= 10;
+                loop.count = addDigit(loop.count, 0);
                 countTyping = true;
             }
             break;
         case ArgDigit:
-            loop.count = loop.count * 10 + (key - '0');
+            loop.count = addDigit(loop.count, key - '0');
             countTyping = true;
             break;
         case ArgTextLine:
@@ -348,7 +374,8 @@ void visualLoop() {
         if (EditorMode != Visual) break;
 
         // 13
-        uint16_t flags = kind == ArgOperator ? 0 : static_cast<uint16_t>(row->flags | state.extraFlags);
+        uint16_t flags =
+            kind == ArgOperator ? 0 : static_cast<uint16_t>(row->flags | state.extraFlags);
         if (destination == 0) {
             bell();
             if (loop.pendingOperator) {

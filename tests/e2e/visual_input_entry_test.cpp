@@ -35,7 +35,8 @@ std::string crlf(const std::string& text) {
 }
 
 struct Editing {
-    explicit Editing(const std::string& text, bool reduced = false, std::vector<std::string> setup = {}) {
+    explicit Editing(const std::string& text, bool reduced = false,
+                     std::vector<std::string> setup = {}) {
         e2e::writeFile(folder.path + "/text.txt", crlf(text));
         SessionOptions o;
         o.reduced = reduced;
@@ -66,7 +67,7 @@ struct TypingCase {
     const char* text;  // the file before
     const char* setup; // one ex command, or ""
     const char* keys;
-    const char* expected;  // the file after
+    const char* expected; // the file after
 };
 
 class Typing : public ::testing::TestWithParam<std::tuple<TypingCase, bool>> {};
@@ -95,7 +96,9 @@ const TypingCase typingCases[] = {
     {"lineBreak", "abcdef\n", "", "lllix\ry\x1b", "abcx\nydef\n"},
     {"wordErase", "abc\n", "", "A one two\x17X\x1b", "abc one X\n"},
     {"lineKill", "abc\n", "", "A one two\x15Z\x1b", "abcZ\n"},
-    {"literalEscape", "abc\n", "", "i\x16\x1b\x1b", "\x1b" "abc\n"},
+    {"literalEscape", "abc\n", "", "i\x16\x1b\x1b",
+     "\x1b"
+     "abc\n"},
     {"changeWord", "one two three\n", "", "wcwXX\x1b", "one XX three\n"},
     {"changeWordEscapeEarly", "one twelve three\n", "", "wcwa\x1b", "one a three\n"},
     {"changeWordDot", "aa bb cc\n", "", "cwX\x1bw.", "X X cc\n"},
@@ -107,7 +110,10 @@ const TypingCase typingCases[] = {
     {"substituteWholeLines", "abc\ndef\n", "", "SNEW\x1b", "NEW\ndef\n"},
     {"overtype", "one two\nabcdefg\n", "", "wRxy\x1bj0.", "one xyo\nxycdefg\n"},
     {"overtypePastEnd", "ab\n", "", "lRxyz\x1b", "axyz\n"},
-    {"controlAPutsPreviousEntry", "ab\n", "", "iXY\x1b" "A\x01\x1b", "XYabXY\n"},
+    {"controlAPutsPreviousEntry", "ab\n", "",
+     "iXY\x1b"
+     "A\x01\x1b",
+     "XYabXY\n"},
     {"controlOToEnd", "abc\n", "", "i\x0f$Z\x1b", "abcZ\n"},
     {"controlOLeftThenType", "abc\n", "", "A\x0fh\x0fhQ\x1b", "aQbc\n"},
     {"controlOLineDown", "abc\ndef\n", "", "i\x0fjQ\x1b", "abc\nQdef\n"},
@@ -130,10 +136,12 @@ const TypingCase typingCases[] = {
 };
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<TypingCase, bool>>& info) {
-    return std::string(std::get<0>(info.param).name) + (std::get<1>(info.param) ? "_reduced" : "_full");
+    return std::string(std::get<0>(info.param).name) +
+           (std::get<1>(info.param) ? "_reduced" : "_full");
 }
 
-INSTANTIATE_TEST_SUITE_P(VisualInput, Typing, ::testing::Combine(::testing::ValuesIn(typingCases), ::testing::Bool()),
+INSTANTIATE_TEST_SUITE_P(VisualInput, Typing,
+                         ::testing::Combine(::testing::ValuesIn(typingCases), ::testing::Bool()),
                          caseName);
 
 TEST(VisualInput, ChangeWordShowsADollarUntilTheTypingPassesIt) {
@@ -182,14 +190,20 @@ TEST(VisualInput, ControlAWithoutPreviousEntryShowsTheEmptyBuffer) {
 }
 
 TEST(VisualInput, ShowmatchPutsTheCursorOnTheOpeningBracket) {
-    Editing e("\n", false, {"set sm"});
-    e.session->type("i(abc");
-    e.session->settle();
-    e.session->type(")");
-    // The cursor visits the "(" for a moment: the output holds a move to column 1 of row 1.
-    e.session->settle();
-    e.session->type("\x1b");
-    EXPECT_EQ(e.written(), "(abc)\n");
+    for (bool showmatch : {true, false}) {
+        Editing e("\n", false, {showmatch ? "set sm" : "set nosm"});
+        e.session->type("ix(abc");
+        e.session->settle();
+        size_t before = e.session->outputSize();
+        e.session->type(")");
+        e.session->settle();
+        // The cursor visits the "(" in column 1 of row 0 for a moment, then comes back.
+        std::string sent = e.session->output().substr(before);
+        EXPECT_EQ(sent.find("\x1b[1;2H") != std::string::npos, showmatch) << (showmatch ? "sm" : "nosm");
+        EXPECT_EQ(e.session->cursorColumn(), 6);
+        e.session->type("\x1b");
+        EXPECT_EQ(e.written(), "x(abc)\n");
+    }
 }
 
 // Control-O p and P put the cut buffer in the full configuration; the reduced one has no such
@@ -199,7 +213,8 @@ TEST(VisualInput, ControlOPutOnlyInTheFullConfiguration) {
         Editing e("abc\n", reduced);
         e.session->type("yyi\x0fpQ\x1b");
         e.session->settle();
-        EXPECT_EQ(e.written(), reduced ? "Qabc\n" : "abc\nQabc\n") << (reduced ? "reduced" : "full");
+        EXPECT_EQ(e.written(), reduced ? "Qabc\n" : "abc\nQabc\n")
+            << (reduced ? "reduced" : "full");
     }
 }
 
@@ -223,11 +238,13 @@ TEST(VisualInput, TypingIntoALongLineIsCheap) {
     for (int i = 0; i < typed; i++) e.session->type("x");
     e.session->settle();
     size_t bytes = e.session->outputSize() - before;
-    std::printf("[ measure ] %zu bytes for %d characters typed into a long line (%.1f per character)\n", bytes,
-                typed, static_cast<double>(bytes) / typed);
+    std::printf(
+        "[ measure ] %zu bytes for %d characters typed into a long line (%.1f per character)\n",
+        bytes, typed, static_cast<double>(bytes) / typed);
     EXPECT_LE(bytes, static_cast<size_t>(16 * typed));
     e.session->type("\x1b");
-    EXPECT_EQ(e.written(), std::string(34, 'a') + std::string(typed, 'x') + std::string(36, 'a') + "\n");
+    EXPECT_EQ(e.written(),
+              std::string(34, 'a') + std::string(typed, 'x') + std::string(36, 'a') + "\n");
 }
 
-}  // namespace
+} // namespace

@@ -94,7 +94,7 @@ TEST_P(Loop, DotRepeatsWithItsOwnOrANewCount) {
     EXPECT_EQ(session->row(0), "b c d e f g h i");
     type("3.");
     EXPECT_EQ(session->row(0), "e f g h i");
-    type(".");  // the remembered count is still 1
+    type("."); // the remembered count is still 1
     EXPECT_EQ(session->row(0), "f g h i");
     EXPECT_EQ(quit(), onDisk("f g h i\n"));
 }
@@ -110,7 +110,7 @@ TEST_P(Loop, DoubledOperatorWithCountAfterIt) {
 TEST_P(Loop, KeysAbove127AreIgnored) {
     start("abc\n");
     int bells = session->bells();
-    type("\xc3\xa9");  // arrives as one byte above 127
+    type("\xc3\xa9"); // arrives as one byte above 127
     type("x");
     EXPECT_EQ(session->row(0), "bc");
     EXPECT_EQ(session->bells(), bells);
@@ -158,4 +158,4 @@ TEST_P(Loop, FileStatusOnControlG) {
 INSTANTIATE_TEST_SUITE_P(Paths, Loop, ::testing::ValuesIn(setups),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -59,7 +59,7 @@ struct Screen {
 
 struct ScreenCase {
     const char* keys;
-    const char* topRow;  // the text of row 0 afterwards
+    const char* topRow; // the text of row 0 afterwards
     int cursorRow;
 };
 
@@ -73,18 +73,18 @@ TEST_P(Window, PlacesTheWindowAndTheCursor) {
     EXPECT_EQ(s.session->cursorRow(), c.cursorRow) << c.keys << "\n" << s.session->screenText();
 }
 
-INSTANTIATE_TEST_SUITE_P(VisualMove, Window,
-                         ::testing::Values(ScreenCase{"L", "line 1", 23}, ScreenCase{"M", "line 1", 12},
-                                           ScreenCase{"LH", "line 1", 0}, ScreenCase{"3H", "line 1", 2},
-                                           ScreenCase{"3L", "line 1", 21},
-                                           // A page is 24 - 2 lines: the new bottom is line 46.
-                                           ScreenCase{"\x06", "line 23", 0}, ScreenCase{"\x06\x02", "line 1", 22},
-                                           ScreenCase{"\x06\x06", "line 45", 0},
-                                           ScreenCase{"5\x04", "line 6", 0}, ScreenCase{"5\x04\x15", "line 1", 5},
-                                           ScreenCase{"\x05", "line 2", 0}, ScreenCase{"\x05\x05\x19", "line 2", 1},
-                                           ScreenCase{"20z\r", "line 20", 0},
-                                           ScreenCase{"50z.", "line 38", 12}, ScreenCase{"1z.", "line 1", 0},
-                                           ScreenCase{"50z\r\x19", "line 49", 1}));
+INSTANTIATE_TEST_SUITE_P(
+    VisualMove, Window,
+    ::testing::Values(ScreenCase{"L", "line 1", 23}, ScreenCase{"M", "line 1", 12},
+                      ScreenCase{"LH", "line 1", 0}, ScreenCase{"3H", "line 1", 2},
+                      ScreenCase{"3L", "line 1", 21},
+                      // A page is 24 - 2 lines: the new bottom is line 46.
+                      ScreenCase{"\x06", "line 23", 0}, ScreenCase{"\x06\x02", "line 1", 22},
+                      ScreenCase{"\x06\x06", "line 45", 0}, ScreenCase{"5\x04", "line 6", 0},
+                      ScreenCase{"5\x04\x15", "line 1", 5}, ScreenCase{"\x05", "line 2", 0},
+                      ScreenCase{"\x05\x05\x19", "line 2", 1}, ScreenCase{"20z\r", "line 20", 0},
+                      ScreenCase{"50z.", "line 38", 12}, ScreenCase{"1z.", "line 1", 0},
+                      ScreenCase{"50z\r\x19", "line 49", 1}));
 
 TEST(VisualMove, ZMinusPutsTheLineAtTheBottom) {
     Screen s(numberedLines(100));
@@ -132,14 +132,15 @@ TEST_P(UnderOperator, ChangesTheExpectedText) {
 
 INSTANTIATE_TEST_SUITE_P(
     VisualMove, UnderOperator,
-    ::testing::Values(EditCase{"one two\r\nthree\r\n", "wdw", "one \nthree\n"},      // stays on its line
-                      EditCase{"one two\r\nthree\r\n", "dl", "ne two\nthree\n"},
-                      EditCase{"ab\r\n", "ldl", "a\n"},                               // the last character
-                      EditCase{"a\r\nb\r\nc\r\nd\r\ne\r\n", "d/c/+1\r", "e\n"},       // line-wise offset
-                      EditCase{"a x b x c\r\n", "dtx", "x b x c\n"},
-                      EditCase{"a x b x c\r\n", "dfx.", " c\n"},
-                      EditCase{"a (b) c\r\n", "f(d%", "a  c\n"}, EditCase{"a (b) c\r\n", "fbd%", "a ) c\n"},
-                      EditCase{"p1\r\np1\r\n\r\np2\r\n", "d}", "\np2\n"},
-                      EditCase{"x one.  Two\r\n", "wd)", "x Two\n"}, EditCase{"x one. Two\r\n", "wd)", "x one. Two\n"}, EditCase{"abc\r\n", "$d0", "c\n"}));
+    ::testing::Values(
+        EditCase{"one two\r\nthree\r\n", "wdw", "one \nthree\n"}, // stays on its line
+        EditCase{"one two\r\nthree\r\n", "dl", "ne two\nthree\n"},
+        EditCase{"ab\r\n", "ldl", "a\n"},                         // the last character
+        EditCase{"a\r\nb\r\nc\r\nd\r\ne\r\n", "d/c/+1\r", "e\n"}, // line-wise offset
+        EditCase{"a x b x c\r\n", "dtx", "x b x c\n"}, EditCase{"a x b x c\r\n", "dfx.", " c\n"},
+        EditCase{"a (b) c\r\n", "f(d%", "a  c\n"}, EditCase{"a (b) c\r\n", "fbd%", "a ) c\n"},
+        EditCase{"p1\r\np1\r\n\r\np2\r\n", "d}", "\np2\n"},
+        EditCase{"x one.  Two\r\n", "wd)", "x Two\n"},
+        EditCase{"x one. Two\r\n", "wd)", "x one. Two\n"}, EditCase{"abc\r\n", "$d0", "c\n"}));
 
-}  // namespace
+} // namespace

@@ -124,7 +124,7 @@ TEST_P(Ops, YankPutAndNamedBuffers) {
     type("\"ayyjyy");
     type("\"ap");
     EXPECT_EQ(session->row(2), "first");
-    type("P");  // the unnamed buffer holds the last yank
+    type("P"); // the unnamed buffer holds the last yank
     EXPECT_EQ(session->row(2), "second");
     EXPECT_EQ(session->row(3), "first");
     EXPECT_EQ(quit(), onDisk("first\nsecond\nsecond\nfirst\n"));
@@ -146,7 +146,8 @@ TEST_P(Ops, BellForFailedCommands) {
 TEST_P(Ops, ReportAndLineRestore) {
     start("1\n2\n3\n4\n5\n6\n7\n");
     type("5dd");
-    EXPECT_NE(session->screenText().find("5 lines deleted"), std::string::npos) << session->screenText();
+    EXPECT_NE(session->screenText().find("5 lines deleted"), std::string::npos)
+        << session->screenText();
     // Away from the line and back: the next change saves the line for "U".
     type("jkx");
     EXPECT_EQ(session->row(0), "");
@@ -190,7 +191,8 @@ TEST_P(Ops, ShiftAndNumber) {
 TEST_P(Ops, KeywordProgramRunsThroughTheShell) {
     start("lookup\n");
     // The keyword program writes its argument into a file: the word arrives as one argument.
-    e2e::writeFile(folder.path + "/kw.sh", "#!/bin/sh\necho \"[$1]\" > \"$HOME/kw.out\"\necho shown\n");
+    e2e::writeFile(folder.path + "/kw.sh",
+                   "#!/bin/sh\necho \"[$1]\" > \"$HOME/kw.out\"\necho shown\n");
     type(":set kp=sh\\ kw.sh\r");
     type("K");
     ASSERT_TRUE(session->waitForText("[Press <RETURN> to continue]")) << session->screenText();
@@ -212,4 +214,4 @@ TEST_P(Ops, QuitToExMode) {
 INSTANTIATE_TEST_SUITE_P(Paths, Ops, ::testing::ValuesIn(setups),
                          [](const auto& info) { return std::string(info.param.name); });
 
-}  // namespace
+} // namespace

@@ -68,6 +68,23 @@ TEST_F(Redraw, JumpCentresTheCursorLine) {
     EXPECT_EQ(rowText(0), "line 1");
 }
 
+// The scrolling commands set the top line and ask for a complete repaint.
+TEST_F(Redraw, RepaintKeepsATopLineSetBeforeIt) {
+    setLines(100);
+    repaint(1);
+    redrawing::state.topLine = 23;
+    redraw(0);
+    redraw(makePosition(23, 0));
+    EXPECT_EQ(rowText(0), "line 23");
+    EXPECT_EQ(console::cursorRow(), 0);
+    // A top line past the end falls back to line 1.
+    redrawing::state.topLine = 500;
+    redraw(0);
+    redraw(makePosition(2, 0));
+    EXPECT_EQ(rowText(0), "line 1");
+    EXPECT_EQ(console::cursorRow(), 1);
+}
+
 TEST_F(Redraw, OneLineBelowScrollsAndPaintsOnlyTheNewLine) {
     setLines(100);
     repaint(24);

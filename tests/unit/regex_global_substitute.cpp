@@ -33,6 +33,7 @@ std::deque<int> typed;
 int groupDepth;
 int outermostGroups;
 int changes;
+int refuseFromChange; // the text store refuses this change and every later one (0: never)
 } // namespace
 
 void showMessage(const char* format, ...) {
@@ -65,6 +66,11 @@ void endChange() {
 // from `from` up to `to` are replaced and the result is split into lines again.
 void changeText(Position from, Position to, const char* newText) {
     changes++;
+    textstore::lines.refused = refuseFromChange > 0 && changes >= refuseFromChange;
+    if (textstore::lines.refused) {
+        showMessage("Text is too large: change refused");
+        return;
+    }
     std::string whole;
     std::vector<size_t> lineStart;
     for (const std::string& line : text) {
@@ -149,6 +155,7 @@ class GlobalSubstitute : public ::testing::Test {
         output.clear();
         typed.clear();
         groupDepth = outermostGroups = changes = 0;
+        refuseFromChange = 0;
         interruptPending = 0;
         EditorMode = Ex;
         // Flags are kept between commands: start each test from clear ones.
@@ -234,6 +241,27 @@ TEST_F(GlobalSubstitute, ReportCountsAndTheSummaryMessage) {
     shown.clear();
     runSubstitute(1, 1, "/q\\(/b/");
     EXPECT_EQ(textstore::lines.reportCount, -1);
+}
+
+TEST_F(GlobalSubstitute, ARefusedChangeStopsTheCommandWithoutASummary) {
+    // The text store takes the first line and refuses the second (a full text): the command
+    // stops there, claims no substitutions, and a global walk stops with it.
+    load({"a a", "a a", "a a", "a a", "a a", "a a"});
+    refuseFromChange = 2;
+    runSubstitute(1, 6, "/a/b/g");
+    EXPECT_EQ(text, (std::vector<std::string>{"b b", "a a", "a a", "a a", "a a", "a a"}));
+    EXPECT_EQ(shown, (std::vector<std::string>{"Text is too large: change refused"}));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(textstore::lines.reportCount, -1);
+
+    load({"a", "a", "a", "a"});
+    shown.clear();
+    changes = 0;
+    refuseFromChange = 2;
+    runGlobal("/a/s//b/");
+    EXPECT_EQ(text, (std::vector<std::string>{"b", "a", "a", "a"}));
+    EXPECT_EQ(changes, 2);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Text is too large: change refused"}));
 }
 
 TEST_F(GlobalSubstitute, TheRangeEndMovesWithAddedLines) {

@@ -24,22 +24,26 @@ std::vector<std::string> bottomRows;
 
 int recordingKeys(char* buffer, int room, int timeoutTenths) {
     bottomRows.push_back(rowText(screenRows() - 1));
-    if (getenv("VTRACE")) fprintf(stderr, "read: next=%s mode=%d\n", chunks.empty() ? "<end>" : chunks.front().c_str(), EditorMode);
+    if (getenv("VTRACE"))
+        fprintf(stderr, "read: next=%s mode=%d\n",
+                chunks.empty() ? "<end>" : chunks.front().c_str(), EditorMode);
     return scriptedKeys(buffer, room, timeoutTenths);
 }
 
 struct Case {
     const char* name;
-    const char* text;  // the file
-    LineNumber line;   // the cursor before the keys
+    const char* text; // the file
+    LineNumber line;  // the cursor before the keys
     int column;
-    const char* keys;  // typed one at a time; "Q" is added
+    const char* keys; // typed one at a time; "Q" is added
     const char* expected;
     LineNumber expectedLine;
     int expectedColumn;
 };
 
-void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
+void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
 
 class VisualTest : public support::StoreTest {
   protected:
@@ -115,7 +119,8 @@ const Case cases[] = {
     {"d_left_at_start_fails", "abc\n", 1, 0, "dh", "abc\n", 1, 0},
     // The pull-back: a sentence movement stops at the end of the line, not at the next
     // line's indentation.
-    {"d_sentence_pull_back", "One.  Two three.\n    Next.\n", 1, 6, "d)", "One.  \n    Next.\n", 1, 5},
+    {"d_sentence_pull_back", "One.  Two three.\n    Next.\n", 1, 6, "d)", "One.  \n    Next.\n", 1,
+     5},
     // Lines through a line movement and a mark.
     {"dj", "a\nb\nc\nd\n", 2, 0, "dj", "a\nd\n", 2, 0},
     {"dk_first_line_fails", "a\nb\n", 1, 0, "dk", "a\nb\n", 1, 0},
@@ -147,6 +152,7 @@ const Case cases[] = {
     // J.
     {"J", "a\nb\nc\nd\n", 1, 0, "J", "a b\nc\nd\n", 1, 1},
     {"J_count", "a\nb\nc\nd\ne\n", 1, 0, "3J", "a b c d\ne\n", 1, 1},
+    {"J_whole_text", "a\nb\n", 1, 0, "J", "a b\n", 1, 1},
     {"J_last_line_fails", "a\nb\n", 2, 0, "J", "a\nb\n", 2, 0},
     // Puts.
     {"yw_P", "one two\n", 1, 4, "ywP", "one twotwo\n", 1, 6},
@@ -185,6 +191,11 @@ const Case cases[] = {
     {"cw", "one two\n", 1, 0, "cwxx\x1b", "xx two\n", 1, 1},
     // "." after an operator with a search asks for the pattern again.
     {"d_search_dot", "aXbXc\n", 1, 0, "d/X\r.c\r", "c\n", 1, 0},
+    // A count with more digits than it holds stays at its largest value.
+    {"huge_count_x", "abc\nd\n", 1, 0, "99999999999999x", "\nd\n", 1, 0},
+    {"huge_count_J", "a\nb\nc\n", 1, 0, "99999999999J", "a b c\n", 1, 1},
+    // The filters come later: the keys say so and change nothing.
+    {"filter_refused", "b\na\n", 1, 0, "!!x", "\na\n", 1, 0},
     // Failed and refused keys.
     {"operator_then_non_motion", "abc\n", 1, 0, "dxx", "bc\n", 1, 0},
     {"high_key_ignored", "abc\n", 1, 0, "\xc3x", "bc\n", 1, 0},
@@ -242,7 +253,7 @@ TEST_F(VisualTest, DotWithCountKeepsTheRememberedCount) {
 
 TEST_F(VisualTest, AtExecutesACutBuffer) {
     start("x\nabcd\n");
-    type("\"ayl");  // buffer a holds "x"
+    type("\"ayl"); // buffer a holds "x"
     cursor = makePosition(2, 0);
     type("@a");
     EXPECT_EQ(support::textOf(), "x\nbcd\n");
@@ -304,7 +315,7 @@ TEST_F(VisualTest, ULineIsForgottenAwayFromItsLine) {
 struct MoveCase {
     const char* name;
     int desiredColumn;
-    Position destination;  // line * 2048 + offset
+    Position destination; // line * 2048 + offset
     uint16_t flags;
     Position expected;
     int expectedDesired;
@@ -329,7 +340,8 @@ const MoveCase moveCases[] = {
     {"keep_inside_tab", 5, makePosition(2, 0), KeepColumn, makePosition(2, 0), 5},
     {"keep_after_tab", 8, makePosition(2, 0), KeepColumn, makePosition(2, 1), 8},
     {"keep_past_end", 40, makePosition(1, 0), KeepColumn, makePosition(1, 2), 40},
-    {"keep_end", DesiredColumnEnd, makePosition(2, 0), KeepColumn, makePosition(2, 1), DesiredColumnEnd},
+    {"keep_end", DesiredColumnEnd, makePosition(2, 0), KeepColumn, makePosition(2, 1),
+     DesiredColumnEnd},
     {"keep_control_char", 2, makePosition(3, 0), KeepColumn, makePosition(3, 1), 2},
     {"front_of_line", 0, makePosition(4, 0), FrontOfLine, makePosition(4, 2), 2},
     {"context_mark", 0, makePosition(2, 0), SetContextMark, makePosition(2, 0), 7},
@@ -355,9 +367,11 @@ TEST(KeyTable, RowsSitAtTheirKeys) {
     EXPECT_EQ(visual::keyTable[':'].handler.textLine, runExLine);
     EXPECT_EQ(visual::keyTable['#'].handler.keyword, changeNumber);
     EXPECT_EQ(visual::keyTable['0'].argument & 0x0f, ArgZero);
-    for (int k = '1'; k <= '9'; k++) EXPECT_EQ(visual::keyTable[static_cast<size_t>(k)].argument & 0x0f, ArgDigit);
+    for (int k = '1'; k <= '9'; k++)
+        EXPECT_EQ(visual::keyTable[static_cast<size_t>(k)].argument & 0x0f, ArgDigit);
     EXPECT_EQ(visual::keyTable['.'].handler.none, nullptr);
-    for (int k : std::initializer_list<int>{0, 3, 9, 11, 15, 17, 19, 20, 22, 23, 26, 27, 28, 31, 'g', 'q', 127}) {
+    for (int k : std::initializer_list<int>{0, 3, 9, 11, 15, 17, 19, 20, 22, 23, 26, 27, 28, 31,
+                                            'g', 'q', 127}) {
         EXPECT_EQ(visual::keyTable[static_cast<size_t>(k)].handler.none, nullptr) << k;
         EXPECT_EQ(visual::keyTable[static_cast<size_t>(k)].argument, 0) << k;
     }
@@ -379,7 +393,8 @@ TEST(KeyTable, SelectionRowsByConfiguration) {
 #ifndef TAMZO_REDUCED
     EXPECT_NE(visual::keyTable['v'].handler.cursor, nullptr);
     EXPECT_EQ(visual::keyTable['V'].flags, Inclusive | LineMode | InSelection);
-    EXPECT_EQ(visual::keyTable['j'].flags, Motion | Inclusive | LineMode | KeepColumn | InSelection);
+    EXPECT_EQ(visual::keyTable['j'].flags,
+              Motion | Inclusive | LineMode | KeepColumn | InSelection);
 #else
     EXPECT_EQ(visual::keyTable['v'].handler.cursor, nullptr);
     EXPECT_EQ(visual::keyTable['V'].argument, 0);
@@ -395,9 +410,9 @@ TEST(KeywordCommand, QuotedAndBounded) {
     std::string longWord(125, 'w');
     EXPECT_FALSE(buildKeywordCommand("ref", longWord.c_str(), out, sizeof out));
     EXPECT_STREQ(out, "");
-    std::string fits(KeywordCommandSize - 1 - 6, 'w');  // "ref '" + word + "'" + NUL
+    std::string fits(KeywordCommandSize - 1 - 6, 'w'); // "ref '" + word + "'" + NUL
     EXPECT_TRUE(buildKeywordCommand("ref", fits.c_str(), out, sizeof out));
     EXPECT_EQ(std::strlen(out), static_cast<size_t>(KeywordCommandSize - 1));
 }
 
-}  // namespace
+} // namespace
