@@ -18,6 +18,7 @@
 #include "visual/movements.h"
 #include "visual/operators.h"
 
+#include <array>
 #include <cstring>
 #include <utility>
 
@@ -92,7 +93,9 @@ void placeText(Entry& e, const char* text) {
 }
 
 // The word that ends at the cursor, for abbreviations; counted from start on start's line.
+// Copied, because reading the key may redraw and so fetch other lines.
 const char* wordBeforeCursor(const Entry& e, int& length) {
+    static std::array<char, BlockSize> word;
     const char* text = fetchLine(lineOf(e.cursor));
     int col = columnOf(e.cursor);
     int len = static_cast<int>(std::strlen(text));
@@ -101,7 +104,9 @@ const char* wordBeforeCursor(const Entry& e, int& length) {
     int i = col;
     while (i > from && charclass::isWordChar(static_cast<unsigned char>(text[i - 1]))) i--;
     length = col - i;
-    return text + i;
+    std::memcpy(word.data(), text + i, static_cast<size_t>(length));
+    word[static_cast<size_t>(length)] = '\0';
+    return word.data();
 }
 
 void typeOrdinary(Entry& e, int key) {

@@ -199,7 +199,8 @@ TEST(VisualInput, ShowmatchPutsTheCursorOnTheOpeningBracket) {
         e.session->settle();
         // The cursor visits the "(" in column 1 of row 0 for a moment, then comes back.
         std::string sent = e.session->output().substr(before);
-        EXPECT_EQ(sent.find("\x1b[1;2H") != std::string::npos, showmatch) << (showmatch ? "sm" : "nosm");
+        EXPECT_EQ(sent.find("\x1b[1;2H") != std::string::npos, showmatch)
+            << (showmatch ? "sm" : "nosm");
         EXPECT_EQ(e.session->cursorColumn(), 6);
         e.session->type("\x1b");
         EXPECT_EQ(e.written(), "x(abc)\n");
