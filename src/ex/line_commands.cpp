@@ -265,11 +265,21 @@ TAMZO_EX_HANDLER(cmd_copy) {
     LineNumber count = lineOf(end) - lineOf(start);
     beginChange(false);
     cutText(start, end);
-    if (code == CmdMove) {
-        deleteText(start, end);
-        if (at > start) at -= end - start;
+    // The copy is pasted first and the lines of a move are deleted only once it stands: a
+    // paste that the text store refuses (a full text) then leaves the text as it was.
+    if (!pasteText(at, false, false)) {
+        endChange();
+        return;
     }
-    pasteText(at, false, false);
+    if (code == CmdMove) {
+        Position length = end - start;
+        if (at < start) {
+            deleteText(start + length, end + length);
+        } else {
+            deleteText(start, end);
+            at -= length;
+        }
+    }
     LineNumber lastInserted = lineOf(at) + count - 1;
     if (lastInserted > textstore::blocks.lineCount) lastInserted = textstore::blocks.lineCount;
     cursor = makePosition(lastInserted, 0);

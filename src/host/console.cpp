@@ -65,6 +65,8 @@ struct State {
     std::array<char, OutputBufferSize> output{};
     int fill = 0;
     bool shownStale = false; // the capability path wrote over what the grid put there
+    int capabilityRow = -1;  // the terminal's cursor after the capability path's bytes
+    int capabilityColumn = -1;
 };
 
 State state;
@@ -265,8 +267,13 @@ void render() {
     appendMove(state.row, std::min(state.column, state.columns - 1));
 }
 
+void forgetCapabilityCursor() {
+    state.capabilityRow = state.capabilityColumn = -1;
+}
+
 void writePending() {
     if (state.pending.empty()) return;
+    forgetCapabilityCursor(); // the direct-video path moved the cursor
     writeAll(STDOUT_FILENO, state.pending.data(), state.pending.size());
     state.pending.clear();
 }
@@ -393,6 +400,13 @@ void capabilityByte(int c) {
     state.output[state.fill++] = static_cast<char>(c);
 }
 
+// One column on after a character; a character in the last column leaves the cursor where the
+// terminal's margin rule puts it, which is not known here.
+void advanceCapabilityCursor() {
+    if (state.capabilityRow < 0) return;
+    if (++state.capabilityColumn >= state.columns) forgetCapabilityCursor();
+}
+
 void capabilityPutChar(int c, bool translateNewline) {
     ensureStarted();
     c &= 0xFF;
@@ -400,10 +414,26 @@ void capabilityPutChar(int c, bool translateNewline) {
         char buf[4];
         int n = glyphUtf8(static_cast<uint8_t>(c), buf);
         for (int i = 0; i < n; ++i) capabilityByte(static_cast<unsigned char>(buf[i]));
+        advanceCapabilityCursor();
         return;
     }
     capabilityByte(c);
-    if (c == '\n' && translateNewline && state.outputTerminal) capabilityByte('\r');
+    if (c >= 0x20 && c < 0x7F) {
+        advanceCapabilityCursor();
+    } else if (c == '\n' && translateNewline && state.outputTerminal) {
+        capabilityByte('\r');
+        // From the bottom row the newline scrolls: where the cursor stays is left unknown.
+        if (state.capabilityRow >= 0 && state.capabilityRow + 1 < state.rows) {
+            ++state.capabilityRow;
+            state.capabilityColumn = 0;
+        } else {
+            forgetCapabilityCursor();
+        }
+    } else if (c == '\r' && state.capabilityRow >= 0) {
+        state.capabilityColumn = 0;
+    } else {
+        forgetCapabilityCursor();
+    }
 }
 
 void resizeGrid(int rows, int columns) {
@@ -421,6 +451,7 @@ void resizeGrid(int rows, int columns) {
                 state.grid[r * columns + c] = old[(r + skip) * oldColumns + c];
     }
     state.row -= skip;
+    forgetCapabilityCursor();
     state.shown.assign(static_cast<size_t>(rows * columns), Cell{' ', UnknownAttribute});
     state.dirty.assign(static_cast<size_t>(rows), 1);
     state.row = std::min(state.row, rows - 1);
@@ -547,6 +578,7 @@ void enterFullScreen() {
     sigemptyset(&sa.sa_mask);
     sigaction(SIGWINCH, &sa, nullptr);
     flushOutput(); // what was written before goes out as it stands
+    forgetCapabilityCursor();
     state.fullScreen = true;
     state.role = RoleNormal;
     if (state.outputTerminal && directVideo()) {
@@ -561,6 +593,7 @@ void enterFullScreen() {
 void leaveFullScreen() {
     if (!state.fullScreen) return;
     flushOutput();
+    forgetCapabilityCursor();
     if (restoreData.alternateOn) {
         if (restoreData.shapeChanged) state.pending += "\033[0 q";
         state.pending += "\033[0m\033[?1049l";
@@ -712,10 +745,23 @@ void writeDirect(const char* bytes, int length) {
     if (length <= 0) return;
     flushOutput(); // what was written before goes first
     writeAll(STDOUT_FILENO, bytes, static_cast<size_t>(length));
+    forgetCapabilityCursor();
 }
 
 void appendRaw(const char* bytes, int length) {
     for (int i = 0; i < length; ++i) capabilityByte(static_cast<unsigned char>(bytes[i]));
+    if (length > 0) forgetCapabilityCursor();
+}
+
+CursorSpot capabilityCursor() {
+    return CursorSpot{state.capabilityRow, state.capabilityColumn};
+}
+
+void setCapabilityCursor(int row, int column) {
+    ensureStarted();
+    bool known = row >= 0 && row < state.rows && column >= 0 && column < state.columns;
+    state.capabilityRow = known ? row : -1;
+    state.capabilityColumn = known ? column : -1;
 }
 
 namespace {

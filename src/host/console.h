@@ -86,7 +86,20 @@ uint8_t roleAttribute(int role);
 // Writes directly to standard output, unbuffered (for "ti"/"te" and the bell).
 void writeDirect(const char* bytes, int length);
 // Appends bytes to the capability path's output buffer as they are (capability strings).
+// What they do to the terminal's cursor is not known: it is forgotten.
 void appendRaw(const char* bytes, int length);
+
+// Where the bytes sent on the capability path have left the terminal's cursor, as far as they
+// tell: a cursor motion sets it (setCapabilityCursor), each printable character moves it one
+// column on, a newline takes it to the start of the next row (not from the bottom row), and
+// anything else makes it unknown (row and column -1). Direct-video output, raw capability
+// strings, direct writes and the full-screen switches forget it too.
+struct CursorSpot {
+    int row;
+    int column;
+};
+CursorSpot capabilityCursor();
+void setCapabilityCursor(int row, int column); // -1, -1 forgets
 
 // While the "[Press <RETURN> to continue]" prompt waits, the keyboard interrupt is ignored;
 // release hands it back to the handler that was in force.

@@ -21,6 +21,7 @@ struct State {
 };
 
 State state;
+void (*captureHook)(const char* text) = nullptr;
 
 void resetForTests() {
     state = State{};
@@ -32,6 +33,14 @@ using messages::state;
 
 void showMessage(const char* format, ...) {
     va_list args;
+    if (messages::captureHook) {
+        std::array<char, 81> text{};
+        va_start(args, format);
+        std::vsnprintf(text.data(), text.size(), format, args);
+        va_end(args);
+        messages::captureHook(text.data());
+        return;
+    }
     if (EditorMode == Visual) {
         if (state.pending) getKey(KeyMore);
         va_start(args, format);

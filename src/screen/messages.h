@@ -12,6 +12,9 @@ void bell();            // flash or beep, and discard type-ahead
 void setCursorShape(int keyContext);
 
 namespace messages {
+// When set, showMessage builds the text (cut at 80 characters, as shown) and hands it here
+// instead of showing it; nothing is left pending and nothing is written (tests).
+extern void (*captureHook)(const char* text);
 // Back to the start-up state: nothing pending, no cursor shape chosen yet (tests).
 void resetForTests();
 } // namespace messages

@@ -136,7 +136,7 @@ void selectionRoleOn() {
     if (directVideo())
         console::setCurrentRole(RoleVisible);
     else
-        terminal::sendCapability(terminal::state.roleStart[RoleVisible].data());
+        terminal::sendInPlace(terminal::state.roleStart[RoleVisible].data());
 #endif
 }
 
@@ -144,7 +144,7 @@ void selectionRoleOff() {
     if (directVideo())
         console::setCurrentRole(RoleNormal);
     else
-        terminal::sendCapability(terminal::state.normal.data());
+        terminal::sendInPlace(terminal::state.normal.data());
 }
 
 // Every line counts as changed (the view moved sideways or jumped).
@@ -401,6 +401,8 @@ void repaintChanges(LineNumber cursorLine) {
 
 // A complete repaint at the next redraw.
 void prepareRepaint() {
+    // Whatever disturbed the screen may have moved the cursor too.
+    console::setCapabilityCursor(-1, -1);
     LineNumber count = textstore::blocks.lineCount;
     if (state.topLine < 1 || state.topLine > count) {
         state.topLine = 1;
@@ -580,7 +582,13 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     auto& old = state.image;
     int j = 0;
     while (j < newEnd && old[static_cast<size_t>(j)] == image[static_cast<size_t>(j)]) j++;
-    int at = -1; // where the screen cursor is; -1 not yet placed
+    int at = -1; // where the screen cursor is in the image; -1 not known
+    if (!directVideo()) {
+        // A cursor already on this row (where the last redraw left it) is carried from there.
+        console::CursorSpot spot = console::capabilityCursor();
+        if (spot.row == row && spot.column >= base && spot.column - base <= width)
+            at = spot.column - base;
+    }
     auto carryTo = [&](int x) {
         if (at == x) return;
         if (at >= 0 && x > at && x - at <= 4) {
@@ -676,7 +684,7 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
     state.seenCounter = textstore::blocks.changeCounter;
     state.cursorRow = line - state.topLine;
     state.cursorColumn = column - state.offset + numberColumns();
-    if (!directVideo()) terminal::sendCapability(terminal::state.normal.data());
+    if (!directVideo()) terminal::sendInPlace(terminal::state.normal.data());
     terminal::moveTo(state.cursorRow, state.cursorColumn);
     flushIfLarge();
     return state.seenCounter;

@@ -252,18 +252,35 @@ void sendCapability(const char* s) {
     if (s) console::appendRaw(s, static_cast<int>(std::strlen(s)));
 }
 
+void sendInPlace(const char* s) {
+    console::CursorSpot at = console::capabilityCursor();
+    sendCapability(s);
+    console::setCapabilityCursor(at.row, at.column);
+}
+
 void moveTo(int row, int column) {
-    if (directVideo())
+    if (directVideo()) {
         console::moveTo(row, column);
-    else
+        return;
+    }
+    // Where the cursor is known, the shortest way there: nothing, a carriage return, or a
+    // carriage return and a newline (never from the bottom row, where it would scroll).
+    console::CursorSpot at = console::capabilityCursor();
+    if (at.row >= 0 && at.row == row && at.column == column) return;
+    bool nextRow = row == at.row + 1 && row < console::startConsole().rows;
+    if (at.row >= 0 && column == 0 && (row == at.row || nextRow)) {
+        sendCapability(row == at.row ? "\r" : "\r\n");
+    } else {
         sendCapability(cursorMotion(column, row));
+    }
+    console::setCapabilityCursor(row, column);
 }
 
 void clearToEndOfLine() {
     if (directVideo())
         console::clearToEndOfLine();
     else
-        sendCapability(state.caps.ce);
+        sendInPlace(state.caps.ce);
 }
 
 void clearScreen() {
@@ -308,15 +325,15 @@ void cursorUp() {
 
 void insertCharacter(int c) {
     if (!directVideo()) {
-        if (*state.caps.im) sendCapability(state.caps.im);
-        sendCapability(state.caps.ic);
+        if (*state.caps.im) sendInPlace(state.caps.im);
+        if (*state.caps.ic) sendInPlace(state.caps.ic);
     }
     putChar(c);
-    if (!directVideo() && *state.caps.ei) sendCapability(state.caps.ei);
+    if (!directVideo() && *state.caps.ei) sendInPlace(state.caps.ei);
 }
 
 void deleteCharacter() {
-    if (!directVideo()) sendCapability(state.caps.dc);
+    if (!directVideo()) sendInPlace(state.caps.dc);
 }
 
 void attributeStart(int role) {
@@ -325,10 +342,10 @@ void attributeStart(int role) {
         console::setCurrentRole(known ? role : RoleNormal);
         return;
     }
-    if (state.currentEnd >= 0) sendCapability(state.roleEnd[state.currentEnd].data());
+    if (state.currentEnd >= 0) sendInPlace(state.roleEnd[state.currentEnd].data());
     state.currentEnd = -1;
     if (!known) return;
-    sendCapability(state.roleStart[role].data());
+    sendInPlace(state.roleStart[role].data());
     state.currentEnd = role;
 }
 
@@ -337,7 +354,7 @@ void attributeEnd() {
         console::setCurrentRole(RoleNormal);
         return;
     }
-    if (state.currentEnd >= 0) sendCapability(state.roleEnd[state.currentEnd].data());
+    if (state.currentEnd >= 0) sendInPlace(state.roleEnd[state.currentEnd].data());
     state.currentEnd = -1;
 }
 
@@ -346,7 +363,7 @@ void standoutOn() {
         console::setCurrentRole(RoleStandout);
         return;
     }
-    sendCapability(state.roleStart[RoleStandout].data());
+    sendInPlace(state.roleStart[RoleStandout].data());
     state.currentEnd = RoleStandout;
 }
 
@@ -355,7 +372,7 @@ void standoutOff() {
         console::setCurrentRole(RoleNormal);
         return;
     }
-    sendCapability(state.roleEnd[RoleStandout].data());
+    sendInPlace(state.roleEnd[RoleStandout].data());
     state.currentEnd = -1;
 }
 

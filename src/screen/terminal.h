@@ -122,6 +122,10 @@ bool findBoolean(const char* entry, const char* name);
 const char* cursorMotion(int column, int row);
 // Sends each character of the capability string through the output buffer; no padding.
 void sendCapability(const char* s);
+// The same for a string that leaves the cursor where it is (attributes, clearing to the end of
+// the line, inserting or deleting a character): the cursor's known place is kept, so that the
+// next cursor move can be left out or shortened.
+void sendInPlace(const char* s);
 
 // The screen primitives.
 void moveTo(int row, int column);

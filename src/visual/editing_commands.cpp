@@ -171,13 +171,14 @@ Position changeNumber(const char* word, Position at, long count) {
     visual::state.numberKey = key;
     long n = countOrOne(count);
     long value = std::strtol(word, nullptr, 10);
+    bool overflow = false;
     switch (key) {
     case '#':
     case '+':
-        value += n;
+        overflow = __builtin_add_overflow(value, n, &value);
         break;
     case '-':
-        value -= n;
+        overflow = __builtin_sub_overflow(value, n, &value);
         break;
     case '=':
         value = n;
@@ -185,6 +186,7 @@ Position changeNumber(const char* word, Position at, long count) {
     default:
         return 0;
     }
+    if (overflow) return 0; // the number would not fit: the word is left as it was
     char number[24];
     std::snprintf(number, sizeof number, "%ld", value);
     beginChange(false);

@@ -199,16 +199,50 @@ TEST_P(Ops, KeywordProgramRunsThroughTheShell) {
     type("\r");
     ASSERT_TRUE(session->waitForText("lookup"));
     EXPECT_EQ(e2e::readFile(folder.path + "/kw.out"), "[lookup]\n");
+    // A program that fails is reported before the prompt.
+    type(":set kp=false\r");
+    type("K");
+    ASSERT_TRUE(session->waitForText("<<< failed >>>")) << session->screenText();
+    type("\r");
+    ASSERT_TRUE(session->waitForText("lookup"));
     type(":q\r");
     EXPECT_TRUE(session->waitExit().exited);
 }
 
-TEST_P(Ops, QuitToExMode) {
+TEST_P(Ops, QuitToExModeAndBack) {
     start("abc\n");
     type("Q");
     ASSERT_TRUE(session->waitForText(":")) << session->screenText();
-    type("q\r");
-    EXPECT_TRUE(session->waitExit().exited);
+    type("vi\r");
+    ASSERT_TRUE(session->waitForText("abc")) << session->screenText();
+    session->settle();
+    type("x");
+    EXPECT_EQ(session->row(0), "bc");
+    EXPECT_EQ(quit(), onDisk("bc\n"));
+}
+
+TEST_P(Ops, NewFileSurvivesEditingCommands) {
+    SessionOptions o;
+    o.term = GetParam().term;
+    o.reduced = GetParam().reduced;
+    o.folder = folder.path;
+    o.arguments = {"new.txt"};
+    session = std::make_unique<Session>(o);
+    session->settle();
+    type("x");
+    type("dd");
+    type("p");
+    type("J");
+    type("~");
+    type("U");
+    type("#+");
+    type("ihello\x1b");
+    // The put added the deleted empty line below the one left: the text goes on line 2.
+    EXPECT_EQ(session->row(0), "");
+    EXPECT_EQ(session->row(1), "hello");
+    session->type("ZZ");
+    EXPECT_EQ(session->waitExit().code, 0);
+    EXPECT_EQ(e2e::readFile(folder.path + "/new.txt"), onDisk("\nhello\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Ops, ::testing::ValuesIn(setups),

@@ -81,9 +81,47 @@ TEST_F(CapabilityRedraw, TypedCharacterIsInsertedNotRepainted) {
         redraw(0);
         redraw(makePosition(1, 5));
     });
+    // The cursor already stands where the character goes, and ends where it should be.
     change(1, "hello, world", 6);
-    EXPECT_NE(output.find("\x1b[1;6H\x1b[@,"), std::string::npos) << output;
-    EXPECT_EQ(output.find("world"), std::string::npos) << output;
+    EXPECT_EQ(output, "\x1b[@,");
+}
+
+// Typing into the middle of a long line sends the insert and the character, with a cursor
+// motion only when the cursor was elsewhere; insert mode wraps the character where the
+// terminal has it.
+TEST_F(CapabilityRedraw, TypingMidLineSendsOnlyTheInsertedCharacter) {
+    const std::string before =
+        "the quick brown fox jumps over the lazy dog and keeps on running far away";
+    const std::string after = before.substr(0, 35) + "x" + before.substr(35);
+    struct Case {
+        const char* entry;
+        bool cursorElsewhere;
+        const char* expected;
+    } const cases[] = {
+        {Entry, false, "\x1b[@x"},
+        {Entry, true, "\x1b[2;36H\x1b[@x"},
+        {"tst|insert mode:cm=\\E[%i%d;%dH:ce=\\E[K:up=\\E[A:im=\\E[4h:ei=\\E[4l:li#25:co#80:", false,
+         "\x1b[4hx\x1b[4l"},
+        {"tst|both:cm=\\E[%i%d;%dH:ce=\\E[K:up=\\E[A:im=\\E[4h:ei=\\E[4l:ic=\\E[@:li#25:co#80:",
+         false, "\x1b[4h\x1b[@x\x1b[4l"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        useEntry(c.entry);
+        redrawing::resetForTests();
+        setText({"first", before, "third"});
+        sent([] {
+            redraw(0);
+            redraw(makePosition(2, 35), true);
+        });
+        if (c.cursorElsewhere) sent([] { terminal::moveTo(24, 0); });
+        testLines[1] = after;
+        textstore::blocks.changeCounter++;
+        redrawRange(2, 2, 2);
+        output = sent([] { redraw(makePosition(2, 36), true); });
+        EXPECT_EQ(output, c.expected);
+        EXPECT_LE(output.size(), 16u);
+    }
 }
 
 TEST_F(CapabilityRedraw, DeletedCharacterUsesDc) {
@@ -93,8 +131,12 @@ TEST_F(CapabilityRedraw, DeletedCharacterUsesDc) {
         redraw(makePosition(1, 1));
     });
     change(1, "hllo world", 1);
-    EXPECT_NE(output.find("\x1b[1;2H\x1b[P"), std::string::npos) << output;
-    EXPECT_EQ(output.find("llo"), std::string::npos) << output;
+    EXPECT_EQ(output, "\x1b[P");
+    // The cursor was elsewhere: one motion to the deleted character (of "ll", the second),
+    // none after.
+    sent([] { terminal::moveTo(24, 0); });
+    change(1, "hlo world", 2);
+    EXPECT_EQ(output, "\x1b[1;3H\x1b[P");
 }
 
 TEST_F(CapabilityRedraw, WithoutEditingCapabilitiesTheRestIsRewritten) {
@@ -105,8 +147,7 @@ TEST_F(CapabilityRedraw, WithoutEditingCapabilitiesTheRestIsRewritten) {
         redraw(makePosition(1, 5));
     });
     change(1, "hello, world", 6);
-    EXPECT_NE(output.find("\x1b[1;6H, world"), std::string::npos) << output;
-    EXPECT_EQ(output.find("\x1b[@"), std::string::npos) << output;
+    EXPECT_EQ(output, ", world\x1b[1;7H");
 }
 
 TEST_F(CapabilityRedraw, ShortGapsAreResentLongGapsAreMotions) {
@@ -115,12 +156,53 @@ TEST_F(CapabilityRedraw, ShortGapsAreResentLongGapsAreMotions) {
         redraw(0);
         redraw(makePosition(1, 0));
     });
-    // Differences at 0 and 4: the three equal characters between are sent again.
+    // Differences at 0 and 4: the three equal characters between are sent again; a carriage
+    // return takes the cursor back to column 0.
     change(1, "Abcd-fghijklmnop", 0);
-    EXPECT_NE(output.find("\x1b[1;1HAbcd-"), std::string::npos) << output;
+    EXPECT_EQ(output, "Abcd-\r");
     // Differences at 0 and 10: a cursor motion carries over the nine between.
     change(1, "abcd-fghijKlmnop", 0);
-    EXPECT_NE(output.find("\x1b[1;1Ha\x1b[1;11HK"), std::string::npos) << output;
+    EXPECT_EQ(output, "a\x1b[1;11HK\r");
+    // From where the cursor stands (column 2), the three characters before the difference
+    // are sent again rather than a motion.
+    output = sent([] { redraw(makePosition(1, 2)); });
+    EXPECT_EQ(output, "\x1b[1;3H");
+    change(1, "abcd-FghijKlmnop", 2);
+    EXPECT_EQ(output, "cd-F\x1b[1;3H");
+}
+
+// Where the cursor's place is known, a move there is left out or shortened; raw capability
+// strings, a newline from the bottom row and a full row make it unknown again.
+TEST_F(CapabilityRedraw, CursorMovesFromAKnownPlace) {
+    struct Case {
+        const char* name;
+        void (*before)();
+        int row;
+        int column;
+        const char* expected;
+    } const cases[] = {
+        {"same place", [] { terminal::moveTo(3, 7); }, 3, 7, ""},
+        {"same row, column 0", [] { terminal::moveTo(3, 7); }, 3, 0, "\r"},
+        {"next row, column 0", [] { terminal::moveTo(3, 7); }, 4, 0, "\r\n"},
+        {"after characters", [] { terminal::moveTo(3, 7), putString("abc"); }, 3, 10, ""},
+        {"after a newline", [] { terminal::moveTo(3, 7), putChar('\n'); }, 4, 0, ""},
+        {"after clearing", [] { terminal::moveTo(3, 7), terminal::clearToEndOfLine(); }, 3, 7,
+         ""},
+        {"other row", [] { terminal::moveTo(3, 7); }, 5, 0, "\x1b[6;1H"},
+        {"raw capability", [] { terminal::moveTo(3, 7), terminal::sendCapability("\x1b[A"); }, 3,
+         7, "\x1b[4;8H"},
+        {"newline on the bottom row", [] { terminal::moveTo(24, 0), putChar('\n'); }, 24, 0,
+         "\x1b[25;1H"},
+        {"last column written", [] { terminal::moveTo(3, 79), putChar('x'); }, 4, 0,
+         "\x1b[5;1H"},
+        {"unknown at first", [] {}, 0, 0, "\x1b[1;1H"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        console::setCapabilityCursor(-1, -1);
+        sent(c.before);
+        EXPECT_EQ(sent([&] { terminal::moveTo(c.row, c.column); }), c.expected);
+    }
 }
 
 TEST_F(CapabilityRedraw, ShorterLineClearsTheRest) {

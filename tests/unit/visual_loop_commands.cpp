@@ -174,12 +174,15 @@ const Case cases[] = {
     {"number_set", "123\n", 1, 1, "7#=", "7\n", 1, 0},
     {"number_other_key_fails", "10\n", 1, 0, "#x", "10\n", 1, 0},
     {"number_dot", "10\n", 1, 0, "#+.", "12\n", 1, 0},
+    {"number_overflow_fails", "9223372036854775807\n", 1, 0, "#+", "9223372036854775807\n", 1, 0},
     {"number_not_a_word", "a + b\n", 1, 2, "#+", "a + b\n", 1, 2},
     // Shifts and "&".
     {"shift_right", "a\nb\n", 1, 0, ">>", "\ta\nb\n", 1, 1},
     {"shift_right_count", "a\nb\nc\n", 1, 0, "2>>", "\ta\n\tb\nc\n", 1, 1},
     {"shift_right_spaces", "a\nb\n", 1, 0, ":set noat sw=4\r>>", "    a\nb\n", 1, 4},
     {"shift_left_motion", "        a\n        b\n", 1, 0, "<j", "a\nb\n", 1, 0},
+    {"ampersand_repeats_substitution", "aa\naa\naa\n", 1, 0, ":s/a/b/\rj&", "ba\nba\naa\n", 2, 0},
+    {"ampersand_count", "aa\naa\naa\n", 1, 0, ":s/a/b/\rj2&", "ba\nba\nba\n", 3, 0},
     // Y acts at once and is not remembered for ".".
     {"Y_p", "a\nb\n", 1, 0, "Yp", "a\na\nb\n", 2, 0},
     {"Y_not_remembered", "abc\nd\n", 1, 0, "xYj.", "bc\n\n", 2, 0},
@@ -263,6 +266,21 @@ TEST_F(VisualTest, AtWithAnEmptyBufferChangesNothing) {
     start("abcd\n");
     type("@b");
     EXPECT_EQ(support::textOf(), "abcd\n");
+}
+
+TEST_F(VisualTest, AtWithAnOverlongBufferChangesNothing) {
+    std::string text;
+    for (int i = 0; i < 60; i++) text += std::string(50, 'x') + "\n";
+    start(text.c_str());
+    type("\"a60yy@a");
+    EXPECT_EQ(support::textOf(), text);
+}
+
+TEST_F(VisualTest, KeywordWordIsCutToTheBuffer) {
+    std::string digits(300, '1');
+    start((digits + "\n").c_str());
+    type("#="); // no crash; the first 131 digits are replaced
+    EXPECT_EQ(support::textOf(), "1" + std::string(300 - 131, '1') + "\n");
 }
 
 TEST_F(VisualTest, ColonRunsAnExCommand) {
