@@ -12,6 +12,7 @@
 #include "host/system.h"
 #include "options/options.h"
 #include "screen/digraphs.h"
+#include "screen/filters.h"
 #include "screen/messages.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
@@ -124,7 +125,11 @@ int tamzoMain(int argc, char** argv) {
     if (line.recoverAsked) pointToRecoveryProgram();
     // 9. The argument list.
     ex::resetArguments();
-    if (line.fileNameCount > 0) runHandler(cmd_args, CmdArgs, 1, line.fileNames.data());
+    if (line.fileNameCount > 0) {
+        const char* names = line.fileNames.data();
+        if (std::strpbrk(names, "*?")) names = expandWildcards(names);
+        runHandler(cmd_args, CmdArgs, 1, names);
+    }
     // 10-12. Start-up files and EXINIT, before any text is loaded.
     runStartupFiles();
     // 13-15. The block cache and the first text.

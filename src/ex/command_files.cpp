@@ -87,10 +87,21 @@ void execute_modeline(char* text, int length) {
     runCommands(text, length, '\\', runModelineCommand);
 }
 
+// Command files may source further files, but not without end: a file that sources itself
+// would otherwise run until the stack is gone.
+constexpr int CommandFileDepthLimit = 50;
+
 int execute_command_file(const char* name) {
+    static int depth = 0;
     if (textstore::forgetULineHook) textstore::forgetULineHook();
     std::FILE* file = std::fopen(name, "rb");
     if (!file) return 0;
+    if (depth >= CommandFileDepthLimit) {
+        std::fclose(file);
+        showMessage("Command files nested more than %d deep: \"%s\" not run", CommandFileDepthLimit,
+                    name);
+        return 1;
+    }
     std::array<char, CommandFileSize> text;
     size_t read = std::fread(text.data(), 1, text.size(), file);
     std::fclose(file);
@@ -103,6 +114,14 @@ int execute_command_file(const char* name) {
         if (text[i] == '\r' && i + 1 < read && text[i + 1] == '\n') continue;
         text[length++] = text[i];
     }
+    // Counted down again also when a keyboard interrupt unwinds through the commands.
+    struct Nesting {
+        int& depth;
+        explicit Nesting(int& d) : depth(d) { depth++; }
+        ~Nesting() { depth--; }
+        Nesting(const Nesting&) = delete;
+        Nesting& operator=(const Nesting&) = delete;
+    } nesting(depth);
     execute_command_string(text.data(), static_cast<int>(length), CtrlV);
     return 1;
 }

@@ -1,4 +1,5 @@
-// The configuration commands: set, source and version; the rest of the family refuses.
+// The configuration commands set, source and version. The others of the family are in
+// key_map_commands.cpp, colour_command.cpp, mkexrc_command.cpp and at_command.cpp.
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "options/options.h"
@@ -42,25 +43,4 @@ void cmd_version(Position, Position, int, int, char*) {
     showMessage("Ported to POSIX terminals");
     showMessage("Compiled by %s", CompilerName);
     showMessage("Tamzo is freely redistributable");
-}
-
-// Not available yet: key maps and abbreviations, mkexrc, executing cut buffers, colours.
-void cmd_map(Position, Position, int code, int, char*) {
-    showMessage("The \"%s\" command is not available in this version", ex_command_name(code));
-}
-
-void cmd_abbreviate(Position, Position, int code, int, char*) {
-    showMessage("The \"%s\" command is not available in this version", ex_command_name(code));
-}
-
-void cmd_mkexrc(Position, Position, int code, int, char*) {
-    showMessage("The \"%s\" command is not available in this version", ex_command_name(code));
-}
-
-void cmd_at(Position, Position, int code, int, char*) {
-    showMessage("The \"%s\" command is not available in this version", ex_command_name(code));
-}
-
-void cmd_color(Position, Position, int code, int, char*) {
-    showMessage("The \"%s\" command is not available in this version", ex_command_name(code));
 }

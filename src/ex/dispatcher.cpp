@@ -3,11 +3,15 @@
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/system.h"
+#include "screen/filters.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
 
+#include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace ex {
@@ -31,7 +35,11 @@ char* skipBlanks(char* p) {
 // Expands an EX_FILES argument into the argument buffer: "%" and "#" become the current and
 // the alternate file name, a backslash before "\", "%" or "#" makes it literal. Returns false,
 // after a message, when a name is missing or the result would not fit.
-bool expandFileArgument(const char* argument, bool& substituted, bool& wildcard) {
+// In a shell command (quoteNames) each substituted name is one quoted word of the shell, so a
+// file's name can never change what the command does.
+bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted,
+                        bool& wildcard) {
+    static std::array<char, 4 * ExArgumentSize + 8> quoted;
     char* out = ex::state.argument.data();
     char* const end = out + ExArgumentSize - 1;
     auto append = [&](const char* text, size_t length) {
@@ -54,7 +62,12 @@ bool expandFileArgument(const char* argument, bool& substituted, bool& wildcard)
                     showMessage("No filename to substitute for #");
                 return false;
             }
-            fits = append(name, std::strlen(name));
+            if (quoteNames) {
+                fits = quoteForShell(name, quoted.data(), static_cast<int>(quoted.size())) &&
+                       append(quoted.data(), std::strlen(quoted.data()));
+            } else {
+                fits = append(name, std::strlen(name));
+            }
             substituted = true;
         } else {
             if (*p == '*' || *p == '?') wildcard = true;
@@ -141,20 +154,39 @@ void execute_ex_command(char* line) {
 
     if (flags & EX_FILES) {
         bool substituted = false, wildcard = false;
-        if (!expandFileArgument(argument, substituted, wildcard)) return;
+        const bool typedCommand = row->code == CmdBang || row->code == CmdMake ||
+                                  row->code == CmdCc || isShellArgument(*row, argument);
+        if (!expandFileArgument(argument, typedCommand, substituted, wildcard)) return;
         argument = ex::state.argument.data();
-        if (row->code == CmdBang || isShellArgument(*row, argument)) {
-            if (substituted) {
+        // A shell command gets no wildcard expansion: make and cc leave their patterns to the
+        // shell, which expands them as whole words.
+        if (typedCommand) {
+            if (substituted && row->code != CmdMake && row->code != CmdCc) {
                 if (EditorMode != Ex) putChar('\n');
                 putString(argument);
                 putChar('\n');
                 flushOutput();
             }
+        } else if (wildcard && argument[0] != '>') {
+            const char* expanded = expandWildcards(argument);
+            if (expanded != argument) {
+                std::snprintf(argument, ExArgumentSize, "%s", expanded);
+            }
         }
-        // Wildcards are not expanded yet: the names are taken as typed.
         if (!*argument && !(flags & EX_NONAME)) {
             std::memcpy(argument, textstore::files.currentName.data(), ExArgumentSize - 1);
             argument[ExArgumentSize - 1] = '\0';
+        }
+        // Only a typed "!" makes read or write run a command: a name that begins with one
+        // (from "%", "#", a wildcard or the current name) is a file of the current folder.
+        if (!typedCommand && isShellArgument(*row, argument)) {
+            if (std::strlen(argument) + 2 >= static_cast<size_t>(ExArgumentSize)) {
+                showMessage("Expanded argument is too long");
+                return;
+            }
+            std::memmove(argument + 2, argument, std::strlen(argument) + 1);
+            argument[0] = '.';
+            argument[1] = '/';
         }
     }
 

@@ -6,6 +6,7 @@
 #include "host/files.h"
 #include "host/system.h"
 #include "options/options.h"
+#include "screen/filters.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
@@ -413,8 +414,8 @@ TAMZO_EX_HANDLER(cmd_wq) {
 TAMZO_EX_HANDLER(cmd_write) {
     (void)code;
     if (argument[0] == '!') {
-        // Sending lines to a command waits for the filter service.
-        showMessage("Writing to a command is not available in this version");
+        // The lines go to the command; its output is shown, the text stays as it is.
+        filterLines(from, to, argument + 1, false);
         return;
     }
     LineNumber first = lineOf(from);
@@ -431,8 +432,12 @@ TAMZO_EX_HANDLER(cmd_read) {
     (void)code;
     (void)bang;
     if (argument[0] == '!') {
-        // Reading a command's output waits for the filter service.
-        showMessage("Reading from a command is not available in this version");
+        // The command's output goes in after the addressed line; in ex mode, as for a file,
+        // the cursor ends on the last line read.
+        LineNumber after = lineOf(from);
+        if (filterLines(lineStart(from), 0, argument + 1, true) == 0 && EditorMode == Ex &&
+            filters::state.linesBack > 0)
+            cursor = makePosition(after + static_cast<LineNumber>(filters::state.linesBack), 0);
         return;
     }
     readFile(lineStart(from), argument);

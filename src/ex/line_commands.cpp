@@ -269,6 +269,7 @@ TAMZO_EX_HANDLER(cmd_copy) {
     // paste that the text store refuses (a full text) then leaves the text as it was.
     if (!pasteText(at, false, false)) {
         endChange();
+        textstore::lines.reportCount = -1; // a global walk stops here too
         return;
     }
     if (code == CmdMove) {

@@ -27,6 +27,7 @@ namespace console {
 bool lineWritten = false;
 uint32_t newlinesWritten = 0;
 void (*resizeHook)(int rows, int columns) = nullptr;
+void (*captureHook)(const char* bytes, int length) = nullptr;
 
 namespace {
 
@@ -749,6 +750,10 @@ void writeDirect(const char* bytes, int length) {
 }
 
 void appendRaw(const char* bytes, int length) {
+    if (captureHook) {
+        if (length > 0) captureHook(bytes, length);
+        return;
+    }
     for (int i = 0; i < length; ++i) capabilityByte(static_cast<unsigned char>(bytes[i]));
     if (length > 0) forgetCapabilityCursor();
 }
@@ -813,6 +818,11 @@ void resetForTests() {
 
 void putChar(int c) {
     if ((c & 0xFF) == '\n') ++console::newlinesWritten;
+    if (console::captureHook) {
+        char byte = static_cast<char>(c);
+        console::captureHook(&byte, 1);
+        return;
+    }
     if (console::directVideo())
         console::directPutChar(c);
     else
@@ -822,6 +832,10 @@ void putChar(int c) {
 void putString(const char* s) {
     for (const char* p = s; *p; ++p)
         if (*p == '\n') ++console::newlinesWritten;
+    if (console::captureHook) {
+        console::captureHook(s, static_cast<int>(std::strlen(s)));
+        return;
+    }
     if (console::directVideo()) {
         while (*s) console::directPutChar(static_cast<unsigned char>(*s++));
     } else {

@@ -124,6 +124,11 @@ extern uint32_t newlinesWritten;
 // Called after the terminal changed size (SIGWINCH), with the new size.
 extern void (*resizeHook)(int rows, int columns);
 
+// When set, what putChar, putString and appendRaw would send goes to the hook instead, in
+// order, and neither the grid nor the output buffer sees it; newlines are still counted
+// (tests).
+extern void (*captureHook)(const char* bytes, int length);
+
 // Reading a cell of the emulated grid (tests and the bench).
 struct Cell {
     uint8_t byte;

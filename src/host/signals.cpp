@@ -36,11 +36,19 @@ void installInterruptHandler() {
 }
 
 void routeFatalSignals(void (*handler)(int signalNumber)) {
+    // The handler runs on a stack of its own: a fault that used up the program's stack (runaway
+    // recursion) must still reach the hand-off rather than kill the program on the spot.
+    static char handlerStack[256 * 1024];
+    stack_t alternate{};
+    alternate.ss_sp = handlerStack;
+    alternate.ss_size = sizeof handlerStack;
+    bool ownStack = sigaltstack(&alternate, nullptr) == 0;
+
     struct sigaction action {};
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (int s : FatalSignals) sigaddset(&action.sa_mask, s);
     // A fault inside the hand-off itself must end the program, not loop back into it.
-    action.sa_flags = SA_RESETHAND;
+    action.sa_flags = SA_RESETHAND | (ownStack ? SA_ONSTACK : 0);
     for (int s : FatalSignals) sigaction(s, &action, nullptr);
 }

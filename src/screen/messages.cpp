@@ -89,6 +89,14 @@ void finishOutput() {
     if (EditorMode != Visual) state.pending = false;
 }
 
+PaintingRows::PaintingRows()
+    : written_(console::lineWritten), newlines_(console::newlinesWritten) {}
+
+PaintingRows::~PaintingRows() {
+    console::lineWritten = written_;
+    state.newlinesSeen += console::newlinesWritten - newlines_;
+}
+
 void bell() {
     if (options::state.flash) {
         if (!options::state.pcbios && terminal::state.caps.vb) {

@@ -6,6 +6,7 @@
 
 #include "host/console.h"
 #include "options/options.h"
+#include "screen/messages.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
@@ -634,6 +635,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
 }
 
 uint32_t redraw(Position cursorPosition, bool inputMode) {
+    PaintingRows painting;
     if (cursorPosition == 0) {
         prepareRepaint();
         return textstore::blocks.changeCounter;

@@ -195,43 +195,15 @@ Position changeNumber(const char* word, Position at, long count) {
     return at;
 }
 
-// Whether the command of an ex line prints lines below the screen: the addresses are skipped
-// as text (nothing is evaluated twice) and the command's row is looked up.
-bool printsBelowScreen(const char* p) {
-    for (;;) {
-        while (*p == ' ' || *p == '\t' || *p == ':' || *p == ',' || *p == ';' || *p == '.' ||
-               *p == '$' || *p == '%' || *p == '+' || *p == '-' || (*p >= '0' && *p <= '9'))
-            p++;
-        if (*p == '\'' && p[1]) {
-            p += 2;
-        } else if (*p == '/' || *p == '?') {
-            char delimiter = *p++;
-            while (*p && *p != delimiter) p += (*p == '\\' && p[1]) ? 2 : 1;
-            if (*p) p++;
-        } else {
-            break;
-        }
-    }
-    int length = 0;
-    while (charclass::isUpper(static_cast<unsigned char>(p[length])) ||
-           charclass::isLower(static_cast<unsigned char>(p[length])))
-        length++;
-    if (length == 0 && *p) length = 1;
-    const ExCommandEntry* row = length ? find_ex_command(p, length) : nullptr;
-    return row && (row->flags & EX_NEWLINE);
-}
-
 Position runExLine(Position at, char* text) {
     (void)at;
-    bool below = EditorMode == VisualColon || printsBelowScreen(text + 1);
-    uint32_t newlines = console::newlinesWritten;
-    uint32_t changes = textstore::blocks.changeCounter;
+    // Output below the screen is what the command itself writes there (the redraw's own rows
+    // do not count); after ":" at the prompt the old output is still there.
+    finishOutput();
+    console::lineWritten = EditorMode == VisualColon;
     execute_ex_command(text + 1);
     finishOutput();
-    // Lines printed by a command that left the text alone (listings) stand below the screen
-    // too; the newlines of a repaint after a change do not count.
-    below = below ||
-            (console::newlinesWritten != newlines && textstore::blocks.changeCounter == changes);
+    bool below = console::lineWritten;
     if ((EditorMode == Visual || EditorMode == VisualColon) && below) {
         endMessageLine();
         EditorMode = Visual;

@@ -1,78 +1,23 @@
-// The ex address grammar: parse_address over a small text with marks and searches.
+// The ex address grammar: parse_address over a small text in the real text store, with marks
+// and the real search engine.
 #include "ex/ex.h"
 #include "regex/search.h"
+#include "test_support.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
-// The services parse_address uses: a text of lines, marks, messages and a literal search.
 namespace {
-std::vector<std::string> text;
-std::vector<std::string> messages;
-std::vector<std::pair<Position, std::string>> searches; // start and text of each search
-std::string fetched;
+std::vector<std::string>& messages = support::CapturedMessages::texts;
+const std::vector<const char*> Fixture = {"alpha", "beta", "gamma x", "delta", "x epsilon",
+                                          "",      "zeta", "eta x",   "theta", "iota"};
 } // namespace
-
-textstore::BlockState textstore::blocks;
-textstore::LineState textstore::lines;
-Position cursor;
-
-void showMessage(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    messages.push_back(buffer);
-}
-
-char* fetchLine(LineNumber line) {
-    fetched = text.at(line - 1);
-    return fetched.data();
-}
-
-// The pattern is taken literally; the search wraps around the text once.
-Position searchForward(Position from, const char* pattern) {
-    searches.emplace_back(from, pattern);
-    std::string want = pattern + 1;
-    LineNumber count = static_cast<LineNumber>(text.size());
-    LineNumber line = lineOf(from);
-    size_t column = columnOf(from) + 1;
-    for (int step = 0; step <= count; step++) {
-        if (column <= text[line - 1].size()) {
-            size_t at = text[line - 1].find(want, column);
-            if (at != std::string::npos) return makePosition(line, static_cast<int>(at));
-        }
-        line = line % count + 1;
-        column = 0;
-    }
-    return 0;
-}
-
-Position searchBackward(Position from, const char* pattern) {
-    searches.emplace_back(from, pattern);
-    std::string want = pattern + 1;
-    LineNumber count = static_cast<LineNumber>(text.size());
-    LineNumber line = lineOf(from);
-    int before = columnOf(from);
-    for (int step = 0; step <= count; step++) {
-        const std::string& s = text[line - 1];
-        size_t at = std::string::npos;
-        for (size_t i = 0; i + want.size() <= s.size() && static_cast<int>(i) < before; i++)
-            if (s.compare(i, want.size(), want) == 0) at = i;
-        if (at != std::string::npos) return makePosition(line, static_cast<int>(at));
-        line = line == 1 ? count : line - 1;
-        before = 2048;
-    }
-    return 0;
-}
 
 namespace {
 
@@ -84,16 +29,24 @@ struct AddressCase {
     const char* message;
 };
 
-class Address : public ::testing::Test {
+class Address : public support::EditorTest {
   protected:
     void SetUp() override {
-        text = {"alpha", "beta", "gamma x", "delta", "x epsilon",
-                "",      "zeta", "eta x",   "theta", "iota"};
-        textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
+        support::EditorTest::SetUp();
+        load(Fixture);
+    }
+    // A fresh store holding the lines; mark a on line 4, column 3; the parser's messages only.
+    void load(std::vector<const char*> lines) {
+        textstore::resetForTests();
+        std::string bytes;
+        for (const char* line : lines) (bytes += line) += '\n';
+        loadFixture(bytes);
         textstore::lines.marks.fill(0);
         textstore::lines.marks['a' - 'a'] = makePosition(4, 3);
+        search::resetSearch();
+        // The grammar table checks the parser's own messages, not the search's wrap notice.
+        search::state.wrapNotice = false;
         messages.clear();
-        searches.clear();
     }
 };
 
@@ -135,14 +88,14 @@ TEST_F(Address, Grammar) {
         {"/x/-1", 8, L(2), "", nullptr},
         {"?x?", 5, L(3, 6), "", nullptr},
         {"?x", 3, L(8, 4), "", nullptr},
-        {"/nowhere/", 3, 0, "", nullptr},
+        {"/nowhere/", 3, 0, "", "Not found"}, // the search engine reports the failure
         {"5;/x/", 1, L(8, 4), "", nullptr},
         {"1;+2p", 7, L(3), "p", nullptr},
         {"3,5", 1, L(3), ",5", nullptr},
         {"d", 3, L(3, 2), "d", nullptr},
     };
     for (const AddressCase& c : cases) {
-        SetUp();
+        load(Fixture);
         cursor = makePosition(c.cursorLine, c.cursorLine == 3 ? 2 : 0);
         Position mark = cursor;
         const char* rest = parse_address(c.address, mark);
@@ -156,37 +109,59 @@ TEST_F(Address, Grammar) {
     }
 }
 
+// Where the search starts shows in what it finds: from the last character of the mark's line
+// an "x" at the start of the next line is the first one found; starting earlier would find the
+// "x" of line 3, starting at the next line would pass over the one at its column 0.
 TEST_F(Address, ForwardSearchStartsAtTheLastCharacterOfTheLine) {
+    std::vector<const char*> lines = Fixture;
+    lines[3] = "xdelta";
+    load(lines);
     cursor = L(3, 2);
     Position mark = cursor;
     parse_address("/x/", mark);
-    ASSERT_EQ(searches.size(), 1u);
-    EXPECT_EQ(searches[0].first, L(3, 6)); // "gamma x" ends at column 6
-    EXPECT_EQ(searches[0].second, "/x");
-    // An empty line starts at its column 0.
-    searches.clear();
+    EXPECT_EQ(mark, L(4));
+    // An empty line starts at its column 0: the search goes on below it.
+    lines[6] = "x zeta";
+    load(lines);
     mark = L(6);
     parse_address("/x/", mark);
-    ASSERT_EQ(searches.size(), 1u);
-    EXPECT_EQ(searches[0].first, L(6));
-    EXPECT_EQ(mark, L(8, 4));
+    EXPECT_EQ(mark, L(7));
+    EXPECT_TRUE(messages.empty());
+}
+
+// The pattern handed to the search is the text between the delimiters: "/x/" finds an "x",
+// never a "/".
+TEST_F(Address, PatternIsTheTextBetweenTheDelimiters) {
+    std::vector<const char*> lines = Fixture;
+    lines[3] = "de/ta";
+    load(lines);
+    Position mark = L(1);
+    const char* rest = parse_address("/x/p", mark);
+    EXPECT_EQ(mark, L(3, 6));
+    EXPECT_STREQ(rest, "p");
+    mark = L(1);
+    rest = parse_address("/\\//", mark);
+    EXPECT_EQ(mark, L(4, 2));
+    EXPECT_STREQ(rest, "");
 }
 
 TEST_F(Address, BackwardSearchStartsAtTheStartOfTheLine) {
+    std::vector<const char*> lines = Fixture;
+    lines[2] = "x gamma x";
+    load(lines);
     Position mark = L(3, 6);
     parse_address("?x?", mark);
-    ASSERT_EQ(searches.size(), 1u);
-    EXPECT_EQ(searches[0].first, L(3));
-    EXPECT_EQ(searches[0].second, "?x");
-    EXPECT_EQ(mark, L(8, 4)); // the "x" on line 3 is not before the start: wraps to line 8
+    // Neither "x" on line 3 is before the start of the line: the search wraps to line 8.
+    EXPECT_EQ(mark, L(8, 4));
 }
 
 TEST_F(Address, EscapedDelimiterBelongsToThePattern) {
-    text[1] = "a/b";
+    std::vector<const char*> lines = Fixture;
+    lines[1] = "a/b";
+    load(lines);
     Position mark = L(1);
     const char* rest = parse_address("/a\\/b/q", mark);
-    ASSERT_EQ(searches.size(), 1u);
-    EXPECT_EQ(searches[0].second, "/a\\/b");
+    EXPECT_EQ(mark, L(2));
     EXPECT_STREQ(rest, "q");
 }
 
@@ -203,7 +178,7 @@ TEST_F(Address, PatternFromALineBeyondTheTextFails) {
     Position mark = L(1);
     parse_address("20;/x/", mark);
     EXPECT_EQ(mark, 0);
-    EXPECT_TRUE(searches.empty());
+    EXPECT_EQ(search::state.lastPattern, nullptr); // no search was made
     EXPECT_EQ(messages, std::vector<std::string>{"Invalid line number -- must be from 1 to 10"});
 }
 

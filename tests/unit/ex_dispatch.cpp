@@ -144,6 +144,11 @@ RECORDING_HANDLER(cmd_undo)
 RECORDING_HANDLER(cmd_global)
 RECORDING_HANDLER(cmd_substitute)
 RECORDING_HANDLER(cmd_digraph)
+RECORDING_HANDLER(cmd_map)
+RECORDING_HANDLER(cmd_abbreviate)
+RECORDING_HANDLER(cmd_mkexrc)
+RECORDING_HANDLER(cmd_at)
+RECORDING_HANDLER(cmd_color)
 
 namespace {
 
@@ -373,14 +378,19 @@ TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
         {"r", {{"cmd_read", L(3), L(3), CmdRead, 0, ""}}, {}},
         {"w", {{"cmd_write", L(1), L(10), CmdWrite, 0, "cur.txt"}}, {}},
         {"e % #", {}, {"Too many filenames to \"edit\" command."}},
+        // The configuration commands: map and unmap share a handler, as do abbreviate and
+        // unabbreviate; the code tells them apart.
+        {"map x y", {{"cmd_map", L(3), L(3), CmdMap, 0, "x y"}}, {}},
+        {"map! x y", {{"cmd_map", L(3), L(3), CmdMap, 1, "x y"}}, {}},
+        {"unm x", {{"cmd_map", L(3), L(3), CmdUnmap, 0, "x"}}, {}},
+        {"ab! x y", {{"cmd_abbreviate", L(3), L(3), CmdAbbreviate, 1, "x y"}}, {}},
+        {"una x", {{"cmd_abbreviate", L(3), L(3), CmdUnabbreviate, 0, "x"}}, {}},
+        {"una x y", {}, {"Too many arguments to \"unabbreviate\" command."}},
+        {"mk", {{"cmd_mkexrc", L(3), L(3), CmdMkexrc, 0, ""}}, {}},
+        {"mk %.rc", {{"cmd_mkexrc", L(3), L(3), CmdMkexrc, 0, "cur.txt.rc"}}, {}},
+        {"@a", {{"cmd_at", L(3), L(3), CmdAt, 0, "a"}}, {}},
+        {"col red", {{"cmd_color", L(3), L(3), CmdColor, 0, "red"}}, {}},
         // Commands of later issues say so.
-        {"map x y", {}, {"The \"map\" command is not available in this version"}},
-        {"unm x", {}, {"The \"unmap\" command is not available in this version"}},
-        {"ab x y", {}, {"The \"abbreviate\" command is not available in this version"}},
-        {"una x", {}, {"The \"unabbreviate\" command is not available in this version"}},
-        {"mk", {}, {"The \"mkexrc\" command is not available in this version"}},
-        {"@a", {}, {"The \"@\" command is not available in this version"}},
-        {"col red", {}, {"The \"color\" command is not available in this version"}},
         {"!ls", {}, {"The \"!\" command is not available in this version"}},
         {"sh", {}, {"The \"shell\" command is not available in this version"}},
         {"ta main", {}, {"The \"tag\" command is not available in this version"}},

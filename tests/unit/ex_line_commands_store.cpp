@@ -39,6 +39,7 @@ TEST_F(LineCommandsStore, AMoveTheStoreCannotTakeLosesNoLines) {
     EXPECT_EQ(shown, "Text is too large: change refused\n");
     EXPECT_EQ(blocks.lineCount, 1023 * 20);
     EXPECT_EQ(textOf(), text);
+    EXPECT_EQ(lines.reportCount, -1); // so that a global walk ends here
     support::checkStoreInvariants();
 
     // A copy that does not fit changes nothing either.
@@ -49,15 +50,22 @@ TEST_F(LineCommandsStore, AMoveTheStoreCannotTakeLosesNoLines) {
     EXPECT_EQ(shown, "Text is too large: change refused\n");
     EXPECT_EQ(textOf(), text);
 
-    // A move within the room that is left still works: line 2 goes after line 3.
+    // Once deleting has made room, the same move is made: lines 5 and 6 follow the last line.
+    messagesOf([] {
+        beginChange(false);
+        deleteText(makePosition(100, 0), makePosition(140, 0));
+        endChange();
+    });
+    LineNumber count = blocks.lineCount;
     shown = messagesOf([] {
-        char destination[] = "3";
-        cmd_move(makePosition(2, 0), makePosition(2, 0), CmdMove, 0, destination);
+        char destination[] = "$";
+        cmd_move(makePosition(5, 0), makePosition(6, 0), CmdMove, 0, destination);
     });
     EXPECT_EQ(shown, "");
-    EXPECT_EQ(std::string(fetchLine(2)).substr(0, 2), "3q");
-    EXPECT_EQ(std::string(fetchLine(3)).substr(0, 2), "2q");
-    EXPECT_EQ(blocks.lineCount, 1023 * 20);
+    EXPECT_EQ(blocks.lineCount, count);
+    EXPECT_EQ(std::string(fetchLine(5)).substr(0, 2), "7q");
+    EXPECT_EQ(std::string(fetchLine(count - 1)).substr(0, 2), "5q");
+    EXPECT_EQ(std::string(fetchLine(count)).substr(0, 2), "6q");
     support::checkStoreInvariants();
 }
 

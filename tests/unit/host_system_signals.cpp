@@ -85,6 +85,28 @@ TEST(HostSignalsDeathTest, FatalSignalsReachTheHandler) {
     }
 }
 
+// Recurses until the stack is gone; the volatile frame keeps the compiler from making a loop.
+volatile int keepRecursing = 1;
+int exhaustTheStack(int depth) {
+    volatile char frame[4096];
+    frame[0] = static_cast<char>(depth);
+    if (!keepRecursing) return frame[0];
+    return exhaustTheStack(depth + 1) + frame[0];
+}
+
+TEST(HostSignalsDeathTest, AFaultThatUsedUpTheStackStillReachesTheHandler) {
+    // Runaway recursion (a command file that sources itself, say) ends in SIGSEGV with no
+    // stack left: the handler runs on a stack of its own, so the text is still handed off.
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            routeFatalSignals(exitWithSignalNumber);
+            exhaustTheStack(0);
+            _exit(100);
+        },
+        ::testing::ExitedWithCode(SIGSEGV), "");
+}
+
 TEST(HostSignalsDeathTest, ASecondFaultEndsTheProgram) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(

@@ -1,80 +1,48 @@
 // The option table, initOptions, setOptions, showOptions and saveOptions.
 #include "options/options.h"
 #include "screen/charclass.h"
+#include "screen/redraw.h"
 #include "screen/terminal.h"
+#include "test_support.h"
 #include "textstore/blocks.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
-// The services the option layer uses, recorded.
+// What the option layer showed and printed, caught from the real messages and console.
 namespace {
-std::vector<std::string> messages;
-std::string output;
-int repaints;
-struct {
-    int rows = 25, columns = 80;
-    const char* name = "pcbios";
-} screen;
+std::vector<std::string>& messages = support::CapturedMessages::texts;
+std::string& output = support::CapturedOutput::bytes;
 } // namespace
 
-int screenRows() {
-    return screen.rows;
-}
-int screenColumns() {
-    return screen.columns;
-}
-void setScreenSize(int rows, int columns) {
-    screen.rows = rows;
-    screen.columns = columns;
-}
-const char* terminalName() {
-    return screen.name;
-}
-bool hasVisualBell() {
-    return false;
-}
-
-void showMessage(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    messages.push_back(text);
-}
-uint32_t redraw(Position cursor, bool) {
-    if (cursor == 0) repaints++;
-    return 0;
-}
-void putChar(int c) {
-    output += static_cast<char>(c);
-}
-void putString(const char* s) {
-    output += s;
-}
-void finishOutput() {}
-textstore::BlockState textstore::blocks;
-
 namespace {
 
-class Options : public ::testing::Test {
+class Options : public support::EditorTest {
   protected:
     void SetUp() override {
+        support::EditorTest::SetUp();
+        reset();
+    }
+    void TearDown() override {
+        terminal::resetForTests();
+        redrawing::resetForTests();
+        support::EditorTest::TearDown();
+    }
+    // Start-up options on a 25 x 80 "pcbios" screen, no text, nothing caught yet.
+    void reset() {
         options::resetOptions();
+        terminal::resetForTests();
+        redrawing::resetForTests();
         setScreenSize(25, 80);
-        screen.name = "pcbios";
+        textstore::resetForTests();
+        charclass::rebuild(options::state.flipcase.data());
         messages.clear();
         output.clear();
-        repaints = 0;
-        textstore::blocks.lineCount = 0;
-        textstore::blocks.textFlags = 0;
     }
     // setOptions edits its text in place, so every call gets a fresh copy.
     void set(const char* text) {
@@ -235,7 +203,7 @@ TEST_F(Options, SetOptionsAssignmentsAndMessages) {
          [] { return state.autoindent && state.showmatch; }},
     };
     for (const SetCase& c : cases) {
-        SetUp();
+        reset();
         set(c.text);
         EXPECT_EQ(messages, c.messages) << c.text;
         EXPECT_TRUE(c.holds()) << c.text;
@@ -255,22 +223,33 @@ TEST_F(Options, WasSetIsGainedOnlyBySuccessfulAssignments) {
 TEST_F(Options, StartupOnlyOptionRefusedOnceATextIsLoaded) {
     set("dir=/var/tmp");
     EXPECT_STREQ(options::state.directory.data(), "/var/tmp");
-    textstore::blocks.lineCount = 1;
+    loadFixture("one line\n");
     set("dir=/x");
     EXPECT_EQ(messages,
               std::vector<std::string>{"option \"dir\" can only be set in a tamzo.rc file"});
     EXPECT_STREQ(options::state.directory.data(), "/var/tmp");
 }
 
+// Each repaint the redraw prepares, with a window on the text, clears the bottom row first: a
+// marked clear-to-end-of-line capability counts them.
 TEST_F(Options, RedrawRowsAskForARepaintOthersDoNot) {
+    loadFixture("one line\n");
+    options::state.pcbios = 0;
+    terminal::state.caps.ce = "<ce>";
+    redrawing::state.topLine = 1;
+    auto repaints = [] {
+        int count = 0;
+        for (size_t at = 0; (at = output.find("<ce>", at)) != std::string::npos; at += 4) count++;
+        return count;
+    };
     set("ai sw=3");
-    EXPECT_EQ(repaints, 0);
+    EXPECT_EQ(repaints(), 0);
     set("nu");
-    EXPECT_EQ(repaints, 1);
+    EXPECT_EQ(repaints(), 1);
     set("ts=4 list");
-    EXPECT_EQ(repaints, 3);
+    EXPECT_EQ(repaints(), 3);
     set("ts=0"); // a refused value of a Redraw row still repaints
-    EXPECT_EQ(repaints, 4);
+    EXPECT_EQ(repaints(), 4);
 }
 
 TEST_F(Options, WindowFollowsLinesUnlessNamed) {
@@ -326,7 +305,7 @@ TEST_F(Options, InitOptionsFromTheEnvironment) {
             unsetenv(name);
     };
     for (const Env& e : cases) {
-        SetUp();
+        reset();
         put("COMSPEC", e.comspec);
         put("SHELL", e.shell);
         put("TMP", e.tmp);
@@ -334,7 +313,7 @@ TEST_F(Options, InitOptionsFromTheEnvironment) {
         put("TMPDIR", e.tmpdir);
         put("LINES", e.lines);
         put("COLUMNS", e.columns);
-        screen.name = "xterm";
+        support::setString(terminal::state.name, "xterm");
         initOptions();
         EXPECT_STREQ(options::state.shell.data(), e.wantShell);
         EXPECT_STREQ(options::state.directory.data(), e.wantDirectory);

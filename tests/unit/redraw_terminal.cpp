@@ -100,8 +100,8 @@ TEST_F(CapabilityRedraw, TypingMidLineSendsOnlyTheInsertedCharacter) {
     } const cases[] = {
         {Entry, false, "\x1b[@x"},
         {Entry, true, "\x1b[2;36H\x1b[@x"},
-        {"tst|insert mode:cm=\\E[%i%d;%dH:ce=\\E[K:up=\\E[A:im=\\E[4h:ei=\\E[4l:li#25:co#80:", false,
-         "\x1b[4hx\x1b[4l"},
+        {"tst|insert mode:cm=\\E[%i%d;%dH:ce=\\E[K:up=\\E[A:im=\\E[4h:ei=\\E[4l:li#25:co#80:",
+         false, "\x1b[4hx\x1b[4l"},
         {"tst|both:cm=\\E[%i%d;%dH:ce=\\E[K:up=\\E[A:im=\\E[4h:ei=\\E[4l:ic=\\E[@:li#25:co#80:",
          false, "\x1b[4h\x1b[@x\x1b[4l"},
     };
@@ -186,15 +186,13 @@ TEST_F(CapabilityRedraw, CursorMovesFromAKnownPlace) {
         {"next row, column 0", [] { terminal::moveTo(3, 7); }, 4, 0, "\r\n"},
         {"after characters", [] { terminal::moveTo(3, 7), putString("abc"); }, 3, 10, ""},
         {"after a newline", [] { terminal::moveTo(3, 7), putChar('\n'); }, 4, 0, ""},
-        {"after clearing", [] { terminal::moveTo(3, 7), terminal::clearToEndOfLine(); }, 3, 7,
-         ""},
+        {"after clearing", [] { terminal::moveTo(3, 7), terminal::clearToEndOfLine(); }, 3, 7, ""},
         {"other row", [] { terminal::moveTo(3, 7); }, 5, 0, "\x1b[6;1H"},
-        {"raw capability", [] { terminal::moveTo(3, 7), terminal::sendCapability("\x1b[A"); }, 3,
-         7, "\x1b[4;8H"},
+        {"raw capability", [] { terminal::moveTo(3, 7), terminal::sendCapability("\x1b[A"); }, 3, 7,
+         "\x1b[4;8H"},
         {"newline on the bottom row", [] { terminal::moveTo(24, 0), putChar('\n'); }, 24, 0,
          "\x1b[25;1H"},
-        {"last column written", [] { terminal::moveTo(3, 79), putChar('x'); }, 4, 0,
-         "\x1b[5;1H"},
+        {"last column written", [] { terminal::moveTo(3, 79), putChar('x'); }, 4, 0, "\x1b[5;1H"},
         {"unknown at first", [] {}, 0, 0, "\x1b[1;1H"},
     };
     for (const Case& c : cases) {

@@ -4,26 +4,18 @@
 #include "regex/regex.h"
 #include "screen/charclass.h"
 #include "screen/messages.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-std::vector<std::string> shown;
-}
-
-void showMessage(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    shown.push_back(text);
-}
+// The messages the real showMessage built, caught while a capture is installed.
+std::vector<std::string>& shown = support::CapturedMessages::texts;
+} // namespace
 
 namespace {
 
@@ -36,6 +28,7 @@ class Regex : public ::testing::Test {
         shown.clear();
     }
     void TearDown() override { regex::resetRegex(); }
+    support::CapturedMessages capture;
 };
 
 struct MatchCase {

@@ -6,29 +6,21 @@
 #include "regex/regex.h"
 #include "screen/charclass.h"
 #include "screen/messages.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
 #include <regex.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 namespace {
-std::vector<std::string> shown;
-}
-
-void showMessage(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    shown.push_back(text);
-}
+// The messages the real showMessage built, caught while a capture is installed.
+std::vector<std::string>& shown = support::CapturedMessages::texts;
+} // namespace
 
 namespace {
 
@@ -124,6 +116,7 @@ Outcome ownMatch(CompiledPattern* p, const std::string& subject, bool atLineStar
 }
 
 void compare(uint32_t seed, bool withClasses, bool ignoreCase, int patterns, int subjects) {
+    support::CapturedMessages capture;
     options::resetOptions();
     charclass::rebuild(nullptr);
     regex::resetRegex();

@@ -4,27 +4,19 @@
 #include "regex/regex.h"
 #include "screen/charclass.h"
 #include "screen/messages.h"
+#include "test_support.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
 namespace {
-std::vector<std::string> shown;
-}
-
-void showMessage(const char* format, ...) {
-    char text[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    shown.push_back(text);
-}
+// The messages the real showMessage built, caught while a capture is installed.
+std::vector<std::string>& shown = support::CapturedMessages::texts;
+} // namespace
 
 namespace {
 
@@ -37,6 +29,7 @@ class Replace : public ::testing::Test {
         shown.clear();
     }
     void TearDown() override { regex::resetRegex(); }
+    support::CapturedMessages capture;
     // Matches pattern against subject and expands replacement; "<error>" when refused.
     std::string expand(const char* pattern, const char* subject, const char* replacement,
                        int room = 256) {

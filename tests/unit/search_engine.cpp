@@ -1,42 +1,24 @@
 // The search engine over a small text: directions, wrapscan, "(wrapped)", line offsets, the last
-// pattern, and the shown of every failure. The text store is a plain vector of lines here.
+// pattern, and the message of every failure, in the real text store.
 #include "host/signals.h"
 #include "options/options.h"
 #include "regex/regex.h"
 #include "regex/search.h"
 #include "screen/charclass.h"
 #include "screen/messages.h"
+#include "test_support.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <string>
 #include <vector>
 
 namespace {
-std::vector<std::string> shown;
-std::vector<std::string> text;
-std::string fetched;
+std::vector<std::string>& shown = support::CapturedMessages::texts;
 } // namespace
-
-void showMessage(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    shown.push_back(buffer);
-}
-
-textstore::BlockState textstore::blocks;
-
-char* fetchLine(LineNumber line) {
-    fetched = line >= 1 && line <= static_cast<LineNumber>(text.size()) ? text[line - 1] : "";
-    return fetched.data();
-}
 
 namespace {
 
@@ -44,24 +26,30 @@ constexpr Position at(LineNumber line, int column) {
     return makePosition(line, column);
 }
 
-class Search : public ::testing::Test {
+class Search : public support::EditorTest {
   protected:
     void SetUp() override {
-        options::resetOptions();
-        charclass::rebuild(nullptr);
+        support::EditorTest::SetUp();
         regex::resetRegex();
         search::resetSearch();
-        shown.clear();
         interruptPending = 0;
         load({"alpha one", "beta two", "gamma one two", "", "delta"});
     }
     void TearDown() override {
         search::resetSearch();
         regex::resetRegex();
+        support::EditorTest::TearDown();
     }
-    void load(std::vector<std::string> lines) {
-        text = std::move(lines);
-        textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
+    // A fresh store holding the lines (none: an empty store); nothing shown yet.
+    void load(const std::vector<std::string>& lines) {
+        textstore::resetForTests();
+        if (!lines.empty()) {
+            std::string bytes;
+            for (const std::string& line : lines) (bytes += line) += '\n';
+            loadFixture(bytes);
+        }
+        ASSERT_EQ(textstore::blocks.lineCount, static_cast<LineNumber>(lines.size()));
+        shown.clear();
     }
     std::string lastMessage() { return shown.empty() ? "" : shown.back(); }
 };

@@ -1,10 +1,12 @@
-// What the text-store tests share: a fresh folder per test, the store reset around each
-// test, files written and read back byte for byte, and the messages an operation showed.
+// What the text-store tests share (beyond test_support.h): a fresh folder per test, the store reset
+// around each test, files written and read back byte for byte, and the messages an operation
+// showed.
 #pragma once
 
 #include "control/editor_mode.h"
 #include "host/console.h"
 #include "options/options.h"
+#include "test_support.h"
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
@@ -22,30 +24,6 @@
 #include <vector>
 
 namespace support {
-
-inline std::string readFile(const std::string& name) {
-    std::string out;
-    int fd = ::open(name.c_str(), O_RDONLY);
-    if (fd < 0) return "<missing>";
-    char buffer[65536];
-    ssize_t n;
-    while ((n = ::read(fd, buffer, sizeof buffer)) > 0) out.append(buffer, static_cast<size_t>(n));
-    ::close(fd);
-    return out;
-}
-
-inline void writeFile(const std::string& name, const std::string& bytes, mode_t mode = 0644) {
-    ::unlink(name.c_str());
-    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, mode);
-    ASSERT_GE(fd, 0) << name;
-    ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-    ::close(fd);
-    ::chmod(name.c_str(), mode);
-}
-
-inline bool exists(const std::string& name) {
-    return ::access(name.c_str(), F_OK) == 0;
-}
 
 // Runs the operation with standard output going to a file and returns what it printed: in ex
 // mode every message is a line of its own.
@@ -67,16 +45,6 @@ template <class F> std::string messagesOf(F operation) {
     return text;
 }
 
-// The whole text, each line with its line feed.
-inline std::string textOf() {
-    std::string out;
-    for (LineNumber l = 1; l <= textstore::blocks.lineCount; l++) {
-        out += fetchLine(l);
-        out += '\n';
-    }
-    return out;
-}
-
 // The data of every text block as the header lists it, read from the cache or the disk.
 inline void checkStoreInvariants() {
     using textstore::blocks;
@@ -94,10 +62,6 @@ inline void checkStoreInvariants() {
     }
     ASSERT_EQ(blocks.lineCount, counted);
     for (; k < HeaderEntries; k++) ASSERT_EQ(blocks.lastLine[k], BeyondLastLine);
-}
-
-template <size_t N> void setString(std::array<char, N>& option, const char* text) {
-    std::snprintf(option.data(), option.size(), "%s", text);
 }
 
 // A fresh folder, the temporary files in it, ex mode, and a clean text store.

@@ -1,0 +1,151 @@
+// The `mkexrc` command: writes the configuration as a start-up file that restores it.
+#include "ex/commands.h"
+#include "ex/config_commands.h"
+#include "ex/ex.h"
+#include "host/files.h"
+#include "host/system.h"
+#include "options/options.h"
+#include "screen/digraphs.h"
+#include "screen/keys.h"
+#include "screen/messages.h"
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+
+namespace {
+
+constexpr char CtrlV = 0x16;
+constexpr char CtrlZ = 0x1A;
+constexpr int NameSize = 2048;
+
+// The configuration as the services write it: options, maps, abbreviations, the user's
+// digraphs and the colours, each line ending in CR LF. False when no scratch file was had.
+bool collectConfiguration(std::string& out) {
+    std::FILE* scratch = std::tmpfile();
+    if (!scratch) return false;
+    saveOptions(scratch);
+    saveKeyMaps(scratch, false);
+    saveKeyMaps(scratch, true);
+    save_digraphs(scratch);
+    ex::saveColours(scratch);
+    std::rewind(scratch);
+    char chunk[512];
+    size_t got;
+    while ((got = std::fread(chunk, 1, sizeof chunk, scratch)) > 0) out.append(chunk, got);
+    const bool ok = !std::ferror(scratch);
+    std::fclose(scratch);
+    return ok;
+}
+
+// The lines that read back as written, in text form (LF line ends), within the part of a
+// command file that is run. dropped counts the lines left out.
+std::string startupText(const std::string& configuration, int& dropped) {
+    std::string text;
+    long onDisk = 0; // CR LF counts two bytes, as the command-file reader counts them
+    dropped = 0;
+    size_t start = 0;
+    while (start < configuration.size()) {
+        size_t end = configuration.find("\r\n", start);
+        const size_t next = end == std::string::npos ? configuration.size() : end + 2;
+        if (end == std::string::npos) end = configuration.size();
+        const std::string line = configuration.substr(start, end - start);
+        start = next;
+        const long size = static_cast<long>(line.size()) + 2;
+        if (!ex::startupLineReadsBack(line) || onDisk + size > CommandFileSize) {
+            dropped++;
+            continue;
+        }
+        text += line;
+        text += '\n';
+        onDisk += size;
+    }
+    return text;
+}
+
+// A name for the new copy, beside the file in the same folder.
+bool besideName(const char* name, char* out, int size, unsigned attempt) {
+    char folder[NameSize];
+    if (!host::folderOfName(name, folder, sizeof folder)) return false;
+    char leaf[64];
+    std::snprintf(leaf, sizeof leaf, ".tmz_c%lx_%x", static_cast<unsigned long>(processId()),
+                  attempt);
+    return joinPath(folder, leaf, out, size);
+}
+
+// Writes the text as the user file name so that the name never holds a part of it: the text
+// goes to a new file beside it, which replaces the old one once written and synced. Where a
+// rename would change what the name is (a link, a file of several links) or the folder takes
+// no new file, the file is rewritten in place.
+bool writeStartupFile(const char* name, const std::string& text) {
+    host::FileStatus status;
+    if (!host::fileStatus(name, status)) return false;
+    if (status.exists && (!status.regular || !host::canWriteFile(name))) return false;
+    bool inPlace = status.symbolicLink || (status.exists && status.links > 1);
+    static unsigned attempts = 0;
+    char beside[NameSize];
+    int handle = -1;
+    if (!inPlace) {
+        for (int tries = 0; tries < 100 && handle < 0; tries++) {
+            if (!besideName(name, beside, sizeof beside, ++attempts)) break;
+            handle = host::createUserFileExclusive(beside);
+            if (handle < 0 && errno != EEXIST) break;
+        }
+        if (handle < 0) inPlace = true;
+    }
+    const long size = static_cast<long>(text.size());
+    if (inPlace) {
+        handle = host::createUserFile(name);
+        if (handle < 0) return false;
+        bool ok = host::writeUserFile(handle, text.data(), size);
+        return host::closeUserFile(handle) && ok;
+    }
+    bool ok = host::writeUserFile(handle, text.data(), size);
+    if (ok) {
+        if (status.exists)
+            host::copyOwnerAndMode(handle, status);
+        else
+            host::setHandleMode(handle, host::newFileMode());
+        ok = host::syncHandle(handle);
+    }
+    ok = host::closeUserFile(handle) && ok;
+    if (ok) ok = host::renameFile(beside, name);
+    if (!ok) host::removeFile(beside);
+    return ok;
+}
+
+} // namespace
+
+bool ex::startupLineReadsBack(const std::string& line) {
+    int length = 0; // characters of the command as the command-text reader copies them
+    for (size_t i = 0; i < line.size(); i++) {
+        const char c = line[i];
+        if (c == '\0' || c == '\n' || c == CtrlZ) return false;
+        if (c == CtrlV && i + 1 < line.size() && line[i + 1] == '|') {
+            i++;
+        } else if (c == '|') {
+            return false;
+        }
+        if (++length >= ExCommandTextSize) return false;
+    }
+    return true;
+}
+
+void cmd_mkexrc(Position, Position, int, int, char* argument) {
+    const char* name = *argument ? argument : "tamzo.rc";
+    std::string configuration;
+    if (!collectConfiguration(configuration)) {
+        showMessage("Couldn't create a new \"%s\" file", name);
+        return;
+    }
+    int dropped = 0;
+    const std::string text = startupText(configuration, dropped);
+    if (!writeStartupFile(name, text)) {
+        showMessage("Couldn't create a new \"%s\" file", name);
+        return;
+    }
+    if (dropped > 0)
+        showMessage("%d line%s left out: too long or unreadable in a start-up file", dropped,
+                    dropped == 1 ? "" : "s");
+    showMessage("Configuration saved");
+}

@@ -1,0 +1,413 @@
+// Tags, error lists, make and cc, the shell and "!": the ex commands that reach outside.
+#include "ex/shell_commands.h"
+
+#include "control/editor_mode.h"
+#include "ex/commands.h"
+#include "ex/ex.h"
+#include "host/console.h"
+#include "host/files.h"
+#include "host/system.h"
+#include "options/options.h"
+#include "screen/filters.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
+#include "screen/terminal.h"
+#include "textstore/blocks.h"
+#include "textstore/files.h"
+#include "textstore/lines.h"
+
+#include <cstdio>
+#include <cstring>
+
+namespace shellcmds {
+
+ShellState state{{}, {}, -1, 0, 0, {}, 0, true};
+
+void resetForTests() {
+    if (state.errorHandle >= 0) host::closeHandle(state.errorHandle);
+    state = ShellState{{}, {}, -1, 0, 0, {}, 0, true};
+}
+
+} // namespace shellcmds
+
+namespace {
+
+using shellcmds::state;
+
+constexpr const char TagsFile[] = "tags";
+constexpr const char ErrorListFile[] = "errlist";
+
+bool isModified() {
+    return (textstore::blocks.textFlags & Modified) != 0;
+}
+
+bool isWordChar(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '_';
+}
+bool isDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+bool isLetter(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
+}
+
+bool isCurrentFile(const char* name) {
+    return textstore::blocks.tempHandle >= 0 &&
+           std::strcmp(name, textstore::files.currentName.data()) == 0;
+}
+
+// Before an external program: pending output goes out and the terminal is the shell's.
+void suspendScreen() {
+    flushOutput();
+    leaveScreenState();
+}
+
+// After it: back to the full screen; visual mode first waits for a key.
+void resumeScreen() {
+    enterScreenState(EditorMode == Ex);
+}
+
+// ---- tag
+
+// The rest of the line of the tag in the tags file ("file", tab, address), cut to fit out.
+// 1 found, 0 not found, -1 no tags file.
+int findTag(const char* tag, char* out, int size) {
+    int handle = host::openUserFileForReading(TagsFile);
+    if (handle < 0) return -1;
+    static std::array<char, BlockSize> piece;
+    enum { Comparing, Skipping, Collecting } mode = Comparing;
+    size_t length = std::strlen(tag);
+    size_t matched = 0;
+    int fill = 0;
+    bool done = false;
+    while (!done) {
+        long count = host::readUserFile(handle, piece.data(), static_cast<long>(piece.size()));
+        if (count <= 0) break;
+        for (long i = 0; i < count && !done; i++) {
+            char c = piece[static_cast<size_t>(i)];
+            switch (mode) {
+            case Comparing:
+                if (matched == length && c == '\t') {
+                    mode = Collecting;
+                } else if (c == '\n') {
+                    matched = 0;
+                } else if (matched < length && c == tag[matched]) {
+                    matched++;
+                } else {
+                    mode = Skipping;
+                }
+                break;
+            case Skipping:
+                if (c == '\n') {
+                    mode = Comparing;
+                    matched = 0;
+                }
+                break;
+            case Collecting:
+                if (c == '\n') {
+                    done = true;
+                } else if (fill + 1 < size) {
+                    out[fill++] = c;
+                }
+                break;
+            }
+        }
+    }
+    host::closeUserFile(handle);
+    out[fill] = '\0';
+    return mode == Collecting ? 1 : 0;
+}
+
+// ---- errlist
+
+void closeErrorList() {
+    if (state.errorHandle >= 0) host::closeHandle(state.errorHandle);
+    state.errorHandle = -1;
+}
+
+void openErrorList(const char* name) {
+    closeErrorList();
+    state.errorHandle = host::openBinaryFile(name, false);
+    state.errorOffset = 0;
+    state.errorLines = textstore::blocks.lineCount;
+}
+
+// Reads the line at the read offset into line (cut to fit; a CR before its line end dropped).
+// Returns the bytes it takes in the file, 0 at the end of the file.
+long readErrorLine(char* line, int size) {
+    long got = host::readAt(state.errorHandle, state.errorOffset, line, size - 1);
+    if (got <= 0) return 0;
+    line[got] = '\0';
+    char* end = static_cast<char*>(std::memchr(line, '\n', static_cast<size_t>(got)));
+    long taken;
+    if (end) {
+        *end = '\0';
+        taken = end - line + 1;
+    } else {
+        taken = got;
+        // A line longer than the piece: only its start is used, the rest is passed over.
+        static std::array<char, BlockSize> rest;
+        while (got == size - 1) {
+            got = host::readAt(state.errorHandle, state.errorOffset + taken, rest.data(),
+                               static_cast<long>(rest.size()));
+            if (got <= 0) break;
+            char* newline = static_cast<char*>(std::memchr(rest.data(), '\n', static_cast<size_t>(got)));
+            if (newline) {
+                taken += newline - rest.data() + 1;
+                break;
+            }
+            taken += got;
+            got = size - 1;
+        }
+    }
+    size_t length = std::strlen(line);
+    if (length > 0 && line[length - 1] == '\r') line[length - 1] = '\0';
+    return taken;
+}
+
+bool isMessageWord(const char* text) {
+    return std::strncmp(text, "rror ", 5) == 0 || std::strncmp(text, "arning ", 7) == 0 ||
+           std::strncmp(text, "atal error", 10) == 0;
+}
+
+} // namespace
+
+const char* parse_error_line(const char* line) {
+    char* name = state.errorName.data();
+    name[0] = '\0';
+    state.errorLine = 0;
+    const char* p = line;
+    while (*p && !isWordChar(*p)) p++;
+    const char* start = p;
+    while (isWordChar(*p) || *p == '.') p++;
+    size_t length = static_cast<size_t>(p - start);
+    // A name too long for the parse results cannot be one the editor could load.
+    if (*p == '/' || length == 0 || length >= state.errorName.size()) return nullptr;
+    std::memcpy(name, start, length);
+    name[length] = '\0';
+    if (std::strcmp(name + 1, "rror") == 0 || !host::fileExists(name)) {
+        name[0] = '\0';
+        return nullptr;
+    }
+    while (*p && !isDigit(*p)) p++;
+    if (!*p || isLetter(p[-1])) return nullptr;
+    long number = 0;
+    while (isDigit(*p)) {
+        if (number < 100000000L) number = number * 10 + (*p - '0');
+        p++;
+    }
+    if (number == 0) return nullptr;
+    state.errorLine = number;
+    while (*p && *p != ' ' && *p != '\t') p++;
+    for (; *p; p++) {
+        if (isMessageWord(p + 1)) {
+            while (p[1] && p[1] != ':') p++;
+            if (!p[1]) break;
+            p++; // on the ":"; the loop steps past it
+        } else if (*p != ' ' && *p != '\t' && *p != ':') {
+            return p;
+        }
+    }
+    return line;
+}
+
+bool build_make_command(const char* program, const char* argument, char* out, int size) {
+    int n = std::snprintf(out, static_cast<size_t>(size), "%s %s %s%s", program, argument, ">",
+                          ErrorListFile);
+    if (n < 0 || n >= size) {
+        if (size > 0) out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+TAMZO_EX_HANDLER(cmd_tag) {
+    (void)from;
+    (void)to;
+    (void)code;
+    static std::array<char, ExArgumentSize> tag;
+    if (!argument[0]) {
+        if (!state.previousTag[0]) {
+            showMessage("No previous tag");
+            return;
+        }
+        std::snprintf(tag.data(), tag.size(), "%s", state.previousTag.data());
+    } else {
+        std::snprintf(tag.data(), tag.size(), "%s", argument);
+        std::snprintf(state.previousTag.data(), state.previousTag.size(), "%s", argument);
+    }
+
+    static std::array<char, BlockSize> found;
+    int result = findTag(tag.data(), found.data(), static_cast<int>(found.size()));
+    if (result < 0) {
+        showMessage("No tags file");
+        return;
+    }
+    if (result == 0) {
+        showMessage("tag \"%s\" not found", tag.data());
+        return;
+    }
+
+    char* address = std::strchr(found.data(), '\t');
+    if (address) {
+        *address++ = '\0';
+    } else {
+        address = found.data() + std::strlen(found.data());
+    }
+    const char* file = found.data();
+    if (!isCurrentFile(file) || textstore::blocks.lineCount < 1) {
+        if (!abandonText(bang != 0)) {
+            showMessage("Use :tag! to abort changes, or :w to save changes");
+            return;
+        }
+        loadText(file);
+    }
+
+    // The address is only ever an address: a line number or a pattern, searched literally.
+    uint8_t magic = options::state.magic;
+    options::state.magic = 0;
+    cursor = makePosition(1, 0);
+    Position mark = cursor;
+    parse_address(address, mark);
+    if (mark == 0) {
+        showMessage("Tag's address is out of date");
+    } else {
+        cursor = mark;
+    }
+    options::state.magic = magic;
+}
+
+TAMZO_EX_HANDLER(cmd_errlist) {
+    (void)from;
+    (void)to;
+    (void)code;
+    if (argument[0]) {
+        openErrorList(argument);
+    } else if (state.errorHandle < 0) {
+        openErrorList(ErrorListFile);
+    }
+    if (state.errorHandle < 0) {
+        showMessage("There is no errlist file");
+        bell();
+        return;
+    }
+
+    static std::array<char, shellcmds::ErrorLineSize> line;
+    const char* message = nullptr;
+    long taken = 0;
+    while (true) {
+        taken = readErrorLine(line.data(), static_cast<int>(line.size()));
+        if (taken == 0) {
+            showMessage("No more errors");
+            bell();
+            closeErrorList();
+            return;
+        }
+        message = parse_error_line(line.data());
+        if (message) break;
+        state.errorOffset += taken;
+    }
+
+    const char* name = state.errorName.data();
+    if (!isCurrentFile(name)) {
+        if (!abandonText(bang != 0)) {
+            showMessage("Use :er! to abort changes, or :w to save changes");
+            bell();
+            return;
+        }
+        char wanted[shellcmds::ErrorNameSize];
+        std::snprintf(wanted, sizeof wanted, "%s", name);
+        loadText(wanted);
+        state.errorLines = textstore::blocks.lineCount;
+    } else if (state.errorLines == 0) {
+        state.errorLines = textstore::blocks.lineCount;
+    }
+
+    LineNumber count = textstore::blocks.lineCount;
+    long delta = static_cast<long>(count) - static_cast<long>(state.errorLines);
+    long target = state.errorLine + delta;
+    if (target > count) target = count;
+    if (target < 1) target = 1;
+    cursor = makePosition(static_cast<LineNumber>(target), 0);
+    if (EditorMode != Ex) redraw(cursor);
+
+    if (delta > 0)
+        showMessage("line %ld(+%ld): %.60s", state.errorLine, delta, message);
+    else if (delta < 0)
+        showMessage("line %ld(-%ld): %.60s", state.errorLine, -delta, message);
+    else
+        showMessage("line %ld: %.65s", state.errorLine, message);
+    state.errorOffset += taken;
+}
+
+TAMZO_EX_HANDLER(cmd_make) {
+    (void)from;
+    (void)to;
+    if (isModified() && !bang) {
+        showMessage("\"%s\" not saved yet", textstore::files.currentName.data());
+        return;
+    }
+    const char* program = code == CmdCc ? options::state.cc.data() : options::state.make.data();
+    static std::array<char, 2 * ExArgumentSize + 8> name;
+    const char* words = argument;
+    // The default argument of cc is the current file's name: a name, never shell syntax.
+    if (code == CmdCc && argument[0] &&
+        std::strcmp(argument, textstore::files.currentName.data()) == 0) {
+        if (!quoteForShell(argument, name.data(), static_cast<int>(name.size()))) {
+            showMessage("Command is too long");
+            return;
+        }
+        words = name.data();
+    }
+    static std::array<char, 2 * ExArgumentSize + 128> command;
+    if (!build_make_command(program, words, command.data(), static_cast<int>(command.size()))) {
+        showMessage("Command is too long");
+        return;
+    }
+    putString(command.data());
+    putChar('\n');
+    closeErrorList();
+    suspendScreen();
+    runShellCommand(command.data());
+    resumeScreen();
+    if (EditorMode == VisualColon) EditorMode = Visual;
+    char errlist[] = "errlist";
+    cmd_errlist(0, 0, code, bang, errlist);
+}
+
+TAMZO_EX_HANDLER(cmd_shell) {
+    (void)from;
+    (void)to;
+    (void)code;
+    (void)bang;
+    (void)argument;
+    suspendScreen();
+    runShellCommand(options::state.shell.data());
+    resumeScreen();
+}
+
+TAMZO_EX_HANDLER(cmd_bang) {
+    (void)code;
+    (void)bang;
+    const char* command = argument;
+    if (argument[0] == '!') {
+        if (!state.previousCommand[0]) {
+            showMessage("No previous shell command to substitute for '!'");
+            return;
+        }
+        command = state.previousCommand.data();
+    } else if (std::strlen(argument) < state.previousCommand.size()) {
+        std::snprintf(state.previousCommand.data(), state.previousCommand.size(), "%s", argument);
+    }
+    if (state.warnModified && isModified()) {
+        if (EditorMode != Ex) EditorMode = VisualColon;
+        showMessage("Warning: \"%s\" has been modified but not yet saved",
+                    textstore::files.currentName.data());
+    }
+    suspendScreen();
+    if (from == 0)
+        runShellCommand(command);
+    else
+        filterLines(from, to, command, true);
+    resumeScreen();
+}

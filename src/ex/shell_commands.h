@@ -1,0 +1,42 @@
+// Tags, error lists, make and the shell: the state behind them and the services the visual
+// mode and start-up reach them by.
+#pragma once
+
+#include "textstore/position.h"
+
+#include <array>
+#include <cstdint>
+
+namespace shellcmds {
+
+constexpr int TagSize = 30;           // the previous tag: 29 characters and a NUL
+constexpr int ShellCommandSize = 79;  // the previous shell command: 78 characters and a NUL
+constexpr int ErrorNameSize = 256;    // the file named by an error line
+constexpr int ErrorLineSize = 2048;   // one error-list line is read in a piece of this size
+
+struct ShellState {
+    std::array<char, TagSize> previousTag;             // empty: none yet
+    std::array<char, ShellCommandSize> previousCommand; // empty: none yet
+    int errorHandle;       // the open error list; -1 when closed
+    long errorOffset;      // where the next unread line of the error list starts
+    LineNumber errorLines; // lines of the text when the list was started or its file loaded
+    std::array<char, ErrorNameSize> errorName; // parse results: the file name
+    long errorLine;                            // and the line number
+    bool warnModified; // the "!" warning about modified text; off while the keyword program runs
+};
+
+extern ShellState state;
+
+// Back to the start-up state; closes an open error list (tests).
+void resetForTests();
+
+} // namespace shellcmds
+
+// One line of an error list (NUL-terminated): the start of its message text, or null when it
+// is not an error message. On success the file name and line number are in
+// shellcmds::state.errorName and errorLine.
+const char* parse_error_line(const char* line);
+
+// The command the `make` and `cc` commands run: "%s %s %s%s" from the program, the argument,
+// ">" and "errlist". False, with out empty, when it does not fit.
+bool build_make_command(const char* program, const char* argument, char* out, int size);

@@ -1,0 +1,31 @@
+# Colours go to the start-up file after everything else, one line per role, and read back
+# as they were (blinking, bright and gray foregrounds included); mkexrc takes a file name.
+=== only full
+=== args
+-e notes
+=== file notes crlf
+one
+=== file tamzo.rc crlf
+color normal white on blue
+color standout blinking yellow on red
+color bold bright white on blue
+color underlined gray on black
+color italics light green on cyan
+color popup black on white
+color visible magenta on brown
+=== stdin
+digraph! zz Z
+mkexrc my.rc
+q
+=== stdout contains
+Configuration saved
+=== expect-file my.rc crlf
+digraph! zz Z
+color normal white on blue
+color standout blinking yellow on red
+color bold bright white on blue
+color underlined gray on black
+color italics light green on cyan
+color popup black on white
+color visible magenta on brown
+=== exit 0
