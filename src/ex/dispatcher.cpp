@@ -180,13 +180,17 @@ void execute_ex_command(char* line) {
         // Only a typed "!" makes read or write run a command: a name that begins with one
         // (from "%", "#", a wildcard or the current name) is a file of the current folder.
         if (!typedCommand && isShellArgument(*row, argument)) {
-            if (std::strlen(argument) + 2 >= static_cast<size_t>(ExArgumentSize)) {
+            if (row->code == CmdWrite &&
+                std::strcmp(argument, textstore::files.currentName.data()) == 0) {
+                argument[0] = '\0'; // write takes an empty name as the current file's
+            } else if (std::strlen(argument) + 2 >= static_cast<size_t>(ExArgumentSize)) {
                 showMessage("Expanded argument is too long");
                 return;
+            } else {
+                std::memmove(argument + 2, argument, std::strlen(argument) + 1);
+                argument[0] = '.';
+                argument[1] = '/';
             }
-            std::memmove(argument + 2, argument, std::strlen(argument) + 1);
-            argument[0] = '.';
-            argument[1] = '/';
         }
     }
 

@@ -1,30 +1,31 @@
-# File names put into commands are single shell words: "%" in a command, the default name of
-# "cc" and "make %" cannot run what the name spells. A current name that begins with "!" is a
-# file for read and write, never a command.
+# File names put into commands are single shell words: "%" in a command and in "make" cannot
+# run what the name spells. A current name that begins with "!" is a file for read and write,
+# never a command. ("make" ends the case: its empty error list rings the bell, which drops the
+# type-ahead.)
 === args
--e "a;touch pwned1"
-=== file a;touch pwned1 crlf
+-e "x;date>pwned1"
+=== file x;date>pwned1 crlf
 text
-=== file !touch pwned2 crlf
+=== file !date>pwned2 crlf
 other
 === stdin
 !echo %
-set cc=cat
-cc!
+e! !date>pwned2
+w
+r %
+w
+e #
 set make=echo
-make! %
-e! !touch pwned2
-w
-r
-w
-q
+make %
 === stdout contains
-echo 'a;touch pwned1'
-a;touch pwned1
-cat 'a;touch pwned1' >errlist
-echo 'a;touch pwned1' >errlist
+echo 'x;date>pwned1'
+x;date>pwned1
+echo 'x;date>pwned1' >errlist
 === expect-file pwned1 missing
 === expect-file pwned2 missing
-=== expect-file !touch pwned2 crlf
+=== expect-file !date>pwned2 crlf
 other
 other
+=== expect-file errlist
+x;date>pwned1
+=== exit 1
