@@ -59,8 +59,8 @@ constexpr ex::ColourWord ColourWords[] = {
 #endif
 };
 
-constexpr const char* RoleNames[] = {"normal", "standout", "bold",   "underlined",
-                                     "italics", "popup",   "visible"};
+constexpr const char* RoleNames[] = {"normal",  "standout", "bold",   "underlined",
+                                     "italics", "popup",    "visible"};
 constexpr const char* ColourNames[] = {"black", "blue",    "green", "cyan",
                                        "red",   "magenta", "brown", "white"};
 

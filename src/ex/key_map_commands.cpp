@@ -12,8 +12,8 @@ namespace {
 constexpr char CtrlV = 0x16;
 
 // Key-map mode masks.
-constexpr int CommandMask = KeyVisualCommand;                            // map
-constexpr int InputMask = KeyInsert | KeyReplace;                        // map!, abbreviate
+constexpr int CommandMask = KeyVisualCommand;                          // map
+constexpr int InputMask = KeyInsert | KeyReplace;                      // map!, abbreviate
 constexpr int InputAndExLineMask = KeyInsert | KeyReplace | KeyExLine; // abbreviate!
 
 // Copies the text onto itself, dropping each Ctrl-V and taking the character after it
@@ -83,10 +83,20 @@ int ex::functionKeySlot(const char* text, char* label, int size) {
     int slot = number;
     const char* suffix = "";
     switch (*p) {
-    case 's': slot += 10; suffix = "s"; break;
-    case 'c': slot += 20; suffix = "c"; break;
-    case 'a': slot += 30; suffix = "a"; break;
-    default: break;
+    case 's':
+        slot += 10;
+        suffix = "s";
+        break;
+    case 'c':
+        slot += 20;
+        suffix = "c";
+        break;
+    case 'a':
+        slot += 30;
+        suffix = "a";
+        break;
+    default:
+        break;
     }
     std::snprintf(label, static_cast<size_t>(size), "#%d%s", number == 0 ? 10 : number, suffix);
     return slot;

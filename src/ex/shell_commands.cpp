@@ -151,7 +151,8 @@ long readErrorLine(char* line, int size) {
             got = host::readAt(state.errorHandle, state.errorOffset + taken, rest.data(),
                                static_cast<long>(rest.size()));
             if (got <= 0) break;
-            char* newline = static_cast<char*>(std::memchr(rest.data(), '\n', static_cast<size_t>(got)));
+            char* newline =
+                static_cast<char*>(std::memchr(rest.data(), '\n', static_cast<size_t>(got)));
             if (newline) {
                 taken += newline - rest.data() + 1;
                 break;

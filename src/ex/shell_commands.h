@@ -9,15 +9,15 @@
 
 namespace shellcmds {
 
-constexpr int TagSize = 30;           // the previous tag: 29 characters and a NUL
-constexpr int ShellCommandSize = 79;  // the previous shell command: 78 characters and a NUL
-constexpr int ErrorNameSize = 256;    // the file named by an error line
-constexpr int ErrorLineSize = 2048;   // one error-list line is read in a piece of this size
+constexpr int TagSize = 30;          // the previous tag: 29 characters and a NUL
+constexpr int ShellCommandSize = 79; // the previous shell command: 78 characters and a NUL
+constexpr int ErrorNameSize = 256;   // the file named by an error line
+constexpr int ErrorLineSize = 2048;  // one error-list line is read in a piece of this size
 
 struct ShellState {
-    std::array<char, TagSize> previousTag;             // empty: none yet
+    std::array<char, TagSize> previousTag;              // empty: none yet
     std::array<char, ShellCommandSize> previousCommand; // empty: none yet
-    int errorHandle;       // the open error list; -1 when closed
+    int errorHandle;                                    // the open error list; -1 when closed
     long errorOffset;      // where the next unread line of the error list starts
     LineNumber errorLines; // lines of the text when the list was started or its file loaded
     std::array<char, ErrorNameSize> errorName; // parse results: the file name

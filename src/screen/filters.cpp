@@ -215,7 +215,8 @@ void reportCounts() {
 }
 
 int runFilter(Position from, Position to, const char* command, bool readBack) {
-    state.linesOut = 0;    state.linesBack = 0;
+    state.linesOut = 0;
+    state.linesBack = 0;
     int input = 0;
     if (to != 0) {
         int handle = createFilterInput();
@@ -267,8 +268,7 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
 const char* expandWildcards(const char* text) {
     static std::array<char, 4 * filters::WorkSize + 4096 + 16> command;
     static std::array<char, filters::WorkSize> incoming;
-    if (!buildWildcardCommand(text, command.data(), static_cast<int>(command.size())))
-        return text;
+    if (!buildWildcardCommand(text, command.data(), static_cast<int>(command.size()))) return text;
     flushOutput();
     int handle = openCommandOutput(command.data(), 0);
     if (handle < 0) return text;

@@ -11,9 +11,9 @@ constexpr int WorkSize = 2048;  // the work buffer shared by both services
 constexpr int ChunkSize = 2047; // output is taken into the text in pieces of this size
 
 struct FilterState {
-    std::array<char, WorkSize> work; // the last expansion; also a scratch line for ex commands
-    long linesOut;                   // lines sent to the last filter
-    long linesBack;                  // lines the last filter gave back
+    std::array<char, WorkSize> work;      // the last expansion; also a scratch line for ex commands
+    long linesOut;                        // lines sent to the last filter
+    long linesBack;                       // lines the last filter gave back
     std::array<char, WorkSize> inputName; // the "so" file while a filter runs; else empty
 };
 

@@ -1,8 +1,8 @@
 // The configuration commands' tables and rules: function-key labels, colour words and names,
 // the colours that the first `color` derives, the map argument split, and which start-up
 // file lines read back as one command.
-#include "ex/commands.h"
 #include "ex/config_commands.h"
+#include "ex/commands.h"
 #include "host/console.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
@@ -53,9 +53,9 @@ TEST(ConfigTables, FunctionKeyLabels) {
         int slot;
         const char* label;
     } cases[] = {
-        {"#1", 1, "#1"},    {"#9", 9, "#9"},    {"#10", 0, "#10"}, {"#0", 0, "#10"},
+        {"#1", 1, "#1"},    {"#9", 9, "#9"},      {"#10", 0, "#10"},  {"#0", 0, "#10"},
         {"#2s", 12, "#2s"}, {"#10c", 20, "#10c"}, {"#7a", 37, "#7a"}, {"#0a", 30, "#10a"},
-        {"#12", 2, "#2"},   {"#", -1, ""},      {"#x", -1, ""},    {"1", -1, ""},
+        {"#12", 2, "#2"},   {"#", -1, ""},        {"#x", -1, ""},     {"1", -1, ""},
         {"", -1, ""},
     };
     for (const auto& c : cases) {
@@ -74,17 +74,25 @@ TEST(ConfigTables, ColourWordsAreExactAndCaseSensitive) {
         ex::ColourWordKind kind;
         int value;
     } cases[] = {
-        {"normal", true, ex::ColourRole, 0},    {"n", true, ex::ColourRole, 0},
-        {"menu", true, ex::ColourRole, 5},      {"p", true, ex::ColourRole, 5},
-        {"yellow", true, ex::ColourName, 14},   {"grey", true, ex::ColourName, 8},
-        {"brown", true, ex::ColourName, 6},     {"light", true, ex::ColourModifier, 0x08},
-        {"blinking", true, ex::ColourModifier, 0x80}, {"on", true, ex::ColourNoise, 0},
-        {"Red", false, ex::ColourNoise, 0},     {"re", false, ex::ColourNoise, 0},
+        {"normal", true, ex::ColourRole, 0},
+        {"n", true, ex::ColourRole, 0},
+        {"menu", true, ex::ColourRole, 5},
+        {"p", true, ex::ColourRole, 5},
+        {"yellow", true, ex::ColourName, 14},
+        {"grey", true, ex::ColourName, 8},
+        {"brown", true, ex::ColourName, 6},
+        {"light", true, ex::ColourModifier, 0x08},
+        {"blinking", true, ex::ColourModifier, 0x80},
+        {"on", true, ex::ColourNoise, 0},
+        {"Red", false, ex::ColourNoise, 0},
+        {"re", false, ex::ColourNoise, 0},
         {"", false, ex::ColourNoise, 0},
 #ifndef TAMZO_REDUCED
-        {"visible", true, ex::ColourRole, 6},   {"v", true, ex::ColourRole, 6},
+        {"visible", true, ex::ColourRole, 6},
+        {"v", true, ex::ColourRole, 6},
 #else
-        {"visible", false, ex::ColourNoise, 0}, {"v", false, ex::ColourNoise, 0},
+        {"visible", false, ex::ColourNoise, 0},
+        {"v", false, ex::ColourNoise, 0},
 #endif
     };
     for (const auto& c : cases) {
@@ -97,10 +105,10 @@ TEST(ConfigTables, ColourWordsAreExactAndCaseSensitive) {
 }
 
 TEST(ConfigTables, ForegroundNames) {
-    const char* names[16] = {"black",       "blue",        "green",         "cyan",
-                             "red",         "magenta",     "brown",         "white",
-                             "gray",        "light blue",  "light green",   "light cyan",
-                             "light red",   "light magenta", "yellow",      "bright white"};
+    const char* names[16] = {"black",     "blue",          "green",       "cyan",
+                             "red",       "magenta",       "brown",       "white",
+                             "gray",      "light blue",    "light green", "light cyan",
+                             "light red", "light magenta", "yellow",      "bright white"};
     for (int fg = 0; fg < 16; fg++) {
         // The background and blinking bits never change the foreground's name.
         EXPECT_EQ(ex::foregroundName(static_cast<uint8_t>(fg)), names[fg]) << fg;
@@ -115,15 +123,15 @@ TEST(ConfigTables, StartupLinesThatReadBackAsOneCommand) {
         bool readsBack;
     } cases[] = {
         {"set ai", true},
-        {"map a b\x16|c", true},          // a quoted bar stays in the command
-        {"map a b|c", false},             // a bare bar cuts it
+        {"map a b\x16|c", true}, // a quoted bar stays in the command
+        {"map a b|c", false},    // a bare bar cuts it
         {"digraph! a| b", false},
-        {"map x a\nb", false},            // a newline cuts it
-        {"map x a\x1a", false},           // the reader stops at Ctrl-Z
+        {"map x a\nb", false},  // a newline cuts it
+        {"map x a\x1a", false}, // the reader stops at Ctrl-Z
         {std::string("map x a\0b", 9), false},
-        {"map \x16\r\x16  z", true},      // control characters and blanks are fine quoted
-        {atLimit, true},                  // 131 characters run as one command
-        {atLimit + "y", false},           // 132 would cut the next one short
+        {"map \x16\r\x16  z", true}, // control characters and blanks are fine quoted
+        {atLimit, true},             // 131 characters run as one command
+        {atLimit + "y", false},      // 132 would cut the next one short
         {std::string(ExCommandTextSize - 2, 'x') + "\x16|", true}, // "^V|" counts once
         {"", true},
     };

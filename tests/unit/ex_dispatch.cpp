@@ -144,6 +144,19 @@ RECORDING_HANDLER(cmd_undo)
 RECORDING_HANDLER(cmd_global)
 RECORDING_HANDLER(cmd_substitute)
 RECORDING_HANDLER(cmd_digraph)
+RECORDING_HANDLER(cmd_bang)
+RECORDING_HANDLER(cmd_shell)
+RECORDING_HANDLER(cmd_tag)
+RECORDING_HANDLER(cmd_errlist)
+RECORDING_HANDLER(cmd_make)
+
+// The wildcard helper, as the dispatcher sees it: "a*.c" expands to two names, anything else
+// fails and stays as typed.
+std::vector<std::string> expanded;
+const char* expandWildcards(const char* text) {
+    expanded.push_back(text);
+    return std::strcmp(text, "a*.c") == 0 ? "a1.c a2.c" : text;
+}
 RECORDING_HANDLER(cmd_map)
 RECORDING_HANDLER(cmd_abbreviate)
 RECORDING_HANDLER(cmd_mkexrc)
@@ -372,7 +385,12 @@ TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
         {"e \\\\x", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "\\x"}}, {}},
         {"e \\\\%", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "\\cur.txt"}}, {}},
         {"e \\a", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "\\a"}}, {}},
-        {"e a*.c", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "a*.c"}}, {}},
+        {"e a*.c", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "a1.c a2.c"}}, {}},
+        {"e b?.c", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "b?.c"}}, {}},
+        {"w >>a*", {{"cmd_write", L(1), L(10), CmdWrite, 0, ">>a*"}}, {}},
+        {"!ls a*.c", {{"cmd_bang", 0, 0, CmdBang, 0, "ls a*.c"}}, {}},
+        {"r !cat %", {{"cmd_read", L(3), L(3), CmdRead, 0, "!cat 'cur.txt'"}}, {}},
+        {"mak %", {{"cmd_make", L(3), L(3), CmdMake, 0, "'cur.txt'"}}, {}},
         {"e", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "cur.txt"}}, {}},
         {"f", {{"cmd_file", L(3), L(3), CmdFile, 0, ""}}, {}},
         {"r", {{"cmd_read", L(3), L(3), CmdRead, 0, ""}}, {}},
@@ -391,12 +409,14 @@ TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
         {"@a", {{"cmd_at", L(3), L(3), CmdAt, 0, "a"}}, {}},
         {"col red", {{"cmd_color", L(3), L(3), CmdColor, 0, "red"}}, {}},
         // Commands of later issues say so.
-        {"!ls", {}, {"The \"!\" command is not available in this version"}},
-        {"sh", {}, {"The \"shell\" command is not available in this version"}},
-        {"ta main", {}, {"The \"tag\" command is not available in this version"}},
-        {"er", {}, {"The \"errlist\" command is not available in this version"}},
-        {"mak", {}, {"The \"make\" command is not available in this version"}},
-        {"cc x.c", {}, {"The \"cc\" command is not available in this version"}},
+        {"!ls", {{"cmd_bang", 0, 0, CmdBang, 0, "ls"}}, {}},
+        {"2,3!sort", {{"cmd_bang", L(2), L(3), CmdBang, 0, "sort"}}, {}},
+        {"sh", {{"cmd_shell", L(3), L(3), CmdShell, 0, ""}}, {}},
+        {"ta main", {{"cmd_tag", L(3), L(3), CmdTag, 0, "main"}}, {}},
+        {"er", {{"cmd_errlist", L(3), L(3), CmdErrlist, 0, ""}}, {}},
+        {"mak", {{"cmd_make", L(3), L(3), CmdMake, 0, ""}}, {}},
+        {"cc x.c", {{"cmd_make", L(3), L(3), CmdCc, 0, "x.c"}}, {}},
+        {"cc", {{"cmd_make", L(3), L(3), CmdCc, 0, "cur.txt"}}, {}},
         {"so", {}, {"\"source\" requires a filename"}},
     };
     for (const DispatchCase& c : cases) {

@@ -31,11 +31,14 @@ q
 === stdout
 "start"  1 line, 3 chars
 "prog.c"  5 lines, 36 chars
+main(a*b)
 3
 main(aab)
+main(a*b)
 3
 Invalid line number -- must be from 1 to 5
 Tag's address is out of date
+int x;
 1
 main(aab)
 2

@@ -1,0 +1,21 @@
+# "make" refuses while the text is modified; an error in another file does not give the
+# modified text up: "Use :er! ..." (and the bell, which drops the rest of the input).
+=== args
+-e foo.c
+=== file foo.c crlf
+one
+=== file other.c crlf
+o1
+o2
+=== file errlist
+other.c 2: bad
+=== stdin
+s/one/two/
+make
+er
+=== stdout contains
+"foo.c" not saved yet
+Use :er! to abort changes, or :w to save changes
+=== expect-file errlist
+other.c 2: bad
+=== exit 1

@@ -1,0 +1,100 @@
+// parse_error_line on the message formats of compilers: which lines are errors, the file name
+// and line number found, and where the message text starts. The named files must exist, so the
+// tests run in a scratch folder holding foo.c, bar.h and err.c.
+#include "ex/shell_commands.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+class ErrorLines : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/tamzo_errlist_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        folder = pattern;
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        for (const char* name : {"foo.c", "bar.h", "err.c", "Error", "error"}) {
+            std::FILE* f = std::fopen(name, "w");
+            ASSERT_NE(f, nullptr);
+            std::fclose(f);
+        }
+        shellcmds::resetForTests();
+    }
+    void TearDown() override {
+        for (const char* name : {"foo.c", "bar.h", "err.c", "Error", "error"}) unlink(name);
+        ASSERT_EQ(chdir("/"), 0);
+        rmdir(folder.c_str());
+    }
+    std::string folder;
+};
+
+TEST_F(ErrorLines, CompilerFormats) {
+    const struct {
+        const char* line;
+        const char* name; // null: not an error line
+        long number;
+        const char* message; // the text from the start of the message
+    } cases[] = {
+        {"foo.c(12) : error C2065: 'x' : undeclared identifier", "foo.c", 12,
+         "'x' : undeclared identifier"},
+        {"foo.c 7: missing semicolon", "foo.c", 7, "missing semicolon"},
+        {"foo.c:9:3: warning: unused variable", "foo.c", 9, "warning: unused variable"},
+        {"foo.c(10) : fatal error C1004: unexpected end", "foo.c", 10, "unexpected end"},
+        {"bar.h(3) : warning C4101: 'y' : unreferenced", "bar.h", 3, "'y' : unreferenced"},
+        {"\"err.c\", line 41: syntax error", "err.c", 41, "syntax error"},
+        {"  err.c 5 Error 99: bad thing", "err.c", 5, "bad thing"},
+        // Nothing after the number: the message is the whole line.
+        {"foo.c 8", "foo.c", 8, "foo.c 8"},
+        {"foo.c(4) : error C1:", "foo.c", 4, "foo.c(4) : error C1:"},
+        // Not error lines.
+        {"Error 3", nullptr, 0, nullptr},
+        {"error 3: in foo.c", nullptr, 0, nullptr},
+        {"missing.c(4) : error C1: no such file", nullptr, 0, nullptr},
+        {"foo.c: no line number here", nullptr, 0, nullptr},
+        {"foo.c(0) : error: line zero", nullptr, 0, nullptr},
+        {"foo.c line12: letter before the number", nullptr, 0, nullptr},
+        {"foo.c/inner 3: a folder", nullptr, 0, nullptr},
+        {"", nullptr, 0, nullptr},
+        {"::: ---", nullptr, 0, nullptr},
+    };
+    for (const auto& c : cases) {
+        const char* message = parse_error_line(c.line);
+        if (!c.name) {
+            EXPECT_EQ(message, nullptr) << c.line;
+            continue;
+        }
+        ASSERT_NE(message, nullptr) << c.line;
+        EXPECT_STREQ(message, c.message) << c.line;
+        EXPECT_STREQ(shellcmds::state.errorName.data(), c.name) << c.line;
+        EXPECT_EQ(shellcmds::state.errorLine, c.number) << c.line;
+    }
+}
+
+// A run of name characters longer than the 256-byte name buffer is never an error line, and
+// the scan stays inside its buffers.
+TEST_F(ErrorLines, OverlongNameIsRefused) {
+    std::string line(400, 'a');
+    line += ".c 5: long";
+    EXPECT_EQ(parse_error_line(line.c_str()), nullptr);
+    std::string name(255, 'b');
+    EXPECT_EQ(parse_error_line((name + " 5: x").c_str()), nullptr); // no such file
+}
+
+TEST(MakeCommand, IsProgramArgumentAndRedirection) {
+    char out[64];
+    ASSERT_TRUE(build_make_command("make", "", out, sizeof out));
+    EXPECT_STREQ(out, "make  >errlist");
+    ASSERT_TRUE(build_make_command("cc -c", "'x.c'", out, sizeof out));
+    EXPECT_STREQ(out, "cc -c 'x.c' >errlist");
+    char small[10];
+    EXPECT_FALSE(build_make_command("make", "all", small, sizeof small));
+    EXPECT_STREQ(small, "");
+}
+
+} // namespace
