@@ -57,7 +57,11 @@ int nextByte(int waitMs) {
         };
         int r = poll(&pfd, 1, remaining);
         if (r < 0) {
-            if (errno == EINTR && console::handleResize()) continue;
+            if (errno == EINTR && console::handleResize()) {
+                // Waiting without limit: the caller repaints for the new size and waits again.
+                if (waitMs < 0) return TimedOut;
+                continue;
+            }
             if (errno == EINTR) return TimedOut;
             state.endSeen = true;
             return EndOfInput;

@@ -100,8 +100,11 @@ void prepareForWait(int context) {
         redraw(cursor, input);
         const auto& r = redrawing::state;
         if (context != state.labelContext || r.topLine != state.labelTopLine ||
-            r.offset != state.labelOffset || textstore::blocks.lineCount != state.labelLineCount) {
+            r.offset != state.labelOffset || textstore::blocks.lineCount != state.labelLineCount ||
+            bottom + 1 != state.labelRows || columns != state.labelColumns) {
             state.labelContext = context;
+            state.labelRows = bottom + 1;
+            state.labelColumns = columns;
             state.labelTopLine = r.topLine;
             state.labelOffset = r.offset;
             state.labelLineCount = textstore::blocks.lineCount;
@@ -227,7 +230,11 @@ int getKey(int context, const char* word, int wordLength) {
     if (ta.next >= ta.end) {
         ta.next = ta.end = ta.mappedEnd = 0;
         prepareForWait(context);
-        while (readMore(0) == 0) checkInterrupt();
+        while (readMore(0) == 0) {
+            checkInterrupt();
+            // Woken without a key (the terminal was resized): repaint for the new size.
+            prepareForWait(context);
+        }
     }
     applyMaps(context);
     if (wordLength > 0 && word && EditorMode != Ex) expandAbbreviation(word, wordLength);

@@ -70,6 +70,8 @@ struct State {
     long labelTopLine;
     int labelOffset;
     long labelLineCount;
+    int labelRows; // the screen size then: a resize repaints the bottom row
+    int labelColumns;
 };
 
 extern State state;
