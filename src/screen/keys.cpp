@@ -19,10 +19,10 @@
 
 namespace keys {
 
-State state = {{}, {}, {}, readKeys, -1, 0, 0, 0};
+State state = {{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0};
 
 void resetForTests() {
-    state = State{{}, {}, {}, readKeys, -1, 0, 0, 0};
+    state = State{{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0};
 }
 
 } // namespace keys

@@ -87,10 +87,18 @@ bool colourCapable() {
 
 void onResize(int rows, int columns) {
     if (rows > 1 && columns > 29) {
+        // A window that showed the whole screen keeps doing so at the new height.
+        auto& window = options::state.window;
+        bool wholeScreen = window.value >= state.rows - 1;
         state.rows = rows;
         state.columns = columns;
         options::state.lines.value = static_cast<uint8_t>(std::min(rows, 255));
         options::state.columns.value = static_cast<uint8_t>(std::min(columns, 255));
+        if (wholeScreen) {
+            int height = std::min(rows, 255);
+            if (window.maximum < height) window.maximum = static_cast<uint8_t>(height);
+            window.value = static_cast<uint8_t>(height - 1);
+        }
     }
     if (EditorMode == Visual) redraw(0);
 }
