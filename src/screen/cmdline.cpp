@@ -99,7 +99,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
                 putChar(' ');
                 moveBack(r);
             }
-            if (key != '\n' && key != '\r') {
+            if (key != '\n') { // a quoted carriage return is kept: it splits a replacement
                 quoted = false;
                 erased = -1;
                 if (r.count >= capacity) {

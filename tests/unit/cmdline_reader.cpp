@@ -76,6 +76,7 @@ const ReadCase readCases[] = {
     {"CtrlVQuotesEscape", {"\x16\x1b\n"}, 80, false, 1, "\x1b"},
     {"CtrlVQuotesBackspace", {"a\x16\b\n"}, 80, false, 2, "a\b"},
     {"CtrlVDoesNotQuoteNewline", {"a\x16\n"}, 80, false, 1, "a"},
+    {"CtrlVQuotesCarriageReturn", {"a\x16\rb\n"}, 80, false, 3, "a\rb"},
     {"CtrlOTakesTheNextKey", {"\x0fx\n"}, 80, false, 1, "x"},
     {"CtrlOEscapeStillCancels", {"\x0f\x1b"}, 80, false, -1, ""},
     {"FullBufferRefusesKeys", {"abcd", "\b", "x\n"}, 4, false, 3, "abx"},

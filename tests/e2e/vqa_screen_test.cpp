@@ -1,0 +1,170 @@
+// The bottom row and the screen size in visual mode: mode labels and the ruler where they
+// belong, and a resize that repaints at once for the new size, in command mode and in text
+// entry, on both output paths and in both configurations.
+#include "pty_session.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+namespace {
+
+using e2e::Session;
+using e2e::SessionOptions;
+
+struct Folder {
+    Folder() {
+        char pattern[] = "/tmp/tamzo-vqa-XXXXXX";
+        path = mkdtemp(pattern);
+    }
+    ~Folder() {
+        std::string cmd = "rm -rf '" + path + "'";
+        int r = std::system(cmd.c_str());
+        (void)r;
+    }
+    std::string path;
+};
+
+struct Setup {
+    const char* name;
+    const char* term;
+    bool reduced;
+};
+
+const Setup setups[] = {
+    {"console_full", "xterm", false},
+    {"capabilities_full", "ansi", false},
+    {"console_reduced", "xterm", true},
+    {"capabilities_reduced", "ansi", true},
+};
+
+std::string numbered(int count) {
+    std::string out;
+    for (int i = 1; i <= count; i++)
+        out += "line " + std::to_string(i) +
+               " with some words here to be long enough for a row of sixty columns ok\r\n";
+    return out;
+}
+
+std::string lineOf(int n) {
+    return "line " + std::to_string(n) +
+           " with some words here to be long enough for a row of sixty columns ok";
+}
+
+class Screen : public ::testing::TestWithParam<Setup> {
+  protected:
+    void start(const std::string& contents) {
+        e2e::writeFile(folder.path + "/text.txt", contents);
+        SessionOptions o;
+        o.term = GetParam().term;
+        o.reduced = GetParam().reduced;
+        o.folder = folder.path;
+        o.arguments = {"text.txt"};
+        session = std::make_unique<Session>(o);
+        ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
+        session->settle();
+    }
+    void type(const std::string& keys) {
+        session->type(keys);
+        session->settle();
+    }
+    // The reduced console writes characters as a teletype, without the role's attribute.
+    bool rolesShown() const {
+        return !(GetParam().reduced && std::string(GetParam().term) == "xterm");
+    }
+    bool standout(int r, int c) const {
+        e2e::CellInfo a = session->cell(r, c);
+        e2e::CellInfo normal = session->cell(0, 0);
+        return a.foreground != normal.foreground || a.background != normal.background ||
+               a.reverse != normal.reverse || a.bold != normal.bold;
+    }
+    Folder folder;
+    std::unique_ptr<Session> session;
+};
+
+TEST_P(Screen, ModeLabelsAndRulerOnTheBottomRow) {
+    start(numbered(30));
+    type(":set showmode ruler\r");
+    type("12G4l");
+    std::string bottom = session->row(24);
+    ASSERT_GE(bottom.size(), 77u) << bottom;
+    EXPECT_EQ(bottom.substr(58, 12), "     12,5   ") << bottom;
+    EXPECT_EQ(bottom.substr(70, 7), "Command") << bottom;
+    if (rolesShown()) {
+        EXPECT_TRUE(standout(24, 70));
+        EXPECT_FALSE(standout(24, 63)); // the ruler is in the normal role
+    }
+    struct Case {
+        const char* keys;
+        const char* label;
+    };
+    const Case cases[] = {
+        {"i", " Input "}, {"R", "Replace"}, {"r", " Rep 1 "}, {"\"", "BufName"},
+        {"m", "Mark AZ"}, {"f", "Dest Ch"},
+    };
+    for (const Case& c : cases) {
+        type(c.keys);
+        bottom = session->row(24);
+        ASSERT_GE(bottom.size(), 77u) << c.keys << ": " << bottom;
+        EXPECT_EQ(bottom.substr(70, 7), c.label) << c.keys << ": " << bottom;
+        type("\x1b");
+        bottom = session->row(24);
+        ASSERT_GE(bottom.size(), 77u) << bottom;
+        EXPECT_EQ(bottom.substr(70, 7), "Command") << c.keys << ": " << bottom;
+    }
+    // Nothing was changed by the cancelled commands.
+    type(":q\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+}
+
+// The screen is repainted for the new size as soon as the terminal changes size, without a key.
+TEST_P(Screen, ResizeRepaintsAtOnce) {
+    start(numbered(60));
+    type(":set showmode\r");
+    type("10j");
+    session->resize(15, 60);
+    session->settle();
+    EXPECT_EQ(session->row(0), lineOf(1).substr(0, 60)) << session->screenText();
+    EXPECT_EQ(session->row(13), lineOf(14).substr(0, 60)) << session->screenText();
+    ASSERT_GE(session->row(14).size(), 57u) << session->screenText();
+    EXPECT_EQ(session->row(14).substr(50, 7), "Command");
+    EXPECT_EQ(session->cursorRow(), 10);
+    EXPECT_EQ(session->cursorColumn(), 0);
+    session->resize(30, 100);
+    session->settle();
+    EXPECT_EQ(session->row(10), lineOf(11)) << session->screenText();
+    EXPECT_EQ(session->row(28), lineOf(29)) << session->screenText();
+    ASSERT_GE(session->row(29).size(), 97u) << session->screenText();
+    EXPECT_EQ(session->row(29).substr(90, 7), "Command");
+    EXPECT_EQ(session->cursorRow(), 10);
+    // The window keeps the new height: moving down shows real lines, not "@".
+    type("25j");
+    EXPECT_EQ(session->screenText().find("\n@"), std::string::npos) << session->screenText();
+    type("x:wq\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+    std::string file = e2e::readFile(folder.path + "/text.txt");
+    EXPECT_NE(file.find("\r\nine 36 with"), std::string::npos);
+}
+
+TEST_P(Screen, ResizeDuringTextEntry) {
+    start(numbered(60));
+    type(":set showmode\r");
+    type("10jA XY");
+    session->resize(15, 60);
+    session->settle();
+    ASSERT_GE(session->row(14).size(), 57u) << session->screenText();
+    EXPECT_EQ(session->row(14).substr(50, 7), " Input ") << session->screenText();
+    EXPECT_EQ(session->cursorRow(), 10);
+    EXPECT_NE(session->row(10).find("ok XY"), std::string::npos) << session->screenText();
+    type("Z\x1b:wq\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+    std::string file = e2e::readFile(folder.path + "/text.txt");
+    EXPECT_NE(file.find(lineOf(11) + " XYZ\r\n"), std::string::npos);
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, Screen, ::testing::ValuesIn(setups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
