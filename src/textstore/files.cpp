@@ -259,14 +259,15 @@ bool besideName(const char* name, char* out, int size, unsigned attempt) {
 
 // Writes the whole text over the file without ever leaving it cut short: the text goes to a
 // new file beside it, which replaces the old one only once it is written and synced. Only
-// where a rename would change what the name is (a link, a file of several links, a folder
-// that takes no new files) is the file rewritten in place.
+// where a rename would change what the name is (a link, a file of several links, a device or
+// a pipe, a folder that takes no new files) is the file rewritten in place.
 WriteOutcome writeWholeFile(const char* name, long& bytes) {
     host::FileStatus status;
     if (!host::fileStatus(name, status)) return WriteOutcome::CannotOpen;
-    if (status.exists && (!status.regular || !host::canWriteFile(name)))
+    if (status.exists && (status.folder || !host::canWriteFile(name)))
         return WriteOutcome::CannotOpen;
-    bool inPlace = status.symbolicLink || (status.exists && status.links > 1);
+    // A device or a pipe is written to, never replaced.
+    bool inPlace = status.symbolicLink || (status.exists && (status.links > 1 || !status.regular));
     static unsigned attempts = 0;
     char beside[BlockSize];
     int handle = -1;

@@ -70,6 +70,12 @@ class Screen : public ::testing::TestWithParam<Setup> {
         session->type(keys);
         session->settle();
     }
+    // n characters of a row from column c, blanks included.
+    std::string at(int r, int c, int n) const {
+        std::string row = session->row(r);
+        row.resize(static_cast<size_t>(c + n), ' ');
+        return row.substr(static_cast<size_t>(c), static_cast<size_t>(n));
+    }
     // The reduced console writes characters as a teletype, without the role's attribute.
     bool rolesShown() const {
         return !(GetParam().reduced && std::string(GetParam().term) == "xterm");
@@ -89,9 +95,8 @@ TEST_P(Screen, ModeLabelsAndRulerOnTheBottomRow) {
     type(":set showmode ruler\r");
     type("12G4l");
     std::string bottom = session->row(24);
-    ASSERT_GE(bottom.size(), 77u) << bottom;
-    EXPECT_EQ(bottom.substr(58, 12), "     12,5   ") << bottom;
-    EXPECT_EQ(bottom.substr(70, 7), "Command") << bottom;
+    EXPECT_EQ(at(24, 58, 12), "     12,5   ") << bottom;
+    EXPECT_EQ(at(24, 70, 7), "Command") << bottom;
     if (rolesShown()) {
         EXPECT_TRUE(standout(24, 70));
         EXPECT_FALSE(standout(24, 63)); // the ruler is in the normal role
@@ -107,12 +112,10 @@ TEST_P(Screen, ModeLabelsAndRulerOnTheBottomRow) {
     for (const Case& c : cases) {
         type(c.keys);
         bottom = session->row(24);
-        ASSERT_GE(bottom.size(), 77u) << c.keys << ": " << bottom;
-        EXPECT_EQ(bottom.substr(70, 7), c.label) << c.keys << ": " << bottom;
+        EXPECT_EQ(at(24, 70, 7), c.label) << c.keys << ": " << bottom;
         type("\x1b");
         bottom = session->row(24);
-        ASSERT_GE(bottom.size(), 77u) << bottom;
-        EXPECT_EQ(bottom.substr(70, 7), "Command") << c.keys << ": " << bottom;
+        EXPECT_EQ(at(24, 70, 7), "Command") << c.keys << ": " << bottom;
     }
     // Nothing was changed by the cancelled commands.
     type(":q\r");
@@ -126,18 +129,16 @@ TEST_P(Screen, ResizeRepaintsAtOnce) {
     type("10j");
     session->resize(15, 60);
     session->settle();
-    EXPECT_EQ(session->row(0), lineOf(1).substr(0, 60)) << session->screenText();
-    EXPECT_EQ(session->row(13), lineOf(14).substr(0, 60)) << session->screenText();
-    ASSERT_GE(session->row(14).size(), 57u) << session->screenText();
-    EXPECT_EQ(session->row(14).substr(50, 7), "Command");
+    EXPECT_EQ(at(0, 0, 60), lineOf(1).substr(0, 60)) << session->screenText();
+    EXPECT_EQ(at(13, 0, 60), lineOf(14).substr(0, 60)) << session->screenText();
+    EXPECT_EQ(at(14, 50, 7), "Command") << session->screenText();
     EXPECT_EQ(session->cursorRow(), 10);
     EXPECT_EQ(session->cursorColumn(), 0);
     session->resize(30, 100);
     session->settle();
     EXPECT_EQ(session->row(10), lineOf(11)) << session->screenText();
     EXPECT_EQ(session->row(28), lineOf(29)) << session->screenText();
-    ASSERT_GE(session->row(29).size(), 97u) << session->screenText();
-    EXPECT_EQ(session->row(29).substr(90, 7), "Command");
+    EXPECT_EQ(at(29, 90, 7), "Command") << session->screenText();
     EXPECT_EQ(session->cursorRow(), 10);
     // The window keeps the new height: moving down shows real lines, not "@".
     type("25j");
@@ -154,8 +155,7 @@ TEST_P(Screen, ResizeDuringTextEntry) {
     type("10jA XY");
     session->resize(15, 60);
     session->settle();
-    ASSERT_GE(session->row(14).size(), 57u) << session->screenText();
-    EXPECT_EQ(session->row(14).substr(50, 7), " Input ") << session->screenText();
+    EXPECT_EQ(at(14, 50, 7), " Input ") << session->screenText();
     EXPECT_EQ(session->cursorRow(), 10);
     EXPECT_NE(session->row(10).find("ok XY"), std::string::npos) << session->screenText();
     type("Z\x1b:wq\r");
