@@ -63,55 +63,14 @@ std::string startupText(const std::string& configuration, int& dropped) {
     return text;
 }
 
-// A name for the new copy, beside the file in the same folder.
-bool besideName(const char* name, char* out, int size, unsigned attempt) {
-    char folder[NameSize];
-    if (!host::folderOfName(name, folder, sizeof folder)) return false;
-    char leaf[64];
-    std::snprintf(leaf, sizeof leaf, ".tmz_c%lx_%x", static_cast<unsigned long>(processId()),
-                  attempt);
-    return joinPath(folder, leaf, out, size);
-}
-
-// Writes the text as the user file name so that the name never holds a part of it: the text
-// goes to a new file beside it, which replaces the old one once written and synced. Where a
-// rename would change what the name is (a link, a file of several links) or the folder takes
-// no new file, the file is rewritten in place.
+// Writes the text as the user file name so that the name never holds a part of it (see
+// host::openReplacement).
 bool writeStartupFile(const char* name, const std::string& text) {
-    host::FileStatus status;
-    if (!host::fileStatus(name, status)) return false;
-    if (status.exists && (!status.regular || !host::canWriteFile(name))) return false;
-    bool inPlace = status.symbolicLink || (status.exists && status.links > 1);
-    static unsigned attempts = 0;
-    char beside[NameSize];
-    int handle = -1;
-    if (!inPlace) {
-        for (int tries = 0; tries < 100 && handle < 0; tries++) {
-            if (!besideName(name, beside, sizeof beside, ++attempts)) break;
-            handle = host::createUserFileExclusive(beside);
-            if (handle < 0 && errno != EEXIST) break;
-        }
-        if (handle < 0) inPlace = true;
-    }
-    const long size = static_cast<long>(text.size());
-    if (inPlace) {
-        handle = host::createUserFile(name);
-        if (handle < 0) return false;
-        bool ok = host::writeUserFile(handle, text.data(), size);
-        return host::closeUserFile(handle) && ok;
-    }
-    bool ok = host::writeUserFile(handle, text.data(), size);
-    if (ok) {
-        if (status.exists)
-            host::copyOwnerAndMode(handle, status);
-        else
-            host::setHandleMode(handle, host::newFileMode());
-        ok = host::syncHandle(handle);
-    }
-    ok = host::closeUserFile(handle) && ok;
-    if (ok) ok = host::renameFile(beside, name);
-    if (!ok) host::removeFile(beside);
-    return ok;
+    host::Replacement replacement;
+    if (!host::openReplacement(name, replacement)) return false;
+    bool written =
+        host::writeUserFile(replacement.handle, text.data(), static_cast<long>(text.size()));
+    return host::finishReplacement(name, replacement, written);
 }
 
 } // namespace

@@ -332,3 +332,56 @@ bool folderOfName(const char* name, char* out, int size) {
 }
 
 } // namespace host
+
+namespace host {
+
+namespace {
+// A name for the new copy, beside the file in the same folder.
+bool besideName(const char* name, char* out, int size, unsigned attempt) {
+    char folder[2048];
+    if (!folderOfName(name, folder, sizeof folder)) return false;
+    int n = std::snprintf(out, static_cast<size_t>(size), "%s%s.tmz_w%lx_%x", folder,
+                          folder[0] && folder[std::strlen(folder) - 1] != '/' ? "/" : "",
+                          static_cast<unsigned long>(::getpid()), attempt);
+    return n > 0 && n < size;
+}
+} // namespace
+
+bool openReplacement(const char* name, Replacement& r) {
+    r.handle = -1;
+    r.beside[0] = '\0';
+    if (!fileStatus(name, r.status)) return false;
+    if (r.status.exists && (r.status.folder || !canWriteFile(name))) return false;
+    r.inPlace =
+        r.status.symbolicLink || (r.status.exists && (r.status.links > 1 || !r.status.regular));
+    static unsigned attempts = 0;
+    if (!r.inPlace) {
+        for (int tries = 0; tries < 100 && r.handle < 0; tries++) {
+            if (!besideName(name, r.beside.data(), static_cast<int>(r.beside.size()), ++attempts))
+                break;
+            r.handle = createUserFileExclusive(r.beside.data());
+            if (r.handle < 0 && errno != EEXIST) break;
+        }
+        if (r.handle < 0) r.inPlace = true;
+    }
+    if (r.inPlace) r.handle = createUserFile(name);
+    return r.handle >= 0;
+}
+
+bool finishReplacement(const char* name, Replacement& r, bool written) {
+    if (r.inPlace) return closeUserFile(r.handle) && written;
+    bool ok = written;
+    if (ok) {
+        if (r.status.exists)
+            copyOwnerAndMode(r.handle, r.status);
+        else
+            setHandleMode(r.handle, newFileMode());
+        ok = syncHandle(r.handle);
+    }
+    ok = closeUserFile(r.handle) && ok;
+    if (ok) ok = renameFile(r.beside.data(), name);
+    if (!ok) removeFile(r.beside.data());
+    return ok;
+}
+
+} // namespace host

@@ -1,6 +1,8 @@
 // The host's file services: the user's files in text mode, binary temporary files, names.
 #pragma once
 
+#include <array>
+
 #include <cstdint>
 
 namespace host {
@@ -83,5 +85,21 @@ bool renameFile(const char* from, const char* to);
 bool currentFolder(char* out, int size);
 // The folder part of a name ("." for a bare name), into out; false when it does not fit.
 bool folderOfName(const char* name, char* out, int size);
+
+// Replacing a user file without ever leaving it cut short: the text goes to a new file beside
+// it, which takes the name only once it is written and synced. Where a rename would change what
+// the name is (a symbolic link, a file of several links, a device or a pipe, a folder that takes
+// no new files) the file itself is rewritten in place.
+struct Replacement {
+    int handle; // write the text here (text mode)
+    bool inPlace;
+    FileStatus status;
+    std::array<char, 2048> beside; // the new copy's name when not in place
+};
+// Opens the replacement; false when the name is a folder or cannot be written.
+bool openReplacement(const char* name, Replacement& r);
+// Closes it; when written is true and all went well the copy takes the name (mode and owner
+// kept). Returns false, leaving the old file as it was, on any failure.
+bool finishReplacement(const char* name, Replacement& r, bool written);
 
 } // namespace host

@@ -247,60 +247,14 @@ bool writeBlocks(int handle, long& bytes) {
 
 enum class WriteOutcome { Written, CannotOpen, Trouble };
 
-// A name beside the file, in the same folder, for the new copy that is renamed over it.
-bool besideName(const char* name, char* out, int size, unsigned attempt) {
-    char folder[BlockSize];
-    if (!host::folderOfName(name, folder, sizeof folder)) return false;
-    char leaf[64];
-    std::snprintf(leaf, sizeof leaf, ".tmz_w%lx_%x", static_cast<unsigned long>(processId()),
-                  attempt);
-    return joinPath(folder, leaf, out, size);
-}
-
-// Writes the whole text over the file without ever leaving it cut short: the text goes to a
-// new file beside it, which replaces the old one only once it is written and synced. Only
-// where a rename would change what the name is (a link, a file of several links, a device or
-// a pipe, a folder that takes no new files) is the file rewritten in place.
+// Writes the whole text over the file without ever leaving it cut short (see
+// host::openReplacement).
 WriteOutcome writeWholeFile(const char* name, long& bytes) {
-    host::FileStatus status;
-    if (!host::fileStatus(name, status)) return WriteOutcome::CannotOpen;
-    if (status.exists && (status.folder || !host::canWriteFile(name)))
-        return WriteOutcome::CannotOpen;
-    // A device or a pipe is written to, never replaced.
-    bool inPlace = status.symbolicLink || (status.exists && (status.links > 1 || !status.regular));
-    static unsigned attempts = 0;
-    char beside[BlockSize];
-    int handle = -1;
-    if (!inPlace) {
-        for (int tries = 0; tries < 100 && handle < 0; tries++) {
-            if (!besideName(name, beside, sizeof beside, ++attempts)) break;
-            handle = host::createUserFileExclusive(beside);
-            if (handle < 0 && errno != EEXIST) break;
-        }
-        if (handle < 0) inPlace = true;
-    }
-    if (inPlace) {
-        handle = host::createUserFile(name);
-        if (handle < 0) return WriteOutcome::CannotOpen;
-        bool ok = writeBlocks(handle, bytes);
-        ok = host::closeUserFile(handle) && ok;
-        return ok ? WriteOutcome::Written : WriteOutcome::Trouble;
-    }
-    bool ok = writeBlocks(handle, bytes);
-    if (ok) {
-        if (status.exists)
-            host::copyOwnerAndMode(handle, status);
-        else
-            host::setHandleMode(handle, host::newFileMode());
-        ok = host::syncHandle(handle);
-    }
-    ok = host::closeUserFile(handle) && ok;
-    if (ok) ok = host::renameFile(beside, name);
-    if (!ok) {
-        host::removeFile(beside);
-        return WriteOutcome::Trouble;
-    }
-    return WriteOutcome::Written;
+    host::Replacement replacement;
+    if (!host::openReplacement(name, replacement)) return WriteOutcome::CannotOpen;
+    bool written = writeBlocks(replacement.handle, bytes);
+    return host::finishReplacement(name, replacement, written) ? WriteOutcome::Written
+                                                               : WriteOutcome::Trouble;
 }
 
 // Appends the text; a failed append is taken back so the file ends as it was.
