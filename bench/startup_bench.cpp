@@ -1,4 +1,5 @@
-// Start-up to a settled first screen on a 2 MB file, against loading the same file in ex mode.
+// Start-up to a settled first screen on a 2 MB file (19000 lines of 107 bytes, about the most the
+// temporary file's header can index), against loading the same file in ex mode.
 // Runs the real editor on a pseudo-terminal of 25 x 80. Measures only; prints one line per
 // figure.
 //
@@ -13,6 +14,7 @@
 // path (TERM=ansi).
 #include <algorithm>
 #include <chrono>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <poll.h>
@@ -33,7 +35,7 @@ double since(Clock::time_point start, Clock::time_point end) {
 
 struct Run {
     double settled = -1; // last byte of the first screen
-    double ended = -1;   // the editor has exited
+    double ended = 0;    // the editor has exited; -1 when it had to be killed
 };
 
 // Starts the editor on a fresh pseudo-terminal. keys are typed at once (may be empty); with
@@ -82,14 +84,18 @@ Run runOnce(const std::string& bin, const std::string& dir, const char* term, bo
             quitSent = true;
             continue;
         }
-        if (r <= 0) break;
+        if (r <= 0) {
+            if (r == 0) ::kill(pid, SIGKILL); // did not end: no figure
+            result.ended = -1;
+            break;
+        }
         ssize_t n = ::read(m, buf, sizeof buf);
         if (n <= 0) break;
         lastByte = Clock::now();
     }
     int st;
     waitpid(pid, &st, 0);
-    result.ended = since(start, Clock::now());
+    if (result.ended == 0) result.ended = since(start, Clock::now());
     ::close(m);
     return result;
 }
@@ -102,7 +108,7 @@ double median(std::vector<double> v) {
 } // namespace
 
 int main(int argc, char** argv) {
-    std::string bin = argc > 1             ? argv[1]
+    std::string bin = argc > 1                   ? argv[1]
                       : std::getenv("TAMZO_BIN") ? std::getenv("TAMZO_BIN")
                                                  : "./tamzo";
     if (access(bin.c_str(), X_OK) != 0) {
@@ -115,7 +121,7 @@ int main(int argc, char** argv) {
     }
     std::string dir = "/tmp/tamzo-startup-bench-" + std::to_string(getpid());
     std::string setup = "mkdir -p " + dir +
-                        " && awk 'BEGIN{for(i=0;i<20000;i++)printf \"line %06d of the two "
+                        " && awk 'BEGIN{for(i=0;i<19000;i++)printf \"line %06d of the two "
                         "megabyte file, with some more text to fill it up to a hundred "
                         "and four characters\\r\\n\", i}' > " +
                         dir + "/big.txt";
@@ -131,8 +137,8 @@ int main(int argc, char** argv) {
         double e = median(ex), v = median(settled), x = median(visualExit);
         std::printf("TERM=%s: ex-mode load of a 2 MB file and quit: %.3f s (median of %d)\n", term,
                     e, Rounds);
-        std::printf("TERM=%s: visual start-up to a settled first screen: %.3f s (%.2fx ex)\n",
-                    term, v, e > 0 ? v / e : 0.0);
+        std::printf("TERM=%s: visual start-up to a settled first screen: %.3f s (%.2fx ex)\n", term,
+                    v, e > 0 ? v / e : 0.0);
         std::printf("TERM=%s: visual start-up, first screen and quit: %.3f s (%.2fx ex, bound "
                     "1.5x)\n",
                     term, x, e > 0 ? x / e : 0.0);

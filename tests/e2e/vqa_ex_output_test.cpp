@@ -100,7 +100,8 @@ TEST_P(ExOutput, PrintedLinesComeBelowTheCommandLine) {
     EXPECT_EQ(session->cursorRow(), 1);
     type("x:wq\r");
     EXPECT_EQ(session->waitExit().code, 0);
-    EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"), onDisk("alpha one\neta two\ngamma three\n"));
+    EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"),
+              onDisk("alpha one\neta two\ngamma three\n"));
 }
 
 // A substitute that prints its line changes the text and writes below the screen: the output
@@ -117,7 +118,8 @@ TEST_P(ExOutput, ChangingCommandThatPrintsWaitsForReturn) {
     EXPECT_EQ(session->row(2), "gamma three");
     type(":wq\r");
     EXPECT_EQ(session->waitExit().code, 0);
-    EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"), onDisk("ALPHA one\nbeta two\ngamma three\n"));
+    EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"),
+              onDisk("ALPHA one\nbeta two\ngamma three\n"));
 }
 
 // A command that changes the text and prints nothing asks for no key, on either path, even
@@ -129,9 +131,8 @@ TEST_P(ExOutput, QuietCommandsAskForNoKey) {
     const char* commands[] = {":3d\r", ":50\r", ":$\r", ":1\r", ":set nu\r"};
     for (const char* c : commands) {
         type(c);
-        EXPECT_EQ(session->screenText().find("[Hit"), std::string::npos)
-            << c << "\n"
-            << session->screenText();
+        EXPECT_EQ(session->screenText().find("[Hit"), std::string::npos) << c << "\n"
+                                                                         << session->screenText();
     }
     EXPECT_EQ(session->row(0), "     1 |line 1");
     EXPECT_EQ(session->row(2), "     3 |line 4");

@@ -106,8 +106,8 @@ TEST_P(Screen, ModeLabelsAndRulerOnTheBottomRow) {
         const char* label;
     };
     const Case cases[] = {
-        {"i", " Input "}, {"R", "Replace"}, {"r", " Rep 1 "}, {"\"", "BufName"},
-        {"m", "Mark AZ"}, {"f", "Dest Ch"},
+        {"i", " Input "},  {"R", "Replace"}, {"r", " Rep 1 "},
+        {"\"", "BufName"}, {"m", "Mark AZ"}, {"f", "Dest Ch"},
     };
     for (const Case& c : cases) {
         type(c.keys);
