@@ -417,6 +417,37 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     return true;
 }
 
+// A change inside one line whose new text holds no line feed, made in place in the line's
+// block: the same text, marks and redraw range as deleting and then inserting, in one pass
+// over the block. False (nothing done) when the block or the line has no room for it.
+bool changeInPlace(Position from, Position to, const char* text, int length) {
+    LineNumber line = lineOf(from);
+    int removed = columnOf(to) - columnOf(from);
+    if (removed == 0 && length == 0) return false;
+    int k = blockOfLine(line);
+    char* data = getBlock(static_cast<uint16_t>(k));
+    int start = static_cast<int>(lineInBlock(data, k, line) - data);
+    int used = blockTextLength(data);
+    if (lengthAt(data + start, data + used) - removed + length > MaxLineLength) return false;
+    if (used - removed + length > BlockSize - 1) return false;
+    beginChange(false);
+    data = getBlock(static_cast<uint16_t>(k)); // the same slot: it is the most recent one
+    int d = start + columnOf(from);
+    blocks.changeCounter++;
+    lines.textChanged = 1;
+    redrawRange(line, line, line);
+    if (removed > 0) adjustMarksForDelete(from, to);
+    if (length > 0) adjustMarksForInsert(from, 0, length);
+    std::memmove(data + d + length, data + d + removed, static_cast<size_t>(used - d - removed));
+    std::memcpy(data + d, text, static_cast<size_t>(length));
+    int newUsed = used - removed + length;
+    std::memset(data + newUsed, 0, static_cast<size_t>(BlockSize - newUsed));
+    markBlockDirty(data);
+    lines.reportLabel = "changed";
+    endChange();
+    return true;
+}
+
 } // namespace
 
 void deleteText(Position from, Position to) {
@@ -473,6 +504,9 @@ void changeText(Position from, Position to, const char* text) {
         }
     }
     TextShape shape = shapeOf(text);
+    if (shape.feeds == 0 && lineOf(from) == lineOf(to) && lineOf(from) <= blocks.lineCount &&
+        changeInPlace(from, to, text, shape.length))
+        return;
     // Check both halves before touching anything: the change happens whole or not at all.
     if (from < to && !deletionFits(from, to)) return;
     bool closeLastLine = lineOf(from) > blocks.lineCount && shape.tail > 0;
