@@ -255,13 +255,14 @@ Position editAlternate(Position at, long count, int key, int pendingOperator) {
     return cursor;
 }
 
-// Tags and error lists come with their ex commands; until then the keys say so.
+// The tag is looked up in the tags file, never handed to a shell; the word holds only word
+// characters in any case.
 Position lookUpTag(const char* word, Position at, long count) {
-    (void)word;
-    (void)at;
     (void)count;
-    showMessage("Tags are not available in this version");
-    return 0;
+    cursor = at;
+    std::snprintf(workText, sizeof workText, "%s", word);
+    cmd_tag(cursor, cursor, CmdTag, 0, workText);
+    return cursor;
 }
 
 Position nextError(Position at, long count, int key, int pendingOperator) {
@@ -269,8 +270,9 @@ Position nextError(Position at, long count, int key, int pendingOperator) {
     (void)count;
     (void)key;
     (void)pendingOperator;
-    showMessage("Error lists are not available in this version");
-    return 0;
+    char argument[1] = "";
+    cmd_errlist(cursor, cursor, CmdErrlist, 0, argument);
+    return cursor;
 }
 
 Position executeCutBuffer(Position at, long count, int name) {
@@ -340,12 +342,4 @@ Position runKeywordProgram(const char* word, Position at, long count) {
     redraw(0);
     search::state.wrapNotice = notice;
     return at;
-}
-
-Position selectionKey(Position at, long count, int key, int pendingOperator) {
-    (void)at;
-    (void)count;
-    (void)key;
-    (void)pendingOperator;
-    return 0;
 }

@@ -3,7 +3,11 @@
 #include "visual/operators.h"
 
 #include "ex/commands.h"
+#include "options/options.h"
+#include "screen/cmdline.h"
+#include "screen/filters.h"
 #include "screen/messages.h"
+#include "screen/redraw.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
 
@@ -50,25 +54,25 @@ Position substituteAgainOperator(Position from, Position to) {
     return cursor;
 }
 
-// Filtering lines through a program waits for the filter service; until then the operators
-// say so and change nothing.
+// The command line of "!": up to 150 bytes and the NUL.
+constexpr int FilterCommandSize = 151;
+
+// "!": the lines go through the command the user types, which runs as typed; its output
+// replaces them. The screen is repainted afterwards, also when the line was cancelled: the
+// prompt took the bottom row and the command may have written to the terminal.
 Position filterOperator(Position from, Position to) {
-    (void)from;
-    (void)to;
-    showMessage("Filtering through a command is not available in this version");
-    return 0;
+    static char command[FilterCommandSize];
+    if (readCommandLine('!', command, FilterCommandSize) > 0)
+        filterLines(lineStart(from), lastLineOf(from, to), command, true);
+    redraw(0);
+    return from;
 }
 
+// "=": the same through the program the equalprg option names.
 Position reformatOperator(Position from, Position to) {
-    (void)from;
-    (void)to;
-    showMessage("Reformatting through equalprg is not available in this version");
-    return 0;
+    filterLines(lineStart(from), lastLineOf(from, to), options::state.equalprg.data(), true);
+    redraw(0);
+    return from;
 }
 
-// The operator menu acts on a selection; selections are not part of this version.
-Position operatorMenu(Position from, Position to) {
-    (void)from;
-    (void)to;
-    return 0;
-}
+// The operator menu (backslash) lives with the selections, in visual/selections.cpp.

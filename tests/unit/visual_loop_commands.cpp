@@ -197,8 +197,9 @@ const Case cases[] = {
     // A count with more digits than it holds stays at its largest value.
     {"huge_count_x", "abc\nd\n", 1, 0, "99999999999999x", "\nd\n", 1, 0},
     {"huge_count_J", "a\nb\nc\n", 1, 0, "99999999999J", "a b c\n", 1, 1},
-    // The filters come later: the keys say so and change nothing.
-    {"filter_refused", "b\na\n", 1, 0, "!!x", "\na\n", 1, 0},
+    // Filters: the lines go through the typed command; a cancelled command changes nothing.
+    {"filter_sort", "b\na\nc\n", 1, 0, "2!!sort\rx", "\nb\nc\n", 1, 0},
+    {"filter_cancelled", "b\na\n", 1, 0, "!!\x1bx", "\na\n", 1, 0},
     // Failed and refused keys.
     {"operator_then_non_motion", "abc\n", 1, 0, "dxx", "bc\n", 1, 0},
     {"high_key_ignored", "abc\n", 1, 0, "\xc3x", "bc\n", 1, 0},
