@@ -169,6 +169,10 @@ int openCommandOutput(const char* command, int inputHandle) {
     return capture;
 }
 
+int lastCommandStatus() {
+    return host::services.commandStatus;
+}
+
 int closeCommandOutput(int handle) {
     host::SystemState& s = host::services;
     if (handle >= 0) close(handle);
@@ -269,4 +273,6 @@ void writeStandardErrorSafe(const char* text, int length) {
     }
 }
 
-void exitImmediately(int status) { ::_exit(status); }
+void exitImmediately(int status) {
+    ::_exit(status);
+}

@@ -24,6 +24,8 @@ int runShellCommand(const char* command);
 int openCommandOutput(const char* command, int inputHandle);
 // Closes the handle, deletes the capture file and returns the command's exit status.
 int closeCommandOutput(int handle);
+// The exit status of the command that openCommandOutput ran last (126, 127: not run at all).
+int lastCommandStatus();
 
 // Joins folder and name into out (size bytes with the NUL): "/" goes between them unless the
 // folder is empty or already ends in "/". False, with out empty, when the result does not fit.

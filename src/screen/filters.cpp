@@ -237,6 +237,16 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
         removeFilterInput();
         return -1;
     }
+    if (readBack && (lastCommandStatus() == 126 || lastCommandStatus() == 127)) {
+        // The shell could not run the command at all: its lines are kept, not replaced by
+        // the nothing it printed.
+        char first;
+        if (host::readAt(output, 0, &first, 1) <= 0) {
+            closeCommandOutput(output);
+            removeFilterInput();
+            return -1;
+        }
+    }
     if (readBack) {
         beginChange(false);
         LineNumber after = to != 0 ? lineOf(to) : lineOf(from);
