@@ -4,33 +4,28 @@
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/system.h"
 #include "options/options.h"
-#include "regex/search.h"
 #include "screen/cmdline.h"
+#include "screen/keys.h"
 #include "screen/terminal.h"
+#include "screen_test_support.h"
+#include "test_support.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
 
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <deque>
+#include <initializer_list>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
-// ---- The services the ex layer uses, recorded.
+// ---- What the handlers were called with, recorded.
 namespace {
-std::vector<std::string> messages;
-std::string output;
-std::string fetched;
-std::deque<std::string> typedLines;
-std::vector<int> prompts;
-int ulineForgotten;
-
 struct Call {
     std::string handler;
     Position from, to;
@@ -40,6 +35,7 @@ struct Call {
 };
 std::vector<Call> calls;
 void (*onCall)() = nullptr; // lets a case act from inside a handler
+int ulineForgotten;
 
 std::ostream& operator<<(std::ostream& out, const Call& c) {
     return out << c.handler << "(" << lineOf(c.from) << ":" << columnOf(c.from) << ", "
@@ -48,67 +44,10 @@ std::ostream& operator<<(std::ostream& out, const Call& c) {
 }
 } // namespace
 
-textstore::BlockState textstore::blocks;
-void (*textstore::forgetULineHook)() = nullptr;
-textstore::LineState textstore::lines;
-textstore::FileState textstore::files;
-Position cursor;
-int16_t EditorMode = Ex;
-bool console::lineWritten;
-
-void showMessage(const char* format, ...) {
-    char buffer[512];
-    va_list args;
-    va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
-    va_end(args);
-    messages.push_back(buffer);
-}
-void putChar(int c) {
-    output += static_cast<char>(c);
-}
-void putString(const char* s) {
-    output += s;
-}
-void flushOutput() {}
-void finishOutput() {}
-uint32_t redraw(Position, bool) {
-    return 0;
-}
-void terminal::clearToEndOfLine() {
-    output += "<ce>";
-}
-int screenRows() {
-    return 25;
-}
-int screenColumns() {
-    return 80;
-}
-void setScreenSize(int, int) {}
-const char* terminalName() {
-    return "pcbios";
-}
-bool hasVisualBell() {
-    return false;
-}
-char* fetchLine(LineNumber line) {
-    fetched = "line " + std::to_string(line);
-    return fetched.data();
-}
-Position searchForward(Position, const char*) {
-    return 0;
-}
-Position searchBackward(Position, const char*) {
-    return 0;
-}
-int readCommandLine(int prompt, char* buffer, int size) {
-    prompts.push_back(prompt);
-    if (typedLines.empty()) return -1;
-    std::snprintf(buffer, size, "%s", typedLines.front().c_str());
-    typedLines.pop_front();
-    return static_cast<int>(std::strlen(buffer));
-}
-
+// The handlers of the table stand in for the library's: a dispatcher test looks at which
+// command ran with which addresses, bang and argument. The library's handler objects are not
+// otherwise needed by what this test links, so these definitions are the only ones. set,
+// source and version are the library's own and are observed by their effects.
 #define RECORDING_HANDLER(name)                                                                    \
     void name(Position from, Position to, int code, int bang, char* argument) {                    \
         calls.push_back({#name, from, to, code, bang, argument});                                  \
@@ -150,12 +89,15 @@ RECORDING_HANDLER(cmd_tag)
 RECORDING_HANDLER(cmd_errlist)
 RECORDING_HANDLER(cmd_make)
 
-// The wildcard helper, as the dispatcher sees it: "a*.c" expands to two names, anything else
-// fails and stays as typed.
+// The wildcard helper, as the dispatcher sees it: "a*.c" expands to two names, "o*.c" to one,
+// anything else fails and stays as typed. (The library's helper lives with the filters, which
+// this test does not link.)
 std::vector<std::string> expanded;
 const char* expandWildcards(const char* text) {
     expanded.push_back(text);
-    return std::strcmp(text, "a*.c") == 0 ? "a1.c a2.c" : text;
+    if (std::strcmp(text, "a*.c") == 0) return "a1.c a2.c";
+    if (std::strcmp(text, "o*.c") == 0) return "one.c";
+    return text;
 }
 RECORDING_HANDLER(cmd_map)
 RECORDING_HANDLER(cmd_abbreviate)
@@ -173,12 +115,26 @@ void setName(std::array<char, 2048>& name, const std::string& value) {
     std::snprintf(name.data(), name.size(), "%s", value.c_str());
 }
 
-class Ex : public ::testing::Test {
+// Ten lines in the real text store, the cursor on line 3, mark a at line 4 column 3, "cur.txt"
+// the current and "alt.txt" the alternate file; messages and output are caught.
+class Ex : public support::EditorTest {
   protected:
     void SetUp() override {
-        options::resetOptions();
-        textstore::blocks.lineCount = 10;
-        textstore::blocks.changeCounter = 0;
+        support::EditorTest::SetUp();
+        reset();
+    }
+    void TearDown() override {
+        cmdline::echoKeys = inputIsTerminal;
+        keys::resetForTests();
+        terminal::resetForTests();
+        support::EditorTest::TearDown();
+    }
+    // Back to the state above, for each case of a table.
+    void reset() {
+        support::resetEditorState(folder);
+        loadFixture(support::joinLines({"one", "two", "three", "four and more", "five", "six",
+                                        "seven", "eight", "nine", "ten"}));
+        ASSERT_EQ(textstore::blocks.lineCount, 10);
         textstore::lines.marks.fill(0);
         textstore::lines.marks['a' - 'a'] = L(4, 3);
         textstore::lines.textChanged = 0;
@@ -187,16 +143,28 @@ class Ex : public ::testing::Test {
         setName(textstore::files.alternateName, "alt.txt");
         EditorMode = ::Ex;
         console::lineWritten = false;
-        messages.clear();
-        output.clear();
         calls.clear();
-        typedLines.clear();
-        prompts.clear();
+        expanded.clear();
         onCall = nullptr;
         ulineForgotten = 0;
         textstore::forgetULineHook = [] { ulineForgotten++; };
+        captureMessages();
     }
-    void TearDown() override { textstore::forgetULineHook = nullptr; }
+    // The text store left empty, as while the start-up files run.
+    void resetWithoutText() {
+        reset();
+        emptyTextStore();
+    }
+    // Only the text goes: what was shown so far stays caught.
+    void emptyTextStore() {
+        textstore::resetForTests();
+        ASSERT_EQ(textstore::blocks.lineCount, 0);
+        cursor = 0;
+        textstore::forgetULineHook = [] { ulineForgotten++; };
+    }
+    const std::vector<std::string>& shown() const { return shownMessages(); }
+    const std::string& printed() const { return printedOutput(); }
+    void clearOutput() { support::CapturedOutput::bytes.clear(); }
     void run(const std::string& line) {
         std::vector<char> copy(line.begin(), line.end());
         copy.push_back('\0');
@@ -385,7 +353,9 @@ TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
         {"e \\\\x", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "\\x"}}, {}},
         {"e \\\\%", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "\\cur.txt"}}, {}},
         {"e \\a", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "\\a"}}, {}},
-        {"e a*.c", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "a1.c a2.c"}}, {}},
+        // The one-word check looks at the expanded names.
+        {"e a*.c", {}, {"Too many filenames to \"edit\" command."}},
+        {"e o*.c", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "one.c"}}, {}},
         {"e b?.c", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "b?.c"}}, {}},
         {"w >>a*", {{"cmd_write", L(1), L(10), CmdWrite, 0, ">>a*"}}, {}},
         {"!ls a*.c", {{"cmd_bang", 0, 0, CmdBang, 0, "ls a*.c"}}, {}},
@@ -420,19 +390,36 @@ TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
         {"so", {}, {"\"source\" requires a filename"}},
     };
     for (const DispatchCase& c : cases) {
-        SetUp();
+        reset();
         run(c.line);
         EXPECT_EQ(calls, c.calls) << c.line;
-        EXPECT_EQ(messages, c.messages) << c.line;
+        EXPECT_EQ(shown(), c.messages) << c.line;
         EXPECT_EQ(cursor, c.cursorAfter) << c.line;
         EXPECT_EQ(ulineForgotten, 1) << c.line;
+    }
+}
+
+TEST_F(Ex, WildcardsAreExpandedOnlyInFileNames) {
+    // Where a name passes through unchanged above, it matters whether the helper was asked.
+    const struct {
+        const char* line;
+        std::vector<std::string> asked;
+    } cases[] = {
+        {"e a*.c", {"a*.c"}}, {"e b?.c", {"b?.c"}}, {"e o*.c", {"o*.c"}},
+        {"w >>a*", {}},       {"!ls a*.c", {}},     {"mak *.c", {}},
+        {"r !cat a*", {}},    {"e %", {}},          {"e \\*", {"\\*"}},
+    };
+    for (const auto& c : cases) {
+        reset();
+        run(c.line);
+        EXPECT_EQ(expanded, c.asked) << c.line;
     }
 }
 
 TEST_F(Ex, RangeFromTheCursorInTheMiddleOfTheLastLine) {
     cursor = L(10, 4);
     run(".,$d");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(shown().empty());
     EXPECT_EQ(calls, (std::vector<Call>{{"cmd_delete", L(10, 4), L(10), CmdDelete, 0, ""}}));
 }
 
@@ -448,15 +435,15 @@ TEST_F(Ex, MissingFileNamesAreReported) {
         {"", "", "r !cat %", "No filename to substitute for %"},
     };
     for (const auto& c : cases) {
-        SetUp();
+        reset();
         setName(textstore::files.currentName, c.current);
         setName(textstore::files.alternateName, c.alternate);
         run(c.line);
         EXPECT_TRUE(calls.empty()) << c.line;
-        EXPECT_EQ(messages, std::vector<std::string>{c.message}) << c.line;
+        EXPECT_EQ(shown(), std::vector<std::string>{c.message}) << c.line;
     }
     // With no current file an empty argument stays empty.
-    SetUp();
+    reset();
     setName(textstore::files.currentName, "");
     run("e");
     ASSERT_EQ(calls.size(), 1u);
@@ -470,36 +457,37 @@ TEST_F(Ex, ExpansionThatWouldNotFitIsRefused) {
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argument, longest);
 
-    SetUp();
+    reset();
     setName(textstore::files.currentName, longest);
     run("e x%");
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(messages, std::vector<std::string>{"Expanded argument is too long"});
+    EXPECT_EQ(shown(), std::vector<std::string>{"Expanded argument is too long"});
 
-    SetUp();
+    reset();
     setName(textstore::files.currentName, std::string(1500, 'n'));
     run("r !cat % %");
     EXPECT_TRUE(calls.empty());
-    EXPECT_EQ(messages, std::vector<std::string>{"Expanded argument is too long"});
+    EXPECT_EQ(shown(), std::vector<std::string>{"Expanded argument is too long"});
 }
 
 TEST_F(Ex, ShellCommandWithANameIsEchoed) {
+    // Each substituted name is one quoted word of the shell.
     run("r !cat %");
-    EXPECT_EQ(output, "!cat cur.txt\n");
+    EXPECT_EQ(printed(), "!cat 'cur.txt'\n");
     ASSERT_EQ(calls.size(), 1u);
-    EXPECT_EQ(calls[0].argument, "!cat cur.txt");
+    EXPECT_EQ(calls[0].argument, "!cat 'cur.txt'");
 
-    SetUp();
+    reset();
     EditorMode = Visual;
     run("w !lpr #");
-    EXPECT_EQ(output, "\n!lpr alt.txt\n");
+    EXPECT_EQ(printed(), "\n!lpr 'alt.txt'\n");
 
-    SetUp();
+    reset();
     run("r !ls");
-    EXPECT_EQ(output, ""); // nothing substituted, nothing echoed
-    SetUp();
+    EXPECT_EQ(printed(), ""); // nothing substituted, nothing echoed
+    reset();
     run("w %");
-    EXPECT_EQ(output, ""); // not a shell command
+    EXPECT_EQ(printed(), ""); // not a shell command
 }
 
 TEST_F(Ex, NewlineCommandsStartOnAFreshLineBelowTheVisualScreen) {
@@ -513,18 +501,16 @@ TEST_F(Ex, NewlineCommandsStartOnAFreshLineBelowTheVisualScreen) {
         {VisualColon, false, "l", "\n"}, {Visual, false, "d", ""},
     };
     for (const auto& c : cases) {
-        SetUp();
+        reset();
         EditorMode = c.mode;
         console::lineWritten = c.written;
         run(c.line);
-        EXPECT_EQ(output, c.output) << c.line << " in mode " << c.mode;
+        EXPECT_EQ(printed(), c.output) << c.line << " in mode " << c.mode;
         EXPECT_EQ(calls.size(), 1u);
     }
 }
 
 TEST_F(Ex, WithNoTextOnlyStartupCommandsRun) {
-    textstore::blocks.lineCount = 0;
-    cursor = 0;
     const DispatchCase cases[] = {
         {"d", {}, {"Can't use the \"delete\" command in a tamzo.rc file"}, 0},
         {"e foo", {}, {"Can't use the \"edit\" command in a tamzo.rc file"}, 0},
@@ -534,12 +520,10 @@ TEST_F(Ex, WithNoTextOnlyStartupCommandsRun) {
         {"set ai", {}, {}, 0},
     };
     for (const DispatchCase& c : cases) {
-        SetUp();
-        textstore::blocks.lineCount = 0;
-        cursor = 0;
+        resetWithoutText();
         run(c.line);
         EXPECT_EQ(calls, c.calls) << c.line;
-        EXPECT_EQ(messages, c.messages) << c.line;
+        EXPECT_EQ(shown(), c.messages) << c.line;
         EXPECT_EQ(cursor, 0) << c.line;
     }
     EXPECT_EQ(options::state.autoindent, 1);
@@ -548,36 +532,37 @@ TEST_F(Ex, WithNoTextOnlyStartupCommandsRun) {
 // ---- set, source, version.
 
 TEST_F(Ex, SetShowsChangedOrAllOptionsOrSetsThemAndAdvancesTheChangeCounter) {
+    const uint32_t changes = textstore::blocks.changeCounter;
     run("set");
-    EXPECT_EQ(output, "columns=80   lines=25   pcbios  term=\"pcbios\"  \n");
-    output.clear();
+    EXPECT_EQ(printed(), "columns=80   lines=25   pcbios  term=\"pcbios\"  \n");
+    clearOutput();
     run("set all");
-    EXPECT_NE(output.find("noautoindent"), std::string::npos);
-    EXPECT_NE(output.find("wrapscan"), std::string::npos);
-    EXPECT_EQ(textstore::blocks.changeCounter, 0u);
+    EXPECT_NE(printed().find("noautoindent"), std::string::npos);
+    EXPECT_NE(printed().find("wrapscan"), std::string::npos);
+    EXPECT_EQ(textstore::blocks.changeCounter, changes);
     run("se ai sw=4");
     EXPECT_EQ(options::state.autoindent, 1);
     EXPECT_EQ(options::state.shiftwidth.value, 4);
-    EXPECT_EQ(textstore::blocks.changeCounter, 1u);
+    EXPECT_EQ(textstore::blocks.changeCounter, changes + 1);
     run("set xyz");
-    EXPECT_EQ(messages, std::vector<std::string>{"invalid option name \"xyz\""});
+    EXPECT_EQ(shown(), std::vector<std::string>{"invalid option name \"xyz\""});
 }
 
 TEST_F(Ex, VersionShowsFourMessages) {
     run("version");
-    ASSERT_EQ(messages.size(), 4u);
-    EXPECT_EQ(messages[0].rfind("TAMZO ", 0), 0u);
-    EXPECT_EQ(messages[2].rfind("Compiled by ", 0), 0u);
-    EXPECT_GT(messages[2].size(), std::strlen("Compiled by "));
+    ASSERT_EQ(shown().size(), 4u);
+    EXPECT_EQ(shown()[0].rfind("TAMZO ", 0), 0u);
+    EXPECT_EQ(shown()[2].rfind("Compiled by ", 0), 0u);
+    EXPECT_GT(shown()[2].size(), std::strlen("Compiled by "));
     run("5ve");
-    EXPECT_EQ(messages.back(), "Can't use address with \"version\" command.");
+    EXPECT_EQ(shown().back(), "Can't use address with \"version\" command.");
 }
 
 // ---- Command texts and files.
 
 TEST_F(Ex, CommandTextIsCutAtNewlinesAndBars) {
     runText("version|set ai\n\nset sm|d", 0x16);
-    EXPECT_EQ(messages.size(), 4u);
+    EXPECT_EQ(shown().size(), 4u);
     EXPECT_EQ(options::state.autoindent, 1);
     EXPECT_EQ(options::state.showmatch, 1);
     ASSERT_EQ(calls.size(), 1u);
@@ -598,12 +583,12 @@ TEST_F(Ex, QuoteCharacterBeforeABarKeepsIt) {
         {"g/a\x16", 0x16, {"/a\x16"}, {}},
     };
     for (const auto& c : cases) {
-        SetUp();
+        reset();
         runText(c.text, c.quote);
         std::vector<std::string> arguments;
         for (const Call& call : calls) arguments.push_back(call.argument);
         EXPECT_EQ(arguments, c.globalArguments) << c.text;
-        EXPECT_EQ(messages, c.messages) << c.text;
+        EXPECT_EQ(shown(), c.messages) << c.text;
     }
 }
 
@@ -616,29 +601,17 @@ TEST_F(Ex, LongCommandIsCutAt132Characters) {
     EXPECT_EQ(calls[0],
               (Call{"cmd_global", L(1), L(10), CmdGlobal, 0, "/" + std::string(130, 'a')}));
     EXPECT_EQ(calls[1], (Call{"cmd_yank", L(2), L(3), CmdYank, 0, ""}));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(shown().empty());
 }
 
 class CommandFile : public Ex {
   protected:
-    std::string path;
+    std::string file; // in the test's folder, removed with it
     void SetUp() override {
         Ex::SetUp();
-        char name[] = "/tmp/tamzo-exline-XXXXXX";
-        int fd = mkstemp(name);
-        ASSERT_GE(fd, 0);
-        close(fd);
-        path = name;
+        file = path("commands.rc");
     }
-    void TearDown() override {
-        std::remove(path.c_str());
-        Ex::TearDown();
-    }
-    void write(const std::string& bytes) {
-        std::FILE* f = std::fopen(path.c_str(), "wb");
-        std::fwrite(bytes.data(), 1, bytes.size(), f);
-        std::fclose(f);
-    }
+    void write(const std::string& bytes) { support::writeFile(file, bytes); }
 };
 
 TEST_F(CommandFile, OnlyTheFirst2048BytesRun) {
@@ -650,30 +623,29 @@ TEST_F(CommandFile, OnlyTheFirst2048BytesRun) {
     text += "abcdm\nset nu\n";
     ASSERT_GT(text.size(), 2048u);
     write(text);
-    EXPECT_EQ(execute_command_file(path.c_str()), 1);
+    EXPECT_EQ(execute_command_file(file.c_str()), 1);
     EXPECT_EQ(options::state.autoindent, 1);
     EXPECT_EQ(options::state.number, 0);
-    EXPECT_EQ(messages, std::vector<std::string>{"invalid option name \"sabc\""});
+    EXPECT_EQ(shown(), std::vector<std::string>{"invalid option name \"sabc\""});
 }
 
 TEST_F(CommandFile, TextModeLineEndsAndCtrlZ) {
     write("set ai\r\nset sw=4\r\n\x1Aset nu\r\n");
-    EXPECT_EQ(execute_command_file(path.c_str()), 1);
+    EXPECT_EQ(execute_command_file(file.c_str()), 1);
     EXPECT_EQ(options::state.autoindent, 1);
     EXPECT_EQ(options::state.shiftwidth.value, 4);
     EXPECT_EQ(options::state.number, 0);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(CommandFile, StartupFileRunsOnlyStartupCommandsWithCtrlVQuote) {
-    textstore::blocks.lineCount = 0;
-    cursor = 0;
+    emptyTextStore();
     write("set ai\nd\nversion|set sm\nargs a\x16|b\n");
-    EXPECT_EQ(execute_command_file(path.c_str()), 1);
+    EXPECT_EQ(execute_command_file(file.c_str()), 1);
     EXPECT_EQ(options::state.autoindent, 1);
     EXPECT_EQ(options::state.showmatch, 1);
-    ASSERT_EQ(messages.size(), 5u);
-    EXPECT_EQ(messages[0], "Can't use the \"delete\" command in a tamzo.rc file");
+    ASSERT_EQ(shown().size(), 5u);
+    EXPECT_EQ(shown()[0], "Can't use the \"delete\" command in a tamzo.rc file");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argument, "a|b");
 }
@@ -681,21 +653,21 @@ TEST_F(CommandFile, StartupFileRunsOnlyStartupCommandsWithCtrlVQuote) {
 TEST_F(CommandFile, MissingFileIsIgnoredSilently) {
     EXPECT_EQ(execute_command_file("/nonexistent/tamzo.rc"), 0);
     run("source /nonexistent/tamzo.rc");
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(CommandFile, SourceRunsTheFileAndMayNest) {
-    std::string inner = path + ".inner";
+    std::string inner = file + ".inner";
     std::FILE* f = std::fopen(inner.c_str(), "wb");
     std::fputs("set sm\n", f);
     std::fclose(f);
     write("set ai\nso " + inner + "\nset nu\n");
-    run("so " + path);
+    run("so " + file);
     std::remove(inner.c_str());
     EXPECT_EQ(options::state.autoindent, 1);
     EXPECT_EQ(options::state.showmatch, 1);
     EXPECT_EQ(options::state.number, 1);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(shown().empty());
 }
 
 TEST_F(CommandFile, SavedOptionsReadBackThroughAStartupFile) {
@@ -703,17 +675,18 @@ TEST_F(CommandFile, SavedOptionsReadBackThroughAStartupFile) {
     char value[] = "para=a|b\\\"c\\ d";
     setOptions(value);
     ASSERT_STREQ(options::state.paragraphs.data(), "a|b\"c d");
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    std::FILE* f = std::fopen(file.c_str(), "wb");
     saveOptions(f);
     std::fclose(f);
 
     options::resetOptions();
-    textstore::blocks.lineCount = 0;
-    EXPECT_EQ(execute_command_file(path.c_str()), 1);
+    support::setString(options::state.directory, folder.c_str());
+    emptyTextStore();
+    EXPECT_EQ(execute_command_file(file.c_str()), 1);
     EXPECT_EQ(options::state.shiftwidth.value, 3);
     EXPECT_EQ(options::state.magic, 0);
     EXPECT_STREQ(options::state.paragraphs.data(), "a|b\"c d");
-    EXPECT_TRUE(messages.empty()) << messages.front();
+    EXPECT_TRUE(shown().empty()) << shown().front();
 }
 
 // ---- Modelines.
@@ -750,21 +723,48 @@ TEST_F(Ex, ModelinesRunOnlyHarmlessSetCommands) {
         {"so /tmp/x", {"Modeline command refused: \"so /tmp/x\""}, 8},
     };
     for (const auto& c : cases) {
-        SetUp();
+        reset();
         std::vector<char> text(c.text, c.text + std::strlen(c.text) + 1);
         execute_modeline(text.data(), static_cast<int>(std::strlen(c.text)));
-        EXPECT_EQ(messages, c.messages) << c.text;
+        EXPECT_EQ(shown(), c.messages) << c.text;
         EXPECT_EQ(options::state.tabstop.value, c.tabstop) << c.text;
         EXPECT_STREQ(options::state.shell.data(), "/bin/sh") << c.text;
-        EXPECT_STREQ(options::state.directory.data(), "/tmp") << c.text;
+        EXPECT_STREQ(options::state.directory.data(), folder.c_str()) << c.text;
         EXPECT_TRUE(calls.empty()) << c.text;
     }
 }
 
 // ---- The ex-mode loop.
 
-TEST_F(Ex, LoopRunsLinesAndPrintsTheNewCurrentLine) {
-    typedLines = {"", "5", "set ai", "d"};
+// The loop reads through the real command-line reader: keys come from a script, they are
+// echoed as from a terminal, and the terminal's capability strings are plain markers, so the
+// output shows each prompt, each echoed line and what the loop itself prints.
+class ExLoop : public Ex {
+  protected:
+    void SetUp() override {
+        Ex::SetUp();
+        keys::resetForTests();
+        keys::state.source = screentest::scriptedKeys;
+        cmdline::echoKeys = [] { return true; };
+        terminal::resetForTests();
+        options::state.pcbios = 0;
+        terminal::state.caps.ce = "<ce>";
+        terminal::state.caps.cm = "\033[%i%d;%dH";
+        screentest::chunks.clear();
+    }
+    // The keys: each string is one read of the keyboard.
+    void type(std::initializer_list<std::string> reads) { screentest::feed(reads); }
+    // What the reader shows for one line: the move to the start of the bottom row (none when
+    // the cursor is known to be there already), the prompt, the row cleared, the echoed keys
+    // and the clearing at Enter.
+    static std::string echoed(const std::string& prompt, const std::string& keys,
+                              bool moved = false) {
+        return (moved ? "\033[25;1H" : "") + prompt + "<ce>" + keys + "<ce>";
+    }
+};
+
+TEST_F(ExLoop, LoopRunsLinesAndPrintsTheNewCurrentLine) {
+    type({"\n", "5\n", "set ai\n", "d\n", "\033"});
     onCall = [] {
         if (calls.back().handler == "cmd_delete") textstore::lines.textChanged = 1;
     };
@@ -776,36 +776,45 @@ TEST_F(Ex, LoopRunsLinesAndPrintsTheNewCurrentLine) {
                                   {"cmd_delete", L(5), L(5), CmdDelete, 0, ""},
                                   {"cmd_print", L(5), L(5), CmdPrint, 0, ""}};
     EXPECT_EQ(calls, expected);
-    EXPECT_EQ(output, "\r<ce>\n\n\n");
-    EXPECT_EQ(prompts, (std::vector<int>{':', ':', ':', ':', ':'}));
+    EXPECT_EQ(options::state.autoindent, 1);
+    // Five reads, each after the ":" prompt; the loop adds "\r" and a cleared row for the empty
+    // line and a newline after each typed one. Escape ends the last read and the loop.
+    // Only the first read has to move the cursor.
+    EXPECT_EQ(printed(), echoed(":", "", true) + "\r<ce>" + echoed(":", "5") + "\n" +
+                             echoed(":", "set ai") + "\n" + echoed(":", "d") + "\n" + ":<ce>");
     EXPECT_EQ(textstore::lines.textChanged, 0);
+    EXPECT_TRUE(shown().empty());
 }
 
-TEST_F(Ex, LoopWithoutPromptOrAutoprint) {
+TEST_F(ExLoop, LoopWithoutPromptOrAutoprint) {
     options::state.prompt = 0;
     options::state.autoprint = 0;
-    typedLines = {"", "7"};
+    type({"\n", "7\n", "\033"});
     ex_mode_loop();
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(cursor, L(7));
-    EXPECT_EQ(prompts, (std::vector<int>{0, 0, 0}));
+    // Three reads, none with a prompt.
+    EXPECT_EQ(printed(), echoed("", "", true) + "\r<ce>" + echoed("", "7") + "\n" + "<ce>");
 }
 
-TEST_F(Ex, LoopEnterOnTheLastLineReportsTheRange) {
+TEST_F(ExLoop, LoopEnterOnTheLastLineReportsTheRange) {
     cursor = L(10);
-    typedLines = {""};
+    type({"\n", "\033"});
     ex_mode_loop();
-    EXPECT_EQ(messages, std::vector<std::string>{"Invalid line number -- must be from 1 to 10"});
+    EXPECT_EQ(shown(), std::vector<std::string>{"Invalid line number -- must be from 1 to 10"});
     EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(cursor, L(10));
 }
 
-TEST_F(Ex, LoopEndsWhenACommandLeavesExMode) {
-    typedLines = {"vi", "d"};
+TEST_F(ExLoop, LoopEndsWhenACommandLeavesExMode) {
+    type({"vi\n", "d\n"});
     onCall = [] { EditorMode = Visual; };
     ex_mode_loop();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].handler, "cmd_visual");
-    EXPECT_EQ(typedLines.size(), 1u);
+    // The second line was never read.
+    EXPECT_EQ(screentest::chunks, (std::deque<std::string>{"d\n"}));
+    EXPECT_EQ(keys::state.typeAhead.next, keys::state.typeAhead.end);
 }
 
 } // namespace
