@@ -479,10 +479,18 @@ void changeText(Position from, Position to, const char* text) {
     lines.refused = false;
     if (blocks.lineCount < 1) return;
     if (!text) text = "";
-    from = clampPosition(from);
-    to = clampPosition(to);
-    if (lineOf(to) > blocks.lineCount && columnOf(from) != 0)
-        to = makePosition(blocks.lineCount, lineLength(blocks.lineCount));
+    LineNumber line = lineOf(from);
+    if (line >= 1 && line == lineOf(to) && line <= blocks.lineCount) {
+        // Both ends on one line of the text: one look at its length clamps them both.
+        int length = lineLength(line);
+        if (columnOf(from) > length) from = makePosition(line, length);
+        if (columnOf(to) > length) to = makePosition(line, length);
+    } else {
+        from = clampPosition(from);
+        to = clampPosition(to);
+        if (lineOf(to) > blocks.lineCount && columnOf(from) != 0)
+            to = makePosition(blocks.lineCount, lineLength(blocks.lineCount));
+    }
     if (to < from) to = from;
     if (to == from + 1 && text[0] && text[0] != '\n' && !text[1] &&
         lineOf(from) <= blocks.lineCount) {
