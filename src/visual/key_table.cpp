@@ -23,7 +23,7 @@ constexpr int P = SetContextMark;
 constexpr int T = ChangesText;
 #ifndef TAMZO_REDUCED
 constexpr int S = InSelection;
-// The selection keys keep their rows; they ring the bell until selections exist.
+// The selection keys start or end a selection; the reduced configuration has none.
 #define SELECTION_ROW(flags)                                                                       \
     { {.cursor = selectionKey}, ArgCursor, 0, flags }
 #else

@@ -40,7 +40,7 @@ Position setMark(Position cursor, long count, int name);                        
 Position writeAndQuit(Position cursor, long count, int character);                 // Z
 Position runKeywordProgram(const char* word, Position at, long count);             // K
 
-// The selection keys of the full configuration, rung as the bell until selections exist.
+// The selection keys of the full configuration (visual/selections.cpp).
 Position selectionKey(Position cursor, long count, int key, int pendingOperator); // v, V
 
 // The 130-byte command line of "K": keywordprg, a blank and the word quoted for the shell.

@@ -17,6 +17,7 @@
 #include "textstore/lines.h"
 #include "visual/movements.h"
 #include "visual/operators.h"
+#include "visual/selections.h"
 
 #include <array>
 #include <cstring>
@@ -338,6 +339,17 @@ void controlO(Entry& e) {
         e.start = e.end = e.cursor;
         break;
 #ifndef TAMZO_REDUCED
+    case 'v':
+    case 'V':
+        selections::toggle(e.cursor, key);
+        break;
+    case 'y':
+    case 'd':
+    case '\\': {
+        Position at = selections::actInTextEntry(key, e.cursor);
+        if (at) e.start = e.cursor = e.end = at;
+        break;
+    }
     case 'p':
     case 'P': {
         visual::state.selectionMark = 0;
@@ -399,6 +411,9 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
     bool quitAfter = false;
     for (;;) {
         cursor = e.cursor;
+#ifndef TAMZO_REDUCED
+        selections::show(e.cursor);
+#endif
         redraw(e.cursor, true);
         int wordLength = 0;
         const char* word = wordBeforeCursor(e, wordLength);

@@ -12,6 +12,7 @@
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
+#include "visual/selections.h"
 #include "visual/visual.h"
 
 #include <cstring>
@@ -221,6 +222,9 @@ void visualLoop() {
         // 1, 2
         if (lineOf(cursor) != state.uLine) state.uLine = 0;
         reportLines();
+#ifndef TAMZO_REDUCED
+        selections::show(cursor);
+#endif
 
         // 3-5
         int key = firstKey ? firstKey : readCommandKey();
@@ -241,7 +245,15 @@ void visualLoop() {
         const VisualKeyEntry* opRow =
             loop.pendingOperator ? &keyTable[static_cast<size_t>(loop.pendingOperator)] : nullptr;
 
-        // 7: the selection test comes with selections.
+#ifndef TAMZO_REDUCED
+        // 7: during a selection only the keys marked for it work
+        if (selections::active() && !(row->flags & InSelection)) {
+            bell();
+            loop.pendingOperator = 0;
+            loop.count = 0;
+            continue;
+        }
+#endif
         // 8
         if (loop.pendingOperator && !(row->flags & (Motion | AfterOperator))) {
             bell();
@@ -252,6 +264,9 @@ void visualLoop() {
 
         // 9
         bool changes = (row->flags & ChangesText) || (opRow && (opRow->flags & ChangesText));
+#ifndef TAMZO_REDUCED
+        if (selections::active()) changes = false;
+#endif
         if (changes) {
             loop.dot =
                 visual::DotMemory{key, loop.pendingOperator, 0, static_cast<uint16_t>(loop.count)};
@@ -313,9 +328,19 @@ void visualLoop() {
             break;
         }
         case ArgOperator:
-            // The selection branch comes with selections.
             loop.pendingOperator = key;
             loop.start = cursor;
+#ifndef TAMZO_REDUCED
+            // On a selection the operator acts at once, with the range flags of "v" or "V".
+            if (selections::active()) {
+                destination = state.selectionMark;
+                loop.count = 0;
+                opRow = row;
+                key = state.selectionKind == 1 ? 'V' : 'v';
+                row = &keyTable[static_cast<size_t>(key)];
+                kind = row->argument & 0x0f;
+            }
+#endif
             break;
         case ArgToEndOfLine:
             loop.pendingOperator = key;
@@ -392,9 +417,16 @@ void visualLoop() {
             continue;
         }
         // 15
-        if (!(row->flags & Motion) || countTyping) continue;
+        bool selected = false;
+#ifndef TAMZO_REDUCED
+        selected = selections::active();
+#endif
+        if ((!(row->flags & Motion) && !selected) || countTyping) continue;
 
-        // 16
+#ifndef TAMZO_REDUCED
+        // 16: applying the operator ends the selection
+        if (selected) selections::end();
+#endif
         cursor = loop.start;
         Position from = loop.start;
         Position to = destination;
