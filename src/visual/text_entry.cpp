@@ -305,7 +305,9 @@ void controlO(Entry& e) {
     if (movement) {
         Position moved = moveCursor(e.cursor, result, flags);
         bool canPass = lineLength(lineOf(moved)) > 0;
-        if (result != 0 && canPass && (key == '$' || (key == 'l' && moved >= e.cursor)))
+        // "$" stands after the last character; "l" moves one character, and steps after
+        // the last character when the movement itself cannot go there.
+        if (result != 0 && canPass && key == '$')
             moved++;
         else if (result == 0 && key == 'l' && canPass &&
                  columnOf(e.cursor) < lineLength(lineOf(e.cursor)))

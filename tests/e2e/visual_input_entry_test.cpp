@@ -118,6 +118,8 @@ const TypingCase typingCases[] = {
     {"controlOLeftThenType", "abc\n", "", "A\x0fh\x0fhQ\x1b", "aQbc\n"},
     {"controlOLineDown", "abc\ndef\n", "", "i\x0fjQ\x1b", "abc\nQdef\n"},
     {"controlOWord", "one two\n", "", "i\x0fwQ\x1b", "one Qtwo\n"},
+    {"controlORightMovesOne", "abcd\n", "", "i\x0flQ\x1b", "aQbcd\n"},
+    {"controlORightPastTheLastCharacter", "ab\n", "", "A\x0fhi\x0flQ\x1b", "aibQ\n"},
     {"controlOx", "abc\n", "", "i\x0fxQ\x1b", "Qbc\n"},
     {"controlOSwitchToOvertype", "abcd\n", "", "i\x0fiXY\x1b", "XYcd\n"},
     {"cursorKeysInInput", "abc\ndef\n", "", "iX\x1b[BY\x1b", "Xabc\ndYef\n"},
