@@ -213,7 +213,7 @@ TEST_P(Ops, QuitToExModeAndBack) {
     start("abc\n");
     type("Q");
     ASSERT_TRUE(session->waitForText(":")) << session->screenText();
-    type("vi\r");
+    type("vis\r");
     ASSERT_TRUE(session->waitForText("abc")) << session->screenText();
     session->settle();
     type("x");

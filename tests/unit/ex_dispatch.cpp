@@ -253,7 +253,7 @@ TEST_F(Ex, AbbreviationsResolveByTableOrder) {
         {"n", "next"},       {"e", "edit"},
         {"ex", "ex"},        {"k", "k"},
         {"a", "append"},     {"ab", "abbreviate"},
-        {"v", "vglobal"},    {"vi", "visual"},
+        {"v", "vglobal"},    {"vis", "visual"},
         {"w", "write"},      {"wq", "wq"},
         {"x", "xit"},        {"t", "to"},
         {"ta", "tag"},       {"se", "set"},
@@ -807,7 +807,7 @@ TEST_F(ExLoop, LoopEnterOnTheLastLineReportsTheRange) {
 }
 
 TEST_F(ExLoop, LoopEndsWhenACommandLeavesExMode) {
-    type({"vi\n", "d\n"});
+    type({"vis\n", "d\n"});
     onCall = [] { EditorMode = Visual; };
     ex_mode_loop();
     ASSERT_EQ(calls.size(), 1u);
