@@ -186,8 +186,10 @@ int main() {
     }
     std::fprintf(
         report,
-        "load %.2f ms + write %.2f ms vs plain read+write copy %.2f ms: %.2fx (target within 3x)\n",
-        loadBest * 1e3, writeBest * 1e3, best * 1e3, (loadBest + writeBest) / best);
+        "plain read+write copy %.2f ms; load %.2f ms: %.2fx; write %.2f ms: %.2fx; both: %.2fx "
+        "(target: each within 3x)\n",
+        best * 1e3, loadBest * 1e3, loadBest / best, writeBest * 1e3, writeBest / best,
+        (loadBest + writeBest) / best);
 
     // One insertion in the middle.
     const int repeats = 2000;
