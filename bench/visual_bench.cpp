@@ -125,14 +125,23 @@ int main() {
     typing.front() = 'i';
     typing.back() = '\x1b';
     double key = perRepetition(makePosition(lines / 2, 0), typing, 1) / n;
+    // Everyday typing: 60 characters into the middle of a line of ordinary length, then
+    // Escape and on to the next line; every key counted, "i", Escape and "j" included.
+    std::string word = "20|i" + std::string(60, 'x') + "\x1bj";
+    double everyday =
+        perRepetition(makePosition(lines / 3, 0), word, 40) / static_cast<double>(word.size());
 
     std::printf("load 2 MB file (%ld lines): %.3f ms\n", static_cast<long>(lines), load * 1e3);
     std::printf("j at the start: %.2f us per key\n", jStart * 1e6);
     std::printf("j at the end:   %.2f us per key (ratio %.2f)\n", jEnd * 1e6, jEnd / jStart);
     std::printf("dd+u on line 10:   %.2f us\n", ddTenth * 1e6);
     std::printf("dd+u on last line: %.2f us (ratio %.2f)\n", ddLast * 1e6, ddLast / ddTenth);
-    std::printf("one typed character with redraw: %.2f us (%.5f of the load)\n", key * 1e6,
-                key / load);
+    std::printf("one typed character with redraw, into one line grown to %d characters: %.2f us "
+                "(%.5f of the load)\n",
+                n, key * 1e6, key / load);
+    std::printf("one key of everyday typing (60 characters a line, with i, Escape, j): %.2f us "
+                "(%.5f of the load; target under 0.001)\n",
+                everyday * 1e6, everyday / load);
 
     EditorMode = Ex;
     textstore::resetForTests();
