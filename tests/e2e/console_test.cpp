@@ -1,5 +1,6 @@
 // The console and the terminal paths end to end: the real editor on a pseudo-terminal,
 // driven from the keyboard, its screen read back through libvterm.
+#include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
@@ -23,20 +24,6 @@ SessionOptions exOn(const std::string& term, bool reduced = false) {
     return o;
 }
 
-// Sessions start before the file exists; the editor is started on a folder made first.
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/tamzo-e2e-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        int r = std::system(cmd.c_str());
-        (void)r;
-    }
-    std::string path;
-};
-
 struct PathCase {
     const char* name;
     const char* term; // "" = TERM unset
@@ -46,7 +33,7 @@ struct PathCase {
 class BothPaths : public ::testing::TestWithParam<PathCase> {};
 
 TEST_P(BothPaths, ExModeFromTheKeyboardAndACleanExit) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "alpha\nbeta\ngamma\n");
     SessionOptions o = exOn(GetParam().term);
     o.folder = f.path;
@@ -92,7 +79,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, BothPaths,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsoleStartup, MessagesAreWrittenAtTheCursorAsLines) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "one\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
@@ -110,7 +97,7 @@ TEST(ConsoleStartup, MessagesAreWrittenAtTheCursorAsLines) {
 }
 
 TEST(ConsoleStartup, CursorShapeAtExitIsTheStartupShape) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "one\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
@@ -122,7 +109,7 @@ TEST(ConsoleStartup, CursorShapeAtExitIsTheStartupShape) {
 }
 
 TEST(ConsoleStartup, HighBytesShowAsCodePage437Glyphs) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "\xC4\xC4\xB3\x82t\xE9\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
@@ -136,7 +123,7 @@ TEST(ConsoleStartup, HighBytesShowAsCodePage437Glyphs) {
 }
 
 TEST(ConsoleKeys, CharacterWithoutAGlyphRingsTheBell) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "one\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
@@ -151,7 +138,7 @@ TEST(ConsoleKeys, CharacterWithoutAGlyphRingsTheBell) {
 }
 
 TEST(ConsoleResize, NewSizeIsUsedAndTheScreenKept) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "alpha\nbeta\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
@@ -214,7 +201,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(ConsoleExit, EndOfKeyboardInputExitsWithOneAndRestores) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "one\n");
     e2e::writeFile(f.path + "/keys", "1p\n");
     SessionOptions o = exOn("xterm");
@@ -229,7 +216,7 @@ TEST(ConsoleExit, EndOfKeyboardInputExitsWithOneAndRestores) {
 }
 
 TEST(ConsolePrompt, InterruptShowsPressReturnInStandout) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "one\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
@@ -253,7 +240,7 @@ TEST(ConsolePrompt, InterruptShowsPressReturnInStandout) {
 }
 
 TEST(ConsoleExit, TemporaryFileFailureExitsWithNineAndRestores) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "one\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
@@ -268,7 +255,7 @@ TEST(ConsoleExit, TemporaryFileFailureExitsWithNineAndRestores) {
 }
 
 TEST(ConsoleExit, HangupRestoresTheTerminal) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "one\n");
     SessionOptions o = exOn("ansi");
     o.folder = f.path;
@@ -283,7 +270,7 @@ TEST(ConsoleExit, HangupRestoresTheTerminal) {
 }
 
 TEST(ConsoleExit, FatalSignalRestoresTheTerminal) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "one\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
@@ -301,7 +288,7 @@ TEST(ConsoleExit, FatalSignalRestoresTheTerminal) {
 }
 
 TEST(ConsoleExit, ReducedConfigurationStartsAndExitsTheSameWay) {
-    Folder f;
+    e2e::TempFolder f;
     e2e::writeFile(f.path + "/text.txt", "alpha\n");
     SessionOptions o = exOn("xterm", true);
     o.folder = f.path;

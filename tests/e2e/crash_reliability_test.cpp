@@ -3,6 +3,7 @@
 // got back with tmzrec must be exactly the text as it stood at the start of one of the
 // session's change groups (each ex command below is one group), never a mix and never
 // garbage, and no temporary file may be left behind.
+#include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
@@ -20,19 +21,6 @@
 namespace {
 
 using Lines = std::vector<std::string>;
-
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/tamzo-crash-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        int r = std::system(cmd.c_str());
-        (void)r;
-    }
-    std::string path;
-};
 
 std::string joined(const Lines& lines) {
     std::string text;
@@ -160,7 +148,7 @@ TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheStartOfSomeChangeGroup) {
         unsigned seed = 1000u + static_cast<unsigned>(run) + (reduced ? 500u : 0u);
         SCOPED_TRACE("seed " + std::to_string(seed));
         std::mt19937 timing(seed * 7919u);
-        Folder f;
+        e2e::TempFolder f{"tamzo-crash"};
         const std::string home = f.path + "/home";
         const std::string temp = f.path + "/tmp";
         mkdir(home.c_str(), 0700);

@@ -1,5 +1,6 @@
 // The visual filters and the keys that reach the tags file and the error list, end to end:
 // "!" and "=" through real programs, control-] and "*", checked on the screen and on disk.
+#include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
@@ -13,42 +14,7 @@ namespace {
 
 using e2e::Session;
 using e2e::SessionOptions;
-
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/tamzo-vfilter-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        int r = std::system(cmd.c_str());
-        (void)r;
-    }
-    std::string path;
-};
-
-struct Setup {
-    const char* name;
-    const char* term;
-    bool reduced;
-};
-
-const Setup setups[] = {
-    {"console_full", "xterm", false},
-    {"capabilities_full", "ansi", false},
-    {"console_reduced", "xterm", true},
-    {"capabilities_reduced", "ansi", true},
-};
-
-// Text files are kept with CR LF line ends on disk.
-std::string onDisk(const std::string& lines) {
-    std::string out;
-    for (char c : lines) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using e2e::withCrLf;
 
 bool exists(const std::string& path) {
     struct stat st;
@@ -58,41 +24,16 @@ bool exists(const std::string& path) {
 constexpr const char* CtrlRightBracket = "\x1d";
 constexpr const char* CtrlG = "\x07";
 
-class Filter : public ::testing::TestWithParam<Setup> {
+class Filter : public e2e::VisualFixture {
   protected:
-    // Starts the editor in visual mode on text.txt holding the lines.
-    void start(const std::string& lines) {
-        e2e::writeFile(folder.path + "/text.txt", onDisk(lines));
-        SessionOptions o;
-        o.term = GetParam().term;
-        o.reduced = GetParam().reduced;
-        o.folder = folder.path;
-        o.arguments = {"text.txt"};
-        session = std::make_unique<Session>(o);
-        ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
-        session->settle();
-    }
-    void type(const std::string& keys) {
-        session->type(keys);
-        session->settle();
-    }
+    Filter() : VisualFixture("tamzo-vfilter") {}
     bool shows(const std::string& text) const {
         return session->screenText().find(text) != std::string::npos;
-    }
-    // Writes and quits with ZZ; returns the file as the editor left it.
-    std::string quit() {
-        session->type("ZZ");
-        e2e::ExitStatus st = session->waitExit();
-        EXPECT_TRUE(st.exited);
-        EXPECT_EQ(st.code, 0);
-        return e2e::readFile(folder.path + "/text.txt");
     }
     void abandon() {
         session->type(":q!\r");
         EXPECT_TRUE(session->waitExit().exited);
     }
-    Folder folder;
-    std::unique_ptr<Session> session;
 };
 
 TEST_P(Filter, BangParagraphThroughSort) {
@@ -110,7 +51,7 @@ TEST_P(Filter, BangParagraphThroughSort) {
     EXPECT_EQ(session->row(3), "cherry");
     EXPECT_EQ(session->row(4), "zulu");
     EXPECT_EQ(session->row(5), "yankee");
-    EXPECT_EQ(quit(), onDisk("\napple\nbanana\ncherry\nzulu\nyankee\n"));
+    EXPECT_EQ(quit(), withCrLf("\napple\nbanana\ncherry\nzulu\nyankee\n"));
 }
 
 TEST_P(Filter, DoubledBangFiltersOneLineAndUndoesAtOnce) {
@@ -129,7 +70,7 @@ TEST_P(Filter, DoubledBangFiltersOneLineAndUndoesAtOnce) {
     EXPECT_EQ(session->row(2), "HELLO WORLD");
     EXPECT_EQ(session->row(3), "last line");
     EXPECT_EQ(session->row(4), "last line");
-    EXPECT_EQ(quit(), onDisk("first line\nHELLO WORLD\nHELLO WORLD\nlast line\nlast line\n"));
+    EXPECT_EQ(quit(), withCrLf("first line\nHELLO WORLD\nHELLO WORLD\nlast line\nlast line\n"));
 }
 
 TEST_P(Filter, CancelledOrEmptyCommandChangesNothing) {
@@ -140,7 +81,7 @@ TEST_P(Filter, CancelledOrEmptyCommandChangesNothing) {
     type("!j\r");
     EXPECT_EQ(session->row(0), "one");
     EXPECT_EQ(session->row(1), "two");
-    EXPECT_EQ(quit(), onDisk("one\ntwo\n"));
+    EXPECT_EQ(quit(), withCrLf("one\ntwo\n"));
 }
 
 TEST_P(Filter, ReportsLinesOutAndBack) {
@@ -156,7 +97,7 @@ TEST_P(Filter, ReportsLinesOutAndBack) {
     // Below the report option nothing is said.
     type("!!cat\r");
     EXPECT_FALSE(shows("lines out")) << session->screenText();
-    EXPECT_EQ(quit(), onDisk("1\n2\n7\n8\n"));
+    EXPECT_EQ(quit(), withCrLf("1\n2\n7\n8\n"));
 }
 
 TEST_P(Filter, EqualThroughEqualprg) {
@@ -171,7 +112,7 @@ TEST_P(Filter, EqualThroughEqualprg) {
     EXPECT_EQ(session->row(2), "GAMMA");
     type("j.");
     EXPECT_EQ(session->row(3), "DELTA");
-    EXPECT_EQ(quit(), onDisk("ALPHA\nBETA\nGAMMA\nDELTA\n"));
+    EXPECT_EQ(quit(), withCrLf("ALPHA\nBETA\nGAMMA\nDELTA\n"));
 }
 
 TEST_P(Filter, EqualprgScriptSeesTheLinesOnItsInput) {
@@ -185,7 +126,7 @@ TEST_P(Filter, EqualprgScriptSeesTheLinesOnItsInput) {
     EXPECT_EQ(session->row(0), "a first");
     EXPECT_EQ(session->row(1), "b second");
     EXPECT_EQ(session->row(2), "rest");
-    EXPECT_EQ(quit(), onDisk("a first\nb second\nrest\n"));
+    EXPECT_EQ(quit(), withCrLf("a first\nb second\nrest\n"));
 }
 
 TEST_P(Filter, FilterThatCannotStartLeavesTheText) {
@@ -193,12 +134,8 @@ TEST_P(Filter, FilterThatCannotStartLeavesTheText) {
     // has made its temporary file there.
     const std::string work = folder.path + "/work"; // the option holds 29 characters
     ASSERT_EQ(mkdir(work.c_str(), 0700), 0);
-    e2e::writeFile(folder.path + "/text.txt", onDisk("keep me\nand me\n"));
-    SessionOptions o;
-    o.term = GetParam().term;
-    o.reduced = GetParam().reduced;
-    o.folder = folder.path;
-    o.arguments = {"text.txt"};
+    e2e::writeFile(folder.path + "/text.txt", withCrLf("keep me\nand me\n"));
+    SessionOptions o = e2e::optionsFor(GetParam(), folder.path, "text.txt");
     o.environment["EXINIT"] = "set dir=work";
     session = std::make_unique<Session>(o);
     ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
@@ -213,12 +150,12 @@ TEST_P(Filter, FilterThatCannotStartLeavesTheText) {
     EXPECT_TRUE(shows("Can't run \"tr a-z A-Z\"")) << session->screenText();
     EXPECT_EQ(session->row(0), "keep me");
     ASSERT_EQ(rename((work + "-away").c_str(), work.c_str()), 0);
-    EXPECT_EQ(quit(), onDisk("keep me\nand me\n"));
+    EXPECT_EQ(quit(), withCrLf("keep me\nand me\n"));
 }
 
 TEST_P(Filter, TagUnderTheCursor) {
     e2e::writeFile(folder.path + "/tags", "alpha\tother.txt\t/^int alpha/\nbeta\ttext.txt\t3\n");
-    e2e::writeFile(folder.path + "/other.txt", onDisk("// head\n\nint alpha;\nint alphabet;\n"));
+    e2e::writeFile(folder.path + "/other.txt", withCrLf("// head\n\nint alpha;\nint alphabet;\n"));
     start("call alpha and beta\nsecond\nthird beta\n");
     // A tag in this file: the cursor goes to its address.
     type("wwwl");
@@ -240,7 +177,7 @@ TEST_P(Filter, TagUnderTheCursor) {
 TEST_P(Filter, TagFailures) {
     e2e::writeFile(folder.path + "/tags",
                    "alpha\tother.txt\t/^int alpha/\nstale\ttext.txt\t/^gone/\n");
-    e2e::writeFile(folder.path + "/other.txt", onDisk("int alpha;\n"));
+    e2e::writeFile(folder.path + "/other.txt", withCrLf("int alpha;\n"));
     start("alpha missing stale\n");
     type("w");
     type(CtrlRightBracket);
@@ -310,7 +247,7 @@ TEST_P(Filter, StarLoadsTheFileOfTheErrorAndFailsWithoutAList) {
     EXPECT_TRUE(shows("There is no errlist file")) << session->screenText();
     EXPECT_GT(session->bells(), before);
     e2e::writeFile(folder.path + "/errlist", "other.c:2: unused variable\n");
-    e2e::writeFile(folder.path + "/other.c", onDisk("int main() {\n    int x;\n}\n"));
+    e2e::writeFile(folder.path + "/other.c", withCrLf("int main() {\n    int x;\n}\n"));
     type("*");
     ASSERT_TRUE(session->waitForText("int main()")) << session->screenText();
     // The file's status comes first, then the error.
@@ -323,7 +260,7 @@ TEST_P(Filter, StarLoadsTheFileOfTheErrorAndFailsWithoutAList) {
     EXPECT_TRUE(session->waitExit().exited);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Filter, ::testing::ValuesIn(setups),
+INSTANTIATE_TEST_SUITE_P(Paths, Filter, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 // Text entry in visual mode end to end: the editor on a pseudo-terminal, keys typed as a
 // person types them, checked on the screen and in the file written to disk (CR LF lines).
+#include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
@@ -10,34 +11,12 @@ namespace {
 
 using e2e::Session;
 using e2e::SessionOptions;
-
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/tamzo-vin-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        int r = std::system(cmd.c_str());
-        (void)r;
-    }
-    std::string path;
-};
-
-// The text with CR LF line ends, as the editor writes it.
-std::string crlf(const std::string& text) {
-    std::string out;
-    for (char c : text) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using e2e::withCrLf;
 
 struct Editing {
     explicit Editing(const std::string& text, bool reduced = false,
                      std::vector<std::string> setup = {}) {
-        e2e::writeFile(folder.path + "/text.txt", crlf(text));
+        e2e::writeFile(folder.path + "/text.txt", withCrLf(text));
         SessionOptions o;
         o.reduced = reduced;
         o.folder = folder.path;
@@ -58,7 +37,7 @@ struct Editing {
             if (c != '\r') out += c;
         return out;
     }
-    Folder folder;
+    e2e::TempFolder folder{"tamzo-vin"};
     std::unique_ptr<Session> session;
 };
 

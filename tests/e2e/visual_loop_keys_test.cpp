@@ -1,5 +1,6 @@
 // The visual loop end to end: counts, "0", ".", the inputmode option, keys above 127, the
 // alternate file and the repaint keys, on both output paths and in both configurations.
+#include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
@@ -11,71 +12,12 @@
 
 namespace {
 
-using e2e::Session;
-using e2e::SessionOptions;
+using e2e::withCrLf;
 
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/tamzo-vloop-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        int r = std::system(cmd.c_str());
-        (void)r;
-    }
-    std::string path;
-};
-
-struct Setup {
-    const char* name;
-    const char* term;
-    bool reduced;
-};
-
-const Setup setups[] = {
-    {"console_full", "xterm", false},
-    {"capabilities_full", "ansi", false},
-    {"console_reduced", "xterm", true},
-    {"capabilities_reduced", "ansi", true},
-};
-
-std::string onDisk(const std::string& lines) {
-    std::string out;
-    for (char c : lines) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-class Loop : public ::testing::TestWithParam<Setup> {
+class Loop : public e2e::VisualFixture {
   protected:
-    void start(const std::string& lines, std::map<std::string, std::string> environment = {}) {
-        e2e::writeFile(folder.path + "/text.txt", onDisk(lines));
-        SessionOptions o;
-        o.term = GetParam().term;
-        o.reduced = GetParam().reduced;
-        o.folder = folder.path;
-        o.arguments = {"text.txt"};
-        o.environment = std::move(environment);
-        session = std::make_unique<Session>(o);
-        ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
-        session->settle();
-    }
-    void type(const std::string& keys) {
-        session->type(keys);
-        session->settle();
-    }
-    std::string quit() {
-        session->type(":wq\r");
-        e2e::ExitStatus st = session->waitExit();
-        EXPECT_TRUE(st.exited);
-        EXPECT_EQ(st.code, 0);
-        return e2e::readFile(folder.path + "/text.txt");
-    }
-    Folder folder;
-    std::unique_ptr<Session> session;
+    Loop() : VisualFixture("tamzo-vloop") {}
+    std::string quit() { return quitWith(":wq\r"); }
 };
 
 TEST_P(Loop, CountOfTenAndColumnZero) {
@@ -85,7 +27,7 @@ TEST_P(Loop, CountOfTenAndColumnZero) {
     type("$0x");
     EXPECT_EQ(session->row(0), "lmn");
     EXPECT_EQ(session->cursorColumn(), 0);
-    EXPECT_EQ(quit(), onDisk("lmn\n"));
+    EXPECT_EQ(quit(), withCrLf("lmn\n"));
 }
 
 TEST_P(Loop, DotRepeatsWithItsOwnOrANewCount) {
@@ -96,7 +38,7 @@ TEST_P(Loop, DotRepeatsWithItsOwnOrANewCount) {
     EXPECT_EQ(session->row(0), "e f g h i");
     type("."); // the remembered count is still 1
     EXPECT_EQ(session->row(0), "f g h i");
-    EXPECT_EQ(quit(), onDisk("f g h i\n"));
+    EXPECT_EQ(quit(), withCrLf("f g h i\n"));
 }
 
 TEST_P(Loop, DoubledOperatorWithCountAfterIt) {
@@ -104,7 +46,7 @@ TEST_P(Loop, DoubledOperatorWithCountAfterIt) {
     type("d3d");
     EXPECT_EQ(session->row(0), "4");
     EXPECT_EQ(session->row(1), "~");
-    EXPECT_EQ(quit(), onDisk("4\n"));
+    EXPECT_EQ(quit(), withCrLf("4\n"));
 }
 
 TEST_P(Loop, KeysAbove127AreIgnored) {
@@ -114,7 +56,7 @@ TEST_P(Loop, KeysAbove127AreIgnored) {
     type("x");
     EXPECT_EQ(session->row(0), "bc");
     EXPECT_EQ(session->bells(), bells);
-    EXPECT_EQ(quit(), onDisk("bc\n"));
+    EXPECT_EQ(quit(), withCrLf("bc\n"));
 }
 
 TEST_P(Loop, InputmodeStartsInTextEntry) {
@@ -122,11 +64,11 @@ TEST_P(Loop, InputmodeStartsInTextEntry) {
     type("new ");
     type("\x1b");
     EXPECT_EQ(session->row(0), "new abc");
-    EXPECT_EQ(quit(), onDisk("new abc\n"));
+    EXPECT_EQ(quit(), withCrLf("new abc\n"));
 }
 
 TEST_P(Loop, AlternateFileAndRepaint) {
-    e2e::writeFile(folder.path + "/other.txt", onDisk("other text\n"));
+    e2e::writeFile(folder.path + "/other.txt", withCrLf("other text\n"));
     start("main text\n");
     type(":e other.txt\r");
     ASSERT_TRUE(session->waitForText("other text")) << session->screenText();
@@ -155,7 +97,7 @@ TEST_P(Loop, FileStatusOnControlG) {
     EXPECT_TRUE(session->waitExit().exited);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Loop, ::testing::ValuesIn(setups),
+INSTANTIATE_TEST_SUITE_P(Paths, Loop, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -1,5 +1,6 @@
 // Movements that need the screen, end to end: H, M, L, the scrolling keys, "z" and control-A,
 // plus movements under an operator, checked on the screen and in the file written to disk.
+#include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
@@ -10,19 +11,6 @@ namespace {
 
 using e2e::Session;
 using e2e::SessionOptions;
-
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/tamzo-vmv-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        int r = std::system(cmd.c_str());
-        (void)r;
-    }
-    std::string path;
-};
 
 std::string numberedLines(int n) {
     std::string text;
@@ -53,7 +41,7 @@ struct Screen {
             if (c != '\r') out += c;
         return out;
     }
-    Folder folder;
+    e2e::TempFolder folder{"tamzo-vmv"};
     std::unique_ptr<Session> session;
 };
 

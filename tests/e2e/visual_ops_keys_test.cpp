@@ -1,5 +1,6 @@
 // Visual operators and editing commands end to end: the real editor on a pseudo-terminal,
 // keys typed as a person types them, the screen read back and the file written to disk.
+#include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
@@ -12,73 +13,11 @@ namespace {
 
 using e2e::Session;
 using e2e::SessionOptions;
+using e2e::withCrLf;
 
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/tamzo-vops-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        int r = std::system(cmd.c_str());
-        (void)r;
-    }
-    std::string path;
-};
-
-// One configuration and one output path.
-struct Setup {
-    const char* name;
-    const char* term;
-    bool reduced;
-};
-
-const Setup setups[] = {
-    {"console_full", "xterm", false},
-    {"capabilities_full", "ansi", false},
-    {"console_reduced", "xterm", true},
-    {"capabilities_reduced", "ansi", true},
-};
-
-// Text files are kept with CR LF line ends on disk.
-std::string onDisk(const std::string& lines) {
-    std::string out;
-    for (char c : lines) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
-
-class Ops : public ::testing::TestWithParam<Setup> {
+class Ops : public e2e::VisualFixture {
   protected:
-    // Starts the editor in visual mode on text.txt holding the lines.
-    void start(const std::string& lines) {
-        e2e::writeFile(folder.path + "/text.txt", onDisk(lines));
-        SessionOptions o;
-        o.term = GetParam().term;
-        o.reduced = GetParam().reduced;
-        o.folder = folder.path;
-        o.arguments = {"text.txt"};
-        session = std::make_unique<Session>(o);
-        ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
-        session->settle();
-    }
-    // Types the keys and waits until the screen is quiet.
-    void type(const std::string& keys) {
-        session->type(keys);
-        session->settle();
-    }
-    // Writes and quits with ZZ; returns the file as the editor left it.
-    std::string quit() {
-        session->type("ZZ");
-        e2e::ExitStatus st = session->waitExit();
-        EXPECT_TRUE(st.exited);
-        EXPECT_EQ(st.code, 0);
-        return e2e::readFile(folder.path + "/text.txt");
-    }
-    Folder folder;
-    std::unique_ptr<Session> session;
+    Ops() : VisualFixture("tamzo-vops") {}
 };
 
 TEST_P(Ops, DeleteLinesAndWordsShowsAndWrites) {
@@ -90,7 +29,7 @@ TEST_P(Ops, DeleteLinesAndWordsShowsAndWrites) {
     EXPECT_EQ(session->row(1), "three");
     EXPECT_EQ(session->row(2), "four");
     EXPECT_EQ(session->row(3), "~");
-    EXPECT_EQ(quit(), onDisk("one\nthree\nfour\n"));
+    EXPECT_EQ(quit(), withCrLf("one\nthree\nfour\n"));
 }
 
 TEST_P(Ops, CountsDotAndUndo) {
@@ -102,7 +41,7 @@ TEST_P(Ops, CountsDotAndUndo) {
     type("u");
     EXPECT_EQ(session->row(0), "c");
     EXPECT_EQ(session->row(1), "d");
-    EXPECT_EQ(quit(), onDisk("c\nd\ne\nf\n"));
+    EXPECT_EQ(quit(), withCrLf("c\nd\ne\nf\n"));
 }
 
 TEST_P(Ops, CharacterCommands) {
@@ -116,7 +55,7 @@ TEST_P(Ops, CharacterCommands) {
     type("kJ");
     EXPECT_EQ(session->row(0), "Zef HEllo world");
     EXPECT_EQ(session->row(1), "last");
-    EXPECT_EQ(quit(), onDisk("Zef HEllo world\nlast\n"));
+    EXPECT_EQ(quit(), withCrLf("Zef HEllo world\nlast\n"));
 }
 
 TEST_P(Ops, YankPutAndNamedBuffers) {
@@ -127,7 +66,7 @@ TEST_P(Ops, YankPutAndNamedBuffers) {
     type("P"); // the unnamed buffer holds the last yank
     EXPECT_EQ(session->row(2), "second");
     EXPECT_EQ(session->row(3), "first");
-    EXPECT_EQ(quit(), onDisk("first\nsecond\nsecond\nfirst\n"));
+    EXPECT_EQ(quit(), withCrLf("first\nsecond\nsecond\nfirst\n"));
 }
 
 TEST_P(Ops, BellForFailedCommands) {
@@ -153,7 +92,7 @@ TEST_P(Ops, ReportAndLineRestore) {
     EXPECT_EQ(session->row(0), "");
     type("U");
     EXPECT_EQ(session->row(0), "6");
-    EXPECT_EQ(quit(), onDisk("6\n7\n"));
+    EXPECT_EQ(quit(), withCrLf("6\n7\n"));
 }
 
 TEST_P(Ops, ColonCommandWithOutputWaitsForReturn) {
@@ -167,7 +106,7 @@ TEST_P(Ops, ColonCommandWithOutputWaitsForReturn) {
     type("\r");
     ASSERT_TRUE(session->waitForText("alpha"));
     EXPECT_EQ(session->row(1), "~");
-    EXPECT_EQ(quit(), onDisk("alpha\n"));
+    EXPECT_EQ(quit(), withCrLf("alpha\n"));
 }
 
 TEST_P(Ops, ColonSubstituteNeedsNoReturn) {
@@ -175,7 +114,7 @@ TEST_P(Ops, ColonSubstituteNeedsNoReturn) {
     type(":s/a/o/g\r");
     EXPECT_EQ(session->row(0), "olpho");
     EXPECT_EQ(session->screenText().find("[Hit"), std::string::npos);
-    EXPECT_EQ(quit(), onDisk("olpho\nbeta\n"));
+    EXPECT_EQ(quit(), withCrLf("olpho\nbeta\n"));
 }
 
 TEST_P(Ops, ShiftAndNumber) {
@@ -185,7 +124,7 @@ TEST_P(Ops, ShiftAndNumber) {
     type("$#+");
     EXPECT_EQ(session->row(0), "        x 42");
     type("<<");
-    EXPECT_EQ(quit(), onDisk("x 42\ny\n"));
+    EXPECT_EQ(quit(), withCrLf("x 42\ny\n"));
 }
 
 TEST_P(Ops, KeywordProgramRunsThroughTheShell) {
@@ -218,15 +157,11 @@ TEST_P(Ops, QuitToExModeAndBack) {
     session->settle();
     type("x");
     EXPECT_EQ(session->row(0), "bc");
-    EXPECT_EQ(quit(), onDisk("bc\n"));
+    EXPECT_EQ(quit(), withCrLf("bc\n"));
 }
 
 TEST_P(Ops, NewFileSurvivesEditingCommands) {
-    SessionOptions o;
-    o.term = GetParam().term;
-    o.reduced = GetParam().reduced;
-    o.folder = folder.path;
-    o.arguments = {"new.txt"};
+    SessionOptions o = e2e::optionsFor(GetParam(), folder.path, "new.txt");
     session = std::make_unique<Session>(o);
     session->settle();
     type("x");
@@ -242,10 +177,10 @@ TEST_P(Ops, NewFileSurvivesEditingCommands) {
     EXPECT_EQ(session->row(1), "hello");
     session->type("ZZ");
     EXPECT_EQ(session->waitExit().code, 0);
-    EXPECT_EQ(e2e::readFile(folder.path + "/new.txt"), onDisk("\nhello\n"));
+    EXPECT_EQ(e2e::readFile(folder.path + "/new.txt"), withCrLf("\nhello\n"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Ops, ::testing::ValuesIn(setups),
+INSTANTIATE_TEST_SUITE_P(Paths, Ops, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

@@ -2,6 +2,7 @@
 // at once, the backslash menu acts on the marked text or a movement's range, and control-O in
 // text entry offers the same. The screen is read back (the highlight, the menu) and the file
 // is checked on disk.
+#include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
@@ -12,50 +13,14 @@
 
 namespace {
 
-using e2e::Session;
-using e2e::SessionOptions;
-
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/tamzo-vsel-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        int r = std::system(cmd.c_str());
-        (void)r;
-    }
-    std::string path;
-};
-
-struct Setup {
-    const char* name;
-    const char* term;
-    bool reduced;
-};
+using e2e::withCrLf;
 
 // Selections exist in the full configuration only; the capability path of the built-in
 // "ansi" entry has no string for the visible role, so the highlight is read on the console.
-const Setup fullSetups[] = {
+const e2e::Setup fullSetups[] = {
     {"console_full", "xterm", false},
     {"capabilities_full", "ansi", false},
 };
-
-const Setup allSetups[] = {
-    {"console_full", "xterm", false},
-    {"capabilities_full", "ansi", false},
-    {"console_reduced", "xterm", true},
-    {"capabilities_reduced", "ansi", true},
-};
-
-std::string onDisk(const std::string& lines) {
-    std::string out;
-    for (char c : lines) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
 
 std::string numbered(int n) {
     std::string text;
@@ -63,30 +28,9 @@ std::string numbered(int n) {
     return text;
 }
 
-class Editor : public ::testing::TestWithParam<Setup> {
+class Editor : public e2e::VisualFixture {
   protected:
-    void start(const std::string& lines) {
-        e2e::writeFile(folder.path + "/text.txt", onDisk(lines));
-        SessionOptions o;
-        o.term = GetParam().term;
-        o.reduced = GetParam().reduced;
-        o.folder = folder.path;
-        o.arguments = {"text.txt"};
-        session = std::make_unique<Session>(o);
-        ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
-        session->settle();
-    }
-    void type(const std::string& keys) {
-        session->type(keys);
-        session->settle();
-    }
-    std::string quit() {
-        session->type("ZZ");
-        e2e::ExitStatus st = session->waitExit();
-        EXPECT_TRUE(st.exited);
-        EXPECT_EQ(st.code, 0);
-        return e2e::readFile(folder.path + "/text.txt");
-    }
+    Editor() : VisualFixture("tamzo-vsel") {}
     std::string file() const { return e2e::readFile(folder.path + "/text.txt"); }
     // The highlight is only read where the screen shows roles: the full console.
     bool console() const { return std::string(GetParam().term) == "xterm"; }
@@ -122,8 +66,6 @@ class Editor : public ::testing::TestWithParam<Setup> {
             if (session->row(first + i).find("-->") != std::string::npos) return i;
         return -1;
     }
-    Folder folder;
-    std::unique_ptr<Session> session;
     e2e::CellInfo plain{};
 };
 
@@ -143,7 +85,7 @@ TEST_P(Selection, CharacterSelectionIsShownAndDeletedInclusively) {
     if (console()) {
         EXPECT_EQ(marks(0, 4), "....");
     }
-    EXPECT_EQ(quit(), onDisk("afgh\nsecond\n"));
+    EXPECT_EQ(quit(), withCrLf("afgh\nsecond\n"));
 }
 
 TEST_P(Selection, SelectionBackwardsAndAcrossLines) {
@@ -158,7 +100,7 @@ TEST_P(Selection, SelectionBackwardsAndAcrossLines) {
     type("d");
     EXPECT_EQ(session->row(0), "one our");
     EXPECT_EQ(session->row(1), "five");
-    EXPECT_EQ(quit(), onDisk("one our\nfive\n"));
+    EXPECT_EQ(quit(), withCrLf("one our\nfive\n"));
 }
 
 TEST_P(Selection, LineSelectionShiftsWholeLines) {
@@ -181,7 +123,7 @@ TEST_P(Selection, LineSelectionShiftsWholeLines) {
     type("V<");
     EXPECT_EQ(session->row(0), "a");
     EXPECT_EQ(session->row(1), "        b");
-    EXPECT_EQ(quit(), onDisk("a\n\tb\nc\n"));
+    EXPECT_EQ(quit(), withCrLf("a\n\tb\nc\n"));
 }
 
 TEST_P(Selection, LineYankPutsWholeLineBelow) {
@@ -191,7 +133,7 @@ TEST_P(Selection, LineYankPutsWholeLineBelow) {
     EXPECT_EQ(session->row(0), "one");
     EXPECT_EQ(session->row(1), "one");
     EXPECT_EQ(session->row(2), "two");
-    EXPECT_EQ(quit(), onDisk("one\none\ntwo\n"));
+    EXPECT_EQ(quit(), withCrLf("one\none\ntwo\n"));
 }
 
 TEST_P(Selection, CharacterYankAndChange) {
@@ -203,7 +145,7 @@ TEST_P(Selection, CharacterYankAndChange) {
     type("0wvec");
     type("BETA\x1b");
     EXPECT_EQ(session->row(0), "alpha BETA alpha");
-    EXPECT_EQ(quit(), onDisk("alpha BETA alpha\n"));
+    EXPECT_EQ(quit(), withCrLf("alpha BETA alpha\n"));
 }
 
 TEST_P(Selection, ToggleAndRefusedKeys) {
@@ -236,7 +178,7 @@ TEST_P(Selection, ToggleAndRefusedKeys) {
     // The delete on a selection is not remembered for ".": "." repeats the earlier "x".
     type(".");
     EXPECT_EQ(session->row(0), "f");
-    EXPECT_EQ(quit(), onDisk("f\nxyz\n"));
+    EXPECT_EQ(quit(), withCrLf("f\nxyz\n"));
 }
 
 TEST_P(Selection, SelectionSurvivesScrollingAndRepaint) {
@@ -252,7 +194,7 @@ TEST_P(Selection, SelectionSurvivesScrollingAndRepaint) {
     EXPECT_EQ(session->row(0), "line 24");
     std::string rest;
     for (int i = 24; i <= 60; i++) rest += "line " + std::to_string(i) + "\n";
-    EXPECT_EQ(quit(), onDisk(rest));
+    EXPECT_EQ(quit(), withCrLf(rest));
 }
 
 TEST_P(Selection, MenuOnSelectionDeletesAndRemembersRow) {
@@ -279,7 +221,7 @@ TEST_P(Selection, MenuOnSelectionDeletesAndRemembersRow) {
     EXPECT_EQ(markedMenuRow(), 3) << session->screenText();
     type("\r");
     EXPECT_EQ(session->row(0), "deabcf");
-    EXPECT_EQ(quit(), onDisk("deabcf\nsecond\nthird\n"));
+    EXPECT_EQ(quit(), withCrLf("deabcf\nsecond\nthird\n"));
 }
 
 TEST_P(Selection, MenuMarkerMovesAndStopsAtTheEnds) {
@@ -301,7 +243,7 @@ TEST_P(Selection, MenuMarkerMovesAndStopsAtTheEnds) {
     // The cancelled menu still ended the selection.
     type("x");
     EXPECT_EQ(session->row(0), "bc");
-    EXPECT_EQ(quit(), onDisk("bc\n"));
+    EXPECT_EQ(quit(), withCrLf("bc\n"));
 }
 
 TEST_P(Selection, MenuNearTheBottomOpensAbove) {
@@ -335,11 +277,11 @@ TEST_P(Selection, MenuIndentUndoAndSaveAndExit) {
     EXPECT_EQ(menuRowOf("ESC cancel!"), 1) << session->screenText();
     EXPECT_EQ(session->row(0), "        a");
     type("\x1b");
-    EXPECT_EQ(file(), onDisk("a\nb\nc\n"));
+    EXPECT_EQ(file(), withCrLf("a\nb\nc\n"));
     type("\\\\ZZ");
     e2e::ExitStatus st = session->waitExit();
     EXPECT_TRUE(st.exited);
-    EXPECT_EQ(file(), onDisk("\ta\n\tb\nc\n"));
+    EXPECT_EQ(file(), withCrLf("\ta\n\tb\nc\n"));
 }
 
 TEST_P(Selection, TextEntryControlOSelection) {
@@ -361,7 +303,7 @@ TEST_P(Selection, TextEntryControlOSelection) {
     EXPECT_TRUE(session->waitForText("You must mark the text first")) << session->screenText();
     EXPECT_GT(session->bells(), before);
     type("\x1b");
-    EXPECT_EQ(quit(), onDisk("XYdef\n\nsecond\n"));
+    EXPECT_EQ(quit(), withCrLf("XYdef\n\nsecond\n"));
 }
 
 TEST_P(Selection, TextEntryLineSelectionYankAndMenu) {
@@ -377,7 +319,7 @@ TEST_P(Selection, TextEntryLineSelectionYankAndMenu) {
     type("d");
     type("\x1b");
     EXPECT_EQ(session->row(0), "d");
-    EXPECT_EQ(quit(), onDisk("d\ntwo\nab cd\nthree\n"));
+    EXPECT_EQ(quit(), withCrLf("d\ntwo\nab cd\nthree\n"));
 }
 
 TEST_P(AnyConfiguration, BackslashWithAMovement) {
@@ -388,7 +330,7 @@ TEST_P(AnyConfiguration, BackslashWithAMovement) {
     EXPECT_EQ(session->row(0), "first word here");
     type("\\wd");
     EXPECT_EQ(session->row(0), "word here");
-    EXPECT_EQ(quit(), onDisk("word here\n"));
+    EXPECT_EQ(quit(), withCrLf("word here\n"));
 }
 
 TEST_P(AnyConfiguration, SelectionKeysByConfiguration) {
@@ -402,19 +344,19 @@ TEST_P(AnyConfiguration, SelectionKeysByConfiguration) {
         // No selection started: "x" deletes as usual.
         type("x");
         EXPECT_EQ(session->row(0), "bc");
-        EXPECT_EQ(quit(), onDisk("bc\n"));
+        EXPECT_EQ(quit(), withCrLf("bc\n"));
     } else {
         // "v" started a selection and "V" ended it: neither rang.
         EXPECT_EQ(session->bells(), before);
         type("x");
         EXPECT_EQ(session->row(0), "bc");
-        EXPECT_EQ(quit(), onDisk("bc\n"));
+        EXPECT_EQ(quit(), withCrLf("bc\n"));
     }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Selection, ::testing::ValuesIn(fullSetups),
                          [](const auto& info) { return std::string(info.param.name); });
-INSTANTIATE_TEST_SUITE_P(Paths, AnyConfiguration, ::testing::ValuesIn(allSetups),
+INSTANTIATE_TEST_SUITE_P(Paths, AnyConfiguration, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

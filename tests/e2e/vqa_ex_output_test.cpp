@@ -1,6 +1,7 @@
 // What the user sees around ex commands and messages in visual mode: command output below the
 // screen and "[Hit <RETURN> to continue]", two messages and "[More...]", on both output paths
 // and in both configurations.
+#include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
@@ -13,55 +14,17 @@ namespace {
 
 using e2e::Session;
 using e2e::SessionOptions;
-
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/tamzo-vqa-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        int r = std::system(cmd.c_str());
-        (void)r;
-    }
-    std::string path;
-};
-
-struct Setup {
-    const char* name;
-    const char* term;
-    bool reduced;
-};
-
-const Setup setups[] = {
-    {"console_full", "xterm", false},
-    {"capabilities_full", "ansi", false},
-    {"console_reduced", "xterm", true},
-    {"capabilities_reduced", "ansi", true},
-};
-
-std::string onDisk(const std::string& lines) {
-    std::string out;
-    for (char c : lines) {
-        if (c == '\n') out += '\r';
-        out += c;
-    }
-    return out;
-}
+using e2e::withCrLf;
 
 constexpr int Rows = 25;
 constexpr int Bottom = Rows - 1;
 
-class ExOutput : public ::testing::TestWithParam<Setup> {
+class ExOutput : public ::testing::TestWithParam<e2e::Setup> {
   protected:
     void start(const std::string& name, const std::string& contents) {
         e2e::writeFile(folder.path + "/" + name, contents);
-        SessionOptions o;
+        SessionOptions o = e2e::optionsFor(GetParam(), folder.path, name);
         o.rows = Rows;
-        o.term = GetParam().term;
-        o.reduced = GetParam().reduced;
-        o.folder = folder.path;
-        o.arguments = {name};
         session = std::make_unique<Session>(o);
         ASSERT_TRUE(session->waitForText(name)) << session->screenText();
         session->settle();
@@ -70,13 +33,13 @@ class ExOutput : public ::testing::TestWithParam<Setup> {
         session->type(keys);
         session->settle();
     }
-    Folder folder;
+    e2e::TempFolder folder{"tamzo-vqa"};
     std::unique_ptr<Session> session;
 };
 
 // The command line stays on the screen, the output comes below it, and the prompt below that.
 TEST_P(ExOutput, PrintedLinesComeBelowTheCommandLine) {
-    start("text.txt", onDisk("alpha one\nbeta two\ngamma three\n"));
+    start("text.txt", withCrLf("alpha one\nbeta two\ngamma three\n"));
     type("j:p\r");
     ASSERT_TRUE(session->waitForText("[Hit <RETURN> to continue]")) << session->screenText();
     EXPECT_EQ(session->row(Bottom - 2), ":p") << session->screenText();
@@ -101,13 +64,13 @@ TEST_P(ExOutput, PrintedLinesComeBelowTheCommandLine) {
     type("x:wq\r");
     EXPECT_EQ(session->waitExit().code, 0);
     EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"),
-              onDisk("alpha one\neta two\ngamma three\n"));
+              withCrLf("alpha one\neta two\ngamma three\n"));
 }
 
 // A substitute that prints its line changes the text and writes below the screen: the output
 // waits for a key, and the text comes back whole afterwards.
 TEST_P(ExOutput, ChangingCommandThatPrintsWaitsForReturn) {
-    start("text.txt", onDisk("alpha one\nbeta two\ngamma three\n"));
+    start("text.txt", withCrLf("alpha one\nbeta two\ngamma three\n"));
     type(":s/alpha/ALPHA/p\r");
     ASSERT_TRUE(session->waitForText("[Hit <RETURN> to continue]")) << session->screenText();
     EXPECT_EQ(session->row(Bottom - 2), ":s/alpha/ALPHA/p") << session->screenText();
@@ -119,7 +82,7 @@ TEST_P(ExOutput, ChangingCommandThatPrintsWaitsForReturn) {
     type(":wq\r");
     EXPECT_EQ(session->waitExit().code, 0);
     EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"),
-              onDisk("ALPHA one\nbeta two\ngamma three\n"));
+              withCrLf("ALPHA one\nbeta two\ngamma three\n"));
 }
 
 // A command that changes the text and prints nothing asks for no key, on either path, even
@@ -127,7 +90,7 @@ TEST_P(ExOutput, ChangingCommandThatPrintsWaitsForReturn) {
 TEST_P(ExOutput, QuietCommandsAskForNoKey) {
     std::string lines;
     for (int i = 1; i <= 60; i++) lines += "line " + std::to_string(i) + "\n";
-    start("text.txt", onDisk(lines));
+    start("text.txt", withCrLf(lines));
     const char* commands[] = {":3d\r", ":50\r", ":$\r", ":1\r", ":set nu\r"};
     for (const char* c : commands) {
         type(c);
@@ -143,7 +106,7 @@ TEST_P(ExOutput, QuietCommandsAskForNoKey) {
 // Two messages from one command: the first waits with "[More...]"; the key that acknowledges it
 // is not a command; the second then stays until the next key.
 TEST_P(ExOutput, SecondMessageShowsMoreFirst) {
-    start("text.txt", onDisk("plain\n"));
+    start("text.txt", withCrLf("plain\n"));
     e2e::writeFile(folder.path + "/nul.txt", std::string("ab\0cd\r\nxyz\r\n", 12));
     type(":e nul.txt\r");
     ASSERT_TRUE(session->waitForText("[More...]")) << session->screenText();
@@ -164,7 +127,7 @@ TEST_P(ExOutput, SecondMessageShowsMoreFirst) {
 
 // With more off the second message replaces the first at once.
 TEST_P(ExOutput, SecondMessageReplacesTheFirstWithoutMore) {
-    start("text.txt", onDisk("plain\n"));
+    start("text.txt", withCrLf("plain\n"));
     e2e::writeFile(folder.path + "/nul.txt", std::string("ab\0cd\r\nxyz\r\n", 12));
     type(":set nomore\r");
     type(":e nul.txt\r");
@@ -176,7 +139,7 @@ TEST_P(ExOutput, SecondMessageReplacesTheFirstWithoutMore) {
     EXPECT_EQ(session->waitExit().code, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, ExOutput, ::testing::ValuesIn(setups),
+INSTANTIATE_TEST_SUITE_P(Paths, ExOutput, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

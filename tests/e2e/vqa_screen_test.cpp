@@ -1,6 +1,7 @@
 // The bottom row and the screen size in visual mode: mode labels and the ruler where they
 // belong, and a resize that repaints at once for the new size, in command mode and in text
 // entry, on both output paths and in both configurations.
+#include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
@@ -13,32 +14,6 @@ namespace {
 
 using e2e::Session;
 using e2e::SessionOptions;
-
-struct Folder {
-    Folder() {
-        char pattern[] = "/tmp/tamzo-vqa-XXXXXX";
-        path = mkdtemp(pattern);
-    }
-    ~Folder() {
-        std::string cmd = "rm -rf '" + path + "'";
-        int r = std::system(cmd.c_str());
-        (void)r;
-    }
-    std::string path;
-};
-
-struct Setup {
-    const char* name;
-    const char* term;
-    bool reduced;
-};
-
-const Setup setups[] = {
-    {"console_full", "xterm", false},
-    {"capabilities_full", "ansi", false},
-    {"console_reduced", "xterm", true},
-    {"capabilities_reduced", "ansi", true},
-};
 
 std::string numbered(int count) {
     std::string out;
@@ -53,15 +28,11 @@ std::string lineOf(int n) {
            " with some words here to be long enough for a row of sixty columns ok";
 }
 
-class Screen : public ::testing::TestWithParam<Setup> {
+class Screen : public ::testing::TestWithParam<e2e::Setup> {
   protected:
     void start(const std::string& contents) {
         e2e::writeFile(folder.path + "/text.txt", contents);
-        SessionOptions o;
-        o.term = GetParam().term;
-        o.reduced = GetParam().reduced;
-        o.folder = folder.path;
-        o.arguments = {"text.txt"};
+        SessionOptions o = e2e::optionsFor(GetParam(), folder.path, "text.txt");
         session = std::make_unique<Session>(o);
         ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
         session->settle();
@@ -86,7 +57,7 @@ class Screen : public ::testing::TestWithParam<Setup> {
         return a.foreground != normal.foreground || a.background != normal.background ||
                a.reverse != normal.reverse || a.bold != normal.bold;
     }
-    Folder folder;
+    e2e::TempFolder folder{"tamzo-vqa"};
     std::unique_ptr<Session> session;
 };
 
@@ -164,7 +135,7 @@ TEST_P(Screen, ResizeDuringTextEntry) {
     EXPECT_NE(file.find(lineOf(11) + " XYZ\r\n"), std::string::npos);
 }
 
-INSTANTIATE_TEST_SUITE_P(Paths, Screen, ::testing::ValuesIn(setups),
+INSTANTIATE_TEST_SUITE_P(Paths, Screen, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace

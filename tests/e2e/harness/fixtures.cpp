@@ -1,0 +1,63 @@
+#include "fixtures.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace e2e {
+
+TempFolder::TempFolder(const std::string& prefix) {
+    std::string pattern = "/tmp/" + prefix + "-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (const char* made = mkdtemp(buffer.data())) path = made;
+}
+
+TempFolder::~TempFolder() {
+    if (path.empty()) return;
+    std::string cmd = "rm -rf '" + path + "'";
+    int r = std::system(cmd.c_str());
+    (void)r;
+}
+
+SessionOptions optionsFor(const Setup& setup, const std::string& folder, const std::string& file) {
+    SessionOptions o;
+    o.term = setup.term;
+    o.reduced = setup.reduced;
+    o.folder = folder;
+    o.arguments = {file};
+    return o;
+}
+
+std::string withCrLf(const std::string& lines) {
+    std::string out;
+    for (char c : lines) {
+        if (c == '\n') out += '\r';
+        out += c;
+    }
+    return out;
+}
+
+void VisualFixture::start(const std::string& lines,
+                          std::map<std::string, std::string> environment) {
+    writeFile(folder.path + "/text.txt", withCrLf(lines));
+    SessionOptions o = optionsFor(GetParam(), folder.path, "text.txt");
+    o.environment = std::move(environment);
+    session = std::make_unique<Session>(o);
+    ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
+    session->settle();
+}
+
+void VisualFixture::type(const std::string& keys) {
+    session->type(keys);
+    session->settle();
+}
+
+std::string VisualFixture::quitWith(const std::string& keys) {
+    session->type(keys);
+    ExitStatus st = session->waitExit();
+    EXPECT_TRUE(st.exited);
+    EXPECT_EQ(st.code, 0);
+    return readFile(folder.path + "/text.txt");
+}
+
+} // namespace e2e

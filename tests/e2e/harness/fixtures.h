@@ -1,0 +1,67 @@
+// Fixture pieces the end-to-end tests share: a temporary folder, the table of configurations
+// and output paths, the line ends text files have on disk, and the editor started in visual
+// mode on one text file for every setup.
+#pragma once
+
+#include "pty_session.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace e2e {
+
+// A fresh folder under /tmp, removed with everything in it when the fixture ends. Sessions
+// start before their files exist, so a test makes the folder first and starts the editor in it.
+struct TempFolder {
+    // The folder is named /tmp/<prefix>-XXXXXX.
+    explicit TempFolder(const std::string& prefix = "tamzo-e2e");
+    ~TempFolder();
+    TempFolder(const TempFolder&) = delete;
+    TempFolder& operator=(const TempFolder&) = delete;
+
+    std::string path; // "" when the folder could not be made
+};
+
+// One configuration and one output path.
+struct Setup {
+    const char* name; // the gtest parameter name
+    const char* term;
+    bool reduced;
+};
+
+// Both configurations on both output paths: the console (xterm) and the capabilities (ansi).
+inline constexpr Setup allSetups[] = {
+    {"console_full", "xterm", false},
+    {"capabilities_full", "ansi", false},
+    {"console_reduced", "xterm", true},
+    {"capabilities_reduced", "ansi", true},
+};
+
+// Options for the editor on one file in the folder, in the setup's configuration and on its
+// output path.
+SessionOptions optionsFor(const Setup& setup, const std::string& folder, const std::string& file);
+
+// The text with CR LF line ends: text files are kept that way on disk.
+std::string withCrLf(const std::string& lines);
+
+// A test on every setup: the editor in visual mode on text.txt in a temporary folder.
+class VisualFixture : public ::testing::TestWithParam<Setup> {
+  protected:
+    explicit VisualFixture(const std::string& folderPrefix) : folder(folderPrefix) {}
+    // Starts the editor in visual mode on text.txt holding the lines.
+    void start(const std::string& lines, std::map<std::string, std::string> environment = {});
+    // Types the keys and waits until the screen is quiet.
+    void type(const std::string& keys);
+    // Writes and quits with the keys; returns the file as the editor left it.
+    std::string quitWith(const std::string& keys);
+    // Writes and quits with ZZ.
+    std::string quit() { return quitWith("ZZ"); }
+
+    TempFolder folder;
+    std::unique_ptr<Session> session;
+};
+
+} // namespace e2e
