@@ -2,6 +2,7 @@
 // pattern through the same lines, each against the C library's POSIX matcher doing the same work,
 // and nested closures on a line of 2046 "a" against a one-character pattern on the same line.
 // Prints the times and their ratios; asserts nothing.
+#include "bench_text.h"
 #include "options/options.h"
 #include "regex/regex.h"
 #include "screen/messages.h"
@@ -23,26 +24,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-std::vector<std::string> makeText(size_t bytes) {
-    static const char* words[] = {"the",  "quick", "brown",   "fox",  "jumps", "over",
-                                  "lazy", "dog",   "and",     "then", "some",  "more",
-                                  "text", "for",   "testing", "lines"};
-    std::mt19937 random(12345);
-    std::vector<std::string> lines;
-    size_t total = 0;
-    while (total < bytes) {
-        std::string line;
-        size_t length = 20 + random() % 60;
-        while (line.size() < length) {
-            if (!line.empty()) line += ' ';
-            line += words[random() % 16];
-        }
-        total += line.size() + 1;
-        lines.push_back(std::move(line));
-    }
-    return lines;
 }
 
 // The substitute command's walk over one line: every match replaced, empty matches stepped over.
@@ -187,7 +168,7 @@ void benchClosures() {
 
 int main() {
     options::resetOptions();
-    std::vector<std::string> lines = makeText(2 * 1024 * 1024);
+    std::vector<std::string> lines = bench::makeText(2 * 1024 * 1024);
     benchSubstitute(lines, "the", "THE");
     benchSubstitute(lines, "o[a-z]*", "<&>");
     benchAbsentSearch(lines, "zqx");

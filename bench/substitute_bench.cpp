@@ -1,6 +1,7 @@
 // ":%s/pattern/text/g" through the whole editor path (dispatcher, matcher, replacement, text
 // store) on a 2 MB text, against a loop that runs the C library's regexec over the same lines
 // and builds the same output lines in memory. Measures only; prints one line per figure.
+#include "bench_text.h"
 #include "control/editor_mode.h"
 #include "ex/ex.h"
 #include "host/console.h"
@@ -27,27 +28,6 @@ using Clock = std::chrono::steady_clock;
 
 double secondsSince(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
-// Lines of words, 20 to 80 characters, about `bytes` in all (the store holds them whole).
-std::vector<std::string> makeText(size_t bytes) {
-    static const char* words[] = {"the",  "quick", "brown",   "fox",  "jumps", "over",
-                                  "lazy", "dog",   "and",     "then", "some",  "more",
-                                  "text", "for",   "testing", "lines"};
-    std::mt19937 random(12345);
-    std::vector<std::string> lines;
-    size_t total = 0;
-    while (total < bytes) {
-        std::string line;
-        size_t length = 20 + random() % 60;
-        while (line.size() < length) {
-            if (!line.empty()) line += ' ';
-            line += words[random() % 16];
-        }
-        total += line.size() + 1;
-        lines.push_back(std::move(line));
-    }
-    return lines;
 }
 
 // The same walk the substitute command makes over one line, on regexec: every match replaced.
@@ -85,7 +65,7 @@ int main() {
     if (!mkdtemp(folder)) return 1;
     std::snprintf(options::state.directory.data(), options::state.directory.size(), "%s", folder);
     std::string name = std::string(folder) + "/text.txt";
-    std::vector<std::string> lines = makeText(1900 * 1024);
+    std::vector<std::string> lines = bench::makeText(1900 * 1024);
     FILE* f = std::fopen(name.c_str(), "wb");
     size_t bytes = 0;
     for (const std::string& l : lines) {

@@ -5,6 +5,8 @@
 #include "host/keyboard.h"
 #include "options/options.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <csignal>
@@ -18,17 +20,7 @@
 namespace {
 
 std::string drain(int fd) {
-    std::string s;
-    char buf[4096];
-    struct pollfd p {
-        fd, POLLIN, 0
-    };
-    while (poll(&p, 1, 50) > 0) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        s.append(buf, static_cast<size_t>(n));
-    }
-    return s;
+    return support::drain(fd, 50);
 }
 
 // Standard output replaced by a pseudo-terminal of 10 rows and 40 columns, or by a pipe.

@@ -6,6 +6,8 @@
 #include "screen/messages.h"
 #include "screen/terminal.h"
 
+#include "test_support.h"
+
 #include <gtest/gtest.h>
 
 #include <poll.h>
@@ -14,35 +16,8 @@
 
 namespace {
 
-std::string drain(int fd) {
-    std::string s;
-    char buf[4096];
-    struct pollfd p {
-        fd, POLLIN, 0
-    };
-    while (poll(&p, 1, 20) > 0) {
-        ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n <= 0) break;
-        s.append(buf, static_cast<size_t>(n));
-    }
-    return s;
-}
-
-template <typename F> std::string sent(F fn) {
-    int fds[2];
-    if (pipe(fds) != 0) return "pipe failed";
-    fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    dup2(fds[1], STDOUT_FILENO);
-    fn();
-    flushOutput();
-    dup2(saved, STDOUT_FILENO);
-    ::close(saved);
-    ::close(fds[1]);
-    std::string s = drain(fds[0]);
-    ::close(fds[0]);
-    return s;
-}
+using support::drain;
+using support::sent;
 
 class Messages : public ::testing::Test {
   protected:

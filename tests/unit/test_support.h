@@ -20,6 +20,7 @@
 #include <fcntl.h>
 #include <initializer_list>
 #include <memory>
+#include <poll.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,6 +48,38 @@ inline void writeFile(const std::string& name, const std::string& bytes, mode_t 
     ASSERT_EQ(::write(fd, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
     ::close(fd);
     ::chmod(name.c_str(), mode);
+}
+
+// Everything that can be read from fd until nothing arrives for quietMs.
+inline std::string drain(int fd, int quietMs = 20) {
+    std::string s;
+    char buf[4096];
+    struct pollfd p {
+        fd, POLLIN, 0
+    };
+    while (poll(&p, 1, quietMs) > 0) {
+        ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n <= 0) break;
+        s.append(buf, static_cast<size_t>(n));
+    }
+    return s;
+}
+
+// What the editor sends to standard output during fn, standard output being a pipe.
+template <typename F> std::string sent(F fn) {
+    int fds[2];
+    if (pipe(fds) != 0) return "pipe failed";
+    fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(fds[1], STDOUT_FILENO);
+    fn();
+    flushOutput();
+    dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(fds[1]);
+    std::string s = drain(fds[0]);
+    ::close(fds[0]);
+    return s;
 }
 
 inline bool exists(const std::string& name) {
