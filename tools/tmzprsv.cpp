@@ -9,6 +9,10 @@
 // entries 1.. list the text blocks in text order, 0 ends the list. Block 1 holds the edited
 // file's full name, NUL padded; a NUL in byte 0 with 0x7F in byte 1 means the text was given up.
 // A text block holds whole lines up to its first NUL.
+//
+// The helper runs while a person waits for their editor to go away, so it is written to start
+// and finish quickly: plain C library calls only (no C++ run-time to load), fixed buffers, one
+// pass over the text, and the copy's write-back started while the rest is still converted.
 
 #include <cerrno>
 #include <cstdint>
@@ -17,11 +21,13 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
-#include <string>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -29,6 +35,11 @@ constexpr int BlockSize = 2048;
 constexpr int HeaderEntries = 1024;
 // tmzrec reads index lines of at most this many characters, the line end included.
 constexpr size_t LongestIndexLine = 599;
+// Longest folder or file name the helper builds; longer ones are refused.
+constexpr size_t LongestPath = 4096;
+// The copy's name in the preserve folder: "text" and six characters mkstemp chooses.
+constexpr char CopyStem[] = "textXXXXXX";
+constexpr size_t CopyStemLength = sizeof CopyStem - 1;
 
 const char* programName = "tmzprsv";
 
@@ -40,16 +51,38 @@ int fail(const char* what, const char* name) {
     return 1;
 }
 
+// A name built into a fixed buffer; append refuses (and leaves the name as it was) when the
+// result would not fit.
+struct Name {
+    char text[LongestPath];
+    size_t length = 0;
+
+    bool append(const char* part, size_t partLength) {
+        if (length + partLength + 1 > sizeof text) return false;
+        std::memcpy(text + length, part, partLength);
+        length += partLength;
+        text[length] = '\0';
+        return true;
+    }
+    bool append(const char* part) { return append(part, std::strlen(part)); }
+};
+
+// The names the helper builds: the preserve folder, the copy, the index and the index line.
+Name folder, copyPath, indexPath, line;
+
 // The preserve folder: "$HOME/.tamzo-preserve" (the password entry's home when HOME is unset).
-std::string preserveFolder() {
+bool preserveFolder(Name& folder) {
     const char* home = std::getenv("HOME");
     if (!home || !*home) {
         const passwd* entry = getpwuid(getuid());
         home = entry && entry->pw_dir ? entry->pw_dir : "";
     }
-    std::string folder = home;
-    if (!folder.empty() && folder.back() != '/') folder += '/';
-    return folder + ".tamzo-preserve";
+    folder.length = 0;
+    folder.text[0] = '\0';
+    size_t homeLength = std::strlen(home);
+    if (!folder.append(home, homeLength)) return false;
+    if (homeLength > 0 && home[homeLength - 1] != '/' && !folder.append("/")) return false;
+    return folder.append(".tamzo-preserve");
 }
 
 // Reads exactly one block; false on a short read or an error.
@@ -80,14 +113,65 @@ bool writeAll(int fd, const char* data, size_t length) {
     return true;
 }
 
-// Writes the text of the listed blocks to the copy with every line feed written as CR LF, as
-// the editor writes a file. The temporary file is mapped and the text converted through one
-// buffer, so a full store costs one pass over memory and a few large writes. False, with errno
-// set, when a listed block lies past the end of the file or a write fails.
+// Slack past the converted bytes that the 16-byte stores below may scribble on.
+constexpr size_t StoreSlack = 16;
+
+// Converts one block's text (length bytes, no NUL among them) to out with every line feed
+// written as CR LF; returns the bytes written, at most 2 * length. out must have StoreSlack
+// bytes to spare beyond that.
+size_t convertLineEnds(const char* text, size_t length, char* out) {
+    const char* end = text + length;
+    char* at = out;
+#if defined(__SSE2__)
+    // Sixteen bytes at a time: store them whole, then keep only those before the first line
+    // feed among them and put CR LF in its place. Lines are short, so most rounds see one feed
+    // or none.
+    const __m128i feed = _mm_set1_epi8('\n');
+    while (end - text >= 16) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(text));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(at), chunk);
+        unsigned feeds = static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed)));
+        if (feeds == 0) {
+            text += 16;
+            at += 16;
+            continue;
+        }
+        unsigned before = static_cast<unsigned>(__builtin_ctz(feeds));
+        at += before;
+        at[0] = '\r';
+        at[1] = '\n';
+        at += 2;
+        text += before + 1;
+    }
+#endif
+    for (; text < end; ++text) {
+        if (*text == '\n') *at++ = '\r';
+        *at++ = *text;
+    }
+    return static_cast<size_t>(at - out);
+}
+
+// Asks the system to start writing out what was just written, so that the closing sync has
+// less left to wait for. Only a hint: the sync after the copy is what counts.
+void startWriteBack(int fd, off_t offset, size_t length) {
+#if defined(SYNC_FILE_RANGE_WRITE)
+    sync_file_range(fd, offset, static_cast<off_t>(length), SYNC_FILE_RANGE_WRITE);
+#else
+    (void)fd;
+    (void)offset;
+    (void)length;
+#endif
+}
+
+// Writes the text of the listed blocks to the copy, converted as the editor writes a file. The
+// temporary file is mapped and the text converted through one buffer: one pass over memory and
+// a few large writes. False, with errno set, when a listed block lies past the end of the file
+// or a write fails.
 bool copyText(int fd, const unsigned char* header, int copy) {
     struct stat info;
     if (fstat(fd, &info) != 0) return false;
     size_t fileSize = static_cast<size_t>(info.st_size);
+    int listed = 0;
     for (int k = 1; k < HeaderEntries; ++k) {
         unsigned number = header[2 * k] | (header[2 * k + 1] << 8);
         if (number == 0) break;
@@ -95,43 +179,57 @@ bool copyText(int fd, const unsigned char* header, int copy) {
             errno = EIO; // the block lies past the end of the file
             return false;
         }
+        ++listed;
     }
-    if (fileSize == 0) return true;
+    if (listed == 0) return true;
     void* mapped = mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE, fd, 0);
     if (mapped == MAP_FAILED) return false;
     const char* file = static_cast<const char*>(mapped);
     static char buffer[1 << 18];
     size_t used = 0;
+    off_t flushed = 0;
     bool written = true;
-    for (int k = 1; k < HeaderEntries && written; ++k) {
+    for (int k = 1; k <= listed && written; ++k) {
         unsigned number = header[2 * k] | (header[2 * k + 1] << 8);
-        if (number == 0) break;
         // A block's text (at most 2047 bytes) doubles at worst; flush before it could overflow.
-        if (used + 2 * BlockSize > sizeof buffer) {
+        if (used + 2 * BlockSize + StoreSlack > sizeof buffer) {
             written = writeAll(copy, buffer, used);
+            if (written) startWriteBack(copy, flushed, used);
+            flushed += static_cast<off_t>(used);
             used = 0;
         }
         const char* text = file + static_cast<size_t>(number) * BlockSize;
-        const char* end = text + strnlen(text, BlockSize - 1);
-        while (text < end) {
-            const char* feed =
-                static_cast<const char*>(std::memchr(text, '\n', static_cast<size_t>(end - text)));
-            const char* stop = feed ? feed : end;
-            std::memcpy(buffer + used, text, static_cast<size_t>(stop - text));
-            used += static_cast<size_t>(stop - text);
-            if (feed) {
-                buffer[used++] = '\r';
-                buffer[used++] = '\n';
-                ++stop;
-            }
-            text = stop;
-        }
+        used += convertLineEnds(text, strnlen(text, BlockSize - 1), buffer + used);
     }
     if (written && used > 0) written = writeAll(copy, buffer, used);
     int error = errno;
     munmap(mapped, fileSize);
     errno = error;
     return written;
+}
+
+// Appends line to the index with a single write on an append handle, so that the lines of
+// helpers running at once never mix, and syncs it. False, with errno set, on any failure.
+bool appendIndexLine(const char* indexPath, const char* line, size_t length) {
+    int index = open(indexPath, O_WRONLY | O_APPEND | O_CREAT, 0600);
+    if (index < 0) return false;
+    ssize_t n;
+    do {
+        n = write(index, line, length);
+    } while (n < 0 && errno == EINTR);
+    bool recorded = n == static_cast<ssize_t>(length);
+    if (!recorded && n >= 0) errno = ENOSPC;
+    int error = errno;
+    if (recorded && fsync(index) != 0) {
+        recorded = false;
+        error = errno;
+    }
+    if (close(index) != 0 && recorded) {
+        recorded = false;
+        error = errno;
+    }
+    errno = error;
+    return recorded;
 }
 
 } // namespace
@@ -158,44 +256,50 @@ int main(int argc, char** argv) {
         close(temp);
         return 0;
     }
-    std::string fullName(reinterpret_cast<const char*>(nameBlock),
-                         strnlen(reinterpret_cast<const char*>(nameBlock), BlockSize));
-    if (fullName.find('\n') != std::string::npos) {
+    const char* fullName = reinterpret_cast<const char*>(nameBlock);
+    size_t fullNameLength = strnlen(fullName, BlockSize);
+    if (std::memchr(fullName, '\n', fullNameLength)) {
         close(temp);
         return fail("a name holding a line feed cannot be recorded in the preserve index", nullptr);
     }
-
-    // The copy's name is "text" and six characters; refuse before making anything when the
-    // index line would be too long for tmzrec to read.
-    const std::string copyStem = "textXXXXXX";
-    if (copyStem.size() + 1 + fullName.size() + 1 > LongestIndexLine) {
+    // Refuse before making anything when the index line would be too long for tmzrec to read.
+    if (CopyStemLength + 1 + fullNameLength + 1 > LongestIndexLine) {
         close(temp);
         return fail("the edited file's name is too long for the preserve index", nullptr);
     }
 
-    std::string folder = preserveFolder();
-    if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+    if (!preserveFolder(folder)) {
         close(temp);
-        return fail("cannot make the folder", folder.c_str());
+        return fail("the home folder's name is too long", nullptr);
+    }
+    if (mkdir(folder.text, 0700) != 0 && errno != EEXIST) {
+        close(temp);
+        return fail("cannot make the folder", folder.text);
     }
     struct stat info;
-    if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) {
+    if (stat(folder.text, &info) != 0 || !S_ISDIR(info.st_mode)) {
         if (errno == 0 || errno == EEXIST) errno = ENOTDIR;
         close(temp);
-        return fail("cannot use the folder", folder.c_str());
+        return fail("cannot use the folder", folder.text);
     }
 
+    copyPath = folder;
+    indexPath = folder;
+    if (!copyPath.append("/") || !copyPath.append(CopyStem, CopyStemLength) ||
+        !indexPath.append("/Index")) {
+        close(temp);
+        return fail("the preserve folder's name is too long", nullptr);
+    }
     // mkstemp creates the copy exclusively with mode 0600 under a name no other helper has.
-    std::string copyPath = folder + "/" + copyStem;
-    std::vector<char> pathBuffer(copyPath.begin(), copyPath.end());
-    pathBuffer.push_back('\0');
-    int copy = mkstemp(pathBuffer.data());
+    int copy = mkstemp(copyPath.text);
     if (copy < 0) {
         close(temp);
-        return fail("cannot create a file in", folder.c_str());
+        return fail("cannot create a file in", folder.text);
     }
-    copyPath = pathBuffer.data();
-    std::string line = copyPath.substr(folder.size() + 1) + ' ' + fullName + '\n';
+    line.append(copyPath.text + folder.length + 1, CopyStemLength);
+    line.append(" ");
+    line.append(fullName, fullNameLength);
+    line.append("\n");
 
     bool written = copyText(temp, header, copy) && fsync(copy) == 0;
     int writeError = errno;
@@ -205,45 +309,22 @@ int main(int argc, char** argv) {
         writeError = errno;
     }
     if (!written) {
-        unlink(copyPath.c_str());
+        unlink(copyPath.text);
         errno = writeError;
-        return fail("cannot copy the text into", copyPath.c_str());
+        return fail("cannot copy the text into", copyPath.text);
     }
     // The new name must be on disk too before the index points at it.
-    int folderHandle = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    int folderHandle = open(folder.text, O_RDONLY | O_DIRECTORY);
     if (folderHandle >= 0) {
         fsync(folderHandle);
         close(folderHandle);
     }
 
-    // One write on an O_APPEND handle: lines of helpers running at once never mix.
-    std::string indexPath = folder + "/Index";
-    int index = open(indexPath.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0600);
-    if (index < 0) {
+    if (!appendIndexLine(indexPath.text, line.text, line.length)) {
         int error = errno;
-        unlink(copyPath.c_str());
+        unlink(copyPath.text);
         errno = error;
-        return fail("cannot open", indexPath.c_str());
-    }
-    ssize_t n;
-    do {
-        n = write(index, line.data(), line.size());
-    } while (n < 0 && errno == EINTR);
-    bool recorded = n == static_cast<ssize_t>(line.size());
-    if (!recorded && n >= 0) errno = ENOSPC;
-    int indexError = errno;
-    if (recorded && fsync(index) != 0) {
-        recorded = false;
-        indexError = errno;
-    }
-    if (close(index) != 0 && recorded) {
-        recorded = false;
-        indexError = errno;
-    }
-    if (!recorded) {
-        unlink(copyPath.c_str());
-        errno = indexError;
-        return fail("cannot write", indexPath.c_str());
+        return fail("cannot write", indexPath.text);
     }
     return 0;
 }

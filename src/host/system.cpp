@@ -79,6 +79,22 @@ bool isExecutableFile(const char* path) {
     return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
 }
 
+const char* shellProgram() {
+    const char* program = options::state.shell.data();
+    return program[0] != '\0' ? program : DefaultShell;
+}
+
+// Waits for the command's process; its status as runShellCommand gives it.
+int waitForCommand(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0) {
+        if (errno != EINTR) return -1;
+    }
+    if (WIFEXITED(status)) return WEXITSTATUS(status);
+    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
+    return -1;
+}
+
 } // namespace
 
 const char* environmentValue(const char* name) {
@@ -114,8 +130,7 @@ void sleepMilliseconds(int ms) {
 }
 
 int runShellCommand(const char* command) {
-    const char* program = options::state.shell.data();
-    if (program[0] == '\0') program = DefaultShell;
+    const char* program = shellProgram();
     pid_t child = fork();
     if (child < 0) return -1;
     if (child == 0) {
@@ -126,13 +141,28 @@ int runShellCommand(const char* command) {
         sigprocmask(SIG_SETMASK, &none, nullptr);
         execShell(program, command);
     }
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0) {
-        if (errno != EINTR) return -1;
+    return waitForCommand(child);
+}
+
+int runShellCommandFromHandler(const char* command) {
+    const char* program = shellProgram();
+    // _Fork rather than fork: it makes the process and nothing else. fork also runs the fork
+    // handlers, which take the allocator's locks, and the code the signal interrupted may hold
+    // them. The child only unblocks the signals (the handler runs with the fatal ones blocked)
+    // and calls execve or _exit.
+#if defined(__GLIBC__) && (__GLIBC__ > 2 || (__GLIBC__ == 2 && __GLIBC_MINOR__ >= 34))
+    pid_t child = _Fork();
+#else
+    pid_t child = fork();
+#endif
+    if (child < 0) return -1;
+    if (child == 0) {
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        execShell(program, command);
     }
-    if (WIFEXITED(status)) return WEXITSTATUS(status);
-    if (WIFSIGNALED(status)) return 128 + WTERMSIG(status);
-    return -1;
+    return waitForCommand(child);
 }
 
 int openCommandOutput(const char* command, int inputHandle) {

@@ -14,9 +14,11 @@ bool inputIsTerminal();
 // Runs the `shell` option's program as shell "-c" command with the editor's environment and
 // waits for it. Returns its exit status (128 + the signal number when a signal ended it, 127
 // when the shell could not be started, -1 when no process could be made). Pending console
-// output is the caller's to flush first. Uses only fork, execve, waitpid and _exit, so the
-// crash hand-off may call it from a signal handler.
+// output is the caller's to flush first.
 int runShellCommand(const char* command);
+// The same from a signal handler (the crash hand-off): calls only _Fork, sigprocmask, execve,
+// waitpid and _exit. The break key's handling is left as the editor had it.
+int runShellCommandFromHandler(const char* command);
 
 // Runs the command with its standard output captured in a fresh "siXXXXXX" file of the
 // `directory` folder; inputHandle, when not 0, becomes its standard input and is closed.

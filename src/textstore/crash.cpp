@@ -175,7 +175,7 @@ void onFatalSignal(int signalNumber) {
     if (blocks.tempNumber > 0 && blocks.tempHandle >= 0) {
         host::closeHandle(blocks.tempHandle);
         blocks.tempHandle = -1;
-        int status = buildCommand(reason) ? runShellCommand(crash.command.data()) : -1;
+        int status = buildCommand(reason) ? runShellCommandFromHandler(crash.command.data()) : -1;
         if (status != 0) {
             // The text is still in the temporary file: keep it and tell where it is.
             keepTempFile = true;

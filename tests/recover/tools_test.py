@@ -7,6 +7,7 @@ scratch folder with HOME pointing into it.
 """
 
 import os
+import random
 import resource
 import shutil
 import signal
@@ -109,6 +110,32 @@ class PreserveHelper(Scratch):
                          0o600)
         # The temporary file is the editor's to delete, not the helper's.
         self.assertTrue(os.path.exists(temp))
+
+    def test_line_ends_of_every_length_and_position(self):
+        # The helper converts sixteen bytes at a time: line feeds at every offset within and
+        # across those steps, runs of feeds, lines longer than a step, bytes of every value but
+        # NUL, and a block filled to its last usable byte.
+        rng = random.Random(7)
+        texts = [b"\n" * 2047, b"x" * 2046 + b"\n", b"a\n", b"\n"]
+        for length in range(0, 40):
+            texts.append(b"".join(bytes([65 + (i + length) % 26]) * length + b"\n"
+                                  for i in range(2000 // (length + 1))))
+        for _ in range(30):
+            block = b""
+            while True:
+                line = bytes(rng.choice(range(1, 256)) for _ in range(rng.randrange(0, 90)))
+                line = line.replace(b"\n", b"") + b"\n"
+                if len(block) + len(line) > 2047:
+                    break
+                block += line
+            texts.append(block)
+        blocks = [(2 + k, text) for k, text in enumerate(texts)]
+        temp = self.make_temp(temp_file_bytes(blocks, "/home/user/mixed.txt"))
+        result = self.run_program([TMZPRSV, "-Tamzo died", temp])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        copy_name = self.index_lines()[0].split(" ", 1)[0]
+        with open(os.path.join(self.preserve, copy_name), "rb") as f:
+            self.assertEqual(f.read(), b"".join(texts).replace(b"\n", b"\r\n"))
 
     def test_nothing_to_preserve(self):
         cases = {

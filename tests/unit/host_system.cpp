@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
+#include <csignal>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -134,12 +135,41 @@ TEST_F(HostSystem, QuotedNamesReachTheShellUnchanged) {
 }
 
 TEST_F(HostSystem, RunShellCommandReturnsTheExitStatus) {
-    EXPECT_EQ(runShellCommand("exit 0"), 0);
-    EXPECT_EQ(runShellCommand("exit 3"), 3);
-    EXPECT_EQ(runShellCommand("kill -TERM $$"), 128 + 15);
-    std::string marker = folder + "/ran";
-    EXPECT_EQ(runShellCommand(("touch '" + marker + "'").c_str()), 0);
-    EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+    // The crash hand-off's way of running a command must give the same results.
+    for (auto run : {runShellCommand, runShellCommandFromHandler}) {
+        EXPECT_EQ(run("exit 0"), 0);
+        EXPECT_EQ(run("exit 3"), 3);
+        EXPECT_EQ(run("kill -TERM $$"), 128 + 15);
+        std::string marker = folder + "/ran";
+        unlink(marker.c_str());
+        EXPECT_EQ(run(("touch '" + marker + "'").c_str()), 0);
+        EXPECT_EQ(access(marker.c_str(), F_OK), 0);
+        setString(options::state.shell, "/no/such/shell");
+        EXPECT_EQ(run("exit 0"), 127);
+        // A shell named without a folder is looked for on PATH.
+        setString(options::state.shell, "sh");
+        EXPECT_EQ(run("exit 4"), 4);
+        setString(options::state.shell, "/bin/sh");
+    }
+}
+
+TEST_F(HostSystem, CommandFromTheHandlerRunsWithNoSignalBlocked) {
+    // The handler runs with the fatal signals blocked; the command must not inherit that.
+    sigset_t fatal, before;
+    sigemptyset(&fatal);
+    sigaddset(&fatal, SIGTERM);
+    sigaddset(&fatal, SIGUSR1);
+    ASSERT_EQ(sigprocmask(SIG_BLOCK, &fatal, &before), 0);
+    std::string blocked = folder + "/blocked";
+    std::string command = "grep '^SigBlk' /proc/self/status > '" + blocked + "'";
+    EXPECT_EQ(runShellCommandFromHandler(command.c_str()), 0);
+    sigprocmask(SIG_SETMASK, &before, nullptr);
+    FILE* in = std::fopen(blocked.c_str(), "r");
+    ASSERT_NE(in, nullptr);
+    char got[128] = {};
+    ASSERT_NE(std::fgets(got, sizeof got, in), nullptr);
+    std::fclose(in);
+    EXPECT_STREQ(got, "SigBlk:\t0000000000000000\n");
 }
 
 TEST_F(HostSystem, RunShellCommandUsesTheShellOption) {
@@ -159,12 +189,6 @@ TEST_F(HostSystem, RunShellCommandUsesTheShellOption) {
     ASSERT_NE(std::fgets(got, sizeof got, in), nullptr);
     std::fclose(in);
     EXPECT_STREQ(got, "-c|echo hi there|");
-
-    setString(options::state.shell, "/no/such/shell");
-    EXPECT_EQ(runShellCommand("exit 0"), 127);
-    // A shell named without a folder is looked for on PATH.
-    setString(options::state.shell, "sh");
-    EXPECT_EQ(runShellCommand("exit 4"), 4);
 }
 
 TEST_F(HostSystem, CapturedOutputComesBackAndTheFileGoes) {
