@@ -142,7 +142,39 @@ void flushBlock(CacheSlot& slot) {
     blocks.header[slot.index] = static_cast<BlockNumber>(offset / BlockSize);
 }
 
+char* lineStartInBlock(char* data, int k, LineNumber line) {
+    char* p = data;
+    LineNumber at = blocks.lastLine[k - 1] + 1;
+    if (blocks.foundCounter == blocks.changeCounter && blocks.foundBlock == k &&
+        blocks.foundLine <= line && blocks.foundLine >= at) {
+        p = data + blocks.foundOffset;
+        at = blocks.foundLine;
+    }
+    char* end = data + BlockSize - 1;
+    for (; at < line; at++) {
+        char* feed = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
+        if (!feed) return end;
+        p = feed + 1;
+    }
+    rememberLineStart(k, line, static_cast<int>(p - data));
+    return p;
+}
+
+void rememberLineStart(int k, LineNumber line, int offset) {
+    blocks.foundCounter = blocks.changeCounter;
+    blocks.foundBlock = k;
+    blocks.foundLine = line;
+    blocks.foundOffset = offset;
+}
+
+void markBlockRewritten(char* data) {
+    blocks.foundBlock = 0;
+    CacheSlot* slot = slotOf(data);
+    if (slot && slot->index != 0) slot->dirty = 1;
+}
+
 void markBlockDirty(char* data) {
+    blocks.foundBlock = 0;
     CacheSlot* slot = slotOf(data);
     if (!slot || slot->index == 0) return;
     int k = slot->index;
@@ -180,6 +212,7 @@ char* insertBlock(uint16_t k) {
     // The change primitives check for room before they change anything, so k stays within the
     // header; should it not, the last entry is given up rather than memory past the header.
     if (k >= HeaderEntries) k = HeaderEntries - 1;
+    blocks.foundBlock = 0; // the blocks from k on move up one
     for (int i = HeaderEntries - 1; i > k; i--) {
         blocks.header[i] = blocks.header[i - 1];
         blocks.lastLine[i] = blocks.lastLine[i - 1];
@@ -199,6 +232,7 @@ void syncBlocks() {
 void resetBlocks() {
     for (CacheSlot& s : blocks.slots) emptySlot(s);
     blocks.header.fill(0);
+    blocks.foundBlock = 0;
 }
 
 int32_t allocateBlock() {

@@ -45,6 +45,14 @@ struct BlockState {
     std::array<char, 2048> tempName;
     uint16_t tempNumber;
     uint16_t textFlags;
+    // Where the line looked up last starts in its block: line foundLine at foundOffset in
+    // block foundBlock (0: nothing remembered), while changeCounter is still foundCounter.
+    // Lines further down the same block are looked for from there. Every rewrite of a block
+    // forgets it.
+    uint32_t foundCounter;
+    int foundBlock;
+    LineNumber foundLine;
+    int foundOffset;
 };
 
 extern BlockState blocks;
@@ -53,7 +61,16 @@ extern BlockState blocks;
 
 char* getBlock(uint16_t k);
 void markBlockDirty(char* data);
+// For a block whose text changed with no line feed added or removed: marks it dirty without
+// counting its lines again.
+void markBlockRewritten(char* data);
 void flushBlock(CacheSlot& slot);
+// The first byte of line in data, the text of block k, which holds it (the end of the block's
+// room when the block holds fewer lines).
+char* lineStartInBlock(char* data, int k, LineNumber line);
+// After a rewrite of block k that moved no line start up to line's: the line still starts
+// at offset.
+void rememberLineStart(int k, LineNumber line, int offset);
 char* insertBlock(uint16_t k);
 void syncBlocks();
 void resetBlocks();

@@ -17,18 +17,6 @@ constexpr int TextRoom = BlockSize - 1; // text bytes a block holds; byte 2047 s
 const char* const LineTooLong = "Line too long: change refused";
 const char* const TextTooLarge = "Text is too large: change refused";
 
-// The first byte of the line inside the data of block k, which holds it.
-char* lineInBlock(char* data, int k, LineNumber line) {
-    char* p = data;
-    char* end = data + TextRoom;
-    for (LineNumber skip = line - blocks.lastLine[k - 1] - 1; skip > 0 && p < end; skip--) {
-        char* feed = static_cast<char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
-        if (!feed) return end;
-        p = feed + 1;
-    }
-    return p;
-}
-
 // Characters of the line before its line feed (or before the end of the block's text).
 int lengthAt(const char* p, const char* end) {
     const char* q = p;
@@ -39,7 +27,7 @@ int lengthAt(const char* p, const char* end) {
 int lineLength(LineNumber line) {
     int k = blockOfLine(line);
     char* data = getBlock(static_cast<uint16_t>(k));
-    return lengthAt(lineInBlock(data, k, line), data + TextRoom);
+    return lengthAt(lineStartInBlock(data, k, line), data + TextRoom);
 }
 
 int lastBlockInUse() {
@@ -205,9 +193,9 @@ bool deletionFits(Position from, Position to) {
     int ka = blockOfLine(fromLine), kb = blockOfLine(toLine);
     if (kb != ka + 1 || textBlockCount() < MaxTextBlocks) return true;
     char* a = getBlock(static_cast<uint16_t>(ka));
-    int headEnd = static_cast<int>(lineInBlock(a, ka, fromLine) - a) + columnOf(from);
+    int headEnd = static_cast<int>(lineStartInBlock(a, ka, fromLine) - a) + columnOf(from);
     char* b = getBlock(static_cast<uint16_t>(kb));
-    int toByte = static_cast<int>(lineInBlock(b, kb, toLine) - b) + columnOf(to);
+    int toByte = static_cast<int>(lineStartInBlock(b, kb, toLine) - b) + columnOf(to);
     int bAfter = blockTextLength(b) - toByte;
     if (headEnd + rest + 1 > TextRoom && bAfter + columnOf(from) > TextRoom) {
         lines.refused = true;
@@ -235,7 +223,7 @@ void removeText(Position from, Position to) {
         char* data = getBlock(static_cast<uint16_t>(k));
         int used = blockTextLength(data);
         LineNumber mLine = lineOf(m), toLine = lineOf(to);
-        char* mLineStart = lineInBlock(data, k, mLine);
+        char* mLineStart = lineStartInBlock(data, k, mLine);
         int d = static_cast<int>(mLineStart - data) + columnOf(m);
         int e;
         if (blocks.lastLine[k] < toLine) {
@@ -244,7 +232,7 @@ void removeText(Position from, Position to) {
         } else if (mLine == toLine) {
             e = d + columnOf(to) - columnOf(m);
         } else {
-            e = static_cast<int>(lineInBlock(data, k, toLine) - data) + columnOf(to);
+            e = static_cast<int>(lineStartInBlock(data, k, toLine) - data) + columnOf(to);
         }
         if (e > used) e = used;
         std::memmove(data + d, data + e, static_cast<size_t>(used - e));
@@ -290,7 +278,7 @@ void putText(Position at, const char* text, const TextShape& shape, bool closeLa
     } else {
         k = blockOfLine(atLine);
         data = getBlock(static_cast<uint16_t>(k));
-        d = static_cast<int>(lineInBlock(data, k, atLine) - data) + columnOf(at);
+        d = static_cast<int>(lineStartInBlock(data, k, atLine) - data) + columnOf(at);
     }
     char local[BlockSize];
     std::memcpy(local, data, BlockSize);
@@ -372,7 +360,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     } else {
         k = blockOfLine(line);
         data = getBlock(static_cast<uint16_t>(k));
-        d = static_cast<int>(lineInBlock(data, k, line) - data) + columnOf(at);
+        d = static_cast<int>(lineStartInBlock(data, k, line) - data) + columnOf(at);
     }
     char suffix[BlockSize + 1];
     int suffixLength;
@@ -383,7 +371,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
         // A deletion across blocks leaves at most the rest of its last line after the text.
         int kb = blockOfLine(lineOf(deleteEnd));
         char* b = getBlock(static_cast<uint16_t>(kb));
-        char* p = lineInBlock(b, kb, lineOf(deleteEnd)) + columnOf(deleteEnd);
+        char* p = lineStartInBlock(b, kb, lineOf(deleteEnd)) + columnOf(deleteEnd);
         suffixLength = lengthAt(p, b + TextRoom);
         std::memcpy(suffix, p, static_cast<size_t>(suffixLength));
         suffix[suffixLength++] = '\n';
@@ -394,7 +382,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
         if (deleteEnd && lineOf(deleteEnd) > blocks.lineCount)
             e = used;
         else if (deleteEnd)
-            e = static_cast<int>(lineInBlock(data, k, lineOf(deleteEnd)) - data) +
+            e = static_cast<int>(lineStartInBlock(data, k, lineOf(deleteEnd)) - data) +
                 columnOf(deleteEnd);
         if (e > used) e = used;
         suffixLength = used - e;
@@ -426,7 +414,7 @@ bool changeInPlace(Position from, Position to, const char* text, int length) {
     if (removed == 0 && length == 0) return false;
     int k = blockOfLine(line);
     char* data = getBlock(static_cast<uint16_t>(k));
-    int start = static_cast<int>(lineInBlock(data, k, line) - data);
+    int start = static_cast<int>(lineStartInBlock(data, k, line) - data);
     int used = blockTextLength(data);
     if (lengthAt(data + start, data + used) - removed + length > MaxLineLength) return false;
     if (used - removed + length > BlockSize - 1) return false;
@@ -442,7 +430,10 @@ bool changeInPlace(Position from, Position to, const char* text, int length) {
     std::memcpy(data + d, text, static_cast<size_t>(length));
     int newUsed = used - removed + length;
     std::memset(data + newUsed, 0, static_cast<size_t>(BlockSize - newUsed));
-    markBlockDirty(data);
+    // The line keeps its line feed and the new text brings none: the block's lines stay, and
+    // so does every line start up to this line's.
+    markBlockRewritten(data);
+    rememberLineStart(k, line, start);
     lines.reportLabel = "changed";
     endChange();
     return true;
@@ -496,16 +487,16 @@ void changeText(Position from, Position to, const char* text) {
         lineOf(from) <= blocks.lineCount) {
         int k = blockOfLine(lineOf(from));
         char* data = getBlock(static_cast<uint16_t>(k));
-        char* p = lineInBlock(data, k, lineOf(from)) + columnOf(from);
+        char* p = lineStartInBlock(data, k, lineOf(from)) + columnOf(from);
         if (*p != '\n') {
             if (*p == text[0]) return;
             blocks.changeCounter++;
             lines.textChanged = 1;
             beginChange(false);
             data = getBlock(static_cast<uint16_t>(k));
-            p = lineInBlock(data, k, lineOf(from)) + columnOf(from);
+            p = lineStartInBlock(data, k, lineOf(from)) + columnOf(from);
             *p = text[0];
-            markBlockDirty(data);
+            markBlockRewritten(data);
             endChange();
             redrawRange(lineOf(from), lineOf(to), lineOf(from));
             return;

@@ -24,14 +24,7 @@ char* fetchLine(LineNumber line) {
         k = blockOfLine(line);
     } else {
         k = blockOfLine(line);
-        const char* data = getBlock(static_cast<uint16_t>(k));
-        text = data;
-        for (LineNumber skip = line - blocks.lastLine[k - 1] - 1; skip > 0; skip--) {
-            const char* feed =
-                static_cast<const char*>(std::memchr(text, '\n', data + BlockSize - 1 - text));
-            if (!feed) break;
-            text = feed + 1;
-        }
+        text = lineStartInBlock(getBlock(static_cast<uint16_t>(k)), k, line);
     }
     char* out = lines.lineBuffer.data();
     int length = 0;

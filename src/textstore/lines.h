@@ -43,6 +43,7 @@ extern LineState lines;
 extern Position cursor;
 
 char* fetchLine(LineNumber line);
+
 void fetchCurrentLine(LineNumber line);
 void beginChange(bool forUndo);
 void endChange();

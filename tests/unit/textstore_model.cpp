@@ -183,11 +183,15 @@ std::string storeText() {
     return s;
 }
 
-void runSequence(Model_& test, unsigned seed, int steps) {
+// Sizes of the text in blocks: where it starts, and the band it is kept in.
+struct TextSize {
+    int start, fewest, most;
+};
+
+void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
     std::mt19937 rng(seed);
-    // A starting text of about 40 blocks, so that five slots must evict all the time.
     std::string start;
-    while (start.size() < 40 * 1900) {
+    while (start.size() < static_cast<size_t>(size.start) * 1900) {
         int len = std::uniform_int_distribution<int>(0, 120)(rng);
         start += std::string(static_cast<size_t>(len), static_cast<char>('a' + start.size() % 26)) +
                  "\n";
@@ -202,10 +206,10 @@ void runSequence(Model_& test, unsigned seed, int steps) {
     for (int step = 0; step < steps; step++) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
         int op = std::uniform_int_distribution<int>(0, 19)(rng);
-        // Keep the text between about 20 and 60 blocks: grow or shrink when it drifts out.
+        // Keep the text in its band of blocks: grow or shrink when it drifts out.
         int inUse = textBlockCount();
-        if (inUse < 20 && op >= 8 && op < 14) op = 2;
-        if (inUse > 60 && op >= 2 && op < 8) op = 9;
+        if (inUse < size.fewest && op >= 8 && op < 14) op = 2;
+        if (inUse > size.most && op >= 2 && op < 8) op = 9;
         if (op == 0 || op == 19) { // set a mark
             int mark = std::uniform_int_distribution<int>(0, MarkCount - 1)(rng);
             Position p = model.clamp(randomPosition(rng, model));
@@ -287,13 +291,15 @@ void runSequence(Model_& test, unsigned seed, int steps) {
             undoable = undoable || changed;
         }
         ASSERT_EQ(blocks.lineCount, model.count());
-        ASSERT_EQ(storeText(), model.flat());
-        for (int i = 0; i < MarkCount; i++)
-            ASSERT_EQ(lines.marks[i], model.marks[i]) << "mark " << i;
+        // Lines read back right after the change, before anything else touches the cache,
+        // then the whole text as the blocks hold it.
         for (int probe = 0; probe < 3; probe++) {
             LineNumber l = std::uniform_int_distribution<LineNumber>(1, model.count())(rng);
             ASSERT_EQ(std::string(fetchLine(l)), model.text[l - 1]) << "line " << l;
         }
+        ASSERT_EQ(storeText(), model.flat());
+        for (int i = 0; i < MarkCount; i++)
+            ASSERT_EQ(lines.marks[i], model.marks[i]) << "mark " << i;
         if (step % 50 == 0) {
             checkStoreInvariants();
             if (::testing::Test::HasFatalFailure()) return;
@@ -307,8 +313,20 @@ void runSequence(Model_& test, unsigned seed, int steps) {
 
 TEST_F(Model_, RandomChangesAgreeWithAVectorOfLines) {
     const unsigned seeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233};
+    // About 40 blocks, so that five slots must evict all the time.
     for (unsigned seed : seeds) {
-        runSequence(*this, seed, 400);
+        runSequence(*this, seed, 400, {40, 20, 60});
+        if (HasFatalFailure()) return;
+        messagesOf([] { textstore::resetForTests(); });
+    }
+}
+
+TEST_F(Model_, RandomChangesOnATextThatStaysInTheCache) {
+    // Two to four blocks: nothing is evicted, so nothing but the changes themselves tells the
+    // store where a block's lines start.
+    const unsigned seeds[] = {3, 7, 11, 19, 42, 77};
+    for (unsigned seed : seeds) {
+        runSequence(*this, seed, 400, {3, 2, 4});
         if (HasFatalFailure()) return;
         messagesOf([] { textstore::resetForTests(); });
     }
