@@ -1,6 +1,6 @@
 // readKeys: key input from standard input. From a terminal, escape sequences are turned
-// into "#" plus the PC scan code and UTF-8 into code page 437; from anything else the bytes
-// are the keys, untranslated.
+// into "#" plus the PC scan code, the erase key into Backspace (8) and UTF-8 into code page
+// 437; from anything else the bytes are the keys, untranslated.
 #include "host/keyboard.h"
 
 #include "host/console.h"
@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
+#include <termios.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -28,6 +29,7 @@ struct State {
     int start = 0;
     int count = 0;
     bool endSeen = false;
+    int erase = -1; // the terminal's erase character, once looked up; 0 for none
 };
 
 State state;
@@ -88,7 +90,24 @@ void pushBack(int byte) {
 
 // Decodes the key that begins with byte into key (up to 2 bytes); returns its length, 0
 // when the bytes were no key (they are dropped).
+// The byte the terminal sends for its erase key (the Backspace key), as its settings name it.
+int eraseCharacter() {
+    if (state.erase < 0) {
+        struct termios t;
+        state.erase = 0x7F;
+        if (tcgetattr(STDIN_FILENO, &t) == 0)
+            state.erase = t.c_cc[VERASE] == _POSIX_VDISABLE ? 0 : t.c_cc[VERASE];
+    }
+    return state.erase;
+}
+
 int decodeKey(int byte, char* key) {
+    // The Backspace key reaches the editor as the console's Backspace, code 8, whatever byte
+    // this terminal sends for it.
+    if (byte != 0 && byte == eraseCharacter()) {
+        key[0] = 8;
+        return 1;
+    }
     if (byte == 27) {
         int next = nextByte(EscapeWaitMs);
         if (next != '[' && next != 'O') {

@@ -171,17 +171,30 @@ void applyMaps(int context) {
     }
 }
 
-// Step 4 of getKey: an abbreviation ended by a key that is no word character.
-void expandAbbreviation(const char* word, int wordLength) {
+// The type-ahead holds nothing more.
+void emptyTypeAhead() {
+    auto& ta = state.typeAhead;
+    ta.next = ta.end = ta.mappedEnd = ta.abbreviationKey = 0;
+}
+
+// Step 4 of getKey: an abbreviation of this context ended by a key that is no word character.
+// The key that ended an expansion is put back behind it; it does not expand the result again,
+// so an abbreviation whose text ends in an abbreviation (or in itself) expands once.
+void expandAbbreviation(int context, const char* word, int wordLength) {
     auto& ta = state.typeAhead;
     unsigned char key = static_cast<unsigned char>(ta.bytes[ta.next]);
     if (charclass::isWordChar(key) || key == CtrlV) return;
+    if (ta.abbreviationKey == ta.next + 1) return;
     for (const KeyMap& entry : state.abbreviations) {
+        if (!(entry.contexts & context)) continue;
         if (static_cast<int>(entry.keys.size()) != wordLength) continue;
         if (std::memcmp(entry.keys.data(), word, static_cast<size_t>(wordLength)) != 0) continue;
         std::string replacement(static_cast<size_t>(wordLength), Backspace);
         replacement += entry.text;
-        if (insertTypeAhead(0, replacement.c_str(), false)) ta.mappedEnd = 0;
+        if (insertTypeAhead(0, replacement.c_str(), false)) {
+            ta.mappedEnd = 0;
+            ta.abbreviationKey = static_cast<int>(replacement.size()) + 1;
+        }
         return;
     }
 }
@@ -198,7 +211,7 @@ int moreKey() {
     while (readMore(0) == 0) checkInterrupt();
     auto& ta = state.typeAhead;
     int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
-    if (ta.next >= ta.end) ta.next = ta.end = ta.mappedEnd = 0;
+    if (ta.next >= ta.end) emptyTypeAhead();
     return key;
 }
 
@@ -228,7 +241,7 @@ int getKey(int context, const char* word, int wordLength) {
     auto& ta = state.typeAhead;
     if (context == KeyMore && showPending()) return moreKey();
     if (ta.next >= ta.end) {
-        ta.next = ta.end = ta.mappedEnd = 0;
+        emptyTypeAhead();
         prepareForWait(context);
         while (readMore(0) == 0) {
             checkInterrupt();
@@ -237,9 +250,9 @@ int getKey(int context, const char* word, int wordLength) {
         }
     }
     applyMaps(context);
-    if (wordLength > 0 && word && EditorMode != Ex) expandAbbreviation(word, wordLength);
+    if (wordLength > 0 && word && EditorMode != Ex) expandAbbreviation(context, word, wordLength);
     int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
-    if (ta.next >= ta.end) ta.next = ta.end = ta.mappedEnd = 0;
+    if (ta.next >= ta.end) emptyTypeAhead();
     return key;
 }
 
@@ -262,6 +275,11 @@ bool insertTypeAhead(int count, const char* text, bool visual) {
     n += rest;
     ta.mappedEnd -= ta.next + count;
     if (ta.mappedEnd < 0) ta.mappedEnd = 0;
+    // The key that ended an expansion moves with the bytes behind the inserted text.
+    if (ta.abbreviationKey > ta.next + count)
+        ta.abbreviationKey += n - rest - (ta.next + count);
+    else
+        ta.abbreviationKey = 0;
     ta.bytes = result;
     ta.next = 0;
     ta.end = n;
@@ -269,8 +287,7 @@ bool insertTypeAhead(int count, const char* text, bool visual) {
 }
 
 void discardTypeAhead() {
-    auto& ta = state.typeAhead;
-    ta.next = ta.end = ta.mappedEnd = 0;
+    emptyTypeAhead();
 }
 
 void defineKeyMap(const char* keySequence, const char* text, int contexts, const char* label) {

@@ -55,6 +55,9 @@ struct TypeAhead {
     int next; // read position
     // Bytes before this index came from a map while `remap` was off: they are not mapped again.
     int mappedEnd;
+    // One more than the index of the key that ended the abbreviation expanded last (0: none).
+    // That key does not expand the expansion again.
+    int abbreviationKey;
 };
 
 // Reads up to room bytes; timeout in tenths (0 = wait). readKeys outside tests.

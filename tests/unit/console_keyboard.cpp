@@ -151,6 +151,31 @@ TEST_F(KeyboardInput, Utf8BecomesCodePage437) {
     EXPECT_EQ(read(), "\x82\xC4");
 }
 
+TEST_F(KeyboardInput, TheTerminalsEraseKeyIsBackspace) {
+    struct Case {
+        cc_t erase;
+        const char* typed;
+        const char* keys;
+    } cases[] = {
+        {0x7F, "ab\x7F", "ab\b"},           // the usual setting: DEL erases
+        {0x7F, "a\b", "a\b"},               // control-H is Backspace anyway
+        {'\b', "a\x7F\b", "a\x7F\b"},       // a terminal whose erase is control-H
+        {_POSIX_VDISABLE, "\x7F", "\x7F"}, // no erase key: DEL is just DEL
+    };
+    for (const Case& c : cases) {
+        usePty();
+        struct termios t;
+        tcgetattr(slave_, &t);
+        t.c_cc[VERASE] = c.erase;
+        tcsetattr(slave_, TCSANOW, &t);
+        send(c.typed);
+        EXPECT_EQ(read(), c.keys) << "erase " << static_cast<int>(c.erase);
+        ::close(master_);
+        ::close(slave_);
+        master_ = slave_ = -1;
+    }
+}
+
 TEST_F(KeyboardInput, TimeoutReturnsZero) {
     usePty();
     char buf[8];

@@ -1,5 +1,6 @@
 // getKey: the type-ahead buffer, key maps with the keytime wait, remap, abbreviations, and
 // the listing and saving of maps.
+#include "screen/charclass.h"
 #include "screen/keys.h"
 
 #include "screen/redraw.h"
@@ -164,6 +165,65 @@ const AbbreviationCase abbreviationCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Abbreviations, AbbreviationCases, ::testing::ValuesIn(abbreviationCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Types keys into a line as text entry does: each key is read with the word before the cursor,
+// Backspace takes the last character back. At most 200 keys, so a run that never ends stops.
+std::string typeLine(const std::string& typed, int context) {
+    feed({typed});
+    std::string line;
+    const auto& ta = keys::state.typeAhead;
+    for (int i = 0; i < 200 && (!screentest::chunks.empty() || ta.end > ta.next); i++) {
+        size_t start = line.size();
+        while (start > 0 && charclass::isWordChar(static_cast<unsigned char>(line[start - 1])))
+            start--;
+        int key = getKey(context, line.c_str() + start, static_cast<int>(line.size() - start));
+        if (key == '\b') {
+            if (!line.empty()) line.pop_back();
+        } else {
+            line += static_cast<char>(key);
+        }
+    }
+    return line;
+}
+
+struct TypedAbbreviationCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> abbreviations; // word, text
+    int contexts;
+    int context;
+    std::string typed;
+    std::string expected;
+};
+
+class TypedAbbreviationCases : public Keys,
+                               public ::testing::WithParamInterface<TypedAbbreviationCase> {};
+
+TEST_P(TypedAbbreviationCases, Expand) {
+    const TypedAbbreviationCase& c = GetParam();
+    EditorMode = Visual;
+    for (const auto& [word, text] : c.abbreviations)
+        defineKeyMap(word.c_str(), text.c_str(), c.contexts, "abbr");
+    EXPECT_EQ(typeLine(c.typed, c.context), c.expected);
+}
+
+constexpr int InputOnly = KeyInsert | KeyReplace;
+constexpr int InputAndExLine = KeyInsert | KeyReplace | KeyExLine;
+
+const TypedAbbreviationCase typedAbbreviationCases[] = {
+    {"Expands", {{"teh", "the"}}, InputOnly, KeyInsert, "a teh b", "a the b"},
+    {"EveryTime", {{"teh", "the"}}, InputOnly, KeyInsert, "teh teh.", "the the."},
+    // An expansion that is itself an abbreviation is not expanded again by the same key.
+    {"ToItselfOnce", {{"the", "the"}}, InputOnly, KeyInsert, "the cat ", "the cat "},
+    {"PairOnce", {{"foo", "bar"}, {"bar", "foo"}}, InputOnly, KeyInsert, "foo bar ", "bar foo "},
+    {"EndingInItself", {{"x", "a x"}}, InputOnly, KeyInsert, "x ", "a x "},
+    // Plain abbreviations belong to text entry; those made with "!" also to the command line.
+    {"PlainNotOnTheCommandLine", {{"teh", "the"}}, InputOnly, KeyExLine, "teh ", "teh "},
+    {"BangOnTheCommandLine", {{"teh", "the"}}, InputAndExLine, KeyExLine, "teh ", "the "},
+};
+
+INSTANTIATE_TEST_SUITE_P(Abbreviations, TypedAbbreviationCases,
+                         ::testing::ValuesIn(typedAbbreviationCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Keys, AbbreviationNeedsTheWholeWord) {
