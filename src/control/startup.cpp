@@ -113,6 +113,7 @@ int tamzoMain(int argc, char** argv) {
     // 4. From here on a crash hands the text to the preserve program.
     prepareCrashHandoff();
     routeFatalSignals(onFatalSignal);
+    ignoreWriteFailureSignals();
     // 5. Options from the environment.
     initOptions();
     // 6, 7. The named keys and the built-in digraphs.

@@ -52,3 +52,19 @@ void routeFatalSignals(void (*handler)(int signalNumber)) {
     action.sa_flags = SA_RESETHAND | (ownStack ? SA_ONSTACK : 0);
     for (int s : FatalSignals) sigaction(s, &action, nullptr);
 }
+
+void ignoreWriteFailureSignals() {
+    struct sigaction action {};
+    action.sa_handler = SIG_IGN;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
+void restoreSignalsForCommand() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGPIPE, &action, nullptr);
+    sigaction(SIGXFSZ, &action, nullptr);
+}

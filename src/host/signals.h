@@ -24,3 +24,11 @@ void installInterruptHandler();
 // Routes SIGILL, SIGSEGV, SIGTERM, SIGUSR1, SIGUSR2 and SIGHUP to handler. While it runs the
 // other fatal signals are held back, and a second fault of the same kind ends the program.
 void routeFatalSignals(void (*handler)(int signalNumber));
+
+// A write to a pipe whose reader has gone, or past the file-size limit, fails with an error
+// (EPIPE, EFBIG) that the writer reports, instead of killing the editor: SIGPIPE and SIGXFSZ
+// are ignored.
+void ignoreWriteFailureSignals();
+// In a command's process before it starts: the signals the editor ignores get their default
+// action back, as a program expects to find them. Async-signal-safe.
+void restoreSignalsForCommand();

@@ -136,6 +136,7 @@ int runShellCommand(const char* command) {
     if (child == 0) {
         // The command gets the break key as the user's; the editor's own handler is not its.
         signal(SIGINT, SIG_DFL);
+        restoreSignalsForCommand();
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -157,6 +158,7 @@ int runShellCommandFromHandler(const char* command) {
 #endif
     if (child < 0) return -1;
     if (child == 0) {
+        restoreSignalsForCommand();
         sigset_t none;
         sigemptyset(&none);
         sigprocmask(SIG_SETMASK, &none, nullptr);

@@ -8,10 +8,10 @@
 #include "options/options.h"
 #include "screen/messages.h"
 #include "screen/terminal.h"
+#include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
-#include "textstore/crash.h"
 
 #include <cstdio>
 #include <cstring>
@@ -306,7 +306,7 @@ void createTempFile() {
     placeholder[1] = 0x7F;
     host::writeAt(blocks.tempHandle, BlockSize, placeholder, BlockSize);
     collectFreeBlocks();
-    prepareCrashHandoff();  // the hand-off names this file from now on
+    prepareCrashHandoff(); // the hand-off names this file from now on
 }
 
 void storeFileName(const char* name) {

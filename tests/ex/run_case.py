@@ -12,6 +12,7 @@ case file itself is malformed.
 
 import difflib
 import os
+import resource
 import shlex
 import shutil
 import stat
@@ -77,7 +78,7 @@ class Section:
 
 
 KINDS = {"args", "file", "mkdir", "chmod", "symlink", "needs", "stdin", "stdout", "expect-file", "exit", "env",
-         "only", "keep-temp", "stderr"}
+         "only", "keep-temp", "stderr", "limit"}
 
 
 def parse_case(path):
@@ -177,6 +178,7 @@ def run_in(binary, case_path, sections, scratch):
                         "COMSPEC", "LINES", "COLUMNS")}
     env.update({"HOME": work, "TMP": temp, "TEMP": temp, "TMPDIR": temp})
     expected_exit = 0
+    file_size_limit = None
     keep_temp = False
     binary_name = binary
 
@@ -217,6 +219,10 @@ def run_in(binary, case_path, sections, scratch):
                 env[key] = value
         elif s.kind == "keep-temp":
             keep_temp = True
+        elif s.kind == "limit":
+            if len(s.words) != 2 or s.words[0] != "fsize" or not s.words[1].isdigit():
+                raise CaseError("line %d: limit fsize BYTES" % s.lineno)
+            file_size_limit = int(s.words[1])
 
     # Program-name letters: "=== env" may ask for the binary under another name
     # (TAMZO_CASE_PROGRAM=tamzo-ex and so on). The link beside the binary is used when it
@@ -243,10 +249,15 @@ def run_in(binary, case_path, sections, scratch):
             for name in s.words[1:]:
                 os.chmod(safe_name(work, name), mode)
 
+    def limits():
+        # The binary starts with SIGXFSZ at its default action, as from a shell.
+        if file_size_limit is not None:
+            resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
+
     try:
         proc = subprocess.run([binary_name] + args, cwd=work, env=env, input=stdin,
                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=TIMEOUT_SECONDS)
+                              timeout=TIMEOUT_SECONDS, preexec_fn=limits)
     except subprocess.TimeoutExpired as e:
         print("FAIL: %s: timed out after %d s" % (case_path, TIMEOUT_SECONDS))
         print("--- stdout so far:\n%s" % (e.stdout or b"").decode("latin-1"))

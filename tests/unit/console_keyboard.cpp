@@ -157,9 +157,9 @@ TEST_F(KeyboardInput, TheTerminalsEraseKeyIsBackspace) {
         const char* typed;
         const char* keys;
     } cases[] = {
-        {0x7F, "ab\x7F", "ab\b"},           // the usual setting: DEL erases
-        {0x7F, "a\b", "a\b"},               // control-H is Backspace anyway
-        {'\b', "a\x7F\b", "a\x7F\b"},       // a terminal whose erase is control-H
+        {0x7F, "ab\x7F", "ab\b"},          // the usual setting: DEL erases
+        {0x7F, "a\b", "a\b"},              // control-H is Backspace anyway
+        {'\b', "a\x7F\b", "a\x7F\b"},      // a terminal whose erase is control-H
         {_POSIX_VDISABLE, "\x7F", "\x7F"}, // no erase key: DEL is just DEL
     };
     for (const Case& c : cases) {

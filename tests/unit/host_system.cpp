@@ -1,15 +1,16 @@
 // The host's system services: paths, shell quoting, running commands and capturing output.
 #include "host/console.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
-#include <csignal>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -189,6 +190,25 @@ TEST_F(HostSystem, RunShellCommandUsesTheShellOption) {
     ASSERT_NE(std::fgets(got, sizeof got, in), nullptr);
     std::fclose(in);
     EXPECT_STREQ(got, "-c|echo hi there|");
+}
+
+TEST_F(HostSystem, CommandsFindTheWriteSignalsAtTheirDefault) {
+    // The editor ignores SIGPIPE and SIGXFSZ; a command must not inherit that. The mask of
+    // ignored signals has bit 12 for SIGPIPE (13) and bit 24 for SIGXFSZ (25).
+    ignoreWriteFailureSignals();
+    std::string ignored = folder + "/ignored";
+    std::string command = "grep '^SigIgn' /proc/self/status > '" + ignored + "'";
+    for (auto run : {runShellCommand, runShellCommandFromHandler}) {
+        ASSERT_EQ(run(command.c_str()), 0);
+        FILE* in = std::fopen(ignored.c_str(), "r");
+        ASSERT_NE(in, nullptr);
+        char got[128] = {};
+        ASSERT_NE(std::fgets(got, sizeof got, in), nullptr);
+        std::fclose(in);
+        unsigned long long mask = std::strtoull(got + std::strlen("SigIgn:"), nullptr, 16);
+        EXPECT_EQ(mask & ((1ull << 12) | (1ull << 24)), 0u) << got;
+    }
+    restoreSignalsForCommand();
 }
 
 TEST_F(HostSystem, CapturedOutputComesBackAndTheFileGoes) {
