@@ -120,6 +120,7 @@ char* getBlock(uint16_t k) {
         if (got < BlockSize) {
             if (got < 0) got = 0;
             std::memset(slot.data.data() + got, 0, static_cast<size_t>(BlockSize - got));
+            blocks.damaged = true;
             showMessage("Error reading back from tmp file!");
         }
     } else {
@@ -136,8 +137,10 @@ void flushBlock(CacheSlot& slot) {
     if (slot.index == 0) return;
     if (blocks.header[slot.index] != 0 && !slot.dirty) return;
     int32_t offset = allocateBlock();
-    if (host::writeAt(blocks.tempHandle, offset, slot.data.data(), BlockSize) < BlockSize)
+    if (host::writeAt(blocks.tempHandle, offset, slot.data.data(), BlockSize) < BlockSize) {
+        blocks.damaged = true;
         showMessage("Trouble writing to tmp file");
+    }
     slot.dirty = 0;
     blocks.header[slot.index] = static_cast<BlockNumber>(offset / BlockSize);
 }
@@ -306,6 +309,7 @@ void createTempFile() {
     placeholder[1] = 0x7F;
     host::writeAt(blocks.tempHandle, BlockSize, placeholder, BlockSize);
     collectFreeBlocks();
+    blocks.damaged = false;
     prepareCrashHandoff(); // the hand-off names this file from now on
 }
 

@@ -45,6 +45,9 @@ struct BlockState {
     std::array<char, 2048> tempName;
     uint16_t tempNumber;
     uint16_t textFlags;
+    // A block could not be written to the temporary file or read back from it: the store no
+    // longer holds the whole text, so it is written nowhere and not handed off.
+    bool damaged;
     // Where the line looked up last starts in its block: line foundLine at foundOffset in
     // block foundBlock (0: nothing remembered), while changeCounter is still foundCounter.
     // Lines further down the same block are looked for from there. Every rewrite of a block

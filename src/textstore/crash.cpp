@@ -7,6 +7,7 @@
 #include "host/files.h"
 #include "host/system.h"
 #include "textstore/blocks.h"
+#include "textstore/files.h"
 
 #include <atomic>
 #include <csignal>
@@ -22,6 +23,7 @@ namespace {
 
 using textstore::blocks;
 using textstore::crash;
+using textstore::files;
 
 struct ReasonEntry {
     int signalNumber;
@@ -175,8 +177,15 @@ void onFatalSignal(int signalNumber) {
     if (blocks.tempNumber > 0 && blocks.tempHandle >= 0) {
         host::closeHandle(blocks.tempHandle);
         blocks.tempHandle = -1;
-        int status = buildCommand(reason) ? runShellCommandFromHandler(crash.command.data()) : -1;
-        if (status != 0) {
+        if (files.partialLoad || blocks.damaged) {
+            // Not the whole text: a preserved copy would be written back over the whole file.
+            keepTempFile = true;
+            writeStandardError(
+                "Tamzo: the text is not whole, so it is not preserved; it stays in ");
+            writeStandardError(blocks.tempName.data());
+            writeStandardError("\n");
+        } else if ((buildCommand(reason) ? runShellCommandFromHandler(crash.command.data()) : -1) !=
+                   0) {
             // The text is still in the temporary file: keep it and tell where it is.
             keepTempFile = true;
             writeStandardError("Tamzo: the text could not be preserved; it stays in ");

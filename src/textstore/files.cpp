@@ -242,7 +242,8 @@ bool writeBlocks(int handle, long& bytes) {
         if (!host::writeUserFile(handle, data, length)) return false;
         bytes += length;
     }
-    return true;
+    // A block that could not be read back leaves a hole: the file would not hold the text.
+    return !blocks.damaged;
 }
 
 enum class WriteOutcome { Written, CannotOpen, Trouble };
@@ -291,6 +292,10 @@ bool writeText(const char* name, bool bang) {
     bool current = std::strcmp(wanted, files.currentName.data()) == 0;
     if (current && options::state.readonly && !bang) {
         showMessage("\"%s\" [READONLY] -- NOT WRITTEN", wanted);
+        return false;
+    }
+    if (blocks.damaged) {
+        showMessage("Part of the text was lost in the tmp file -- NOT WRITTEN");
         return false;
     }
     long bytes = 0;

@@ -6,6 +6,7 @@
 #include "options/options.h"
 #include "textstore/blocks.h"
 #include "textstore/crash.h"
+#include "textstore/files.h"
 
 #include <gtest/gtest.h>
 
@@ -175,6 +176,26 @@ TEST_F(CrashHandoff, HelperThatCannotBeStartedKeepsTheTemporaryFile) {
     EXPECT_EQ(outcome.exitStatus, SIGUSR1);
     EXPECT_TRUE(exists(tempName(1)));
     EXPECT_NE(outcome.errorText.find(tempName(1)), std::string::npos);
+}
+
+TEST_F(CrashHandoff, TextThatIsNotWholeIsKeptNotPreserved) {
+    // A text loaded only in part, or one that lost a block in the temporary file, would be
+    // written back over the whole file: the helper is not run, and the file stays for the user.
+    for (int which = 0; which < 2; ++which) {
+        SCOPED_TRACE(which == 0 ? "loaded in part" : "lost a block");
+        makeTempFiles(2, false);
+        textstore::files.partialLoad = which == 0;
+        textstore::blocks.damaged = which == 1;
+        Outcome outcome = crashChild(SIGHUP, 0);
+        textstore::files.partialLoad = false;
+        textstore::blocks.damaged = false;
+        EXPECT_EQ(outcome.exitStatus, SIGHUP);
+        EXPECT_FALSE(exists(record));
+        EXPECT_TRUE(exists(tempName(2)));
+        EXPECT_NE(outcome.errorText.find(tempName(2)), std::string::npos) << outcome.errorText;
+        EXPECT_FALSE(exists(tempName(1)));
+        unlink(tempName(2).c_str());
+    }
 }
 
 TEST_F(CrashHandoff, NoTextLoadedRunsNothing) {
