@@ -197,6 +197,7 @@ void readFile(Position from, const char* name) {
     insertText(makePosition(first, 0), "\n");
     bool placed = !textstore::lines.refused;
     bool failed = !placed;
+    bool refused = false;
     static std::array<char, BlockSize - 1> raw;
     // Every MaxLineLength bytes may gain a line feed, and the piece ends with a NUL.
     static std::array<char, 2 * BlockSize> piece;
@@ -215,13 +216,17 @@ void readFile(Position from, const char* name) {
         piece[length] = 0;
         insertText(at, piece.data());
         if (textstore::lines.refused) {
-            // The text would not fit the store: what came before this piece stays.
             state = before;
-            failed = true;
+            failed = refused = true;
         }
     }
     host::closeUserFile(handle);
-    if (placed && state.column > 0) {
+    if (placed && refused) {
+        // The file does not fit the store: none of it stays, not a part cut anywhere.
+        deleteText(makePosition(first, 0), makePosition(state.line + 1, 0));
+        state.linesRead = 0;
+        state.brokeLines = state.hadNuls = false;
+    } else if (placed && state.column > 0) {
         // The placeholder line ends the last line read.
         if (!failed) showMessage("Last line had no newline");
         state.linesRead++;

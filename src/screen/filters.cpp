@@ -159,7 +159,7 @@ int cleanPiece(Insertion& at, const char* raw, long count, char* out) {
 }
 
 // Inserts the whole output after the line; returns the lines received, -1 when the text store
-// refused a piece (what came before it stays).
+// refused a piece (then none of the output stays).
 long insertOutput(int handle, LineNumber after) {
     static std::array<char, filters::ChunkSize> raw;
     static std::array<char, 2 * BlockSize> piece;
@@ -182,6 +182,10 @@ long insertOutput(int handle, LineNumber after) {
             refused = true;
             break;
         }
+    }
+    if (refused) {
+        deleteText(makePosition(after + 1, 0), makePosition(at.line + 1, 0));
+        return -1;
     }
     if (at.column > 0) {
         at.lines++; // the placeholder's line end ends the last line
