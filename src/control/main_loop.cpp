@@ -51,8 +51,12 @@ void shutdown() {
     terminal::setShape(0);
     endMessageLine();
     if (console::cursorColumn() != 0) putChar('\n');
-    terminal::moveTo(screenRows() - 1, 0);
-    terminal::clearToEndOfLine();
+    // On a terminal the prompt comes back on a clean bottom row; a file or a pipe gets plain
+    // lines only.
+    if (console::outputIsTerminal()) {
+        terminal::moveTo(screenRows() - 1, 0);
+        terminal::clearToEndOfLine();
+    }
     flushOutput();
     exitWithTerminalRestored(0);
 }

@@ -19,10 +19,10 @@
 
 namespace keys {
 
-State state = {{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0};
+State state = {{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0, 0};
 
 void resetForTests() {
-    state = State{{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0};
+    state = State{{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0, 0};
 }
 
 } // namespace keys
@@ -101,8 +101,10 @@ void prepareForWait(int context) {
         const auto& r = redrawing::state;
         if (context != state.labelContext || r.topLine != state.labelTopLine ||
             r.offset != state.labelOffset || textstore::blocks.lineCount != state.labelLineCount ||
-            bottom + 1 != state.labelRows || columns != state.labelColumns) {
+            bottom + 1 != state.labelRows || columns != state.labelColumns ||
+            r.statusRowClears != state.labelClears) {
             state.labelContext = context;
+            state.labelClears = r.statusRowClears;
             state.labelRows = bottom + 1;
             state.labelColumns = columns;
             state.labelTopLine = r.topLine;

@@ -75,6 +75,7 @@ struct State {
     long labelLineCount;
     int labelRows; // the screen size then: a resize repaints the bottom row
     int labelColumns;
+    uint32_t labelClears; // the redraw's status-row clears when the label was drawn
 };
 
 extern State state;

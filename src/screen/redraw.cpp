@@ -48,6 +48,14 @@ bool directVideo() {
     return options::state.pcbios != 0;
 }
 
+// Clears the status row (what the mode label and the ruler stand on); the key reader redraws
+// the label when the count has moved.
+void clearStatusRow(int row) {
+    terminal::moveTo(row, 0);
+    terminal::clearToEndOfLine();
+    state.statusRowClears++;
+}
+
 bool charattrOn() {
 #ifndef TAMZO_REDUCED
     return options::state.charattr != 0;
@@ -365,12 +373,10 @@ void repaintChanges(LineNumber cursorLine) {
             terminal::moveTo(firstRow, 0);
             for (int n = 0; n < moved; n++) terminal::insertLine();
             // The last text row was pushed onto the status row.
-            terminal::moveTo(lastRow + 1, 0);
-            terminal::clearToEndOfLine();
+            clearStatusRow(lastRow + 1);
             mark(firstRow, r.newLast - top);
         } else if (delta < 0) {
-            terminal::moveTo(lastRow + 1, 0);
-            terminal::clearToEndOfLine();
+            clearStatusRow(lastRow + 1);
             terminal::moveTo(firstRow, 0);
             for (int n = 0; n < moved; n++) terminal::deleteLine();
             mark(firstRow, r.newLast - top);
@@ -408,8 +414,7 @@ void prepareRepaint() {
     if (state.topLine < 1 || state.topLine > count) {
         state.topLine = 1;
     } else {
-        terminal::moveTo(screenRows() - 1, 0);
-        terminal::clearToEndOfLine();
+        clearStatusRow(screenRows() - 1);
     }
     state.repaintAll = true;
     state.needed = true;
@@ -458,8 +463,7 @@ void moveWindow(LineNumber line) {
             paintLine(redrawing::lineSource(state.topLine), state.topLine, false);
         }
         // The row pushed onto the status row is not text.
-        terminal::moveTo(rows - 1, 0);
-        terminal::clearToEndOfLine();
+        clearStatusRow(rows - 1);
         return;
     }
     if (line > bottom && line - bottom < rows) {
@@ -467,8 +471,7 @@ void moveWindow(LineNumber line) {
             state.topLine = line - lastRow;
             return;
         }
-        terminal::moveTo(rows - 1, 0);
-        terminal::clearToEndOfLine();
+        clearStatusRow(rows - 1);
         while (state.topLine + lastRow < line) {
             state.topLine++;
             LineNumber shown = state.topLine + lastRow;

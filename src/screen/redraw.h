@@ -44,7 +44,8 @@ struct State {
     LineNumber cachedLine; // 0 = no image
     std::array<char, MaxWidth> image;
     uint32_t seenCounter;
-    Position columnPosition; // column cache: 0 = empty
+    uint32_t statusRowClears; // times the redraw cleared the status row
+    Position columnPosition;  // column cache: 0 = empty
     int columnValue;
     const char* columnText;
 #ifndef TAMZO_REDUCED

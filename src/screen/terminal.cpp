@@ -550,7 +550,8 @@ void leaveScreenState() {
     terminal::sendCapability(state.caps.ke);
     if (options::state.pcbios) {
         console::setLeavingAttribute();
-    } else if (state.caps.up && std::strcmp(state.caps.up, "\033[A") == 0) {
+    } else if (state.caps.up && std::strcmp(state.caps.up, "\033[A") == 0 &&
+               console::outputIsTerminal()) {
         terminal::sendCapability("\033[37;40m\033[m");
         terminal::sendCapability(state.caps.ce);
     }

@@ -93,6 +93,19 @@ TEST_P(Screen, ModeLabelsAndRulerOnTheBottomRow) {
     EXPECT_EQ(session->waitExit().code, 0);
 }
 
+// A complete repaint clears the bottom row; the label comes back with it.
+TEST_P(Screen, ModeLabelSurvivesARepaint) {
+    start(numbered(30));
+    type(":set showmode\r");
+    ASSERT_EQ(at(24, 70, 7), "Command") << session->screenText();
+    for (const char* keys : {"\x0c", ":set number\r", ":set nonumber\r", ":set ts=4\r"}) {
+        type(keys);
+        EXPECT_EQ(at(24, 70, 7), "Command") << keys << ":\n" << session->screenText();
+    }
+    type(":q\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+}
+
 // The screen is repainted for the new size as soon as the terminal changes size, without a key.
 TEST_P(Screen, ResizeRepaintsAtOnce) {
     start(numbered(60));
