@@ -112,8 +112,10 @@ const char* wordBeforeCursor(const Entry& e, int& length) {
 
 void typeOrdinary(Entry& e, int key) {
     char text[2] = {static_cast<char>(key), '\0'};
+    // A character the text store refuses (the line is full) is dropped: the cursor stays.
     if (e.cursor >= e.end && e.mode == Inserting) {
         insertText(e.cursor, text);
+        if (textstore::lines.refused) return;
         e.cursor++;
         e.end = e.cursor;
         return;
@@ -128,6 +130,7 @@ void typeOrdinary(Entry& e, int key) {
                 digraph_lookup(static_cast<unsigned char>(line[columnOf(e.cursor)]), key));
         changeText(e.cursor, e.cursor + 1, text);
     }
+    if (textstore::lines.refused) return;
     e.cursor++;
     if (e.end < e.cursor) e.end = e.cursor;
 }
@@ -202,6 +205,7 @@ void lineBreak(Entry& e) {
         if (lineOf(e.start) == line && e.start > from) e.start = from;
     }
     placeText(e, work.data());
+    if (textstore::lines.refused) return; // no new line: the cursor stays where it was
     e.cursor = makePosition(line + 1, indent);
     e.end = e.cursor;
 }
@@ -230,6 +234,7 @@ void putBack(Entry& e, bool dotBuffer) {
 
 void literalNext(Entry& e) {
     placeText(e, "^");
+    if (textstore::lines.refused) return; // the line is full: nothing to type over
     redraw(e.cursor, true);
     int key = getKey(0);
     if (key == '\n') key = '\r';

@@ -61,6 +61,10 @@ TEST_P(Typing, WritesTheExpectedText) {
     EXPECT_EQ(e.written(), c.expected) << c.name;
 }
 
+// A line as long as a line may be, then a short one.
+const std::string fullLine = std::string(2046, 'x') + "\nnext\n";
+const std::string fullLineThenZ = std::string(2046, 'x') + "\nnextZ\n";
+
 const TypingCase typingCases[] = {
     {"insert", "abc\n", "", "iXY\x1b", "XYabc\n"},
     {"append", "abc\n", "", "aXY\x1b", "aXYbc\n"},
@@ -114,6 +118,8 @@ const TypingCase typingCases[] = {
     {"digraph", "\n", "set digraph", "ia\b`\x1b", "\x85\n"},
     {"abbreviation", "\n", "ab tz Tamzo", "itz is\x1b", "Tamzo is\n"},
     {"undoWholeEntry", "abc\n", "", "Axyz\x1bu", "abc\n"},
+    // What the full line refuses is dropped; nothing lands in the next line.
+    {"fullLineDropsTyping", fullLine.c_str(), "", "Aab\x1b\x1bjAZ\x1b", fullLineThenZ.c_str()},
 };
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<TypingCase, bool>>& info) {
