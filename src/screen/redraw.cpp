@@ -475,16 +475,17 @@ void moveWindow(LineNumber line) {
         while (state.topLine + lastRow < line) {
             state.topLine++;
             LineNumber shown = state.topLine + lastRow;
-            // The newline on the status row scrolls the text up by one row; a filled row on a
-            // terminal with automatic margins has scrolled already.
+            // The newline on the status row scrolls the text up by one row; a filled row has
+            // scrolled already (the console wraps at once, and so does a terminal with
+            // automatic margins), and paintLine then leaves the newline out.
             if (shown > textstore::blocks.lineCount) {
                 putChar('~');
                 putChar('\n');
             } else if (shown < state.regionFirst || shown > state.regionLast) {
                 putChar('@');
                 putChar('\n');
-            } else if (!paintLine(redrawing::lineSource(shown), shown, false) && directVideo()) {
-                putChar('\n');
+            } else {
+                paintLine(redrawing::lineSource(shown), shown, false);
             }
             if (shown == state.cachedLine) state.cachedLine = 0;
         }

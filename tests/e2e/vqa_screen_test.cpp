@@ -93,6 +93,30 @@ TEST_P(Screen, ModeLabelsAndRulerOnTheBottomRow) {
     EXPECT_EQ(session->waitExit().code, 0);
 }
 
+// Lines as wide as the screen: scrolling down shows each line once, one row per line. (The
+// capability path is left out: the built-in "ansi" entry says the terminal wraps at once,
+// which the emulator the tests read back through does not.)
+TEST_P(Screen, ScrollingOverLinesThatFillTheRow) {
+    if (std::string(GetParam().term) != "xterm") GTEST_SKIP() << "console path only";
+    std::string text;
+    auto wide = [](int n) {
+        std::string line = "line " + std::to_string(n) + " ";
+        line.resize(80, 'x');
+        return line;
+    };
+    for (int i = 1; i <= 60; i++) text += wide(i) + "\r\n";
+    start(text);
+    type("24Gj");
+    EXPECT_EQ(session->row(0), wide(2)) << session->screenText();
+    EXPECT_EQ(session->row(23), wide(25)) << session->screenText();
+    EXPECT_EQ(session->cursorRow(), 23);
+    type("1G40G");
+    for (int r = 0; r < 24; r++) EXPECT_EQ(session->row(r), wide(17 + r)) << session->screenText();
+    type("x:wq\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+    EXPECT_NE(e2e::readFile(folder.path + "/text.txt").find("\r\nine 40 x"), std::string::npos);
+}
+
 // A complete repaint clears the bottom row; the label comes back with it.
 TEST_P(Screen, ModeLabelSurvivesARepaint) {
     start(numbered(30));
