@@ -38,8 +38,22 @@ struct Reader {
     int row;
 };
 
+// Where a column of the line shows on the bottom row. A line longer than the row goes on
+// from the row's start; the last column is never written, since a character there would
+// wrap the bottom row and scroll the whole screen.
+int echoColumn(int column) {
+    int width = screenColumns() - 1;
+    return width > 0 ? column % width : 0;
+}
+
 void moveBack(const Reader& r) {
-    if (r.echo) terminal::moveTo(r.row, r.column % screenColumns());
+    if (r.echo) terminal::moveTo(r.row, echoColumn(r.column));
+}
+
+// Echoes one character of the line that stands at column.
+void putEchoed(const Reader& r, int column, int c) {
+    if (column > 0 && echoColumn(column) == 0) terminal::moveTo(r.row, 0);
+    putChar(c);
 }
 
 // Shows a stored key and returns the width it took.
@@ -49,16 +63,16 @@ int showKey(Reader& r, int key, bool quoted) {
         int tabstop = options::state.tabstop.value > 0 ? options::state.tabstop.value : 8;
         width = tabstop - r.column % tabstop;
         if (r.echo)
-            for (int i = 0; i < width; i++) putChar(' ');
+            for (int i = 0; i < width; i++) putEchoed(r, r.column + i, ' ');
     } else if (key < 32 || key == Delete) {
         width = 2;
         if (r.echo) {
-            putChar('^');
-            putChar(key == Delete ? '?' : key + 64);
+            putEchoed(r, r.column, '^');
+            putEchoed(r, r.column + 1, key == Delete ? '?' : key + 64);
         }
     } else {
         width = 1;
-        if (r.echo) putChar(key);
+        if (r.echo) putEchoed(r, r.column, key);
     }
     return width;
 }
@@ -96,7 +110,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
         if (quoted) {
             // The caret shown for ^V gives way to the key.
             if (r.echo) {
-                putChar(' ');
+                putEchoed(r, r.column, ' ');
                 moveBack(r);
             }
             if (key != '\n') { // a quoted carriage return is kept: it splits a replacement
@@ -138,7 +152,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
             return r.count;
         case CtrlV:
             if (r.echo) {
-                putChar('^');
+                putEchoed(r, r.column, '^');
                 moveBack(r);
             }
             quoted = true;

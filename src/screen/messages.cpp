@@ -62,9 +62,13 @@ int showPending() {
     if (!state.pending) return 0;
     terminal::moveTo(screenRows() - 1, 0);
     if (state.text[0] != '\0') {
+        // " text " stops short of the last column: a character there would wrap the bottom
+        // row and scroll the whole screen. A longer message is cut.
+        int room = screenColumns() - 3;
         terminal::standoutOn();
         putChar(' ');
-        putString(state.text.data());
+        for (int i = 0; state.text[static_cast<size_t>(i)] != '\0' && i < room; i++)
+            putChar(static_cast<unsigned char>(state.text[static_cast<size_t>(i)]));
         putChar(' ');
         terminal::standoutOff();
     }

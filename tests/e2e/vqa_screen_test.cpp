@@ -117,6 +117,21 @@ TEST_P(Screen, ScrollingOverLinesThatFillTheRow) {
     EXPECT_NE(e2e::readFile(folder.path + "/text.txt").find("\r\nine 40 x"), std::string::npos);
 }
 
+// A command line or a message wider than the screen stays on the bottom row: the text rows
+// still show the lines they showed.
+TEST_P(Screen, LongBottomRowTextDoesNotScrollTheScreen) {
+    start(numbered(40));
+    type(":set " + std::string(100, 'q') + "\r");
+    EXPECT_EQ(session->row(0), lineOf(1)) << session->screenText();
+    EXPECT_EQ(session->row(23), lineOf(24)) << session->screenText();
+    type(":s/line/" + std::string(90, 'L') + "/\r");
+    EXPECT_EQ(session->row(0), std::string(80, 'L')) << session->screenText();
+    EXPECT_EQ(session->row(1), lineOf(2)) << session->screenText();
+    EXPECT_EQ(session->row(23), lineOf(24)) << session->screenText();
+    type("j:q!\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+}
+
 // A complete repaint clears the bottom row; the label comes back with it.
 TEST_P(Screen, ModeLabelSurvivesARepaint) {
     start(numbered(30));
