@@ -650,6 +650,11 @@ int cursorColumn() {
     return state.column;
 }
 
+void forgetTerminal() {
+    ensureStarted();
+    state.shownStale = true;
+}
+
 void clearScreen() {
     ensureStarted();
     std::fill(state.grid.begin(), state.grid.end(), blankCell());

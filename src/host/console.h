@@ -69,6 +69,9 @@ void moveTo(int row, int column);
 int cursorRow();
 int cursorColumn();
 void clearScreen(); // and home the cursor
+// Something outside the editor may have written on the terminal: the next output repaints
+// every cell instead of only those the editor changed.
+void forgetTerminal();
 void clearToEndOfLine();
 void clearToEndOfScreen();
 void insertLine(); // at the cursor row: rows below move down

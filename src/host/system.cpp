@@ -193,6 +193,8 @@ int openCommandOutput(const char* command, int inputHandle) {
     }
     dup2(capture, 1);
     s.commandStatus = runShellCommand(command);
+    // What the command wrote on its standard error went over the screen.
+    if (isatty(STDERR_FILENO)) console::forgetTerminal();
     dup2(savedInput, 0);
     dup2(savedOutput, 1);
     close(savedInput);

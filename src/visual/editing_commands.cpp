@@ -236,6 +236,9 @@ Position showFileStatus() {
 }
 
 Position redrawScreen() {
+    // The key for a screen that something else wrote on: the terminal is painted anew, not
+    // only what the editor thinks has changed.
+    console::forgetTerminal();
     redraw(0);
     return cursor;
 }

@@ -132,6 +132,19 @@ TEST_P(Screen, LongBottomRowTextDoesNotScrollTheScreen) {
     EXPECT_EQ(session->waitExit().code, 0);
 }
 
+// A filter's error output lands on the screen; the screen is painted anew afterwards.
+TEST_P(Screen, FilterErrorsDoNotLeaveTheScreenOff) {
+    if (std::string(GetParam().term) != "xterm") GTEST_SKIP() << "console path only";
+    start("keep me\r\nline2\r\nline3\r\n");
+    type("!!sh -c 'echo oops >&2; tr a-z A-Z'\r");
+    EXPECT_EQ(session->row(0), "KEEP ME") << session->screenText();
+    EXPECT_EQ(session->row(1), "line2") << session->screenText();
+    EXPECT_EQ(session->row(2), "line3") << session->screenText();
+    EXPECT_EQ(session->cursorRow(), 0);
+    type(":q!\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+}
+
 // A complete repaint clears the bottom row; the label comes back with it.
 TEST_P(Screen, ModeLabelSurvivesARepaint) {
     start(numbered(30));
