@@ -1,5 +1,7 @@
 // Start-up values from the environment, and the parser of `set` arguments.
 #include "options/options.h"
+
+#include "control/editor_mode.h"
 #include "screen/charclass.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
@@ -215,6 +217,7 @@ void initOptions() {
 
 void setOptions(char* text) {
     state.window.value = static_cast<uint8_t>(state.lines.value - 1);
+    const int rowsBefore = screenRows(), columnsBefore = screenColumns();
 
     char* p = text;
     char *name, *value;
@@ -227,7 +230,15 @@ void setOptions(char* text) {
     }
     if (state.readonly) textstore::blocks.textFlags |= ReadOnly;
     charclass::rebuild(state.flipcase.data());
+    // A new size: the screen is cleared while it still has the old size, so that nothing of
+    // the old picture stays outside the new one, then painted for the new size (the repaint
+    // of a Redraw option came before the change).
+    bool onScreen = EditorMode == Visual || EditorMode == VisualColon;
+    bool resized =
+        onScreen && (state.lines.value != rowsBefore || state.columns.value != columnsBefore);
+    if (resized) terminal::clearScreen();
     setScreenSize(state.lines.value, state.columns.value);
+    if (resized) redraw(0);
 }
 
 bool setTextNamesOption(const char* text, bool (*test)(int row), char* found, int size) {

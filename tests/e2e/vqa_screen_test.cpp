@@ -145,6 +145,20 @@ TEST_P(Screen, FilterErrorsDoNotLeaveTheScreenOff) {
     EXPECT_EQ(session->waitExit().code, 0);
 }
 
+// A smaller size set with "lines" or "columns" leaves nothing of the old picture outside it.
+TEST_P(Screen, SmallerSizeSetByOptionsClearsTheRest) {
+    start(numbered(40));
+    type(":set lines=10\r");
+    for (int r = 0; r < 9; r++) EXPECT_EQ(session->row(r), lineOf(r + 1)) << session->screenText();
+    for (int r = 10; r < 25; r++) EXPECT_EQ(session->row(r), "") << session->screenText();
+    EXPECT_EQ(session->row(9).find("line"), std::string::npos) << session->screenText();
+    type("5G:set co=40\r");
+    for (int r = 0; r < 9; r++)
+        EXPECT_EQ(session->row(r), lineOf(r + 1).substr(0, 40)) << session->screenText();
+    type(":q\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+}
+
 // A complete repaint clears the bottom row; the label comes back with it.
 TEST_P(Screen, ModeLabelSurvivesARepaint) {
     start(numbered(30));
