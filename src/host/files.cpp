@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -30,6 +31,9 @@ struct FileServices {
     std::array<TextReader, OpenTextFiles> readers;
     bool failureRead = false; // TAMZO_FAIL_WRITE_AFTER looked at
     long failAfter = -1;      // bytes user writes may still put out; -1 = no limit
+    // The transient files that exist now, by kind; a name counts only while its flag is set.
+    std::array<std::array<char, 2048>, host::TransientFileKinds> transientNames{};
+    std::array<volatile std::sig_atomic_t, host::TransientFileKinds> transientNoted{};
 };
 
 FileServices services;
@@ -347,6 +351,23 @@ bool besideName(const char* name, char* out, int size, unsigned attempt) {
 }
 } // namespace
 
+void noteTransientFile(TransientFile kind, const char* name) {
+    FileServices& s = services;
+    // The flag is down while the name changes, so the hand-off never sees half a name.
+    s.transientNoted[kind] = 0;
+    if (!name || !*name) return;
+    size_t length = std::strlen(name);
+    if (length + 1 > s.transientNames[kind].size()) return;
+    std::memcpy(s.transientNames[kind].data(), name, length + 1);
+    s.transientNoted[kind] = 1;
+}
+
+void deleteTransientFiles() {
+    FileServices& s = services;
+    for (int kind = 0; kind < TransientFileKinds; ++kind)
+        if (s.transientNoted[kind]) unlink(s.transientNames[kind].data());
+}
+
 bool openReplacement(const char* name, Replacement& r) {
     r.handle = -1;
     r.beside[0] = '\0';
@@ -363,6 +384,7 @@ bool openReplacement(const char* name, Replacement& r) {
             if (r.handle < 0 && errno != EEXIST) break;
         }
         if (r.handle < 0) r.inPlace = true;
+        if (r.handle >= 0) noteTransientFile(ReplacementCopy, r.beside.data());
     }
     if (r.inPlace) r.handle = createUserFile(name);
     return r.handle >= 0;
@@ -379,6 +401,8 @@ bool finishReplacement(const char* name, Replacement& r, bool written) {
         ok = syncHandle(r.handle);
     }
     ok = closeUserFile(r.handle) && ok;
+    // From here the copy either takes the name or goes: the hand-off must not delete it.
+    noteTransientFile(ReplacementCopy, nullptr);
     if (ok) ok = renameFile(r.beside.data(), name);
     if (!ok) removeFile(r.beside.data());
     return ok;

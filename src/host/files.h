@@ -90,6 +90,15 @@ bool folderOfName(const char* name, char* out, int size);
 // it, which takes the name only once it is written and synced. Where a rename would change what
 // the name is (a symbolic link, a file of several links, a device or a pipe, a folder that takes
 // no new files) the file itself is rewritten in place.
+// Files that live only while an operation runs: the new copy written beside a file, a
+// command's captured output and a filter's input.
+enum TransientFile : int { ReplacementCopy, CommandCapture, FilterInput, TransientFileKinds };
+// Notes the transient file of a kind while it exists (null or "" when it is gone), so that the
+// crash hand-off deletes it too. A name too long to note is not noted.
+void noteTransientFile(TransientFile kind, const char* name);
+// Async-signal-safe: deletes the transient files noted now.
+void deleteTransientFiles();
+
 struct Replacement {
     int handle; // write the text here (text mode)
     bool inPlace;

@@ -1,6 +1,7 @@
 #include "host/system.h"
 
 #include "host/console.h"
+#include "host/files.h"
 #include "host/signals.h"
 #include "options/options.h"
 
@@ -177,12 +178,14 @@ int openCommandOutput(const char* command, int inputHandle) {
         name[0] = '\0';
         return -1;
     }
+    host::noteTransientFile(host::CommandCapture, name);
     int savedInput = dup(0);
     int savedOutput = dup(1);
     if (savedInput < 0 || savedOutput < 0) {
         if (savedInput >= 0) close(savedInput);
         if (savedOutput >= 0) close(savedOutput);
         close(capture);
+        host::noteTransientFile(host::CommandCapture, nullptr);
         unlink(name);
         name[0] = '\0';
         return -1;
@@ -210,6 +213,7 @@ int lastCommandStatus() {
 int closeCommandOutput(int handle) {
     host::SystemState& s = host::services;
     if (handle >= 0) close(handle);
+    host::noteTransientFile(host::CommandCapture, nullptr);
     if (s.captureName[0] != '\0') unlink(s.captureName.data());
     s.captureName[0] = '\0';
     return s.commandStatus;

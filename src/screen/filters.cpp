@@ -93,7 +93,10 @@ int createFilterInput() {
             seed = seed / (sizeof letters - 1) + attempts * 7919UL + static_cast<unsigned>(i);
         }
         int handle = host::createBinaryFileExclusive(name);
-        if (handle >= 0) return handle;
+        if (handle >= 0) {
+            host::noteTransientFile(host::FilterInput, name);
+            return handle;
+        }
         if (errno != EEXIST) break;
     }
     name[0] = '\0';
@@ -101,6 +104,7 @@ int createFilterInput() {
 }
 
 void removeFilterInput() {
+    host::noteTransientFile(host::FilterInput, nullptr);
     if (state.inputName[0]) host::removeFile(state.inputName.data());
     state.inputName[0] = '\0';
 }

@@ -197,5 +197,7 @@ void onFatalSignal(int signalNumber) {
     // name. The current file's own name always gives its stem, prepared or not.
     if (blocks.tempName[0] != '\0') rememberStem(blocks.tempName.data());
     deleteTemporaryFiles(keepTempFile ? blocks.tempName.data() : nullptr);
+    // A copy being written beside a file, a command's output, a filter's input.
+    host::deleteTransientFiles();
     exitImmediately(signalNumber);
 }

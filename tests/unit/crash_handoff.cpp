@@ -1,6 +1,7 @@
 // The crash hand-off: each fatal signal runs the preserve helper with its reason and the
 // temporary file's name, deletes the run's temporary files and exits with the signal number.
 // Every case runs in a child process that really receives the signal.
+#include "host/files.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
@@ -196,6 +197,26 @@ TEST_F(CrashHandoff, TextThatIsNotWholeIsKeptNotPreserved) {
         EXPECT_FALSE(exists(tempName(1)));
         unlink(tempName(2).c_str());
     }
+}
+
+TEST_F(CrashHandoff, TransientFilesOfTheMomentGoToo) {
+    // A copy being written beside a file and a filter's input exist at the moment of the
+    // signal; a capture file that was noted and forgotten again is not the hand-off's.
+    std::string copy = base + "/.tmz_w1_1", input = folder + "/soABCDEF",
+                capture = folder + "/siABCDEF";
+    for (const std::string& name : {copy, input, capture}) writeFile(name, "text\n");
+    makeTempFiles(1, false);
+    host::noteTransientFile(host::ReplacementCopy, copy.c_str());
+    host::noteTransientFile(host::FilterInput, input.c_str());
+    host::noteTransientFile(host::CommandCapture, capture.c_str());
+    host::noteTransientFile(host::CommandCapture, nullptr);
+    Outcome outcome = crashChild(SIGTERM, 0);
+    host::noteTransientFile(host::ReplacementCopy, nullptr);
+    host::noteTransientFile(host::FilterInput, nullptr);
+    EXPECT_EQ(outcome.exitStatus, SIGTERM);
+    EXPECT_FALSE(exists(copy));
+    EXPECT_FALSE(exists(input));
+    EXPECT_TRUE(exists(capture));
 }
 
 TEST_F(CrashHandoff, NoTextLoadedRunsNothing) {
