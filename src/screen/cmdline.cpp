@@ -77,11 +77,47 @@ int showKey(Reader& r, int key, bool quoted) {
     return width;
 }
 
+// The line being read, while it is read: a resize repaints the screen under it.
+Reader* reading = nullptr;
+int readingPrompt = 0;
+
+// Shows the prompt and the line read so far again, on the bottom row of the screen's size now.
+void showLineAgain() {
+    Reader& r = *reading;
+    if (!r.echo) return;
+    r.row = screenRows() - 1;
+    terminal::moveTo(r.row, 0);
+    Reader shown = r;
+    shown.column = 0;
+    if (readingPrompt) {
+        putChar(readingPrompt);
+        shown.column = 1;
+    }
+    for (int i = 0; i < r.count; i++)
+        shown.column += showKey(shown, static_cast<unsigned char>(r.buffer[i]), false);
+    terminal::clearToEndOfLine();
+    moveBack(r);
+}
+
+// Makes the line known to the key reader for as long as it is read.
+struct ReadingLine {
+    ReadingLine(Reader& r, int prompt) {
+        reading = &r;
+        readingPrompt = prompt;
+        keys::state.afterWake = showLineAgain;
+    }
+    ~ReadingLine() {
+        reading = nullptr;
+        keys::state.afterWake = nullptr;
+    }
+};
+
 } // namespace
 
 int readCommandLine(int prompt, char* buffer, int size) {
     if (!buffer || size <= 0) return -1;
     Reader r{buffer, size, 0, 0, cmdline::echoKeys(), screenRows() - 1};
+    ReadingLine registered(r, prompt);
     // Screen width of each character entered, for the backspace.
     std::array<uint8_t, 2048> widths{};
     const int capacity =

@@ -19,10 +19,10 @@
 
 namespace keys {
 
-State state = {{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0, 0};
+State state = {{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0, 0, nullptr};
 
 void resetForTests() {
-    state = State{{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0, 0};
+    state = State{{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0, 0, nullptr};
 }
 
 } // namespace keys
@@ -249,6 +249,7 @@ int getKey(int context, const char* word, int wordLength) {
             checkInterrupt();
             // Woken without a key (the terminal was resized): repaint for the new size.
             prepareForWait(context);
+            if (state.afterWake) state.afterWake();
         }
     }
     applyMaps(context);

@@ -76,6 +76,9 @@ struct State {
     int labelRows; // the screen size then: a resize repaints the bottom row
     int labelColumns;
     uint32_t labelClears; // the redraw's status-row clears when the label was drawn
+    // Called when a wait for keys woke without one (the terminal was resized and repainted):
+    // the command-line reader shows its line again. Null when nothing is being read.
+    void (*afterWake)();
 };
 
 extern State state;

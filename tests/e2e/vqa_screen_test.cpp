@@ -199,6 +199,20 @@ TEST_P(Screen, ResizeRepaintsAtOnce) {
     EXPECT_NE(file.find("\r\nine 36 with"), std::string::npos);
 }
 
+TEST_P(Screen, ResizeWhileACommandLineIsTyped) {
+    start(numbered(60));
+    type(":s/line/LINE");
+    session->resize(15, 60);
+    session->settle();
+    EXPECT_EQ(session->row(14), ":s/line/LINE") << session->screenText();
+    EXPECT_EQ(session->cursorRow(), 14);
+    EXPECT_EQ(session->cursorColumn(), 12);
+    type("/\r:wq\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+    std::string file = e2e::readFile(folder.path + "/text.txt");
+    EXPECT_EQ(file.rfind("LINE 1 with", 0), 0u) << file.substr(0, 80);
+}
+
 TEST_P(Screen, ResizeDuringTextEntry) {
     start(numbered(60));
     type(":set showmode\r");
