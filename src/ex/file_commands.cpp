@@ -100,10 +100,7 @@ void leave(int code, int bang) {
 
 // Writes the lines of a part of the text, in the text mode of the user's files.
 void writeLines(LineNumber first, LineNumber last, const char* argument, int bang) {
-    if (textstore::blocks.damaged) {
-        showMessage("Part of the text was lost in the tmp file -- NOT WRITTEN");
-        return;
-    }
+    if (refuseDamagedText()) return;
     bool append = argument[0] == '>' && argument[1] == '>';
     const char* name = append ? argument + 2 : argument;
     if (!append && !bang && host::fileExists(name)) {

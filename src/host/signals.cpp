@@ -8,6 +8,15 @@ namespace {
 
 constexpr int FatalSignals[] = {SIGILL, SIGSEGV, SIGTERM, SIGUSR1, SIGUSR2, SIGHUP};
 
+// SIGPIPE and SIGXFSZ, which a failed write raises, get the action. Async-signal-safe.
+void setWriteFailureSignals(void (*action)(int)) {
+    struct sigaction disposition {};
+    disposition.sa_handler = action;
+    sigemptyset(&disposition.sa_mask);
+    sigaction(SIGPIPE, &disposition, nullptr);
+    sigaction(SIGXFSZ, &disposition, nullptr);
+}
+
 extern "C" void onInterruptSignal(int) {
     interruptPending = 1;
 }
@@ -54,17 +63,9 @@ void routeFatalSignals(void (*handler)(int signalNumber)) {
 }
 
 void ignoreWriteFailureSignals() {
-    struct sigaction action {};
-    action.sa_handler = SIG_IGN;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGPIPE, &action, nullptr);
-    sigaction(SIGXFSZ, &action, nullptr);
+    setWriteFailureSignals(SIG_IGN);
 }
 
 void restoreSignalsForCommand() {
-    struct sigaction action {};
-    action.sa_handler = SIG_DFL;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGPIPE, &action, nullptr);
-    sigaction(SIGXFSZ, &action, nullptr);
+    setWriteFailureSignals(SIG_DFL);
 }

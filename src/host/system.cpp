@@ -75,6 +75,16 @@ const char* searchPath() {
     _exit(127);
 }
 
+// In the command's process: the signals as a program expects them (none blocked, none the
+// editor ignores), then the shell. Async-signal-safe.
+[[noreturn]] void startCommand(const char* program, const char* command) {
+    restoreSignalsForCommand();
+    sigset_t none;
+    sigemptyset(&none);
+    sigprocmask(SIG_SETMASK, &none, nullptr);
+    execShell(program, command);
+}
+
 bool isExecutableFile(const char* path) {
     struct stat info;
     return stat(path, &info) == 0 && S_ISREG(info.st_mode) && access(path, X_OK) == 0;
@@ -137,11 +147,7 @@ int runShellCommand(const char* command) {
     if (child == 0) {
         // The command gets the break key as the user's; the editor's own handler is not its.
         signal(SIGINT, SIG_DFL);
-        restoreSignalsForCommand();
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        execShell(program, command);
+        startCommand(program, command);
     }
     return waitForCommand(child);
 }
@@ -158,13 +164,7 @@ int runShellCommandFromHandler(const char* command) {
     pid_t child = fork();
 #endif
     if (child < 0) return -1;
-    if (child == 0) {
-        restoreSignalsForCommand();
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        execShell(program, command);
-    }
+    if (child == 0) startCommand(program, command);
     return waitForCommand(child);
 }
 

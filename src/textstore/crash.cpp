@@ -177,18 +177,18 @@ void onFatalSignal(int signalNumber) {
     if (blocks.tempNumber > 0 && blocks.tempHandle >= 0) {
         host::closeHandle(blocks.tempHandle);
         blocks.tempHandle = -1;
-        if (files.partialLoad || blocks.damaged) {
-            // Not the whole text: a preserved copy would be written back over the whole file.
-            keepTempFile = true;
-            writeStandardError(
-                "Tamzo: the text is not whole, so it is not preserved; it stays in ");
-            writeStandardError(blocks.tempName.data());
-            writeStandardError("\n");
-        } else if ((buildCommand(reason) ? runShellCommandFromHandler(crash.command.data()) : -1) !=
-                   0) {
+        // A text that is not whole is not handed off: its preserved copy would be written
+        // back over the whole file. Otherwise the helper must take its copy.
+        const char* kept = nullptr;
+        if (files.partialLoad || blocks.damaged)
+            kept = "Tamzo: the text is not whole, so it is not preserved; it stays in ";
+        else if ((buildCommand(reason) ? runShellCommandFromHandler(crash.command.data()) : -1) !=
+                 0)
+            kept = "Tamzo: the text could not be preserved; it stays in ";
+        if (kept) {
             // The text is still in the temporary file: keep it and tell where it is.
             keepTempFile = true;
-            writeStandardError("Tamzo: the text could not be preserved; it stays in ");
+            writeStandardError(kept);
             writeStandardError(blocks.tempName.data());
             writeStandardError("\n");
         }

@@ -280,6 +280,12 @@ bool isPartialSource(const char* name) {
 
 } // namespace
 
+bool refuseDamagedText() {
+    if (!blocks.damaged) return false;
+    showMessage("Part of the text was lost in the tmp file -- NOT WRITTEN");
+    return true;
+}
+
 bool writeText(const char* name, bool bang) {
     if (!name || !name[0]) name = files.currentName.data();
     if (!name[0]) {
@@ -294,10 +300,7 @@ bool writeText(const char* name, bool bang) {
         showMessage("\"%s\" [READONLY] -- NOT WRITTEN", wanted);
         return false;
     }
-    if (blocks.damaged) {
-        showMessage("Part of the text was lost in the tmp file -- NOT WRITTEN");
-        return false;
-    }
+    if (refuseDamagedText()) return false;
     long bytes = 0;
     WriteOutcome outcome;
     const char* target = wanted;

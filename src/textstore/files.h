@@ -25,6 +25,9 @@ extern FileState files;
 
 int loadText(const char* name);
 bool writeText(const char* name, bool bang);
+// True, with the message shown, when the text lost a block in the temporary file: such a
+// text is written nowhere.
+bool refuseDamagedText();
 bool abandonText(bool bang);
 bool endText(bool bang);
 // Runs the modelines among the lines first..last when the `modelines` option is on.

@@ -179,6 +179,7 @@ def run_in(binary, case_path, sections, scratch):
     env.update({"HOME": work, "TMP": temp, "TEMP": temp, "TMPDIR": temp})
     expected_exit = 0
     file_size_limit = None
+    made = {}  # the bytes each "=== file" section put there, by name
     keep_temp = False
     binary_name = binary
 
@@ -190,8 +191,9 @@ def run_in(binary, case_path, sections, scratch):
                 raise CaseError("line %d: file needs a name" % s.lineno)
             path = safe_name(work, s.words[0])
             os.makedirs(os.path.dirname(path), exist_ok=True)
+            made[s.words[0]] = s.body()
             with open(path, "wb") as f:
-                f.write(s.body())
+                f.write(made[s.words[0]])
         elif s.kind == "mkdir":
             for name in s.words:
                 os.makedirs(safe_name(work, name), exist_ok=True)
@@ -295,7 +297,12 @@ def run_in(binary, case_path, sections, scratch):
                 continue
             with open(path, "rb") as f:
                 got = f.read()
-            want = s.body()
+            if s.has("unchanged"):
+                if s.words[0] not in made:
+                    raise CaseError("line %d: no file section makes %s" % (s.lineno, s.words[0]))
+                want = made[s.words[0]]
+            else:
+                want = s.body()
             if got != want:
                 failures.append("file %s differs:\n%s" % (s.words[0], diff(want, got, s.words[0])))
 

@@ -21,6 +21,16 @@ template <size_t N> void setString(std::array<char, N>& option, const char* text
     std::snprintf(option.data(), option.size(), "%s", text);
 }
 
+// The first line of a file a command wrote ("" when there is none).
+std::string firstLineOf(const std::string& path) {
+    char line[256] = {};
+    if (FILE* in = std::fopen(path.c_str(), "r")) {
+        if (!std::fgets(line, sizeof line, in)) line[0] = '\0';
+        std::fclose(in);
+    }
+    return line;
+}
+
 // A fresh folder for the test's files, removed afterwards.
 class HostSystem : public ::testing::Test {
   protected:
@@ -165,12 +175,7 @@ TEST_F(HostSystem, CommandFromTheHandlerRunsWithNoSignalBlocked) {
     std::string command = "grep '^SigBlk' /proc/self/status > '" + blocked + "'";
     EXPECT_EQ(runShellCommandFromHandler(command.c_str()), 0);
     sigprocmask(SIG_SETMASK, &before, nullptr);
-    FILE* in = std::fopen(blocked.c_str(), "r");
-    ASSERT_NE(in, nullptr);
-    char got[128] = {};
-    ASSERT_NE(std::fgets(got, sizeof got, in), nullptr);
-    std::fclose(in);
-    EXPECT_STREQ(got, "SigBlk:\t0000000000000000\n");
+    EXPECT_EQ(firstLineOf(blocked), "SigBlk:\t0000000000000000\n");
 }
 
 TEST_F(HostSystem, RunShellCommandUsesTheShellOption) {
@@ -184,12 +189,7 @@ TEST_F(HostSystem, RunShellCommandUsesTheShellOption) {
     ASSERT_EQ(chmod(shell.c_str(), 0755), 0);
     setString(options::state.shell, shell.c_str());
     EXPECT_EQ(runShellCommand("echo hi there"), 5);
-    FILE* in = std::fopen(log.c_str(), "r");
-    ASSERT_NE(in, nullptr);
-    char got[128] = {};
-    ASSERT_NE(std::fgets(got, sizeof got, in), nullptr);
-    std::fclose(in);
-    EXPECT_STREQ(got, "-c|echo hi there|");
+    EXPECT_EQ(firstLineOf(log), "-c|echo hi there|");
 }
 
 TEST_F(HostSystem, CommandsFindTheWriteSignalsAtTheirDefault) {
@@ -200,12 +200,9 @@ TEST_F(HostSystem, CommandsFindTheWriteSignalsAtTheirDefault) {
     std::string command = "grep '^SigIgn' /proc/self/status > '" + ignored + "'";
     for (auto run : {runShellCommand, runShellCommandFromHandler}) {
         ASSERT_EQ(run(command.c_str()), 0);
-        FILE* in = std::fopen(ignored.c_str(), "r");
-        ASSERT_NE(in, nullptr);
-        char got[128] = {};
-        ASSERT_NE(std::fgets(got, sizeof got, in), nullptr);
-        std::fclose(in);
-        unsigned long long mask = std::strtoull(got + std::strlen("SigIgn:"), nullptr, 16);
+        std::string got = firstLineOf(ignored);
+        ASSERT_EQ(got.rfind("SigIgn:", 0), 0u) << got;
+        unsigned long long mask = std::strtoull(got.c_str() + std::strlen("SigIgn:"), nullptr, 16);
         EXPECT_EQ(mask & ((1ull << 12) | (1ull << 24)), 0u) << got;
     }
     restoreSignalsForCommand();
