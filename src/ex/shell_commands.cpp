@@ -179,14 +179,19 @@ const char* parse_error_line(const char* line) {
     state.errorLine = 0;
     const char* p = line;
     while (*p && !isWordChar(*p)) p++;
+    // "/" separates the folders of a name: "src/foo.c", "./foo.c" and "/usr/x.h" are names.
     const char* start = p;
-    while (isWordChar(*p) || *p == '.') p++;
+    while (start > line && (start[-1] == '/' || start[-1] == '.')) start--;
+    while (isWordChar(*p) || *p == '.' || *p == '/') p++;
     size_t length = static_cast<size_t>(p - start);
     // A name too long for the parse results cannot be one the editor could load.
-    if (*p == '/' || length == 0 || length >= state.errorName.size()) return nullptr;
+    if (length == 0 || length >= state.errorName.size()) return nullptr;
     std::memcpy(name, start, length);
     name[length] = '\0';
-    if (std::strcmp(name + 1, "rror") == 0 || !host::fileExists(name)) {
+    // Only a file can hold the error: a first word naming a folder ("build 3: ...") or nothing
+    // at all is other output.
+    host::FileStatus status;
+    if (std::strcmp(name + 1, "rror") == 0 || !host::fileStatus(name, status) || !status.regular) {
         name[0] = '\0';
         return nullptr;
     }
@@ -213,7 +218,8 @@ const char* parse_error_line(const char* line) {
 }
 
 bool build_make_command(const char* program, const char* argument, char* out, int size) {
-    int n = std::snprintf(out, static_cast<size_t>(size), "%s %s %s%s", program, argument, ">",
+    // Compilers write their errors to the standard error: both outputs go to the list.
+    int n = std::snprintf(out, static_cast<size_t>(size), "%s %s %s%s 2>&1", program, argument, ">",
                           ErrorListFile);
     if (n < 0 || n >= size) {
         if (size > 0) out[0] = '\0';
@@ -351,10 +357,12 @@ TAMZO_EX_HANDLER(cmd_make) {
     const char* program = code == CmdCc ? options::state.cc.data() : options::state.make.data();
     static std::array<char, 2 * ExArgumentSize + 8> name;
     const char* words = argument;
-    // The default argument of cc is the current file's name: a name, never shell syntax.
+    // The default argument of cc is the current file's name: a name, never shell syntax and
+    // never an option.
     if (code == CmdCc && argument[0] &&
         std::strcmp(argument, textstore::files.currentName.data()) == 0) {
-        if (!quoteForShell(argument, name.data(), static_cast<int>(name.size()))) {
+        if (!quoteNameForShell(argument, ShellQuoting::Unquoted, name.data(),
+                               static_cast<int>(name.size()))) {
             showMessage("Command is too long");
             return;
         }

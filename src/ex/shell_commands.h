@@ -37,6 +37,7 @@ void resetForTests();
 // shellcmds::state.errorName and errorLine.
 const char* parse_error_line(const char* line);
 
-// The command the `make` and `cc` commands run: "%s %s %s%s" from the program, the argument,
-// ">" and "errlist". False, with out empty, when it does not fit.
+// The command the `make` and `cc` commands run: "%s %s %s%s 2>&1" from the program, the
+// argument, ">" and "errlist", so that the list holds the standard output and the standard
+// error. False, with out empty, when it does not fit.
 bool build_make_command(const char* program, const char* argument, char* out, int size);

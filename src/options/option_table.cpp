@@ -42,7 +42,7 @@ constexpr Values defaults() {
     v.ignorecase = 0;
     v.inputmode = 0;
     v.keytime = {2, 0, 50};
-    v.keywordprg = text<80>("ref");
+    v.keywordprg = text<80>("man");
     v.lines = {25, 2, 96};
     v.list = 0;
     v.magic = 1;

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -24,10 +25,18 @@ class ErrorLines : public ::testing::Test {
             ASSERT_NE(f, nullptr);
             std::fclose(f);
         }
+        ASSERT_EQ(mkdir("src", 0700), 0);
+        ASSERT_EQ(mkdir("build", 0700), 0);
+        std::FILE* f = std::fopen("src/foo.c", "w");
+        ASSERT_NE(f, nullptr);
+        std::fclose(f);
         shellcmds::resetForTests();
     }
     void TearDown() override {
-        for (const char* name : {"foo.c", "bar.h", "err.c", "Error", "error"}) unlink(name);
+        for (const char* name : {"foo.c", "bar.h", "err.c", "Error", "error", "src/foo.c"})
+            unlink(name);
+        rmdir("src");
+        rmdir("build");
         ASSERT_EQ(chdir("/"), 0);
         rmdir(folder.c_str());
     }
@@ -49,6 +58,11 @@ TEST_F(ErrorLines, CompilerFormats) {
         {"bar.h(3) : warning C4101: 'y' : unreferenced", "bar.h", 3, "'y' : unreferenced"},
         {"\"err.c\", line 41: syntax error", "err.c", 41, "syntax error"},
         {"  err.c 5 Error 99: bad thing", "err.c", 5, "bad thing"},
+        // Names in folders, as compilers of this host write them.
+        {"src/foo.c:12: error: expected ';'", "src/foo.c", 12, "error: expected ';'"},
+        {"src/foo.c:12:5: warning: unused", "src/foo.c", 12, "warning: unused"},
+        {"./src/foo.c:7: note", "./src/foo.c", 7, "note"},
+        {"In src/../foo.c:2: x", nullptr, 0, nullptr}, // the first word names no file
         // Nothing after the number: the message is the whole line.
         {"foo.c 8", "foo.c", 8, "foo.c 8"},
         {"foo.c(4) : error C1:", "foo.c", 4, "foo.c(4) : error C1:"},
@@ -60,9 +74,19 @@ TEST_F(ErrorLines, CompilerFormats) {
         {"foo.c(0) : error: line zero", nullptr, 0, nullptr},
         {"foo.c line12: letter before the number", nullptr, 0, nullptr},
         {"foo.c/inner 3: a folder", nullptr, 0, nullptr},
+        {"build 3: a folder", nullptr, 0, nullptr},
+        {"src/ 3: a folder", nullptr, 0, nullptr},
+        {"src/bar.h:3: not there", nullptr, 0, nullptr},
         {"", nullptr, 0, nullptr},
         {"::: ---", nullptr, 0, nullptr},
     };
+    // A name from the root of the file system.
+    std::string absolute = folder + "/src/foo.c:4:1: error: absolute";
+    const char* message = parse_error_line(absolute.c_str());
+    ASSERT_NE(message, nullptr);
+    EXPECT_STREQ(message, "error: absolute");
+    EXPECT_EQ(shellcmds::state.errorName.data(), folder + "/src/foo.c");
+    EXPECT_EQ(shellcmds::state.errorLine, 4);
     for (const auto& c : cases) {
         const char* message = parse_error_line(c.line);
         if (!c.name) {
@@ -89,9 +113,9 @@ TEST_F(ErrorLines, OverlongNameIsRefused) {
 TEST(MakeCommand, IsProgramArgumentAndRedirection) {
     char out[64];
     ASSERT_TRUE(build_make_command("make", "", out, sizeof out));
-    EXPECT_STREQ(out, "make  >errlist");
+    EXPECT_STREQ(out, "make  >errlist 2>&1");
     ASSERT_TRUE(build_make_command("cc -c", "'x.c'", out, sizeof out));
-    EXPECT_STREQ(out, "cc -c 'x.c' >errlist");
+    EXPECT_STREQ(out, "cc -c 'x.c' >errlist 2>&1");
     char small[10];
     EXPECT_FALSE(build_make_command("make", "all", small, sizeof small));
     EXPECT_STREQ(small, "");

@@ -1,5 +1,5 @@
 # "er NAME" reads another list and loads the file an error names; ":make" runs the `make`
-# option's program, the (empty) argument and ">errlist", so two blanks stand between them.
+# option's program, the (empty) argument and ">errlist 2>&1", so two blanks stand between them.
 === args
 -e foo.c
 === file foo.c crlf
@@ -19,7 +19,7 @@ make
 "other.c"  3 lines, 12 chars
 line 3: odd
 3
-echo  >errlist
+echo  >errlist 2>&1
 No more errors
 === expect-file errlist
 

@@ -39,7 +39,7 @@ nohideformat                 sync
 noignorecase                 tabstop=8  
 noinputmode                  taglength=0  
 keytime=2                    term="pcbios"
-keywordprg="ref"             noterse
+keywordprg="man"             noterse
 lines=25                     timeout
 nolist                       window=24 
 magic                        wrapmargin=0  
@@ -67,7 +67,7 @@ nohideformat
 noignorecase
 noinputmode
 keytime=2  
-keywordprg="ref"
+keywordprg="man"
 lines=25 
 nolist
 magic

@@ -15,7 +15,7 @@ cc
 q
 === stdout
 "x.c;date>pwned"  1 line, 15 chars
-cat 'x.c;date>pwned' >errlist
+cat 'x.c;date>pwned' >errlist 2>&1
 "err.c"  3 lines, 22 chars
 line 2: oops
 second
