@@ -1,6 +1,7 @@
 #include "control/arguments.h"
 
 #include "control/editor_mode.h"
+#include "screen/list_names.h"
 
 #include <cstring>
 
@@ -43,12 +44,15 @@ int joinFileNames(int count, char** names, std::array<char, JoinedNamesSize>& ou
     size_t length = 0;
     int kept = 0;
     out[0] = '\0';
+    // Each name goes in as the argument list writes it, so a blank inside it stays inside.
+    static std::array<char, JoinedNamesSize> written;
     for (int i = 0; i < count; ++i) {
-        size_t nameLength = std::strlen(names[i]);
+        if (!writeListName(names[i], written.data(), static_cast<int>(written.size()))) break;
+        size_t nameLength = std::strlen(written.data());
         size_t blank = kept ? 1 : 0;
         if (length + blank + nameLength >= JoinedNamesSize) break;
         if (blank) out[length++] = ' ';
-        std::memcpy(out.data() + length, names[i], nameLength);
+        std::memcpy(out.data() + length, written.data(), nameLength);
         length += nameLength;
         out[length] = '\0';
         ++kept;

@@ -20,7 +20,7 @@ struct CommandLine {
     const char* errorList;                       // "-m" value; null when absent
     bool windowGiven;                            // "-w" was given
     uint8_t window;                              // its value, low 8 bits
-    std::array<char, JoinedNamesSize> fileNames; // kept names, one blank between them
+    std::array<char, JoinedNamesSize> fileNames; // kept names, in the argument list's form
     int fileNameCount;                           // names kept (later ones were dropped)
     std::vector<const char*> unknownFlags;       // whole arguments, in order
 };
@@ -31,7 +31,8 @@ int16_t modeFromProgramName(const char* programName, bool& readOnly, bool& input
 // Fills line from the argument vector; touches no other state.
 void parseCommandLine(int argc, char** argv, CommandLine& line);
 
-// Joins names into out with one blank between them while the result stays below 2048 bytes;
+// Joins names into out with one blank between them, each written as the argument list writes
+// it (a blank inside a name after a backslash), while the result stays below 2048 bytes;
 // the first name that does not fit and all after it are dropped. Returns the names kept.
 int joinFileNames(int count, char** names, std::array<char, JoinedNamesSize>& out);
 

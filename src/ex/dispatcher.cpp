@@ -5,6 +5,7 @@
 #include "host/console.h"
 #include "host/system.h"
 #include "screen/filters.h"
+#include "screen/list_names.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
@@ -32,19 +33,108 @@ char* skipBlanks(char* p) {
     return p;
 }
 
+// Follows a shell command line as the shell will read it, so that a name put into it can be
+// quoted for the place it lands in: outside quotes, inside the user's double or single quotes.
+// Inside "`...`" or right after a "$" no quoting keeps a name verbatim and harmless, so a name
+// is refused there.
+class ShellScan {
+  public:
+    void take(char c) {
+        Frame& top = frames[static_cast<size_t>(depth)];
+        bool dollar = previousDollar;
+        previousDollar = false;
+        if (escaped) {
+            escaped = false;
+            return;
+        }
+        switch (top.kind) {
+        case Single:
+            if (c == '\'') pop();
+            return;
+        case Backquoted:
+            if (c == '\\') escaped = true;
+            if (c == '`') pop();
+            return;
+        case Double:
+            if (c == '\\') escaped = true;
+            if (c == '"') pop();
+            if (c == '`') push(Backquoted);
+            if (c == '(' && dollar) push(Substituted);
+            break;
+        case Plain:
+        case Substituted:
+            if (c == '\\') escaped = true;
+            if (c == '\'') push(Single);
+            if (c == '"') push(Double);
+            if (c == '`') push(Backquoted);
+            if (c == '(') {
+                if (dollar)
+                    push(Substituted);
+                else
+                    top.parentheses++;
+            }
+            if (c == ')') {
+                if (top.parentheses > 0)
+                    top.parentheses--;
+                else if (top.kind == Substituted)
+                    pop();
+            }
+            break;
+        }
+        previousDollar = c == '$';
+    }
+    // Where a name put in now lands; false when no quoting is safe there.
+    bool place(ShellQuoting& where) const {
+        if (lost || previousDollar) return false;
+        for (int i = 0; i <= depth; i++)
+            if (frames[static_cast<size_t>(i)].kind == Backquoted) return false;
+        Kind kind = frames[static_cast<size_t>(depth)].kind;
+        where = kind == Single   ? ShellQuoting::InSingleQuotes
+                : kind == Double ? ShellQuoting::InDoubleQuotes
+                                 : ShellQuoting::Unquoted;
+        return true;
+    }
+    // A backslash waiting for its character: the name must not lose its first one to it.
+    bool escapePending() const { return escaped; }
+
+  private:
+    enum Kind : uint8_t { Plain, Substituted, Double, Single, Backquoted };
+    struct Frame {
+        Kind kind;
+        int parentheses;
+    };
+    void push(Kind kind) {
+        if (depth + 1 >= static_cast<int>(frames.size())) {
+            lost = true;
+            return;
+        }
+        frames[static_cast<size_t>(++depth)] = Frame{kind, 0};
+    }
+    void pop() {
+        if (depth > 0) depth--;
+    }
+    std::array<Frame, 64> frames{};
+    int depth = 0;
+    bool escaped = false;
+    bool previousDollar = false;
+    bool lost = false; // nested deeper than followed: no name is put in
+};
+
 // Expands an EX_FILES argument into the argument buffer: "%" and "#" become the current and
 // the alternate file name, a backslash before "\", "%" or "#" makes it literal. Returns false,
 // after a message, when a name is missing or the result would not fit.
-// In a shell command (quoteNames) each substituted name is one quoted word of the shell, so a
-// file's name can never change what the command does.
-bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted,
-                        bool& wildcard) {
+// In a shell command (quoteNames) each name is quoted for the place it lands in, so a file's
+// name can never change what the command does; elsewhere it is written in the form of the
+// argument list, a blank inside it after a backslash.
+bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted, bool& wildcard) {
     static std::array<char, 4 * ExArgumentSize + 8> quoted;
     char* out = ex::state.argument.data();
     char* const end = out + ExArgumentSize - 1;
+    ShellScan scan;
     auto append = [&](const char* text, size_t length) {
         if (length > static_cast<size_t>(end - out)) return false;
         std::memcpy(out, text, length);
+        for (size_t i = 0; i < length; i++) scan.take(text[i]);
         out += length;
         return true;
     };
@@ -62,11 +152,28 @@ bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted
                     showMessage("No filename to substitute for #");
                 return false;
             }
+            int size = static_cast<int>(quoted.size());
             if (quoteNames) {
-                fits = quoteForShell(name, quoted.data(), static_cast<int>(quoted.size())) &&
-                       append(quoted.data(), std::strlen(quoted.data()));
+                ShellQuoting where;
+                if (!scan.place(where)) {
+                    showMessage("Can't put a file name for %c there in a shell command", *p);
+                    return false;
+                }
+                // A backslash the user put before it stands for itself, not for the name's
+                // first character. The quoted name leaves the shell where it was.
+                fits = quoteNameForShell(name, where, quoted.data(), size) &&
+                       (!scan.escapePending() || append("\\", 1));
             } else {
-                fits = append(name, std::strlen(name));
+                fits = writeListName(name, quoted.data(), size);
+            }
+            if (fits) {
+                size_t length = std::strlen(quoted.data());
+                if (length > static_cast<size_t>(end - out)) {
+                    fits = false;
+                } else {
+                    std::memcpy(out, quoted.data(), length);
+                    out += length;
+                }
             }
             substituted = true;
         } else {
@@ -173,9 +280,10 @@ void execute_ex_command(char* line) {
                 std::snprintf(argument, ExArgumentSize, "%s", expanded);
             }
         }
-        if (!*argument && !(flags & EX_NONAME)) {
-            std::memcpy(argument, textstore::files.currentName.data(), ExArgumentSize - 1);
-            argument[ExArgumentSize - 1] = '\0';
+        if (!*argument && !(flags & EX_NONAME) &&
+            !writeListName(textstore::files.currentName.data(), argument, ExArgumentSize)) {
+            showMessage("Expanded argument is too long");
+            return;
         }
         // Only a typed "!" makes read or write run a command: a name that begins with one
         // (from "%", "#", a wildcard or the current name) is a file of the current folder.
@@ -215,15 +323,21 @@ void execute_ex_command(char* line) {
         return;
     }
     if ((flags & EX_ONEWORD) && !isShellArgument(*row, argument)) {
-        const char* rest = argument;
+        char* rest = argument;
         if ((flags & EX_PLUSCMD) && *rest == '+') {
             while (*rest && !isBlank(*rest)) rest++;
             while (isBlank(*rest)) rest++;
         }
-        if (std::strpbrk(rest, " \t")) {
+        if ((flags & EX_FILES) ? holdsSeveralNames(rest) : std::strpbrk(rest, " \t") != nullptr) {
             showMessage("Too many %s to \"%s\" command.",
                         (flags & EX_FILES) ? "filenames" : "arguments", row->name);
             return;
+        }
+        // The one name, its backslashes undone, in place.
+        if ((flags & EX_FILES) && *rest) {
+            static std::array<char, ExArgumentSize> name;
+            readListName(rest, name.data(), static_cast<int>(name.size()));
+            std::memcpy(rest, name.data(), std::strlen(name.data()) + 1);
         }
     }
 

@@ -7,6 +7,7 @@
 #include "host/system.h"
 #include "options/options.h"
 #include "screen/filters.h"
+#include "screen/list_names.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
@@ -323,19 +324,15 @@ TAMZO_EX_HANDLER(cmd_args) {
         list.names.fill(0);
         int count = 0;
         size_t at = 0;
-        const char* scan = argument;
-        while (*scan) {
-            while (isBlank(*scan)) scan++;
-            if (!*scan) break;
+        static std::array<char, 2048> name;
+        for (const char* scan = readListName(argument, name.data(), static_cast<int>(name.size()));
+             scan; scan = readListName(scan, name.data(), static_cast<int>(name.size()))) {
             // Each name and its NUL must fit; a name that does not is dropped with the rest.
-            const char* end = scan;
-            while (*end && !isBlank(*end)) end++;
-            size_t length = static_cast<size_t>(end - scan);
+            size_t length = std::strlen(name.data());
             if (at + length + 1 > list.names.size()) break;
-            std::memcpy(list.names.data() + at, scan, length);
+            std::memcpy(list.names.data() + at, name.data(), length);
             at += length + 1;
             count++;
-            scan = end;
         }
         if (count == 0) count = 1; // one empty name
         list.count = static_cast<int16_t>(count);
@@ -348,9 +345,12 @@ TAMZO_EX_HANDLER(cmd_args) {
     int width = options::state.columns.value;
     int column = 0;
     bool broke = false;
+    // Each name as it is typed in a command: a blank inside it after a backslash.
+    static std::array<char, 2 * 2048> name;
     for (int i = 0; i < list.count; i++) {
-        const char* name = ex::argumentName(i);
-        int length = static_cast<int>(std::strlen(name));
+        if (!writeListName(ex::argumentName(i), name.data(), static_cast<int>(name.size())))
+            continue;
+        int length = static_cast<int>(std::strlen(name.data()));
         if (column + length >= width - 4) {
             putChar('\n');
             column = 0;
@@ -363,7 +363,7 @@ TAMZO_EX_HANDLER(cmd_args) {
             putChar('[');
             column++;
         }
-        putString(name);
+        putString(name.data());
         column += length;
         if (i == list.current) {
             putChar(']');

@@ -7,6 +7,7 @@
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -297,6 +298,42 @@ bool quoteForShell(const char* name, char* out, int size) {
     if (!fits) {
         out[0] = '\0';
         return false;
+    }
+    out[at] = '\0';
+    return true;
+}
+
+bool quoteNameForShell(const char* name, ShellQuoting where, char* out, int size) {
+    char dotted[4096];
+    if (name[0] == '-') {
+        if (std::snprintf(dotted, sizeof dotted, "./%s", name) >= static_cast<int>(sizeof dotted)) {
+            if (size > 0) out[0] = '\0';
+            return false;
+        }
+        name = dotted;
+    }
+    if (where == ShellQuoting::Unquoted) return quoteForShell(name, out, size);
+    if (where == ShellQuoting::InSingleQuotes) {
+        // 'user text' + 'name' + 'user text': the name becomes a word of its own between them.
+        if (size < 3 || !quoteForShell(name, out + 1, size - 2)) {
+            if (size > 0) out[0] = '\0';
+            return false;
+        }
+        out[0] = '\'';
+        size_t length = std::strlen(out);
+        out[length] = '\'';
+        out[length + 1] = '\0';
+        return true;
+    }
+    int at = 0;
+    for (const char* p = name; *p; ++p) {
+        bool special = *p == '$' || *p == '`' || *p == '"' || *p == '\\';
+        if (at + (special ? 2 : 1) >= size) {
+            if (size > 0) out[0] = '\0';
+            return false;
+        }
+        if (special) out[at++] = '\\';
+        out[at++] = *p;
     }
     out[at] = '\0';
     return true;

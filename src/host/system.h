@@ -45,6 +45,17 @@ bool findHelperProgram(const char* name, char* out, int size);
 // name holds can change the command it is put into. False, with out empty, when it does not fit.
 bool quoteForShell(const char* name, char* out, int size);
 
+// Where in a command line a file name lands: as a word of its own, or inside a pair of double
+// or single quotes the user typed around it.
+enum class ShellQuoting { Unquoted, InDoubleQuotes, InSingleQuotes };
+
+// Writes a file name for that place so that the command gets it verbatim and nothing it holds
+// changes the command: inside double quotes "$", "`", "\" and '"' get a backslash; inside
+// single quotes the user's quote is closed, the name quoted as one word and the quote opened
+// again. A relative name beginning with "-" is written "./-name", so that it never reads as an
+// option. False, with out empty, when it does not fit.
+bool quoteNameForShell(const char* name, ShellQuoting where, char* out, int size);
+
 namespace host {
 
 struct SystemState {

@@ -7,6 +7,7 @@
 #include "host/files.h"
 #include "host/system.h"
 #include "options/options.h"
+#include "screen/list_names.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
@@ -33,10 +34,6 @@ namespace {
 
 using filters::state;
 
-bool isBlank(char c) {
-    return c == ' ' || c == '\t';
-}
-
 // Appends text to out at fill; false when it does not fit (out keeps a NUL in any case).
 bool append(char* out, int size, int& fill, const char* text) {
     int length = static_cast<int>(std::strlen(text));
@@ -58,16 +55,8 @@ bool buildWildcardCommand(const char* text, char* out, int size) {
     if (!quoteForShell(program.data(), quoted.data(), static_cast<int>(quoted.size())) ||
         !append(out, size, fill, quoted.data()))
         return false;
-    const char* p = text;
-    while (true) {
-        while (isBlank(*p)) p++;
-        if (!*p) break;
-        const char* start = p;
-        while (*p && !isBlank(*p)) p++;
-        size_t length = static_cast<size_t>(p - start);
-        if (length >= word.size()) return false;
-        std::memcpy(word.data(), start, length);
-        word[length] = '\0';
+    for (const char* p = readListName(text, word.data(), static_cast<int>(word.size())); p;
+         p = readListName(p, word.data(), static_cast<int>(word.size()))) {
         if (!quoteForShell(word.data(), quoted.data(), static_cast<int>(quoted.size())) ||
             !append(out, size, fill, " ") || !append(out, size, fill, quoted.data()))
             return false;

@@ -23,8 +23,9 @@ void resetForTests();
 
 } // namespace filters
 
-// Expands the blank-separated names with the "wildcard" helper (each name quoted for the
-// shell). Returns the expansion, held in the work buffer, or the text itself when expansion
+// Expands the names, written as the argument list writes them (screen/list_names.h), with the
+// "wildcard" helper (each name quoted for the shell); the helper writes the names it finds in the
+// same form. Returns the expansion, held in the work buffer, or the text itself when expansion
 // fails in any way (the helper is missing, fails, prints nothing or prints 2048 bytes or more).
 const char* expandWildcards(const char* text);
 

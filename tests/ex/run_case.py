@@ -93,7 +93,8 @@ def parse_case(path):
         if line.endswith("\r"):
             raise CaseError("%s:%d: case files use LF line ends" % (path, number))
         if line.startswith("=== "):
-            words = line[4:].split()
+            # Shell rules, so that a name with blanks can be quoted: === file "my notes"
+            words = shlex.split(line[4:])
             if not words or words[0] not in KINDS:
                 raise CaseError("%s:%d: unknown section %r" % (path, number, line))
             current = Section(words[0], words[1:], number)

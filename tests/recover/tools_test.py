@@ -379,6 +379,24 @@ class Wildcard(Scratch):
                 self.assertEqual(result.returncode, 0)
                 self.assertEqual(result.stdout, expected)
 
+    def test_names_with_blanks_come_out_whole(self):
+        # A blank inside a name gets a backslash, and so does a backslash before a blank, a
+        # backslash or the name's end: the editor reads each name back whole.
+        for name in ("my notes.txt", "tab\there.txt", "end\\", "plain.txt"):
+            open(os.path.join(self.work, name), "w").close()
+        cases = [
+            (["my*"], b"my\\ notes.txt\n"),
+            (["tab*", "p*"], b"tab\\\there.txt plain.txt\n"),
+            (["end*"], b"end\\\\\n"),
+            (["no match here"], b"no\\ match\\ here\n"),
+            (["a\\b"], b"a\\b\n"),
+        ]
+        for args, expected in cases:
+            with self.subTest(args=args):
+                result = self.run_program([WILDCARD] + args)
+                self.assertEqual(result.returncode, 0)
+                self.assertEqual(result.stdout, expected)
+
 
 if __name__ == "__main__":
     missing = [n for n, p in (("TMZPRSV", TMZPRSV), ("TMZREC", TMZREC), ("WILDCARD", WILDCARD))

@@ -1,9 +1,11 @@
 // The command-line parser: flags, the "+" command, file names and program-name letters.
 #include "control/arguments.h"
 #include "control/editor_mode.h"
+#include "screen/list_names.h"
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -334,6 +336,41 @@ TEST(ControlArguments, JoinedNamesStopBelow2048Bytes) {
         EXPECT_EQ(std::string(p.line.fileNames.data()), expected);
         EXPECT_LT(expected.size(), 2048u);
     }
+}
+
+// Each name of the command line is one name, whatever it holds: read back from the joined
+// text, the names come out exactly as they went in.
+TEST(ControlArguments, NamesWithBlanksAndBackslashesStayWhole) {
+    const std::vector<std::string> names = {
+        "my notes.txt", "tab\there", "it's \"q\"",         "-n",    "a\\", "a\\ b", "a\\\\ b",
+        "\\",           "x\\y",      "  lead and trail  ", "plain",
+    };
+    Parsed p;
+    std::vector<std::string> words{"tamzo", "-e"};
+    words.insert(words.end(), names.begin(), names.end());
+    parse(words, p);
+    EXPECT_EQ(p.line.fileNameCount, static_cast<int>(names.size()));
+    std::vector<std::string> back;
+    char name[2048];
+    for (const char* at = readListName(p.line.fileNames.data(), name, sizeof name); at;
+         at = readListName(at, name, sizeof name))
+        back.push_back(name);
+    EXPECT_EQ(back, names);
+    EXPECT_STREQ(p.line.fileNames.data() + std::strlen(p.line.fileNames.data()) -
+                     std::strlen("\\ \\ lead\\ and\\ trail\\ \\  plain"),
+                 "\\ \\ lead\\ and\\ trail\\ \\  plain");
+}
+
+TEST(ControlArguments, SeveralNamesAreTheBlanksWithoutBackslash) {
+    const struct {
+        const char* text;
+        bool several;
+    } cases[] = {
+        {"one", false},    {"my\\ notes", false}, {" one ", false}, {"a b", true},
+        {"a\\\\ b", true}, {"a\\\\\\ b", false},  {"", false},      {"a\\", false},
+        {"a\\\tb", false}, {"a\tb", true},
+    };
+    for (const auto& c : cases) EXPECT_EQ(holdsSeveralNames(c.text), c.several) << c.text;
 }
 
 } // namespace

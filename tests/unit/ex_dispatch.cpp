@@ -24,6 +24,8 @@
 #include <string>
 #include <vector>
 
+#include <unistd.h>
+
 // ---- What the handlers were called with, recorded.
 namespace {
 struct Call {
@@ -468,6 +470,87 @@ TEST_F(Ex, ExpansionThatWouldNotFitIsRefused) {
     run("r !cat % %");
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(shown(), std::vector<std::string>{"Expanded argument is too long"});
+}
+
+// What /bin/sh prints for the command, run in the test's folder.
+std::string shellOutput(const std::string& command) {
+    std::string out;
+    FILE* pipe = ::popen(command.c_str(), "r");
+    if (!pipe) return "<no shell>";
+    char buffer[256];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
+    ::pclose(pipe);
+    return out;
+}
+
+// A name put into a shell command reaches the command verbatim wherever it lands: as a word,
+// inside the user's double quotes, inside the user's single quotes, inside "$(...)", after a
+// backslash; nothing it holds runs. A relative name beginning with "-" arrives as "./-name".
+TEST_F(Ex, NamesReachTheShellVerbatimInEveryQuotingContext) {
+    const char* names[] = {
+        "$(touch PWNED)",
+        "`touch PWNED`",
+        "it's",
+        "say \"hi\"",
+        "x;touch PWNED",
+        "two\nlines",
+        "-n",
+        "back\\slash",
+        "$HOME",
+        "a'\"$(touch PWNED)\"'b",
+    };
+    // The command, and the output around the name (printf's "%s" written "\%s").
+    const struct {
+        const char* line;
+        const char* before;
+        const char* after;
+    } contexts[] = {
+        {"!printf '[\\%s]' %", "[", "]"},
+        {"!printf '[\\%s]' \"%\"", "[", "]"},
+        {"!printf '[\\%s]' '%'", "[", "]"},
+        {"!printf '[\\%s]' \"<%>\"", "[<", ">]"},
+        {"!printf '[\\%s]' '<%>'", "[<", ">]"},
+        {"!printf '[\\%s]' \"$(printf '\\%s|' \"%\")\"", "[", "|]"},
+        {"!x=$(printf '\\%s' '(%)'); printf '[\\%s]' \"$x\"", "[(", ")]"},
+        {"!printf '[\\%s]' x\\\\%", "[x\\", "]"},
+        {"!printf '[\\%s]' \"x\\\\%\"", "[x\\", "]"},
+        {"!printf '[\\%s]' \"it's \"%", "[it's ", "]"},
+    };
+    for (const char* name : names) {
+        std::string expected = name[0] == '-' ? std::string("./") + name : name;
+        for (const auto& c : contexts) {
+            SCOPED_TRACE(std::string(c.line) + " with " + name);
+            reset();
+            setName(textstore::files.currentName, name);
+            run(c.line);
+            ASSERT_EQ(calls.size(), 1u);
+            EXPECT_EQ(shellOutput(calls[0].argument), c.before + expected + c.after);
+            EXPECT_NE(access("PWNED", F_OK), 0) << "the name ran a command";
+            std::remove("PWNED");
+        }
+    }
+}
+
+// Inside "`...`" and right after "$" no quoting keeps a name harmless: it is refused.
+TEST_F(Ex, NamesAreRefusedWhereNoQuotingHolds) {
+    for (const char* line : {"!echo `cat %`", "!echo \"`cat %`\"", "!echo $%", "!echo \"$%\"",
+                             "!echo `echo '%'`", "r !echo $#"}) {
+        SCOPED_TRACE(line);
+        reset();
+        run(line);
+        EXPECT_TRUE(calls.empty());
+        ASSERT_EQ(shown().size(), 1u);
+        EXPECT_EQ(shown()[0].rfind("Can't put a file name for ", 0), 0u) << shown()[0];
+    }
+    // Once the backquotes are closed, or the "$" is quoted, names go in again.
+    for (const char* line : {"!echo `date` %", "!echo \\$%", "!echo '$'%"}) {
+        SCOPED_TRACE(line);
+        reset();
+        run(line);
+        EXPECT_EQ(calls.size(), 1u);
+        EXPECT_TRUE(shown().empty());
+    }
 }
 
 TEST_F(Ex, ShellCommandWithANameIsEchoed) {
