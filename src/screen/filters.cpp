@@ -211,7 +211,10 @@ void reportCounts() {
         showMessage("%ld lines written to filter", state.linesOut);
 }
 
+// 0 when the command ran; -1 when it could not be started (the caller says so); -2 when it
+// failed and printed nothing, which this has said.
 int runFilter(Position from, Position to, const char* command, bool readBack) {
+    bool refused = false;
     state.linesOut = 0;
     state.linesBack = 0;
     int input = 0;
@@ -234,14 +237,19 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
         removeFilterInput();
         return -1;
     }
-    if (readBack && (lastCommandStatus() == 126 || lastCommandStatus() == 127)) {
-        // The shell could not run the command at all: its lines are kept, not replaced by
-        // the nothing it printed.
+    int status = lastCommandStatus();
+    if (readBack && status != 0) {
+        // A command that failed and printed nothing (the shell could not run it, or it
+        // refused its arguments): its lines are kept, not replaced by the nothing it printed.
         char first;
         if (host::readAt(output, 0, &first, 1) <= 0) {
             closeCommandOutput(output);
             removeFilterInput();
-            return -1;
+            if (status == 126 || status == 127)
+                showMessage("Can't run \"%.60s\" (exit status %d)", command, status);
+            else
+                showMessage("\"%.60s\" failed with exit status %d", command, status);
+            return -2;
         }
     }
     if (readBack) {
@@ -249,6 +257,8 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
         LineNumber after = to != 0 ? lineOf(to) : lineOf(from);
         long back = insertOutput(output, after);
         if (back > 0) state.linesBack = back;
+        // The text store refused the output: its message says all, no count goes with it.
+        if (back < 0) refused = true;
         if (back >= 0 && to != 0) {
             Position start = makePosition(lineOf(from), 0);
             Position end = makePosition(lineOf(to) + 1, 0);
@@ -264,7 +274,7 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
     } else {
         showOutput(output);
     }
-    reportCounts();
+    if (!refused) reportCounts();
     closeCommandOutput(output);
     removeFilterInput();
     return 0;
@@ -293,6 +303,6 @@ const char* expandWildcards(const char* text) {
 
 int filterLines(Position from, Position to, const char* command, bool readBack) {
     int result = runFilter(from, to, command, readBack);
-    if (result < 0) showMessage("Can't run \"%.60s\"", command);
-    return result;
+    if (result == -1) showMessage("Can't run \"%.60s\"", command);
+    return result < 0 ? -1 : 0;
 }
