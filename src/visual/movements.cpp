@@ -195,9 +195,10 @@ Position wordForward(Position cursor, long count, int key, int pendingOperator) 
     long n = countOr(count, 1);
     Line line = getLine(lineOf(cursor));
     int col = columnOf(cursor);
+    // c w on a blank changes that blank alone (the row is inclusive).
     if (pendingOperator == 'c' && n == 1 && col < line.length &&
         isWhite(static_cast<unsigned char>(line.text[col])))
-        return cursor + 1;
+        return cursor;
     for (long i = 0; i < n; i++) {
         const bool last = i == n - 1;
         if (col < line.length) {
@@ -490,7 +491,9 @@ Position tillForward(Position cursor, long count, int character) {
     remember('t', 'T', character);
     Line line = getLine(lineOf(cursor));
     if (columnOf(cursor) + 1 >= line.length) return 0;
-    int col = findOnLine(line, columnOf(cursor) + 1, countOr(count, 1), character, true);
+    // The search takes the character right after the cursor too: a target there leaves the
+    // cursor where it is.
+    int col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, true);
     return col < 0 ? 0 : lineStart(cursor) + col - 1;
 }
 
@@ -498,7 +501,7 @@ Position tillBackward(Position cursor, long count, int character) {
     remember('T', 't', character);
     if (columnOf(cursor) == 0) return 0;
     Line line = getLine(lineOf(cursor));
-    int col = findOnLine(line, columnOf(cursor) - 1, countOr(count, 1), character, false);
+    int col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, false);
     return col < 0 ? 0 : lineStart(cursor) + col + 1;
 }
 

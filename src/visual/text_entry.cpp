@@ -425,6 +425,7 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
         int wordLength = 0;
         const char* word = wordBeforeCursor(e, wordLength);
         int key = getKey(e.mode, word, wordLength);
+        textstore::lines.refused = false;
         if (selectionActive() && key != Ctrl('O')) {
             showMessage("Can't modify text during a selection");
             bell();
@@ -506,6 +507,12 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
             typeOrdinary(e, key);
             if (options::state.showmatch && (key == ')' || key == '}' || key == ']')) showMatch(e);
             break;
+        }
+        // A refused change shows its message at once and rings the bell: waiting for a key
+        // here would take the next Escape as the answer and leave the user typing.
+        if (textstore::lines.refused) {
+            showPending();
+            bell();
         }
         if (done) break;
     }

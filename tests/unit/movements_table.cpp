@@ -147,9 +147,10 @@ TEST_F(Movements, Words) {
         {wordForward, 'w', at(1, 12), 2, 'd', at(1, 17)},
         {wordForward, 'w', at(1, 0), 0, 'd', at(1, 5)},
         {wordForward, 'w', at(8, 4), 0, 'd', at(8, 4)}, // "x" alone: "." is the next word
-        // c w changes to the end of the word and keeps the blank; on a blank it takes the blank.
+        // c w changes to the end of the word and keeps the blank; on a blank it takes that
+        // blank alone.
         {wordForward, 'w', at(1, 0), 0, 'c', at(1, 4)},
-        {wordForward, 'w', at(1, 5), 0, 'c', at(1, 6)},
+        {wordForward, 'w', at(1, 5), 0, 'c', at(1, 5)},
         {wordForward, 'w', at(1, 0), 2, 'c', at(1, 9)},
         {wordBackward, 'b', at(1, 6), 0, 0, at(1, 0)},
         {wordBackward, 'b', at(1, 8), 0, 0, at(1, 6)},
@@ -270,9 +271,14 @@ TEST_F(Movements, CharacterSearchesAndTheirMemory) {
     EXPECT_EQ(tillBackward(at(1, 9), 0, 'l'), at(1, 2));
     EXPECT_EQ(tillBackward(at(1, 0), 0, 'a'), 0);
 
+    // A target right next to the cursor counts: the cursor stays, and a count starts there.
+    EXPECT_EQ(tillForward(at(1, 3), 0, 'a'), at(1, 3));
+    EXPECT_EQ(tillForward(at(1, 3), 2, 'a'), at(1, 8));
+    EXPECT_EQ(tillBackward(at(1, 5), 0, 'a'), at(1, 5));
+    EXPECT_EQ(tillBackward(at(1, 10), 2, 'a'), at(1, 5));
     // ";" after "t" with the target right after the cursor does not move.
     EXPECT_EQ(tillForward(at(1, 0), 0, 'b'), at(1, 5));
-    EXPECT_EQ(repeatCharSearch(at(1, 5), 0, ';', 0), 0);
+    EXPECT_EQ(repeatCharSearch(at(1, 5), 0, ';', 0), at(1, 5));
     // "," after "F" searches forward; a following ";" goes backward again.
     EXPECT_EQ(findBackward(at(1, 17), 0, 'a'), at(1, 16));
     EXPECT_EQ(repeatCharSearch(at(1, 9), 0, ',', 0), at(1, 13));
