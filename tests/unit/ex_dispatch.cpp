@@ -472,6 +472,47 @@ TEST_F(Ex, ExpansionThatWouldNotFitIsRefused) {
     EXPECT_EQ(shown(), std::vector<std::string>{"Expanded argument is too long"});
 }
 
+// A blank inside a name is written with a backslash; "%", "#" and the default name keep a name
+// with blanks whole, and a one-name command gets the name with its backslashes undone.
+TEST_F(Ex, NamesWithBlanksAreOneName) {
+    const struct {
+        const char* line;
+        const char* handler;
+        const char* argument; // null: refused as more than one name
+    } cases[] = {
+        {"e my\\ notes.txt", "cmd_edit", "my notes.txt"},
+        {"w my\\ copy.txt", "cmd_write", "my copy.txt"},
+        {"r my\\ notes.txt", "cmd_read", "my notes.txt"},
+        {"w >>my\\ log", "cmd_write", ">>my log"},
+        {"e %", "cmd_edit", "my cur.txt"},
+        {"e #", "cmd_edit", "it's alt\\"},
+        {"w", "cmd_write", "my cur.txt"},
+        {"e +5 %", "cmd_edit", "+5 my cur.txt"},
+        {"e my notes.txt", nullptr, nullptr},
+        {"e % x", nullptr, nullptr},
+        // The list commands split the names themselves: they get the backslashes.
+        {"args % #", "cmd_args", "my\\ cur.txt it's\\ alt\\\\"},
+        {"n my\\ a b", "cmd_next", "my\\ a b"},
+        // A shell command gets each name quoted, blanks and all.
+        {"!cat %", "cmd_bang", "cat 'my cur.txt'"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        reset();
+        setName(textstore::files.currentName, "my cur.txt");
+        setName(textstore::files.alternateName, "it's alt\\");
+        run(c.line);
+        if (!c.handler) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(shown().size(), 1u);
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].handler, c.handler);
+        EXPECT_EQ(calls[0].argument, c.argument);
+    }
+}
+
 // What /bin/sh prints for the command, run in the test's folder.
 std::string shellOutput(const std::string& command) {
     std::string out;
