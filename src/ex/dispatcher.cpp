@@ -35,8 +35,8 @@ char* skipBlanks(char* p) {
 
 // Follows a shell command line as the shell will read it, so that a name put into it can be
 // quoted for the place it lands in: outside quotes, inside the user's double or single quotes.
-// Inside "`...`" or right after a "$" no quoting keeps a name verbatim and harmless, so a name
-// is refused there.
+// Inside "`...`", right after a "$" and after "$'" or "$\"" no quoting keeps a name verbatim
+// and harmless, so a name is refused there.
 class ShellScan {
   public:
     void take(char c) {
@@ -63,6 +63,9 @@ class ShellScan {
             break;
         case Plain:
         case Substituted:
+            // "$'...'" and "$\"...\"" end at different places in different shells: no name
+            // is put in anywhere after them.
+            if (dollar && (c == '\'' || c == '"')) lost = true;
             if (c == '\\') escaped = true;
             if (c == '\'') push(Single);
             if (c == '"') push(Double);
@@ -117,7 +120,7 @@ class ShellScan {
     int depth = 0;
     bool escaped = false;
     bool previousDollar = false;
-    bool lost = false; // nested deeper than followed: no name is put in
+    bool lost = false; // not followed any further: no name is put in
 };
 
 // Expands an EX_FILES argument into the argument buffer: "%" and "#" become the current and

@@ -575,8 +575,9 @@ TEST_F(Ex, NamesReachTheShellVerbatimInEveryQuotingContext) {
 
 // Inside "`...`" and right after "$" no quoting keeps a name harmless: it is refused.
 TEST_F(Ex, NamesAreRefusedWhereNoQuotingHolds) {
-    for (const char* line : {"!echo `cat %`", "!echo \"`cat %`\"", "!echo $%", "!echo \"$%\"",
-                             "!echo `echo '%'`", "r !echo $#"}) {
+    for (const char* line :
+         {"!echo `cat %`", "!echo \"`cat %`\"", "!echo $%", "!echo \"$%\"", "!echo `echo '%'`",
+          "r !echo $#", "!echo $'a\\'' %", "!echo $\"x\" %"}) {
         SCOPED_TRACE(line);
         reset();
         run(line);
