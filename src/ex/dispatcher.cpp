@@ -35,8 +35,8 @@ char* skipBlanks(char* p) {
 
 // Follows a shell command line as the shell will read it, so that a name put into it can be
 // quoted for the place it lands in: outside quotes, inside the user's double or single quotes.
-// Inside "`...`", right after a "$" and after "$'" or "$\"" no quoting keeps a name verbatim
-// and harmless, so a name is refused there.
+// Inside "`...`", right after a "$", after "$'" or "$\"" and after a "case" inside "$(...)" no
+// quoting keeps a name verbatim and harmless, so a name is refused there.
 class ShellScan {
   public:
     void take(char c) {
@@ -66,6 +66,16 @@ class ShellScan {
             // "$'...'" and "$\"...\"" end at different places in different shells: no name
             // is put in anywhere after them.
             if (dollar && (c == '\'' || c == '"')) lost = true;
+            // The patterns of a "case" end in a ")" that closes no "(": inside "$(...)" the
+            // end of the substitution can no longer be told.
+            if (c >= 'a' && c <= 'z') {
+                if (wordLength < static_cast<int>(word.size())) word[wordLength] = c;
+                wordLength++;
+            } else {
+                if (depth > 0 && wordLength == 4 && std::memcmp(word.data(), "case", 4) == 0)
+                    lost = true;
+                wordLength = 0;
+            }
             if (c == '\\') escaped = true;
             if (c == '\'') push(Single);
             if (c == '"') push(Double);
@@ -120,7 +130,9 @@ class ShellScan {
     int depth = 0;
     bool escaped = false;
     bool previousDollar = false;
-    bool lost = false; // not followed any further: no name is put in
+    bool lost = false;          // not followed any further: no name is put in
+    std::array<char, 4> word{}; // the lower-case word being read, as far as it fits
+    int wordLength = 0;
 };
 
 // Expands an EX_FILES argument into the argument buffer: "%" and "#" become the current and

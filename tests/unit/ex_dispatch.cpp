@@ -573,11 +573,12 @@ TEST_F(Ex, NamesReachTheShellVerbatimInEveryQuotingContext) {
     }
 }
 
-// Inside "`...`" and right after "$" no quoting keeps a name harmless: it is refused.
+// Inside "`...`", right after "$", after "$'" or "$\"" and after a "case" inside "$(...)" no
+// quoting keeps a name harmless: it is refused.
 TEST_F(Ex, NamesAreRefusedWhereNoQuotingHolds) {
-    for (const char* line :
-         {"!echo `cat %`", "!echo \"`cat %`\"", "!echo $%", "!echo \"$%\"", "!echo `echo '%'`",
-          "r !echo $#", "!echo $'a\\'' %", "!echo $\"x\" %"}) {
+    for (const char* line : {"!echo `cat %`", "!echo \"`cat %`\"", "!echo $%", "!echo \"$%\"",
+                             "!echo `echo '%'`", "r !echo $#", "!echo $'a\\'' %", "!echo $\"x\" %",
+                             "!echo \"$(case a in a) echo %;; esac)\""}) {
         SCOPED_TRACE(line);
         reset();
         run(line);
@@ -586,7 +587,8 @@ TEST_F(Ex, NamesAreRefusedWhereNoQuotingHolds) {
         EXPECT_EQ(shown()[0].rfind("Can't put a file name for ", 0), 0u) << shown()[0];
     }
     // Once the backquotes are closed, or the "$" is quoted, names go in again.
-    for (const char* line : {"!echo `date` %", "!echo \\$%", "!echo '$'%"}) {
+    for (const char* line : {"!echo `date` %", "!echo \\$%", "!echo '$'%", "!echo cases %",
+                             "!case a in a) echo %;; esac"}) {
         SCOPED_TRACE(line);
         reset();
         run(line);
