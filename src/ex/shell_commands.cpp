@@ -70,9 +70,10 @@ void resumeScreen() {
 // ---- tag
 
 // The rest of the line of the tag in the tags file ("file", tab, address), cut to fit out.
-// 1 found, 0 not found, -1 no tags file.
+// 1 found, 0 not found, -1 no tags file, NotRegularFile when "tags" is no regular file.
 int findTag(const char* tag, char* out, int size) {
     int handle = host::openUserFileForReading(TagsFile);
+    if (handle == host::NotRegularFile) return handle;
     if (handle < 0) return -1;
     static std::array<char, BlockSize> piece;
     enum { Comparing, Skipping, Collecting } mode = Comparing;
@@ -125,11 +126,14 @@ void closeErrorList() {
     state.errorHandle = -1;
 }
 
-void openErrorList(const char* name) {
+// False when the name is no regular file (it is refused, and no error list is open).
+bool openErrorList(const char* name) {
     closeErrorList();
-    state.errorHandle = host::openBinaryFile(name, false);
+    int handle = host::openRegularFile(name);
+    state.errorHandle = handle >= 0 ? handle : -1;
     state.errorOffset = 0;
     state.errorLines = textstore::blocks.lineCount;
+    return handle != host::NotRegularFile;
 }
 
 // Reads the line at the read offset into line (cut to fit; a CR before its line end dropped).
@@ -240,6 +244,10 @@ TAMZO_EX_HANDLER(cmd_tag) {
 
     static std::array<char, BlockSize> found;
     int result = findTag(tag.data(), found.data(), static_cast<int>(found.size()));
+    if (result == host::NotRegularFile) {
+        showMessage("\"%s\" is not a regular file", TagsFile);
+        return;
+    }
     if (result < 0) {
         showMessage("No tags file");
         return;
@@ -282,10 +290,11 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     (void)from;
     (void)to;
     (void)code;
-    if (argument[0]) {
-        openErrorList(argument);
-    } else if (state.errorHandle < 0) {
-        openErrorList(ErrorListFile);
+    const char* listName = argument[0] ? argument : ErrorListFile;
+    if ((argument[0] || state.errorHandle < 0) && !openErrorList(listName)) {
+        showMessage("\"%s\" is not a regular file", listName);
+        bell();
+        return;
     }
     if (state.errorHandle < 0) {
         showMessage("There is no errlist file");
