@@ -3,6 +3,7 @@
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "screen/filters.h"
 #include "screen/messages.h"
@@ -37,8 +38,7 @@ char* skipBlanks(char* p) {
 // after a message, when a name is missing or the result would not fit.
 // In a shell command (quoteNames) each substituted name is one quoted word of the shell, so a
 // file's name can never change what the command does.
-bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted,
-                        bool& wildcard) {
+bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted, bool& wildcard) {
     static std::array<char, 4 * ExArgumentSize + 8> quoted;
     char* out = ex::state.argument.data();
     char* const end = out + ExArgumentSize - 1;
@@ -169,6 +169,9 @@ void execute_ex_command(char* line) {
             }
         } else if (wildcard && argument[0] != '>') {
             const char* expanded = expandWildcards(argument);
+            // The break key stopped the expansion: the command does not run on the names as
+            // they were typed.
+            checkInterrupt();
             if (expanded != argument) {
                 std::snprintf(argument, ExArgumentSize, "%s", expanded);
             }

@@ -6,6 +6,7 @@
 #include "ex/ex.h"
 #include "host/console.h"
 #include "host/files.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
 #include "screen/filters.h"
@@ -62,9 +63,10 @@ void suspendScreen() {
     leaveScreenState();
 }
 
-// After it: back to the full screen; visual mode first waits for a key.
+// After it: back to the full screen; visual mode first waits for a key, unless the break key
+// stopped the program: the interrupt's own prompt comes next.
 void resumeScreen() {
-    enterScreenState(EditorMode == Ex);
+    enterScreenState(EditorMode == Ex || interruptPending);
 }
 
 // ---- tag
@@ -380,6 +382,8 @@ TAMZO_EX_HANDLER(cmd_make) {
     suspendScreen();
     runShellCommand(command.data());
     resumeScreen();
+    // A build stopped by the break key left an error list cut short: it is not walked.
+    if (interruptPending) return;
     if (EditorMode == VisualColon) EditorMode = Visual;
     char errlist[] = "errlist";
     cmd_errlist(0, 0, code, bang, errlist);
@@ -393,6 +397,8 @@ TAMZO_EX_HANDLER(cmd_shell) {
     (void)argument;
     suspendScreen();
     runShellCommand(options::state.shell.data());
+    // The break keys typed to an interactive shell were the shell's, not the editor's.
+    interruptPending = 0;
     resumeScreen();
 }
 

@@ -5,6 +5,7 @@
 #include "control/editor_mode.h"
 #include "host/console.h"
 #include "host/files.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
 #include "screen/messages.h"
@@ -245,6 +246,13 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
         removeFilterInput();
         return -1;
     }
+    if (interruptPending) {
+        // The break key stopped the command: what it wrote is not its output. The lines stay as
+        // they were, and the interrupt is the caller's to deal with.
+        closeCommandOutput(output);
+        removeFilterInput();
+        return 1;
+    }
     if (readBack && (lastCommandStatus() == 126 || lastCommandStatus() == 127)) {
         // The shell could not run the command at all: its lines are kept, not replaced by
         // the nothing it printed.
@@ -290,6 +298,10 @@ const char* expandWildcards(const char* text) {
     flushOutput();
     int handle = openCommandOutput(command.data(), 0);
     if (handle < 0) return text;
+    if (interruptPending) {
+        closeCommandOutput(handle);
+        return text;
+    }
     long got = host::readAt(handle, 0, incoming.data(), static_cast<long>(incoming.size()));
     char extra;
     bool whole = got >= 0 && got < static_cast<long>(incoming.size()) &&

@@ -31,5 +31,6 @@ const char* expandWildcards(const char* text);
 // Runs the command with the lines from the line of from to the line of to as its standard
 // input (to = 0: the editor's own standard input). With readBack the output replaces the lines
 // (after the line of from when there is no range); otherwise it is written to the screen.
-// Returns 0, or -1 when the input file or the command could not be started (nothing changed).
+// Returns 0, -1 when the input file or the command could not be started, 1 when the keyboard
+// interrupt stopped the command (nothing changed in either case; the interrupt stays pending).
 int filterLines(Position from, Position to, const char* command, bool readBack);
