@@ -26,8 +26,9 @@ constexpr const char* SlowProgram = "#!/bin/sh\necho running >&2\nexec sleep 60\
 
 struct Case {
     const char* name;
-    const char* keys;  // typed in visual mode on the text; they start the slow program
-    bool waitsForText; // the program's "running" shows before the break key is sent
+    const char* keys;    // typed on the text; they start the slow program
+    bool waitsForText;   // the program's "running" shows before the break key is sent
+    bool exMode = false; // the editor starts in ex mode (the interrupt still ends in visual mode)
 };
 
 const Case cases[] = {
@@ -41,6 +42,7 @@ const Case cases[] = {
     {"KeywordProgram", "wK", true},
     // Not a program: a write to a named pipe that nobody reads waits in its open.
     {"WriteToNamedPipe", ":w! pipe\r", false},
+    {"ExModeFilter", "%!./slow\r", true, true},
 };
 
 struct Param {
@@ -79,6 +81,7 @@ TEST_P(BreakKeyInCommand, LeavesTheTextAndFiresOnce) {
     o.folder = folder.path;
     o.reduced = p.reduced;
     o.arguments = {"text.txt"};
+    if (p.command.exMode) o.arguments.insert(o.arguments.begin(), "-e");
     o.environment["EXINIT"] = "set make=./slow cc=./slow kp=./slow";
     Session s(o);
     ASSERT_TRUE(s.waitForText("text.txt")) << s.screenText();
