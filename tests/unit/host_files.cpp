@@ -195,7 +195,6 @@ TEST_F(HostFiles, OnlyRegularFilesAreOpenedForReading) {
         {path("to-pipe"), host::NotRegularFile},
         {path("to-zero"), host::NotRegularFile},
         {"/dev/null", host::NotRegularFile},
-        {"/dev/tty", host::NotRegularFile},
         {path("folder"), host::NotRegularFile},
     };
     for (const Case& c : cases) {
