@@ -1,6 +1,7 @@
 // Files and texts of ex commands: start-up files, `source`, EXINIT, `@` and modelines.
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "host/files.h"
 #include "options/options.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
@@ -94,17 +95,22 @@ constexpr int CommandFileDepthLimit = 50;
 int execute_command_file(const char* name) {
     static int depth = 0;
     if (textstore::forgetULineHook) textstore::forgetULineHook();
-    std::FILE* file = std::fopen(name, "rb");
-    if (!file) return 0;
+    int handle = host::openRegularFile(name);
+    if (handle == host::NotRegularFile) {
+        showMessage("\"%s\" is not a regular file", name);
+        return 1;
+    }
+    if (handle < 0) return 0;
     if (depth >= CommandFileDepthLimit) {
-        std::fclose(file);
+        host::closeHandle(handle);
         showMessage("Command files nested more than %d deep: \"%s\" not run", CommandFileDepthLimit,
                     name);
         return 1;
     }
     std::array<char, CommandFileSize> text;
-    size_t read = std::fread(text.data(), 1, text.size(), file);
-    std::fclose(file);
+    long got = host::readAt(handle, 0, text.data(), static_cast<long>(text.size()));
+    host::closeHandle(handle);
+    size_t read = got > 0 ? static_cast<size_t>(got) : 0;
 
     // The platform's text mode: a carriage return before a line feed is dropped and a
     // Ctrl-Z ends the file.

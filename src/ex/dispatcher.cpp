@@ -3,6 +3,7 @@
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "screen/filters.h"
 #include "screen/list_names.h"
@@ -291,6 +292,9 @@ void execute_ex_command(char* line) {
             }
         } else if (wildcard && argument[0] != '>') {
             const char* expanded = expandWildcards(argument);
+            // The break key stopped the expansion: the command does not run on the names as
+            // they were typed.
+            checkInterrupt();
             if (expanded != argument) {
                 std::snprintf(argument, ExArgumentSize, "%s", expanded);
             }

@@ -3,6 +3,7 @@
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/signals.h"
 #include "options/options.h"
 #include "screen/cmdline.h"
 #include "screen/terminal.h"
@@ -15,6 +16,9 @@ void ex_mode_loop() {
     LineNumber remembered = lineOf(cursor);
     char* line = ex::state.line.data();
     while (EditorMode == Ex) {
+        // A break key pressed while the last command ran (a program it started was stopped by
+        // it) is dealt with now, before the next command, and only once.
+        checkInterrupt();
         int length = readCommandLine(options::state.prompt ? ':' : 0, line, ExLineSize);
         if (length < 0) return;
         // The prompt and the typed line are shown only when the keys are echoed; a script's

@@ -173,19 +173,12 @@ int cleanByte(ReadState& state, char c, char* out) {
 
 void readFile(Position from, const char* name) {
     int handle = host::openUserFileForReading(name);
+    if (handle == host::NotRegularFile) {
+        showMessage("\"%s\" is not a regular file", name);
+        return;
+    }
     if (handle < 0) {
         showMessage("Can't open \"%s\"", name);
-        return;
-    }
-    host::FileStatus status{};
-    if (!host::handleStatus(handle, status)) {
-        host::closeUserFile(handle);
-        showMessage("Can't stat \"%s\"", name);
-        return;
-    }
-    if (!status.regular) {
-        host::closeUserFile(handle);
-        showMessage("\"%s\" is not a regular file", name);
         return;
     }
 

@@ -6,6 +6,7 @@
 #include "ex/ex.h"
 #include "host/console.h"
 #include "host/files.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
 #include "screen/filters.h"
@@ -62,17 +63,19 @@ void suspendScreen() {
     leaveScreenState();
 }
 
-// After it: back to the full screen; visual mode first waits for a key.
+// After it: back to the full screen; visual mode first waits for a key, unless the break key
+// stopped the program: the interrupt's own prompt comes next.
 void resumeScreen() {
-    enterScreenState(EditorMode == Ex);
+    enterScreenState(EditorMode == Ex || interruptPending);
 }
 
 // ---- tag
 
 // The rest of the line of the tag in the tags file ("file", tab, address), cut to fit out.
-// 1 found, 0 not found, -1 no tags file.
+// 1 found, 0 not found, -1 no tags file, NotRegularFile when "tags" is no regular file.
 int findTag(const char* tag, char* out, int size) {
     int handle = host::openUserFileForReading(TagsFile);
+    if (handle == host::NotRegularFile) return handle;
     if (handle < 0) return -1;
     static std::array<char, BlockSize> piece;
     enum { Comparing, Skipping, Collecting } mode = Comparing;
@@ -125,11 +128,14 @@ void closeErrorList() {
     state.errorHandle = -1;
 }
 
-void openErrorList(const char* name) {
+// False when the name is no regular file (it is refused, and no error list is open).
+bool openErrorList(const char* name) {
     closeErrorList();
-    state.errorHandle = host::openBinaryFile(name, false);
+    int handle = host::openRegularFile(name);
+    state.errorHandle = handle >= 0 ? handle : -1;
     state.errorOffset = 0;
     state.errorLines = textstore::blocks.lineCount;
+    return handle != host::NotRegularFile;
 }
 
 // Reads the line at the read offset into line (cut to fit; a CR before its line end dropped).
@@ -246,6 +252,10 @@ TAMZO_EX_HANDLER(cmd_tag) {
 
     static std::array<char, BlockSize> found;
     int result = findTag(tag.data(), found.data(), static_cast<int>(found.size()));
+    if (result == host::NotRegularFile) {
+        showMessage("\"%s\" is not a regular file", TagsFile);
+        return;
+    }
     if (result < 0) {
         showMessage("No tags file");
         return;
@@ -288,10 +298,11 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     (void)from;
     (void)to;
     (void)code;
-    if (argument[0]) {
-        openErrorList(argument);
-    } else if (state.errorHandle < 0) {
-        openErrorList(ErrorListFile);
+    const char* listName = argument[0] ? argument : ErrorListFile;
+    if ((argument[0] || state.errorHandle < 0) && !openErrorList(listName)) {
+        showMessage("\"%s\" is not a regular file", listName);
+        bell();
+        return;
     }
     if (state.errorHandle < 0) {
         showMessage("There is no errlist file");
@@ -379,6 +390,8 @@ TAMZO_EX_HANDLER(cmd_make) {
     suspendScreen();
     runShellCommand(command.data());
     resumeScreen();
+    // A build stopped by the break key left an error list cut short: it is not walked.
+    if (interruptPending) return;
     if (EditorMode == VisualColon) EditorMode = Visual;
     char errlist[] = "errlist";
     cmd_errlist(0, 0, code, bang, errlist);
@@ -392,6 +405,8 @@ TAMZO_EX_HANDLER(cmd_shell) {
     (void)argument;
     suspendScreen();
     runShellCommand(options::state.shell.data());
+    // The break keys typed to an interactive shell were the shell's, not the editor's.
+    interruptPending = 0;
     resumeScreen();
 }
 

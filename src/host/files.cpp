@@ -2,6 +2,8 @@
 // temporary files.
 #include "host/files.h"
 
+#include "host/signals.h"
+
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -76,7 +78,8 @@ bool writeAll(int handle, const char* data, long size, bool userFile) {
         }
         ssize_t n = ::write(handle, data, static_cast<size_t>(chunk));
         if (n < 0) {
-            if (errno == EINTR) continue;
+            // The keyboard interrupt ends a write that waits (a pipe nobody reads).
+            if (errno == EINTR && !interruptPending) continue;
             return false;
         }
         if (n == 0) {
@@ -92,8 +95,33 @@ bool writeAll(int handle, const char* data, long size, bool userFile) {
 
 int openText(const char* name, int flags, mode_t mode) {
     int handle;
+    // The keyboard interrupt ends an open that waits (a named pipe opened for writing).
     do handle = ::open(name, flags | O_CLOEXEC, mode);
-    while (handle < 0 && errno == EINTR);
+    while (handle < 0 && errno == EINTR && !interruptPending);
+    return handle;
+}
+
+// A file the editor reads as it is asked to: only a regular file, looked at by its name before
+// the open and by its handle after it. The open does not wait and takes no terminal as the
+// controlling one; once the handle is known to be a regular file its reads block as usual.
+int openRegular(const char* name) {
+    struct stat st;
+    if (::stat(name, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) return host::NotRegularFile;
+    int handle = openText(name, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
+    if (handle < 0) return -1;
+    int flags = ::fcntl(handle, F_GETFL);
+    if (::fstat(handle, &st) != 0 || flags < 0 ||
+        ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        int error = errno;
+        ::close(handle);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(handle);
+        return host::NotRegularFile;
+    }
     return handle;
 }
 
@@ -107,8 +135,8 @@ int openUserFileForReading(const char* name) {
         errno = EMFILE;
         return -1;
     }
-    int handle = openText(name, O_RDONLY, 0);
-    if (handle < 0) return -1;
+    int handle = openRegular(name);
+    if (handle < 0) return handle;
     *reader = TextReader{};
     reader->handle = handle;
     return handle;
@@ -207,6 +235,10 @@ int createBinaryFileExclusive(const char* name) {
 
 int openBinaryFile(const char* name, bool writable) {
     return openText(name, writable ? O_RDWR : O_RDONLY, 0);
+}
+
+int openRegularFile(const char* name) {
+    return openRegular(name);
 }
 
 long readAt(int handle, long offset, void* buffer, long size) {

@@ -12,6 +12,13 @@ namespace host {
 // at the first Ctrl-Z; writing puts a CR before every LF. Handles are -1 on failure, with
 // errno telling why.
 
+// Returned in place of a handle for a name that is there but is no regular file (a folder, a
+// named pipe, a device): such a name is refused by its status before it is opened, so no open
+// waits for a pipe's writer and no device is read.
+constexpr int NotRegularFile = -2;
+
+// Opens a regular file for reading; NotRegularFile for anything else. The open itself never
+// waits either: the name may have become a pipe since its status was looked at.
 int openUserFileForReading(const char* name);
 // Creates the file, or empties an existing one; new files get 0666 masked by the umask.
 int createUserFile(const char* name);
@@ -39,6 +46,8 @@ void failUserWritesAfter(long bytes);
 int createBinaryFileExclusive(const char* name);
 // Opens an existing file for reading and writing (or reading only), binary.
 int openBinaryFile(const char* name, bool writable);
+// Opens a regular file for reading, binary, refusing anything else as openUserFileForReading does.
+int openRegularFile(const char* name);
 // Transfers at an offset; the number of bytes moved, or -1.
 long readAt(int handle, long offset, void* buffer, long size);
 long writeAt(int handle, long offset, const void* buffer, long size);

@@ -5,6 +5,7 @@
 #include "control/editor_mode.h"
 #include "host/console.h"
 #include "host/files.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
 #include "screen/list_names.h"
@@ -237,6 +238,13 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
         removeFilterInput();
         return -1;
     }
+    if (interruptPending) {
+        // The break key stopped the command: what it wrote is not its output. The lines stay as
+        // they were, and the interrupt is the caller's to deal with.
+        closeCommandOutput(output);
+        removeFilterInput();
+        return 1;
+    }
     int status = lastCommandStatus();
     if (readBack && status != 0) {
         // A command that failed and printed nothing (the shell could not run it, or it
@@ -289,6 +297,10 @@ const char* expandWildcards(const char* text) {
     flushOutput();
     int handle = openCommandOutput(command.data(), 0);
     if (handle < 0) return text;
+    if (interruptPending) {
+        closeCommandOutput(handle);
+        return text;
+    }
     long got = host::readAt(handle, 0, incoming.data(), static_cast<long>(incoming.size()));
     char extra;
     bool whole = got >= 0 && got < static_cast<long>(incoming.size()) &&
@@ -304,5 +316,5 @@ const char* expandWildcards(const char* text) {
 int filterLines(Position from, Position to, const char* command, bool readBack) {
     int result = runFilter(from, to, command, readBack);
     if (result == -1) showMessage("Can't run \"%.60s\"", command);
-    return result < 0 ? -1 : 0;
+    return result < 0 ? -1 : result;
 }

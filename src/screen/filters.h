@@ -32,7 +32,8 @@ const char* expandWildcards(const char* text);
 // Runs the command with the lines from the line of from to the line of to as its standard
 // input (to = 0: the editor's own standard input). With readBack the output replaces the lines
 // (after the line of from when there is no range); otherwise it is written to the screen.
-// Returns 0, or -1 when the input file or the command could not be started, or when reading
-// back, the command exited with a non-zero status and printed nothing (nothing changed; the
-// message gives the status).
+// Returns 0; -1 when the input file or the command could not be started, or when, reading
+// back, the command exited with a non-zero status and printed nothing (the message gives the
+// status); 1 when the keyboard interrupt stopped the command (the interrupt stays pending).
+// Nothing changed in the text unless it returned 0.
 int filterLines(Position from, Position to, const char* command, bool readBack);

@@ -5,6 +5,7 @@
 #include "control/editor_mode.h"
 #include "host/console.h"
 #include "host/signals.h"
+#include "host/system.h"
 #include "options/options.h"
 #include "screen/charclass.h"
 #include "screen/messages.h"
@@ -19,10 +20,10 @@
 
 namespace keys {
 
-State state = {{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0, 0, nullptr};
+State state = {{}, {}, {}, readKeys, inputIsTerminal, false, -1, 0, 0, 0, 0, 0, 0, nullptr};
 
 void resetForTests() {
-    state = State{{}, {}, {}, readKeys, -1, 0, 0, 0, 0, 0, 0, nullptr};
+    state = State{{}, {}, {}, readKeys, inputIsTerminal, false, -1, 0, 0, 0, 0, 0, 0, nullptr};
 }
 
 } // namespace keys
@@ -63,7 +64,8 @@ int readMore(int timeoutTenths) {
     auto& ta = state.typeAhead;
     int room = TypeAheadSize - ta.end;
     if (room <= 0) return 0;
-    int n = state.source(ta.bytes.data() + ta.end, room, timeoutTenths);
+    int n = state.scriptDropped ? EndOfKeyboardInput
+                                : state.source(ta.bytes.data() + ta.end, room, timeoutTenths);
     if (n == EndOfKeyboardInput && ta.next >= ta.end) endOfKeyboardInput();
     if (n <= 0) return 0;
     ta.end += n;
@@ -201,9 +203,10 @@ void expandAbbreviation(int context, const char* word, int wordLength) {
     }
 }
 
-// The key that answers "[More...]" after the pending message has been shown.
+// The key that answers "[More...]" after the pending message has been shown. A script cannot
+// see the prompt: it is not made to answer it, and none of it is thrown away.
 int moreKey() {
-    if (!options::state.more) {
+    if (!options::state.more || !state.keysAreTyped()) {
         flushOutput();
         return ' ';
     }
@@ -291,6 +294,10 @@ bool insertTypeAhead(int count, const char* text, bool visual) {
 
 void discardTypeAhead() {
     emptyTypeAhead();
+    // What a read from a file or a pipe brought in is a piece of a script, cut anywhere: going on
+    // after it would run the fragment of a line and then lines the script never meant to reach
+    // without the ones before. After an error a script stops.
+    if (!state.keysAreTyped()) state.scriptDropped = true;
 }
 
 void defineKeyMap(const char* keySequence, const char* text, int contexts, const char* label) {

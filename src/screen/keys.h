@@ -34,7 +34,8 @@ void saveKeyMaps(std::FILE* file, bool abbreviations);
 // Drops count pending bytes and puts text in front of the rest (each character after ^O with
 // the visual flag). False, with nothing changed, when the result would not fit.
 bool insertTypeAhead(int count, const char* text, bool visual);
-// Drops every pending key (the bell).
+// Drops every pending key (the bell). Keys that come from a file or a pipe are a script: there
+// the rest of the input goes with them, and the next read finds the end of keyboard input.
 void discardTypeAhead();
 
 namespace keys {
@@ -68,6 +69,11 @@ struct State {
     std::vector<KeyMap> maps; // in order of creation
     std::vector<KeyMap> abbreviations;
     KeySource source;
+    // True when the keys are typed by a person (a terminal); false for a script from a file or a
+    // pipe. inputIsTerminal outside tests.
+    bool (*keysAreTyped)();
+    // A script's rest was discarded: nothing more is read, the keyboard input has ended.
+    bool scriptDropped;
     // What the mode label showed when it was last drawn.
     int labelContext;
     long labelTopLine;

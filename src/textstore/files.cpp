@@ -155,6 +155,10 @@ int loadText(const char* given) {
     if (name[0]) {
         copyName(files.currentName, name);
         handle = host::openUserFileForReading(name);
+        if (handle == host::NotRegularFile) {
+            showMessage("\"%s\" is not a regular file", name);
+            return loadText(nullptr);
+        }
         if (handle < 0 && errno != ENOENT) {
             showMessage("Can't open \"%s\"", name);
             return loadText(nullptr);
@@ -164,11 +168,6 @@ int loadText(const char* given) {
                 EditorMode = Ex;
                 showMessage("Can't stat \"%s\"", name);
                 exitWithTerminalRestored(9);
-            }
-            if (!status.regular) {
-                showMessage("\"%s\" is not a regular file", name);
-                host::closeUserFile(handle);
-                return loadText(nullptr);
             }
             if (options::state.readonly || !status.ownerWritable) blocks.textFlags |= ReadOnly;
         }

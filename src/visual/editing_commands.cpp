@@ -4,6 +4,7 @@
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
 #include "regex/search.h"
@@ -204,7 +205,8 @@ Position runExLine(Position at, char* text) {
     execute_ex_command(text + 1);
     finishOutput();
     bool below = console::lineWritten;
-    if ((EditorMode == Visual || EditorMode == VisualColon) && below) {
+    // A command stopped by the break key: the interrupt's own prompt comes next, from the loop.
+    if ((EditorMode == Visual || EditorMode == VisualColon) && below && !interruptPending) {
         endMessageLine();
         EditorMode = Visual;
         terminal::standoutOn();
@@ -339,8 +341,12 @@ Position runKeywordProgram(const char* word, Position at, long count) {
     bool notice = search::state.wrapNotice;
     search::state.wrapNotice = false;
     leaveScreenState();
-    if (runShellCommand(command) != 0) putString("<<< failed >>>\n");
-    pressReturnPrompt();
+    if (runShellCommand(command) != 0 && !interruptPending) putString("<<< failed >>>\n");
+    // Stopped by the break key: the interrupt's own prompt comes next, from the visual loop.
+    if (interruptPending)
+        enterScreenState(true);
+    else
+        pressReturnPrompt();
     EditorMode = Visual;
     redraw(0);
     search::state.wrapNotice = notice;

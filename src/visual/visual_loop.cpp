@@ -2,6 +2,7 @@
 // operators and their ranges, the "." memory, the line report, and moveCursor.
 #include "control/editor_mode.h"
 #include "host/console.h"
+#include "host/signals.h"
 #include "options/options.h"
 #include "screen/charclass.h"
 #include "screen/cmdline.h"
@@ -219,6 +220,9 @@ void visualLoop() {
     static char line[TextLineSize];
 
     while (EditorMode == Visual) {
+        // A break key pressed while the last command ran (a program it started was stopped by
+        // it) is dealt with now, before the next command, and only once.
+        checkInterrupt();
         // 1, 2
         if (lineOf(cursor) != state.uLine) state.uLine = 0;
         reportLines();

@@ -77,7 +77,7 @@ class Section:
         return data
 
 
-KINDS = {"args", "file", "mkdir", "chmod", "symlink", "needs", "stdin", "stdout", "expect-file", "exit", "env",
+KINDS = {"args", "file", "mkdir", "fifo", "chmod", "symlink", "needs", "stdin", "stdout", "expect-file", "exit", "env",
          "only", "keep-temp", "stderr", "limit"}
 
 
@@ -198,6 +198,11 @@ def run_in(binary, case_path, sections, scratch):
         elif s.kind == "mkdir":
             for name in s.words:
                 os.makedirs(safe_name(work, name), exist_ok=True)
+        elif s.kind == "fifo":
+            for name in s.words:
+                path = safe_name(work, name)
+                os.makedirs(os.path.dirname(path), exist_ok=True)
+                os.mkfifo(path, 0o600)
         elif s.kind == "symlink":
             if len(s.words) != 2:
                 raise CaseError("line %d: symlink NAME TARGET" % s.lineno)

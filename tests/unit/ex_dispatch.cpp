@@ -872,6 +872,7 @@ class ExLoop : public Ex {
         Ex::SetUp();
         keys::resetForTests();
         keys::state.source = screentest::scriptedKeys;
+        keys::state.keysAreTyped = [] { return true; };
         cmdline::echoKeys = [] { return true; };
         terminal::resetForTests();
         options::state.pcbios = 0;

@@ -175,6 +175,58 @@ TEST_F(HostFiles, BinaryFilesAreExclusiveAndPrivate) {
     host::closeHandle(h);
 }
 
+// Only a regular file is opened for reading; anything else is refused by its status, and no
+// open waits: a named pipe without a writer, a device, a folder. The test runs in a child with an
+// alarm, so that an open that hangs fails the test instead of stopping it.
+TEST_F(HostFiles, OnlyRegularFilesAreOpenedForReading) {
+    put(path("plain"), "text\r\n");
+    ASSERT_EQ(::mkfifo(path("pipe").c_str(), 0600), 0);
+    ASSERT_EQ(::symlink(path("pipe").c_str(), path("to-pipe").c_str()), 0);
+    ASSERT_EQ(::symlink("/dev/zero", path("to-zero").c_str()), 0);
+    ASSERT_EQ(::mkdir(path("folder").c_str(), 0700), 0);
+    struct Case {
+        std::string name;
+        int result; // 1: a handle; otherwise what is returned
+    };
+    const Case cases[] = {
+        {path("plain"), 1},
+        {path("missing"), -1},
+        {path("pipe"), host::NotRegularFile},
+        {path("to-pipe"), host::NotRegularFile},
+        {path("to-zero"), host::NotRegularFile},
+        {"/dev/null", host::NotRegularFile},
+        {path("folder"), host::NotRegularFile},
+    };
+    for (const Case& c : cases) {
+        for (bool text : {true, false}) {
+            SCOPED_TRACE(c.name + (text ? " (text)" : " (binary)"));
+            pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::alarm(5);
+                int h = text ? host::openUserFileForReading(c.name.c_str())
+                             : host::openRegularFile(c.name.c_str());
+                int got = h >= 0 ? 1 : h;
+                if (h >= 0 && text) {
+                    char b[8];
+                    // The handle reads as any regular file's: it is not left non-blocking.
+                    int flags = ::fcntl(h, F_GETFL);
+                    if ((flags & O_NONBLOCK) || host::readUserFile(h, b, 8) != 5) got = 9;
+                    host::closeUserFile(h);
+                } else if (h >= 0) {
+                    host::closeHandle(h);
+                }
+                ::_exit(got == 1 ? 0 : got == -1 ? 1 : got == host::NotRegularFile ? 2 : 3);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+            int want = c.result == 1 ? 0 : c.result == -1 ? 1 : 2;
+            EXPECT_EQ(WEXITSTATUS(status), want);
+        }
+    }
+}
+
 TEST_F(HostFiles, StatusAndNames) {
     put(path("s"), "abc");
     ::chmod(path("s").c_str(), 0444);

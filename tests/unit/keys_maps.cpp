@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 using namespace screentest;
@@ -261,6 +262,34 @@ TEST_F(Keys, DiscardDropsEverything) {
     EXPECT_EQ(getKey(0), 'a');
     discardTypeAhead();
     EXPECT_EQ(getKey(0), 'd');
+}
+
+// Keys from a file or a pipe are a script: the bell drops the rest of it, whatever the reads
+// had brought in or would still bring, and the next key is the end of keyboard input (status 1).
+TEST_F(Keys, DiscardEndsAScript) {
+    keys::state.keysAreTyped = [] { return false; };
+    feed({"1d\n2d", "\n3d\n"});
+    EXPECT_EQ(getKey(0), '1');
+    discardTypeAhead();
+    EXPECT_EXIT(
+        {
+            int key = getKey(0);
+            std::fprintf(stderr, "key %d\n", key);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(1), "");
+}
+
+// A script cannot answer "[More...]": it is not asked to, and none of it is dropped.
+TEST_F(Keys, MoreLeavesAScriptAlone) {
+    keys::state.keysAreTyped = [] { return false; };
+    EditorMode = Visual;
+    options::state.more = 1;
+    showMessage("first");
+    feed({"x"});
+    EXPECT_EQ(getKey(KeyMore), ' ');
+    EXPECT_EQ(rowText(24).find("[More...]"), std::string::npos) << rowText(24);
+    EXPECT_EQ(getKey(0), 'x');
 }
 
 TEST_F(Keys, MoreWithMoreOffGivesSpaceAtOnce) {

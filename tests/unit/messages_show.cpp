@@ -25,6 +25,7 @@ class Messages : public ::testing::Test {
         terminal::resetForTests();
         console::resetForTests();
         keys::resetForTests();
+        keys::state.keysAreTyped = [] { return true; }; // the test's keys stand for a person
         messages::resetForTests();
         options::state.pcbios = 0;
         options::state.errorbells = 1;

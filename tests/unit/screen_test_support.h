@@ -58,6 +58,7 @@ inline void resetScreenTest() {
     options::state.window.value = static_cast<uint8_t>(screenRows() - 1);
     keys::resetForTests();
     keys::state.source = scriptedKeys;
+    keys::state.keysAreTyped = [] { return true; }; // the scripted keys stand for a person
     redrawing::lineSource = testLine;
     chunks.clear();
     timeoutsAsked.clear();
