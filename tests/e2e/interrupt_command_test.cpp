@@ -20,9 +20,10 @@ using e2e::withCrLf;
 constexpr const char* BreakKey = "\x03";
 constexpr const char* PressReturn = "[Press <RETURN> to continue]";
 
-// A program that says it runs (on its standard error, which is the terminal) and then waits far
-// longer than any test: only the break key ends it in time.
-constexpr const char* SlowProgram = "#!/bin/sh\necho running >&2\nexec sleep 60\n";
+// A program that says it runs (on the terminal itself: make and cc capture both its standard
+// output and its standard error) and then waits far longer than any test: only the break key
+// ends it in time.
+constexpr const char* SlowProgram = "#!/bin/sh\necho running >/dev/tty\nexec sleep 60\n";
 
 struct Case {
     const char* name;
