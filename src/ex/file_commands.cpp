@@ -98,7 +98,7 @@ void leave(int code, int bang) {
     if (!wasModified) textstore::blocks.textFlags &= static_cast<uint16_t>(~Modified);
 }
 
-// Writes the lines of a part of the text, in the text mode of the user's files.
+// Writes the lines of a part of the text in the text's line ends.
 void writeLines(LineNumber first, LineNumber last, const char* argument, int bang) {
     if (refuseDamagedText()) return;
     bool append = argument[0] == '>' && argument[1] == '>';
@@ -107,22 +107,30 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
         showMessage("File already exists - Use :w! to overwrite");
         return;
     }
+    if (!append && refuseOverSource(name, bang != 0)) return;
     int handle = append ? host::openUserFileForAppending(name) : -1;
     if (handle < 0) handle = host::createUserFile(name);
     if (handle < 0) {
         showMessage("Can't write to \"%s\"", name);
         return;
     }
-    // One line and its line feed go out in one write.
-    static std::array<char, BlockSize + 1> out;
+    uint16_t flags = textstore::blocks.textFlags;
+    bool crLf = options::state.textmode != 0;
+    // One line and its line end go out in one write; an empty text has no line to write, and
+    // a last line that had no line end in the file gets none.
+    static std::array<char, BlockSize + 2> out;
     bool failed = false;
+    if (flags & EmptyText) last = first - 1;
     for (LineNumber line = first; line <= last; line++) {
         const char* text = fetchLine(line);
         size_t length = std::strlen(text);
-        if (length > out.size() - 2) length = out.size() - 2;
+        if (length > out.size() - 3) length = out.size() - 3;
         std::memcpy(out.data(), text, length);
-        out[length++] = '\n';
-        if (!host::writeUserFile(handle, out.data(), static_cast<long>(length))) {
+        if (!(line == textstore::blocks.lineCount && (flags & NoLastLineEnd))) {
+            if (crLf) out[length++] = '\r';
+            out[length++] = '\n';
+        }
+        if (!host::writeUserFile(handle, out.data(), static_cast<long>(length), false)) {
             showMessage("Write failed");
             failed = true;
             break;
@@ -170,6 +178,31 @@ int cleanByte(ReadState& state, char c, char* out) {
     return length;
 }
 
+// Whether the file of size bytes reads as one of CR LF line ends: every line end is CR LF and
+// no Ctrl-Z stands before its last byte. A file without any line end reads as the text does.
+// The file is read from its start and left there again.
+bool readsAsCrLf(int handle, long size) {
+    static std::array<char, 8192> raw;
+    bool sawFeed = false, crLf = true;
+    char before = '\n';
+    long offset = 0, count;
+    while (crLf &&
+           (count = host::readUserBytes(handle, raw.data(), static_cast<long>(raw.size()))) > 0) {
+        for (long i = 0; i < count && crLf; i++, offset++) {
+            char c = raw[static_cast<size_t>(i)];
+            if (c == '\n') {
+                sawFeed = true;
+                crLf = before == '\r';
+            } else if (c == 0x1A) {
+                crLf = offset + 1 >= size;
+            }
+            before = c;
+        }
+    }
+    host::seekHandle(handle, 0, SEEK_SET);
+    return sawFeed ? crLf : crLf && options::state.textmode != 0;
+}
+
 void readFile(Position from, const char* name) {
     int handle = host::openUserFileForReading(name);
     if (handle < 0) {
@@ -188,6 +221,8 @@ void readFile(Position from, const char* name) {
         return;
     }
 
+    bool crLf = readsAsCrLf(handle, status.size);
+    bool placeholder = (textstore::blocks.textFlags & EmptyText) != 0;
     LineNumber first = lineOf(from) + 1;
     ReadState state{first, 0, 0, false, false};
     beginChange(false);
@@ -199,7 +234,8 @@ void readFile(Position from, const char* name) {
     // Every MaxLineLength bytes may gain a line feed, and the piece ends with a NUL.
     static std::array<char, 2 * BlockSize> piece;
     while (!failed) {
-        long count = host::readUserFile(handle, raw.data(), static_cast<long>(raw.size()));
+        long count = crLf ? host::readUserFile(handle, raw.data(), static_cast<long>(raw.size()))
+                          : host::readUserBytes(handle, raw.data(), static_cast<long>(raw.size()));
         if (count < 0) {
             showMessage("Error reading \"%s\"", name);
             failed = true;
@@ -229,6 +265,12 @@ void readFile(Position from, const char* name) {
         state.linesRead++;
     } else if (placed) {
         deleteText(makePosition(state.line, 0), makePosition(state.line + 1, 0));
+    }
+    if (placeholder && state.linesRead > 0) {
+        // The one empty line of an empty text gives way to the lines read.
+        LineNumber empty = first > 1 ? 1 : first + static_cast<LineNumber>(state.linesRead);
+        deleteText(makePosition(empty, 0), makePosition(empty + 1, 0));
+        if (first > 1) first--;
     }
     endChange();
 
@@ -306,11 +348,12 @@ TAMZO_EX_HANDLER(cmd_file) {
     }
     long lines = textstore::blocks.lineCount;
     long line = lineOf(from);
-    showMessage("\"%s\" %s%s%s %ld lines,  line %ld [%ld%%]",
+    bool changed = (flags & ChangedOnLoading) || files.partialLoad;
+    showMessage("\"%s\" %s%s%s%s %ld lines,  line %ld [%ld%%]",
                 files.currentName[0] ? files.currentName.data() : "[NO FILE]",
                 (flags & Modified) ? "[MODIFIED]" : "", (flags & NotEdited) ? "[NOT EDITED]" : "",
-                (flags & ReadOnly) ? "[READONLY]" : "", lines, line,
-                lines > 0 ? line * 100 / lines : 0L);
+                (flags & ReadOnly) ? "[READONLY]" : "", changed ? "[CHANGED ON LOADING]" : "",
+                lines, line, lines > 0 ? line * 100 / lines : 0L);
 }
 
 TAMZO_EX_HANDLER(cmd_args) {

@@ -69,7 +69,7 @@ bool writeStartupFile(const char* name, const std::string& text) {
     host::Replacement replacement;
     if (!host::openReplacement(name, replacement)) return false;
     bool written =
-        host::writeUserFile(replacement.handle, text.data(), static_cast<long>(text.size()));
+        host::writeUserFile(replacement.handle, text.data(), static_cast<long>(text.size()), true);
     return host::finishReplacement(name, replacement, written);
 }
 

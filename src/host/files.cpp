@@ -177,18 +177,44 @@ long readUserFile(int handle, char* buffer, long size) {
     return out;
 }
 
-bool writeUserFile(int handle, const char* text, long size) {
-    std::array<char, RawSize> out;
-    int used = 0;
-    for (long i = 0; i < size; i++) {
-        if (used >= RawSize - 1) {
-            if (!writeAll(handle, out.data(), used, true)) return false;
-            used = 0;
-        }
-        if (text[i] == '\n') out[used++] = '\r';
-        out[used++] = text[i];
+long readUserBytes(int handle, char* buffer, long size) {
+    long done = 0;
+    while (done < size) {
+        ssize_t n = ::read(handle, buffer + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? done : -1;
+        if (n == 0) break;
+        done += n;
     }
-    return used == 0 || writeAll(handle, out.data(), used, true);
+    return done;
+}
+
+long putCarriageReturns(const char* text, long size, char* out) {
+    const char* end = text + size;
+    char* at = out;
+    while (text < end) {
+        const char* feed = static_cast<const char*>(std::memchr(text, '\n', end - text));
+        long length = (feed ? feed : end) - text;
+        std::memcpy(at, text, static_cast<size_t>(length));
+        at += length;
+        text += length;
+        if (!feed) break;
+        *at++ = '\r';
+        *at++ = '\n';
+        text++;
+    }
+    return at - out;
+}
+
+bool writeUserFile(int handle, const char* text, long size, bool crLf) {
+    if (!crLf) return writeAll(handle, text, size, true);
+    std::array<char, 2 * RawSize> out;
+    for (long done = 0; done < size; done += RawSize) {
+        long piece = size - done < RawSize ? size - done : RawSize;
+        long length = putCarriageReturns(text + done, piece, out.data());
+        if (!writeAll(handle, out.data(), length, true)) return false;
+    }
+    return true;
 }
 
 bool closeUserFile(int handle) {

@@ -8,8 +8,9 @@
 namespace host {
 
 // ---- The user's files (edited files, files written or read by commands) ----
-// They are read and written in text mode: reading drops a CR directly followed by LF and ends
-// at the first Ctrl-Z; writing puts a CR before every LF. Handles are -1 on failure, with
+// readUserFile reads in text mode: it drops a CR directly followed by LF and ends at the first
+// Ctrl-Z, so a file with either line end reads the same. readUserBytes reads every byte as it
+// is. Writing puts a CR before every LF only when asked to. Handles are -1 on failure, with
 // errno telling why.
 
 int openUserFileForReading(const char* name);
@@ -22,8 +23,14 @@ int createUserFileExclusive(const char* name);
 
 // Reads up to size bytes of text; fewer only at the end of the file. 0 at the end, -1 on error.
 long readUserFile(int handle, char* buffer, long size);
-// Writes size bytes of text (each LF going out as CR LF). False on any failure, errno set.
-bool writeUserFile(int handle, const char* text, long size);
+// Reads up to size bytes untranslated; fewer only at the end of the file. -1 on error.
+long readUserBytes(int handle, char* buffer, long size);
+// Writes size bytes of text, each LF going out as CR LF when crLf is set. False on any failure,
+// errno set.
+bool writeUserFile(int handle, const char* text, long size, bool crLf);
+// Copies size bytes of text to out with a CR put before every LF; out needs room for twice
+// size. Returns the bytes stored.
+long putCarriageReturns(const char* text, long size, char* out);
 // Closes a user file; false when the close reported an error (a delayed write failure).
 bool closeUserFile(int handle);
 

@@ -177,7 +177,8 @@ TEST_P(Ops, NewFileSurvivesEditingCommands) {
     EXPECT_EQ(session->row(1), "hello");
     session->type("ZZ");
     EXPECT_EQ(session->waitExit().code, 0);
-    EXPECT_EQ(e2e::readFile(folder.path + "/new.txt"), withCrLf("\nhello\n"));
+    // A new file takes host line ends.
+    EXPECT_EQ(e2e::readFile(folder.path + "/new.txt"), "\nhello\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Ops, ::testing::ValuesIn(e2e::allSetups),
