@@ -98,7 +98,22 @@ void leave(int code, int bang) {
     if (!wasModified) textstore::blocks.textFlags &= static_cast<uint16_t>(~Modified);
 }
 
-// Writes the lines of a part of the text in the text's line ends.
+// The bytes of one line as the text writes it into out (room for BlockSize + 2): its line end
+// in the text's convention, none for a last line that had none in the file.
+size_t lineOnDisk(LineNumber line, char* out) {
+    const char* text = fetchLine(line);
+    size_t length = std::strlen(text);
+    if (length > BlockSize - 1) length = BlockSize - 1;
+    std::memcpy(out, text, length);
+    if (line == textstore::blocks.lineCount && (textstore::blocks.textFlags & NoLastLineEnd))
+        return length;
+    if (options::state.textmode) out[length++] = '\r';
+    out[length++] = '\n';
+    return length;
+}
+
+// Writes the lines of a part of the text in the text's line ends. A file written over is
+// replaced as a whole write replaces it: never left half old, half new.
 void writeLines(LineNumber first, LineNumber last, const char* argument, int bang) {
     if (refuseDamagedText()) return;
     bool append = argument[0] == '>' && argument[1] == '>';
@@ -108,28 +123,32 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
         return;
     }
     if (!append && refuseOverSource(name, bang != 0)) return;
-    int handle = append ? host::openUserFileForAppending(name) : -1;
-    if (handle < 0) handle = host::createUserFile(name);
-    if (handle < 0) {
-        showMessage("Can't write to \"%s\"", name);
-        return;
-    }
-    uint16_t flags = textstore::blocks.textFlags;
-    bool crLf = options::state.textmode != 0;
-    // One line and its line end go out in one write; an empty text has no line to write, and
-    // a last line that had no line end in the file gets none.
+    // An empty text has no line to write.
+    if (textstore::blocks.textFlags & EmptyText) last = first - 1;
     static std::array<char, BlockSize + 2> out;
-    bool failed = false;
-    if (flags & EmptyText) last = first - 1;
-    for (LineNumber line = first; line <= last; line++) {
-        const char* text = fetchLine(line);
-        size_t length = std::strlen(text);
-        if (length > out.size() - 3) length = out.size() - 3;
-        std::memcpy(out.data(), text, length);
-        if (!(line == textstore::blocks.lineCount && (flags & NoLastLineEnd))) {
-            if (crLf) out[length++] = '\r';
-            out[length++] = '\n';
+    int handle = append ? host::openUserFileForAppending(name) : -1;
+    host::Replacement replacement{};
+    bool replacing = handle < 0;
+    if (replacing) {
+        if (!host::openReplacement(name, replacement)) {
+            showMessage("Can't write to \"%s\"", name);
+            return;
         }
+        if (replacement.inPlace) {
+            long length = 0;
+            for (LineNumber line = first; line <= last; line++)
+                length += static_cast<long>(lineOnDisk(line, out.data()));
+            if (!host::reserveInPlace(replacement, length)) {
+                showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", name);
+                return;
+            }
+        }
+        handle = replacement.handle;
+    }
+    // One line and its line end go out in one write.
+    bool failed = false;
+    for (LineNumber line = first; line <= last; line++) {
+        size_t length = lineOnDisk(line, out.data());
         if (!host::writeUserFile(handle, out.data(), static_cast<long>(length), false)) {
             showMessage("Write failed");
             failed = true;
@@ -139,7 +158,9 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     textstore::lines.reportCount = last - first + 1;
     textstore::lines.reportLabel = "written";
     // A failure the system reports only when the file is closed is a failed write too.
-    if (!host::closeUserFile(handle) && !failed) showMessage("Write failed");
+    bool closed = replacing ? host::finishReplacement(name, replacement, !failed)
+                            : host::closeUserFile(handle);
+    if (!closed && !failed) showMessage("Write failed");
 }
 
 // Reading a file into the text: the text-mode bytes are cleaned and inserted piece by piece

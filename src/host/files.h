@@ -107,15 +107,22 @@ void noteTransientFile(TransientFile kind, const char* name);
 void deleteTransientFiles();
 
 struct Replacement {
-    int handle; // write the text here (text mode)
+    int handle; // write the text here
     bool inPlace;
     FileStatus status;
     std::array<char, 2048> beside; // the new copy's name when not in place
 };
-// Opens the replacement; false when the name is a folder or cannot be written.
-bool openReplacement(const char* name, Replacement& r);
+// Opens the replacement; false when the name is a folder or cannot be written. A file
+// rewritten in place (inPlace) keeps its bytes until reserveInPlace has made room.
+// With inPlace set the file itself is rewritten, whatever it is.
+bool openReplacement(const char* name, Replacement& r, bool inPlace = false);
+// For a rewrite in place: reserves room for the new length before any byte of the file
+// changes, so that a full disk never leaves the file half old, half new. False, with the
+// replacement closed and the file as it was, when the disk has no room for it.
+bool reserveInPlace(Replacement& r, long length);
 // Closes it; when written is true and all went well the copy takes the name (mode and owner
-// kept). Returns false, leaving the old file as it was, on any failure.
+// kept), or the file rewritten in place ends where the writing ended. Returns false, leaving
+// the old file as it was (except after a failed write in place), on any failure.
 bool finishReplacement(const char* name, Replacement& r, bool written);
 
 } // namespace host

@@ -437,16 +437,33 @@ bool writeBlocks(int handle, long& bytes) {
     return !blocks.damaged;
 }
 
-enum class WriteOutcome { Written, CannotOpen, Trouble };
+enum class WriteOutcome { Written, CannotOpen, NoRoom, Trouble };
 
-// Writes the whole text over the file without ever leaving it cut short (see
-// host::openReplacement).
+// The bytes the whole text takes on disk; reads every block.
+long textLengthOnDisk() {
+    long textBytes = 0;
+    for (int k = 1; k <= MaxTextBlocks && blocks.lastLine[k] != BeyondLastLine; k++)
+        textBytes += blockTextLength(getBlock(static_cast<uint16_t>(k)));
+    return bytesOnDisk(textBytes, blocks.lineCount);
+}
+
+// Writes the whole text over the file without ever leaving it cut short or half written (see
+// host::openReplacement). A new copy beside the file that finds the disk full gives way to a
+// rewrite in place, which needs room only for what the text adds.
 WriteOutcome writeWholeFile(const char* name, long& bytes) {
     host::Replacement replacement;
-    if (!host::openReplacement(name, replacement)) return WriteOutcome::CannotOpen;
-    bool written = writeBlocks(replacement.handle, bytes);
-    return host::finishReplacement(name, replacement, written) ? WriteOutcome::Written
-                                                               : WriteOutcome::Trouble;
+    bool inPlace = false;
+    while (true) {
+        if (!host::openReplacement(name, replacement, inPlace)) return WriteOutcome::CannotOpen;
+        if (replacement.inPlace && !host::reserveInPlace(replacement, textLengthOnDisk()))
+            return WriteOutcome::NoRoom;
+        bool written = writeBlocks(replacement.handle, bytes);
+        if (host::finishReplacement(name, replacement, written)) return WriteOutcome::Written;
+        if (replacement.inPlace || !replacement.status.exists ||
+            (errno != ENOSPC && errno != EDQUOT))
+            return WriteOutcome::Trouble;
+        inPlace = true;
+    }
 }
 
 // Appends the text; a failed append is taken back so the file ends as it was.
@@ -532,6 +549,10 @@ bool writeText(const char* name, bool bang) {
     }
     if (outcome == WriteOutcome::CannotOpen) {
         showMessage("Can't write to \"%s\" -- NOT WRITTEN", target);
+        return false;
+    }
+    if (outcome == WriteOutcome::NoRoom) {
+        showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", target);
         return false;
     }
     if (outcome == WriteOutcome::Trouble) {
