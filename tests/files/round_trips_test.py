@@ -197,6 +197,14 @@ class RoundTrips(unittest.TestCase):
                         self.put(work, "f", KINDS[kind])
                         self.edit(program, work, "f", "%s\nx\ny\n.\nw\nq\n" % command)
                         self.assertEqual(self.get(work, "f"), b"x\ny\n")
+                for command in ("r", "0r"):
+                    with self.subTest(program=program, kind=kind, command=command):
+                        # A file read in takes the empty line's place too.
+                        work = self.folder(program, kind, command)
+                        self.put(work, "f", KINDS[kind])
+                        self.put(work, "src", b"x\r\ny\r\n")
+                        self.edit(program, work, "f", "%s src\nw\nq\n" % command)
+                        self.assertEqual(self.get(work, "f"), b"x\ny\n")
 
     def test_crash_hand_off_and_tmzrec(self):
         def check(program, kind, data, text):
