@@ -128,25 +128,23 @@ class RoundTrips(unittest.TestCase):
 
         self.each(check)
 
-    def test_write_with_bang(self):
-        def check(program, kind, data, text):
-            work = self.folder(program, kind, "wbang")
-            self.put(work, "f", data)
-            self.edit(program, work, "f", "w!\nq\n")
-            self.assertEqual(self.get(work, "f"), text.encode())
-
-        self.each(check)
-
-    def test_an_edit(self):
-        def check(program, kind, data, text):
-            work = self.folder(program, kind, "edit")
-            self.put(work, "f", data)
-            self.edit(program, work, "f", "1s/^/X/\nw!\nq\n")
+    def test_writes_over_the_file(self):
+        # path, script, the file's bytes afterwards
+        paths = [
+            ("wbang", "w!\nq\n", lambda t: t.encode()),
             # The empty text's line, once changed, is a line with its line end.
-            self.assertEqual(self.get(work, "f"),
-                             text.encode(text.edited(), no_last_end=text.no_last_end))
+            ("edit", "1s/^/X/\nw!\nq\n", lambda t: t.encode(t.edited())),
+            ("notextmode", "set notextmode\nw!\nq\n", lambda t: t.encode(crlf=False)),
+            ("textmode", "set textmode\nw!\nq\n", lambda t: t.encode(crlf=True)),
+        ]
+        for path, script, expected in paths:
+            def check(program, kind, data, text):
+                work = self.folder(program, kind, path)
+                self.put(work, "f", data)
+                self.edit(program, work, "f", script)
+                self.assertEqual(self.get(work, "f"), expected(text), path)
 
-        self.each(check)
+            self.each(check)
 
     def test_read_into_texts_of_both_line_ends(self):
         def check(program, kind, data, text):
@@ -175,16 +173,6 @@ class RoundTrips(unittest.TestCase):
             first = text.encode(lines, no_last_end=text.no_last_end and len(text.lines) == 1)
             self.assertEqual(self.get(work, "first"), first)
             self.assertEqual(self.get(work, "log"), b"log\n" + text.encode() + first)
-
-        self.each(check)
-
-    def test_textmode_switched_both_ways(self):
-        def check(program, kind, data, text):
-            for setting, crlf in (("notextmode", False), ("textmode", True)):
-                work = self.folder(program, kind, setting)
-                self.put(work, "f", data)
-                self.edit(program, work, "f", "set %s\nw!\nq\n" % setting)
-                self.assertEqual(self.get(work, "f"), text.encode(crlf=crlf), setting)
 
         self.each(check)
 
