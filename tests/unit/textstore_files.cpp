@@ -92,6 +92,27 @@ TEST_F(Files, LoadingConvertsAndReports) {
     }
 }
 
+TEST_F(Files, LineEndsThatTurnOutMixedFarIntoTheFileKeepEveryByte) {
+    // Thousands of CR LF lines, then one LF or one Ctrl-Z: everything read as CR LF so far is
+    // read again with its CRs.
+    std::string crLf;
+    for (int i = 0; i < 3000; i++) crLf += "line " + std::to_string(i) + "\r\n";
+    for (const std::string& tail :
+         {std::string("bare\nend\r\n"), std::string("z\x1a\r\nend\r\n")}) {
+        std::string bytes = crLf + tail;
+        std::string shown = load(bytes);
+        EXPECT_EQ(textOf(), bytes);
+        EXPECT_EQ(options::state.textmode, 0);
+        EXPECT_EQ(shown, "\"" + path("file.txt") + "\"  3002 lines, " +
+                             std::to_string(bytes.size()) + " chars\n");
+        checkStoreInvariants();
+        EXPECT_EQ(write(nullptr), "Wrote \"" + path("file.txt") + "\"  3002 lines, " +
+                                      std::to_string(bytes.size()) + " characters\n");
+        EXPECT_EQ(readFile(path("file.txt")), bytes);
+        messagesOf([] { abandonText(true); });
+    }
+}
+
 TEST_F(Files, ALongLineIsCutAtEightyCharacters) {
     std::string line;
     for (int i = 0; i < 5000; i++) line += static_cast<char>('a' + i % 26);
