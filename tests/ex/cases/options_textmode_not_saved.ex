@@ -8,7 +8,7 @@ set notx
 set tx
 set ai
 mkexrc rc
-q
+q!
 === stdout contains
 Configuration saved
 === expect-file rc crlf
