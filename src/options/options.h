@@ -133,5 +133,5 @@ void setOptions(char* text);
 bool setTextNamesOption(const char* text, bool (*test)(int row), char* found, int size);
 // Lists all options, or only those marked WasSet.
 void showOptions(bool all);
-// Writes one `set` line per saved option; lines end as in the user's text files (CR LF).
+// Writes one `set` line per saved option; lines end in CR LF, as mkexrc writes its file.
 void saveOptions(std::FILE* file);
