@@ -16,6 +16,7 @@
 #include <new>
 #include <string>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -52,19 +53,51 @@ long peakKilobytes() {
 
 std::FILE* report = stdout;
 
-// A text file of the given number of 100-character lines (CR LF ends), written in pieces so
-// that the bench itself holds no copy of it.
-void makeFile(const std::string& name, int lineCount) {
+// A text file of the given number of 100-character lines (CR LF ends, or LF), written in pieces
+// so that the bench itself holds no copy of it.
+void makeFile(const std::string& name, int lineCount, bool crLf = true) {
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     char line[102];
+    size_t length = crLf ? 102 : 101;
     for (int i = 0; i < lineCount; i++) {
         std::snprintf(line, sizeof line, "%08d", i);
         std::memset(line + 8, 'a' + i % 26, 92);
-        line[100] = '\r';
+        line[100] = crLf ? '\r' : '\n';
         line[101] = '\n';
-        if (::write(fd, line, sizeof line) != static_cast<ssize_t>(sizeof line)) break;
+        if (::write(fd, line, length) != static_cast<ssize_t>(length)) break;
     }
     ::close(fd);
+}
+
+double userSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_utime.tv_sec) + usage.ru_utime.tv_usec / 1e6;
+}
+
+long fileBytes(const std::string& name) {
+    struct stat st {};
+    return ::stat(name.c_str(), &st) == 0 ? static_cast<long>(st.st_size) : 0;
+}
+
+// User-space time of loading the file and of writing it back, in ns per byte of the file, over
+// enough rounds for the clock's resolution.
+void userTimePerByte(const std::string& name, const std::string& copy, const char* label) {
+    const int rounds = 40;
+    double loading = 0, writing = 0;
+    for (int i = 0; i < rounds; i++) {
+        if (textstore::blocks.tempHandle >= 0) abandonText(true);
+        double start = userSeconds();
+        loadText(name.c_str());
+        double loaded = userSeconds();
+        writeText(copy.c_str(), true);
+        writing += userSeconds() - loaded;
+        loading += loaded - start;
+    }
+    double bytes = static_cast<double>(fileBytes(name)) * rounds;
+    std::fprintf(report,
+                 "user time per byte, %s: load %.2f ns, write %.2f ns (target: each under 1 ns)\n",
+                 label, loading / bytes * 1e9, writing / bytes * 1e9);
 }
 
 double plainCopy(const std::string& from, const std::string& to) {
@@ -190,6 +223,11 @@ int main() {
         "(target: each within 3x)\n",
         best * 1e3, loadBest * 1e3, loadBest / best, writeBest * 1e3, writeBest / best,
         (loadBest + writeBest) / best);
+
+    userTimePerByte(big, copy, "CR LF text");
+    std::string bigLf = std::string(folder) + "/big-lf.txt";
+    makeFile(bigLf, bigLines, false);
+    userTimePerByte(bigLf, copy, "LF text");
 
     // One insertion in the middle.
     const int repeats = 2000;

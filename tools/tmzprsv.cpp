@@ -1,6 +1,7 @@
 // tmzprsv: the preserve helper. The editor runs it, when it is killed or crashes, as
-//     tmzprsv reason temporary-file
-// It reads the text the temporary file's header block lists, writes it as a text file into the
+//     tmzprsv reason temporary-file [crlf|lf]
+// It reads the text the temporary file's header block lists, writes it with the text's line
+// ends (CR LF when the last argument is missing) as a text file into the
 // preserve folder and appends one line "preserved-name full-name" to the preserve index, from
 // which tmzrec gets it back. Exit status 0 only when the copy is complete and on disk (or when
 // there is nothing to preserve); otherwise the editor keeps its temporary file.
@@ -167,7 +168,7 @@ void startWriteBack(int fd, off_t offset, size_t length) {
 // temporary file is mapped and the text converted through one buffer: one pass over memory and
 // a few large writes. False, with errno set, when a listed block lies past the end of the file
 // or a write fails.
-bool copyText(int fd, const unsigned char* header, int copy) {
+bool copyText(int fd, const unsigned char* header, int copy, bool crLf) {
     struct stat info;
     if (fstat(fd, &info) != 0) return false;
     size_t fileSize = static_cast<size_t>(info.st_size);
@@ -199,7 +200,13 @@ bool copyText(int fd, const unsigned char* header, int copy) {
             used = 0;
         }
         const char* text = file + static_cast<size_t>(number) * BlockSize;
-        used += convertLineEnds(text, strnlen(text, BlockSize - 1), buffer + used);
+        size_t length = strnlen(text, BlockSize - 1);
+        if (crLf) {
+            used += convertLineEnds(text, length, buffer + used);
+        } else {
+            std::memcpy(buffer + used, text, length);
+            used += length;
+        }
     }
     if (written && used > 0) written = writeAll(copy, buffer, used);
     int error = errno;
@@ -235,8 +242,9 @@ bool appendIndexLine(const char* indexPath, const char* line, size_t length) {
 } // namespace
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: %s reason temporary-file\n", programName);
+    bool crLf = argc == 3 || (argc == 4 && std::strcmp(argv[3], "crlf") == 0);
+    if ((argc != 3 && argc != 4) || (argc == 4 && !crLf && std::strcmp(argv[3], "lf") != 0)) {
+        std::fprintf(stderr, "usage: %s reason temporary-file [crlf|lf]\n", programName);
         return 1;
     }
     const char* tempName = argv[2];
@@ -301,7 +309,7 @@ int main(int argc, char** argv) {
     line.append(fullName, fullNameLength);
     line.append("\n");
 
-    bool written = copyText(temp, header, copy) && fsync(copy) == 0;
+    bool written = copyText(temp, header, copy, crLf) && fsync(copy) == 0;
     int writeError = errno;
     close(temp);
     if (close(copy) != 0 && written) {

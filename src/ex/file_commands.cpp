@@ -99,7 +99,22 @@ void leave(int code, int bang) {
     if (!wasModified) textstore::blocks.textFlags &= static_cast<uint16_t>(~Modified);
 }
 
-// Writes the lines of a part of the text, in the text mode of the user's files.
+// The bytes of one line as the text writes it into out (room for BlockSize + 2): its line end
+// in the text's convention, none for a last line that had none in the file.
+size_t lineOnDisk(LineNumber line, char* out) {
+    const char* text = fetchLine(line);
+    size_t length = std::strlen(text);
+    if (length > BlockSize - 1) length = BlockSize - 1;
+    std::memcpy(out, text, length);
+    if (line == textstore::blocks.lineCount && (textstore::blocks.textFlags & NoLastLineEnd))
+        return length;
+    if (options::state.textmode) out[length++] = '\r';
+    out[length++] = '\n';
+    return length;
+}
+
+// Writes the lines of a part of the text in the text's line ends. A file written over is
+// replaced as a whole write replaces it: never left half old, half new.
 void writeLines(LineNumber first, LineNumber last, const char* argument, int bang) {
     if (refuseDamagedText()) return;
     bool append = argument[0] == '>' && argument[1] == '>';
@@ -108,22 +123,34 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
         showMessage("File already exists - Use :w! to overwrite");
         return;
     }
+    if (!append && refuseOverSource(name, bang != 0)) return;
+    // An empty text has no line to write.
+    if (textstore::blocks.textFlags & EmptyText) last = first - 1;
+    static std::array<char, BlockSize + 2> out;
     int handle = append ? host::openUserFileForAppending(name) : -1;
-    if (handle < 0) handle = host::createUserFile(name);
-    if (handle < 0) {
-        showMessage("Can't write to \"%s\"", name);
-        return;
+    host::Replacement replacement{};
+    bool replacing = handle < 0;
+    if (replacing) {
+        if (!host::openReplacement(name, replacement)) {
+            showMessage("Can't write to \"%s\"", name);
+            return;
+        }
+        if (replacement.inPlace) {
+            long length = 0;
+            for (LineNumber line = first; line <= last; line++)
+                length += static_cast<long>(lineOnDisk(line, out.data()));
+            if (!host::reserveInPlace(replacement, length)) {
+                showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", name);
+                return;
+            }
+        }
+        handle = replacement.handle;
     }
-    // One line and its line feed go out in one write.
-    static std::array<char, BlockSize + 1> out;
+    // One line and its line end go out in one write.
     bool failed = false;
     for (LineNumber line = first; line <= last; line++) {
-        const char* text = fetchLine(line);
-        size_t length = std::strlen(text);
-        if (length > out.size() - 2) length = out.size() - 2;
-        std::memcpy(out.data(), text, length);
-        out[length++] = '\n';
-        if (!host::writeUserFile(handle, out.data(), static_cast<long>(length))) {
+        size_t length = lineOnDisk(line, out.data());
+        if (!host::writeUserFile(handle, out.data(), static_cast<long>(length), false)) {
             showMessage("Write failed");
             failed = true;
             break;
@@ -132,7 +159,9 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     textstore::lines.reportCount = last - first + 1;
     textstore::lines.reportLabel = "written";
     // A failure the system reports only when the file is closed is a failed write too.
-    if (!host::closeUserFile(handle) && !failed) showMessage("Write failed");
+    bool closed = replacing ? host::finishReplacement(name, replacement, !failed)
+                            : host::closeUserFile(handle);
+    if (!closed && !failed) showMessage("Write failed");
 }
 
 // Reading a file into the text: the text-mode bytes are cleaned and inserted piece by piece
@@ -171,6 +200,31 @@ int cleanByte(ReadState& state, char c, char* out) {
     return length;
 }
 
+// Whether the file of size bytes reads as one of CR LF line ends: every line end is CR LF and
+// no Ctrl-Z stands before its last byte. A file without any line end reads as the text does.
+// The file is read from its start and left there again.
+bool readsAsCrLf(int handle, long size) {
+    static std::array<char, 8192> raw;
+    bool sawFeed = false, crLf = true;
+    char before = '\n';
+    long offset = 0, count;
+    while (crLf &&
+           (count = host::readUserBytes(handle, raw.data(), static_cast<long>(raw.size()))) > 0) {
+        for (long i = 0; i < count && crLf; i++, offset++) {
+            char c = raw[static_cast<size_t>(i)];
+            if (c == '\n') {
+                sawFeed = true;
+                crLf = before == '\r';
+            } else if (c == 0x1A) {
+                crLf = offset + 1 >= size;
+            }
+            before = c;
+        }
+    }
+    host::seekHandle(handle, 0, SEEK_SET);
+    return sawFeed ? crLf : crLf && options::state.textmode != 0;
+}
+
 void readFile(Position from, const char* name) {
     int handle = host::openUserFileForReading(name);
     if (handle == host::NotRegularFile) {
@@ -182,6 +236,8 @@ void readFile(Position from, const char* name) {
         return;
     }
 
+    bool crLf = readsAsCrLf(handle, status.size);
+    bool placeholder = (textstore::blocks.textFlags & EmptyText) != 0;
     LineNumber first = lineOf(from) + 1;
     ReadState state{first, 0, 0, false, false};
     beginChange(false);
@@ -193,7 +249,8 @@ void readFile(Position from, const char* name) {
     // Every MaxLineLength bytes may gain a line feed, and the piece ends with a NUL.
     static std::array<char, 2 * BlockSize> piece;
     while (!failed) {
-        long count = host::readUserFile(handle, raw.data(), static_cast<long>(raw.size()));
+        long count = crLf ? host::readUserFile(handle, raw.data(), static_cast<long>(raw.size()))
+                          : host::readUserBytes(handle, raw.data(), static_cast<long>(raw.size()));
         if (count < 0) {
             showMessage("Error reading \"%s\"", name);
             failed = true;
@@ -223,6 +280,12 @@ void readFile(Position from, const char* name) {
         state.linesRead++;
     } else if (placed) {
         deleteText(makePosition(state.line, 0), makePosition(state.line + 1, 0));
+    }
+    if (placeholder && state.linesRead > 0) {
+        // The one empty line of an empty text gives way to the lines read.
+        LineNumber empty = first > 1 ? 1 : first + static_cast<LineNumber>(state.linesRead);
+        deleteText(makePosition(empty, 0), makePosition(empty + 1, 0));
+        if (first > 1) first--;
     }
     endChange();
 
@@ -300,11 +363,12 @@ TAMZO_EX_HANDLER(cmd_file) {
     }
     long lines = textstore::blocks.lineCount;
     long line = lineOf(from);
-    showMessage("\"%s\" %s%s%s %ld lines,  line %ld [%ld%%]",
+    bool changed = (flags & ChangedOnLoading) || files.partialLoad;
+    showMessage("\"%s\" %s%s%s%s %ld lines,  line %ld [%ld%%]",
                 files.currentName[0] ? files.currentName.data() : "[NO FILE]",
                 (flags & Modified) ? "[MODIFIED]" : "", (flags & NotEdited) ? "[NOT EDITED]" : "",
-                (flags & ReadOnly) ? "[READONLY]" : "", lines, line,
-                lines > 0 ? line * 100 / lines : 0L);
+                (flags & ReadOnly) ? "[READONLY]" : "", changed ? "[CHANGED ON LOADING]" : "",
+                lines, line, lines > 0 ? line * 100 / lines : 0L);
 }
 
 TAMZO_EX_HANDLER(cmd_args) {

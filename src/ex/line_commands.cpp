@@ -56,6 +56,9 @@ void textInput(Position from, Position to, int code, int bang) {
         cmd_delete(from, to, CmdDelete, 0, noBuffer);
     }
     LineNumber line = lineOf(from) + (code == CmdAppend ? 1 : 0);
+    // The one empty line of an empty text stands for no text: the lines typed take its place.
+    bool placeholder = code != CmdChange && (textstore::blocks.textFlags & EmptyText);
+    LineNumber start = line;
     // Room for the line, its newline and the NUL; a line never grows past what a block holds.
     char buffer[MaxLineLength + 2];
     for (;;) {
@@ -70,6 +73,12 @@ void textInput(Position from, Position to, int code, int bang) {
         line++;
     }
     LineNumber count = textstore::blocks.lineCount;
+    if (placeholder && line > start) {
+        LineNumber empty = start > 1 ? 1 : line;
+        deleteText(makePosition(empty, 0), makePosition(empty + 1, 0));
+        count = textstore::blocks.lineCount;
+        if (cursor == 0 || lineOf(cursor) > count) cursor = makePosition(count, 0);
+    }
     if (emptied && count > 1 && line > count - 1) {
         deleteText(makePosition(count, 0), makePosition(count + 1, 0));
         count = textstore::blocks.lineCount;

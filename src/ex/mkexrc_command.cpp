@@ -9,6 +9,7 @@
 #include "screen/keys.h"
 #include "screen/messages.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -68,8 +69,10 @@ std::string startupText(const std::string& configuration, int& dropped) {
 bool writeStartupFile(const char* name, const std::string& text) {
     host::Replacement replacement;
     if (!host::openReplacement(name, replacement)) return false;
+    long length = static_cast<long>(text.size() + std::count(text.begin(), text.end(), '\n'));
+    if (replacement.inPlace && !host::reserveInPlace(replacement, length)) return false;
     bool written =
-        host::writeUserFile(replacement.handle, text.data(), static_cast<long>(text.size()));
+        host::writeUserFile(replacement.handle, text.data(), static_cast<long>(text.size()), true);
     return host::finishReplacement(name, replacement, written);
 }
 

@@ -205,18 +205,44 @@ long readUserFile(int handle, char* buffer, long size) {
     return out;
 }
 
-bool writeUserFile(int handle, const char* text, long size) {
-    std::array<char, RawSize> out;
-    int used = 0;
-    for (long i = 0; i < size; i++) {
-        if (used >= RawSize - 1) {
-            if (!writeAll(handle, out.data(), used, true)) return false;
-            used = 0;
-        }
-        if (text[i] == '\n') out[used++] = '\r';
-        out[used++] = text[i];
+long readUserBytes(int handle, char* buffer, long size) {
+    long done = 0;
+    while (done < size) {
+        ssize_t n = ::read(handle, buffer + done, static_cast<size_t>(size - done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return done > 0 ? done : -1;
+        if (n == 0) break;
+        done += n;
     }
-    return used == 0 || writeAll(handle, out.data(), used, true);
+    return done;
+}
+
+long putCarriageReturns(const char* text, long size, char* out) {
+    const char* end = text + size;
+    char* at = out;
+    while (text < end) {
+        const char* feed = static_cast<const char*>(std::memchr(text, '\n', end - text));
+        long length = (feed ? feed : end) - text;
+        std::memcpy(at, text, static_cast<size_t>(length));
+        at += length;
+        text += length;
+        if (!feed) break;
+        *at++ = '\r';
+        *at++ = '\n';
+        text++;
+    }
+    return at - out;
+}
+
+bool writeUserFile(int handle, const char* text, long size, bool crLf) {
+    if (!crLf) return writeAll(handle, text, size, true);
+    std::array<char, 2 * RawSize> out;
+    for (long done = 0; done < size; done += RawSize) {
+        long piece = size - done < RawSize ? size - done : RawSize;
+        long length = putCarriageReturns(text + done, piece, out.data());
+        if (!writeAll(handle, out.data(), length, true)) return false;
+    }
+    return true;
 }
 
 bool closeUserFile(int handle) {
@@ -400,13 +426,13 @@ void deleteTransientFiles() {
         if (s.transientNoted[kind]) unlink(s.transientNames[kind].data());
 }
 
-bool openReplacement(const char* name, Replacement& r) {
+bool openReplacement(const char* name, Replacement& r, bool inPlace) {
     r.handle = -1;
     r.beside[0] = '\0';
     if (!fileStatus(name, r.status)) return false;
     if (r.status.exists && (r.status.folder || !canWriteFile(name))) return false;
-    r.inPlace =
-        r.status.symbolicLink || (r.status.exists && (r.status.links > 1 || !r.status.regular));
+    r.inPlace = inPlace || r.status.symbolicLink ||
+                (r.status.exists && (r.status.links > 1 || !r.status.regular));
     static unsigned attempts = 0;
     if (!r.inPlace) {
         for (int tries = 0; tries < 100 && r.handle < 0; tries++) {
@@ -418,12 +444,54 @@ bool openReplacement(const char* name, Replacement& r) {
         if (r.handle < 0) r.inPlace = true;
         if (r.handle >= 0) noteTransientFile(ReplacementCopy, r.beside.data());
     }
-    if (r.inPlace) r.handle = createUserFile(name);
+    if (!r.inPlace) return true;
+    // A regular file is not emptied here: its bytes stay until the new length has room.
+    bool regular = r.status.exists && r.status.regular;
+    r.handle = regular ? openText(name, O_WRONLY, 0) : createUserFile(name);
     return r.handle >= 0;
 }
 
+bool reserveInPlace(Replacement& r, long length) {
+    if (!r.status.exists || !r.status.regular || length <= r.status.size) return true;
+    // Room past the file's end, the end itself left where it is; where the file system cannot
+    // keep the end, the reservation moves it and a failure puts it back.
+    int error = 0;
+#if defined(FALLOC_FL_KEEP_SIZE)
+    if (::fallocate(r.handle, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(length)) == 0) return true;
+    error = errno;
+    if (error == EOPNOTSUPP || error == ENOSYS)
+#endif
+        error = ::posix_fallocate(r.handle, 0, static_cast<off_t>(length));
+    if (error == 0) return true;
+    struct stat st;
+    if (::fstat(r.handle, &st) == 0 && st.st_size != r.status.size &&
+        ::ftruncate(r.handle, static_cast<off_t>(r.status.size)) != 0)
+        error = errno;
+    ::close(r.handle);
+    r.handle = -1;
+    errno = error;
+    return false;
+}
+
 bool finishReplacement(const char* name, Replacement& r, bool written) {
-    if (r.inPlace) return closeUserFile(r.handle) && written;
+    if (r.inPlace) {
+        bool ok = written;
+        if (r.status.exists && r.status.regular) {
+            off_t end = ::lseek(r.handle, 0, SEEK_CUR);
+            if (ok) {
+                ok = end >= 0 && ::ftruncate(r.handle, end) == 0;
+            } else if (end == 0) {
+                // Nothing was written: the file keeps its old bytes and its old length.
+                int error = errno;
+                if (::ftruncate(r.handle, static_cast<off_t>(r.status.size)) != 0) error = errno;
+                errno = error;
+            }
+        }
+        int error = errno;
+        ok = closeUserFile(r.handle) && ok;
+        if (!written) errno = error;
+        return ok;
+    }
     bool ok = written;
     if (ok) {
         if (r.status.exists)

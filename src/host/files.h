@@ -8,8 +8,9 @@
 namespace host {
 
 // ---- The user's files (edited files, files written or read by commands) ----
-// They are read and written in text mode: reading drops a CR directly followed by LF and ends
-// at the first Ctrl-Z; writing puts a CR before every LF. Handles are -1 on failure, with
+// readUserFile reads in text mode: it drops a CR directly followed by LF and ends at the first
+// Ctrl-Z, so a file with either line end reads the same. readUserBytes reads every byte as it
+// is. Writing puts a CR before every LF only when asked to. Handles are -1 on failure, with
 // errno telling why.
 
 // Returned in place of a handle for a name that is there but is no regular file (a folder, a
@@ -29,8 +30,14 @@ int createUserFileExclusive(const char* name);
 
 // Reads up to size bytes of text; fewer only at the end of the file. 0 at the end, -1 on error.
 long readUserFile(int handle, char* buffer, long size);
-// Writes size bytes of text (each LF going out as CR LF). False on any failure, errno set.
-bool writeUserFile(int handle, const char* text, long size);
+// Reads up to size bytes untranslated; fewer only at the end of the file. -1 on error.
+long readUserBytes(int handle, char* buffer, long size);
+// Writes size bytes of text, each LF going out as CR LF when crLf is set. False on any failure,
+// errno set.
+bool writeUserFile(int handle, const char* text, long size, bool crLf);
+// Copies size bytes of text to out with a CR put before every LF; out needs room for twice
+// size. Returns the bytes stored.
+long putCarriageReturns(const char* text, long size, char* out);
 // Closes a user file; false when the close reported an error (a delayed write failure).
 bool closeUserFile(int handle);
 
@@ -109,15 +116,22 @@ void noteTransientFile(TransientFile kind, const char* name);
 void deleteTransientFiles();
 
 struct Replacement {
-    int handle; // write the text here (text mode)
+    int handle; // write the text here
     bool inPlace;
     FileStatus status;
     std::array<char, 2048> beside; // the new copy's name when not in place
 };
-// Opens the replacement; false when the name is a folder or cannot be written.
-bool openReplacement(const char* name, Replacement& r);
+// Opens the replacement; false when the name is a folder or cannot be written. A file
+// rewritten in place (inPlace) keeps its bytes until reserveInPlace has made room.
+// With inPlace set the file itself is rewritten, whatever it is.
+bool openReplacement(const char* name, Replacement& r, bool inPlace = false);
+// For a rewrite in place: reserves room for the new length before any byte of the file
+// changes, so that a full disk never leaves the file half old, half new. False, with the
+// replacement closed and the file as it was, when the disk has no room for it.
+bool reserveInPlace(Replacement& r, long length);
 // Closes it; when written is true and all went well the copy takes the name (mode and owner
-// kept). Returns false, leaving the old file as it was, on any failure.
+// kept), or the file rewritten in place ends where the writing ended. Returns false, leaving
+// the old file as it was (except after a failed write in place), on any failure.
 bool finishReplacement(const char* name, Replacement& r, bool written);
 
 } // namespace host

@@ -71,6 +71,7 @@ constexpr Values defaults() {
     v.taglength = {0, 0, 30};
     v.term = text<30>("pcbios");
     v.terse = 0;
+    v.textmode = 0;
     v.window = {0, 1, 24};
     v.wrapmargin = {0, 0, 255};
     v.wrapscan = 1;
@@ -153,6 +154,7 @@ constinit const OptionEntry optionTable[OptionCount + 1] = {
     number("taglength", "tl", S, state.taglength),
     string("term", "te", WS, state.term),
     flag("terse", "tr", S, state.terse),
+    flag("textmode", "tx", S | NS, state.textmode),
     flag("timeout", "to", S, state.keytime.value),
     number("window", "wi", S | R, state.window),
     number("wrapmargin", "wm", S, state.wrapmargin),

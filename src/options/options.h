@@ -71,6 +71,9 @@ struct Values {
     NumberValue taglength;
     StringValue<30> term;
     uint8_t terse;
+    // The text's line ends: on, CR LF and a Ctrl-Z ending the file; off, LF and every byte kept.
+    // Loading a file sets it from the file's own line ends.
+    uint8_t textmode;
     NumberValue window;
     NumberValue wrapmargin;
     uint8_t wrapscan;
@@ -100,9 +103,9 @@ struct OptionEntry {
 };
 
 #ifndef TAMZO_REDUCED
-constexpr int OptionCount = 55;
+constexpr int OptionCount = 56;
 #else
-constexpr int OptionCount = 54; // no charattr
+constexpr int OptionCount = 55; // no charattr
 #endif
 
 extern const OptionEntry optionTable[OptionCount + 1];
@@ -130,5 +133,5 @@ void setOptions(char* text);
 bool setTextNamesOption(const char* text, bool (*test)(int row), char* found, int size);
 // Lists all options, or only those marked WasSet.
 void showOptions(bool all);
-// Writes one `set` line per saved option; lines end as in the user's text files (CR LF).
+// Writes one `set` line per saved option; lines end in CR LF, as mkexrc writes its file.
 void saveOptions(std::FILE* file);

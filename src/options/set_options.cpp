@@ -218,6 +218,7 @@ void initOptions() {
 void setOptions(char* text) {
     state.window.value = static_cast<uint8_t>(state.lines.value - 1);
     const int rowsBefore = screenRows(), columnsBefore = screenColumns();
+    const uint8_t textmodeBefore = state.textmode;
 
     char* p = text;
     char *name, *value;
@@ -229,6 +230,9 @@ void setOptions(char* text) {
         state.magic = 0;
     }
     if (state.readonly) textstore::blocks.textFlags |= ReadOnly;
+    // Other line ends make the file on disk differ from what the text would write.
+    if (state.textmode != textmodeBefore && textstore::blocks.lineCount > 0)
+        textstore::blocks.textFlags |= Modified;
     charclass::rebuild(state.flipcase.data());
     // A new size: the screen is cleared while it still has the old size, so that nothing of
     // the old picture stays outside the new one, then painted for the new size (the repaint

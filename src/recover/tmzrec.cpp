@@ -79,9 +79,8 @@ int report(const std::string& prefix, int error) {
     return 2;
 }
 
-// Copies the preserved file byte for byte: it already holds the text as the editor writes a
-// file (CR LF line ends), and a byte-for-byte copy is exactly what reading and writing it in
-// text mode would give, except that it keeps any Ctrl-Z of the text instead of stopping there.
+// Copies the preserved file byte for byte: it already holds the text as the editor writes its
+// file, in the text's own line ends (CR LF or LF), so nothing is translated.
 // The preserved file is deleted only after the whole copy is written, flushed and closed.
 int copyBack(const Entry& entry, const char* outputName) {
     int input = open(entry.preserved.c_str(), O_RDONLY);

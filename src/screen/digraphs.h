@@ -44,5 +44,5 @@ void resetForTests();
 int digraph_lookup(int first, int second);
 // The body of the `digraph` command; a null text ends the start-up phase.
 void define_digraph(int bang, const char* text);
-// Writes the user's entries as "digraph! XX Y" lines (CR LF, as the user's text files).
+// Writes the user's entries as "digraph! XX Y" lines (CR LF, as mkexrc writes its file).
 void save_digraphs(std::FILE* file);

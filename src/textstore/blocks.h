@@ -15,7 +15,14 @@ enum TextFlagBits : uint16_t {
     HadBackspaces = 0x0040,
     Undoable = 0x0080,
     NotEdited = 0x0100,
+    // The file's last line had no line end: the text is written back without one.
+    NoLastLineEnd = 0x0200,
+    // The text came from an empty or missing file and nobody has changed it: its one empty
+    // line stands for no text at all and is written as nothing.
+    EmptyText = 0x0400,
 };
+// The flags of a load that had to change the file's bytes.
+constexpr uint16_t ChangedOnLoading = HadNuls | AddedNewlines;
 
 constexpr int HeaderEntries = 1024;
 constexpr int CacheSlots = 5;

@@ -6,6 +6,7 @@
 #include "host/console.h"
 #include "host/files.h"
 #include "host/system.h"
+#include "options/options.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
 
@@ -79,7 +80,8 @@ void writeStandardError(const char* text) {
     writeStandardErrorSafe(text, textLength(text));
 }
 
-// Builds "program 'reason' 'temporary-file'" into crash.command; false when it does not fit.
+// Builds "program 'reason' 'temporary-file' line-ends" into crash.command, the line ends being
+// the text's ("crlf" or "lf"); false when it does not fit.
 bool buildCommand(const char* reason) {
     char* out = crash.command.data();
     int size = static_cast<int>(crash.command.size());
@@ -97,7 +99,8 @@ bool buildCommand(const char* reason) {
     const char* program = crash.program[0] != '\0' ? crash.program.data() : PreserveProgram;
     return append(out, size, at, program) && append(out, size, at, " ") &&
            append(out, size, at, quotedReason) && append(out, size, at, " ") &&
-           append(out, size, at, quotedName);
+           append(out, size, at, quotedName) &&
+           append(out, size, at, options::state.textmode ? " crlf" : " lf");
 }
 
 // Deletes every temporary file of the run except keep (null: none kept). Names of files

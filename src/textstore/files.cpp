@@ -16,6 +16,11 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <unistd.h>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace textstore {
 
@@ -37,17 +42,25 @@ const char* plural(long n) {
     return n == 1 ? "" : "s";
 }
 
-// Cleans the bytes just read, in place: NULs become 0x80, and with `beautify` the control
-// characters other than tab, line feed and form feed are dropped. Returns the bytes kept.
+// Turns NULs into 0x80 and, with `beautify`, drops the control characters other than tab, line
+// feed and form feed, in place. Returns the bytes kept.
 int filterBytes(char* p, int n) {
-    int kept = 0;
     bool beautify = options::state.beautify != 0;
+    if (!beautify) {
+        for (char* nul = static_cast<char*>(std::memchr(p, 0, static_cast<size_t>(n))); nul;
+             nul = static_cast<char*>(std::memchr(nul, 0, static_cast<size_t>(p + n - nul)))) {
+            *nul = static_cast<char>(0x80);
+            blocks.textFlags |= HadNuls;
+        }
+        return n;
+    }
+    int kept = 0;
     for (int i = 0; i < n; i++) {
         unsigned char c = static_cast<unsigned char>(p[i]);
         if (c == 0) {
             c = 0x80;
             blocks.textFlags |= HadNuls;
-        } else if (beautify && c < 32 && c != '\t' && c != '\n' && c != '\f') {
+        } else if (c < 32 && c != '\t' && c != '\n' && c != '\f') {
             if (c == '\b') blocks.textFlags |= HadBackspaces;
             continue;
         }
@@ -66,49 +79,164 @@ int filterBytes(char* p, int n) {
     exitWithTerminalRestored(9);
 }
 
-// Ends the block's text with a line feed when its last line has none.
-void closeBlockText(char* block, int length) {
-    if (length > 0 && block[length - 1] != '\n') {
-        block[length] = '\n';
-        blocks.textFlags |= AddedNewlines;
+long countLineFeeds(const char* p, int n) {
+    long count = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    const __m128i feed = _mm_set1_epi8('\n');
+    for (; i + 16 <= n; i += 16) {
+        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+        count += __builtin_popcount(
+            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed))));
     }
+#endif
+    for (; i < n; i++) count += p[i] == '\n';
+    return count;
 }
 
 void countBlock(const char* block, int b, long& bytes) {
     int length = blockTextLength(block);
-    for (int i = 0; i < length; i++)
-        if (block[i] == '\n') blocks.lineCount++;
+    blocks.lineCount += static_cast<LineNumber>(countLineFeeds(block, length));
     bytes += length;
     blocks.lastLine[b] = blocks.lineCount;
 }
 
-// Reads the file into text blocks 1, 2, ... and counts its lines and bytes. Returns false when
-// the file did not fit: the text then holds its first lines only.
-bool readIntoBlocks(int handle, const char* name, long& bytes) {
+// How the file being read ends its lines, as far as it has been read.
+enum class LineEnds { Undecided, CrLf, Lf };
+
+// One reading of a file into the text blocks. The line ends are decided on the way: the first
+// line end says CR LF or LF; with CR LF the CRs are dropped as the bytes come in. A bare LF or
+// a Ctrl-Z before the last byte, met after CRs were dropped, means the file has to be read
+// again keeping every byte (restart), which only a file of mixed line ends costs.
+struct Reading {
+    int handle;
+    const char* name;
+    long size;   // the file's length when opened: tells its last byte
+    long offset; // bytes read so far
+    LineEnds ends;
+    bool startupCrLf; // for a file without line ends
+    bool dropped;     // a CR was dropped
+    bool restart;
+};
+
+// Drops the CR of every CR LF in p[0..n) while the file reads as CR LF, in place, and settles
+// the line ends; p lies in block after the bytes carried over. Returns the bytes kept.
+int takeLineEnds(Reading& r, char* block, char* p, int n) {
+    char* end = p + n;
+    char* out = p;
+    char* scan = p;
+    while (scan < end) {
+        char* feed = static_cast<char*>(std::memchr(scan, '\n', static_cast<size_t>(end - scan)));
+        if (!feed) break;
+        char before = feed > scan ? feed[-1] : out > block ? out[-1] : '\n';
+        if (before != '\r') {
+            if (r.dropped) {
+                r.restart = true;
+                return 0;
+            }
+            r.ends = LineEnds::Lf; // nothing more to drop
+            break;
+        }
+        r.ends = LineEnds::CrLf;
+        r.dropped = true;
+        if (feed > scan) {
+            size_t length = static_cast<size_t>(feed - 1 - scan);
+            std::memmove(out, scan, length);
+            out += length;
+        } else {
+            out--; // the CR was the last byte kept
+        }
+        *out++ = '\n';
+        scan = feed + 1;
+    }
+    size_t rest = static_cast<size_t>(end - scan);
+    if (out != scan) std::memmove(out, scan, rest);
+    return static_cast<int>(out + rest - p);
+}
+
+// Cleans the n bytes just read at p (after the carried bytes of block): line ends, a Ctrl-Z,
+// NULs, `beautify`. Returns the bytes kept.
+int cleanBytes(Reading& r, char* block, char* p, int n) {
+    long rawEnd = r.offset + n;
+    r.offset = rawEnd;
+    if (r.ends != LineEnds::Lf) {
+        n = takeLineEnds(r, block, p, n);
+        if (r.restart) return 0;
+    }
+    if (r.ends != LineEnds::Lf) {
+        // A Ctrl-Z ends a CR LF file when it is the file's last byte; anywhere else it is text,
+        // and the file is not one of CR LF line ends.
+        if (char* z = static_cast<char*>(std::memchr(p, 0x1A, static_cast<size_t>(n)))) {
+            bool last = z == p + n - 1 && rawEnd >= r.size;
+            if (!last && r.dropped) {
+                r.restart = true;
+                return 0;
+            }
+            if (!last)
+                r.ends = LineEnds::Lf;
+            else if (r.ends == LineEnds::CrLf || r.startupCrLf)
+                n--;
+        }
+    }
+    return filterBytes(p, n);
+}
+
+// Ends the block's text with a line feed when its last line has none.
+void closeBlockText(char* block, int length, uint16_t flag) {
+    if (length > 0 && block[length - 1] != '\n') {
+        block[length] = '\n';
+        blocks.textFlags |= flag;
+    }
+}
+
+// Where the block's text is split: just after its last line feed. A block without one is full
+// of one long line (cut after 80 characters, broken) or holds the file's last line.
+int splitPoint(const char* block, int kept, bool full) {
+    const void* feed = memrchr(block, '\n', static_cast<size_t>(kept));
+    if (feed) return static_cast<int>(static_cast<const char*>(feed) - block) + 1;
+    return full ? 80 : kept;
+}
+
+// One pass over the file into text blocks 1, 2, ...; counts its lines and bytes. Returns false
+// when the file did not fit: the text then holds its first lines only.
+bool readPass(Reading& r, long& bytes) {
     blocks.lineCount = 0;
     bytes = 0;
     int b = 1;
     char* block = getBlock(1);
     int carried = 0;
     while (true) {
-        long got = host::readUserFile(handle, block + carried, BlockSize - 1 - carried);
-        if (got < 0) readFailure(handle, name);
-        int kept = carried + filterBytes(block + carried, static_cast<int>(got));
+        long asked = BlockSize - 1 - carried;
+        long got = host::readUserBytes(r.handle, block + carried, asked);
+        if (got < 0) readFailure(r.handle, r.name);
+        bool atEnd = got < asked;
+        if (!atEnd && r.ends != LineEnds::Lf && got > 0 && block[carried + got - 1] == '\r') {
+            // A CR ends the piece: the byte after it says whether it goes, so that a full line
+            // of CR LF still fits. It waits in the block's last byte, which only a dropped CR
+            // leaves room for; any other byte is read again next time.
+            long more = host::readUserBytes(r.handle, block + carried + got, 1);
+            if (more == 1 && block[carried + got] == '\n')
+                got++;
+            else if (more == 1)
+                host::seekHandle(r.handle, -1, SEEK_CUR);
+        }
+        int kept = carried + cleanBytes(r, block, block + carried, static_cast<int>(got));
+        if (r.restart) return true;
         if (kept == 0) return true;
+        bool full = kept >= BlockSize - 1;
+        if (!full && !atEnd && !memrchr(block, '\n', static_cast<size_t>(kept))) {
+            carried = kept; // cleaning took bytes out of a long line: read on into the block
+            continue;
+        }
         std::memset(block + kept, 0, static_cast<size_t>(BlockSize - kept));
-        int split = 0;
-        for (int i = kept - 1; i >= 0; i--)
-            if (block[i] == '\n') {
-                split = i + 1;
-                break;
-            }
-        if (split == 0) split = kept >= BlockSize - 1 ? 80 : kept;
+        int split = splitPoint(block, kept, full);
+        uint16_t added = split == kept && atEnd ? uint16_t{NoLastLineEnd} : uint16_t{AddedNewlines};
         if (b == MaxTextBlocks) {
             // No block follows: what lies beyond the split, or still in the file, is left out.
             char probe[16];
-            bool cut = kept > split || host::readUserFile(handle, probe, sizeof probe) > 0;
+            bool cut = kept > split || host::readUserBytes(r.handle, probe, sizeof probe) > 0;
             std::memset(block + split, 0, static_cast<size_t>(BlockSize - split));
-            closeBlockText(block, split);
+            closeBlockText(block, split, cut ? uint16_t{AddedNewlines} : added);
             countBlock(block, b, bytes);
             return !cut;
         }
@@ -116,10 +244,51 @@ bool readIntoBlocks(int handle, const char* name, long& bytes) {
         carried = kept - split;
         std::memcpy(next, block + split, static_cast<size_t>(carried));
         std::memset(block + split, 0, static_cast<size_t>(BlockSize - split));
-        closeBlockText(block, split);
+        closeBlockText(block, split, added);
         countBlock(block, b - 1, bytes);
         block = next;
     }
+}
+
+// Reads the file into the text blocks and sets `textmode` from its line ends. Returns false
+// when the file did not fit.
+bool readIntoBlocks(int handle, const char* name, long size, long& bytes) {
+    Reading r{handle, name, size, 0, LineEnds::Undecided, files.startupTextmode != 0, false, false};
+    bool whole = readPass(r, bytes);
+    if (r.restart) {
+        // Mixed line ends: every byte is kept.
+        blocks.textFlags &=
+            static_cast<uint16_t>(~(ChangedOnLoading | HadBackspaces | NoLastLineEnd));
+        resetBlocks();
+        blocks.lastLine.fill(BeyondLastLine);
+        blocks.lastLine[0] = 0;
+        if (host::seekHandle(handle, 0, SEEK_SET) != 0) readFailure(handle, name);
+        r = Reading{handle, name, size, 0, LineEnds::Lf, false, false, false};
+        whole = readPass(r, bytes);
+    }
+    if (r.ends == LineEnds::Undecided)
+        options::state.textmode = files.startupTextmode;
+    else
+        options::state.textmode = r.ends == LineEnds::CrLf;
+    return whole;
+}
+
+// The bytes a text of textBytes (line feeds included) in lineCount lines takes on disk.
+long bytesOnDisk(long textBytes, long lineCount) {
+    if (blocks.textFlags & EmptyText) return 0;
+    long bytes = textBytes;
+    if (options::state.textmode) bytes += lineCount;
+    if (blocks.textFlags & NoLastLineEnd) bytes -= options::state.textmode ? 2 : 1;
+    return bytes;
+}
+
+// One empty line standing for a text of nothing at all.
+void makeEmptyText() {
+    char* block = getBlock(1);
+    block[0] = '\n';
+    blocks.lastLine[1] = 1;
+    blocks.lineCount = 1;
+    blocks.textFlags |= EmptyText;
 }
 
 } // namespace
@@ -148,8 +317,13 @@ int loadText(const char* given) {
     std::snprintf(name, sizeof name, "%s", given ? given : "");
     blocks.changeCounter++;
     redraw(0);
+    if (!files.startupKnown) {
+        files.startupKnown = true;
+        files.startupTextmode = options::state.textmode;
+    }
     files.currentName[0] = '\0';
     files.partialLoad = false;
+    files.sourceKnown = false;
     int handle = -1;
     host::FileStatus status{};
     if (name[0]) {
@@ -170,6 +344,9 @@ int loadText(const char* given) {
                 exitWithTerminalRestored(9);
             }
             if (options::state.readonly || !status.ownerWritable) blocks.textFlags |= ReadOnly;
+            files.sourceKnown = true;
+            files.sourceDevice = status.device;
+            files.sourceInode = status.inode;
         }
     } else {
         blocks.textFlags |= NoFile;
@@ -179,36 +356,28 @@ int loadText(const char* given) {
     blocks.lastLine[0] = 0;
     const char* shown = files.currentName.data();
     if (handle < 0) {
-        char* block = getBlock(1);
-        block[0] = '\n';
-        blocks.lastLine[1] = 1;
-        blocks.lineCount = 1;
+        options::state.textmode = files.startupTextmode;
+        makeEmptyText();
         if (shown[0])
-            showMessage("\"%s\" [NEW FILE]  1 line, 1 char", shown);
+            showMessage("\"%s\" [NEW FILE]  0 lines, 0 chars", shown);
         else
-            showMessage("\"[NO FILE]\"  1 line, 1 char");
+            showMessage("\"[NO FILE]\"  0 lines, 0 chars");
     } else {
         long bytes = 0;
-        bool whole = readIntoBlocks(handle, shown, bytes);
-        if (blocks.lineCount == 0) {
-            char* block = getBlock(1);
-            block[0] = '\n';
-            blocks.lastLine[1] = 1;
-            blocks.lineCount = 1;
-            bytes = 1;
-        }
-        long characters = bytes + blocks.lineCount;
-        showMessage("\"%s\" %s %ld line%s, %ld char%s", shown,
+        bool whole = readIntoBlocks(handle, shown, status.size, bytes);
+        if (blocks.lineCount == 0) makeEmptyText();
+        if (!whole) files.partialLoad = true;
+        long lineCount = (blocks.textFlags & EmptyText) ? 0 : blocks.lineCount;
+        long characters = bytesOnDisk(bytes, blocks.lineCount);
+        bool changed = (blocks.textFlags & ChangedOnLoading) || !whole;
+        showMessage("\"%s\" %s%s%s %ld line%s, %ld char%s", shown,
                     (blocks.textFlags & ReadOnly) ? "[READONLY]" : "",
-                    static_cast<long>(blocks.lineCount), plural(blocks.lineCount), characters,
+                    (blocks.textFlags & ReadOnly) && changed ? " " : "",
+                    changed ? "[CHANGED ON LOADING]" : "", lineCount, plural(lineCount), characters,
                     plural(characters));
-        if (!whole) {
-            files.partialLoad = true;
-            files.partialDevice = status.device;
-            files.partialInode = status.inode;
+        if (!whole)
             showMessage("\"%s\" too large: only %ld lines loaded", shown,
                         static_cast<long>(blocks.lineCount));
-        }
     }
     cursor = makePosition(1, 0);
     if (handle >= 0) host::closeUserFile(handle);
@@ -231,30 +400,69 @@ int loadText(const char* given) {
 
 namespace {
 
-// Writes every text block to the handle; bytes receives the text bytes written.
+// Whole blocks gathered for one write call.
+constexpr long WriteBatch = 64 * 1024;
+
+// Writes every text block to the handle in the text's line ends; bytes receives the bytes
+// put out.
 bool writeBlocks(int handle, long& bytes) {
+    static std::array<char, WriteBatch + 2 * BlockSize> out;
     bytes = 0;
+    if (blocks.textFlags & EmptyText) return !blocks.damaged;
+    bool crLf = options::state.textmode != 0;
+    long used = 0;
     for (int k = 1; k <= MaxTextBlocks && blocks.lastLine[k] != BeyondLastLine; k++) {
         const char* data = getBlock(static_cast<uint16_t>(k));
         int length = blockTextLength(data);
         if (length == 0) break;
-        if (!host::writeUserFile(handle, data, length)) return false;
-        bytes += length;
+        // The last block always stays in the buffer, so the final line end can be left out.
+        if (used + 2 * length > static_cast<long>(out.size())) {
+            if (!host::writeUserFile(handle, out.data(), used, false)) return false;
+            bytes += used;
+            used = 0;
+        }
+        if (crLf) {
+            used += host::putCarriageReturns(data, length, out.data() + used);
+        } else {
+            std::memcpy(out.data() + used, data, static_cast<size_t>(length));
+            used += length;
+        }
     }
+    if ((blocks.textFlags & NoLastLineEnd) && used > 0 && out[used - 1] == '\n')
+        used -= crLf && used > 1 && out[used - 2] == '\r' ? 2 : 1;
+    if (used > 0 && !host::writeUserFile(handle, out.data(), used, false)) return false;
+    bytes += used;
     // A block that could not be read back leaves a hole: the file would not hold the text.
     return !blocks.damaged;
 }
 
-enum class WriteOutcome { Written, CannotOpen, Trouble };
+enum class WriteOutcome { Written, CannotOpen, NoRoom, Trouble };
 
-// Writes the whole text over the file without ever leaving it cut short (see
-// host::openReplacement).
+// The bytes the whole text takes on disk; reads every block.
+long textLengthOnDisk() {
+    long textBytes = 0;
+    for (int k = 1; k <= MaxTextBlocks && blocks.lastLine[k] != BeyondLastLine; k++)
+        textBytes += blockTextLength(getBlock(static_cast<uint16_t>(k)));
+    return bytesOnDisk(textBytes, blocks.lineCount);
+}
+
+// Writes the whole text over the file without ever leaving it cut short or half written (see
+// host::openReplacement). A new copy beside the file that finds the disk full gives way to a
+// rewrite in place, which needs room only for what the text adds.
 WriteOutcome writeWholeFile(const char* name, long& bytes) {
     host::Replacement replacement;
-    if (!host::openReplacement(name, replacement)) return WriteOutcome::CannotOpen;
-    bool written = writeBlocks(replacement.handle, bytes);
-    return host::finishReplacement(name, replacement, written) ? WriteOutcome::Written
-                                                               : WriteOutcome::Trouble;
+    bool inPlace = false;
+    while (true) {
+        if (!host::openReplacement(name, replacement, inPlace)) return WriteOutcome::CannotOpen;
+        if (replacement.inPlace && !host::reserveInPlace(replacement, textLengthOnDisk()))
+            return WriteOutcome::NoRoom;
+        bool written = writeBlocks(replacement.handle, bytes);
+        if (host::finishReplacement(name, replacement, written)) return WriteOutcome::Written;
+        if (replacement.inPlace || !replacement.status.exists ||
+            (errno != ENOSPC && errno != EDQUOT))
+            return WriteOutcome::Trouble;
+        inPlace = true;
+    }
 }
 
 // Appends the text; a failed append is taken back so the file ends as it was.
@@ -268,13 +476,16 @@ WriteOutcome appendToFile(const char* name, long& bytes) {
     return ok ? WriteOutcome::Written : WriteOutcome::Trouble;
 }
 
-// The text holds only part of the file it was loaded from and the name leads to that file.
-bool isPartialSource(const char* name) {
-    if (!files.partialLoad) return false;
-    if (std::strcmp(name, files.currentName.data()) == 0) return true;
+// The name leads to the file the text was loaded from: its own name, unless the text was
+// renamed with `file` since, or another name for the same file.
+bool isSourceFile(const char* name) {
+    if (std::strcmp(name, files.currentName.data()) == 0 &&
+        (files.partialLoad || !(blocks.textFlags & NotEdited)))
+        return true;
+    if (!files.sourceKnown) return false;
     host::FileStatus status;
-    return host::fileStatus(name, status) && status.exists &&
-           status.device == files.partialDevice && status.inode == files.partialInode;
+    return host::fileStatus(name, status) && status.exists && status.device == files.sourceDevice &&
+           status.inode == files.sourceInode;
 }
 
 } // namespace
@@ -282,6 +493,23 @@ bool isPartialSource(const char* name) {
 bool refuseDamagedText() {
     if (!blocks.damaged) return false;
     showMessage("Part of the text was lost in the tmp file -- NOT WRITTEN");
+    return true;
+}
+
+bool refuseOverSource(const char* name, bool bang) {
+    bool changed = (blocks.textFlags & ChangedOnLoading) != 0;
+    if (!files.partialLoad && (!changed || bang)) return false;
+    if (!isSourceFile(name)) return false;
+    if (files.partialLoad) {
+        showMessage("\"%s\" was loaded only in part -- NOT WRITTEN", name);
+        return true;
+    }
+    // Short enough that the whole message, ":w!" included, fits the bottom line.
+    bool nuls = (blocks.textFlags & HadNuls) != 0, broken = (blocks.textFlags & AddedNewlines) != 0;
+    showMessage("Loading %s -- NOT WRITTEN (:w! writes anyway)",
+                nuls && broken ? "changed NULs and broke long lines"
+                : nuls         ? "changed NULs to 0x80"
+                               : "broke long lines");
     return true;
 }
 
@@ -303,6 +531,7 @@ bool writeText(const char* name, bool bang) {
     long bytes = 0;
     WriteOutcome outcome;
     const char* target = wanted;
+    bool overSource = false;
     if (wanted[0] == '>' && wanted[1] == '>') {
         target = wanted + 2;
         while (*target == ' ' || *target == '\t') target++;
@@ -313,14 +542,16 @@ bool writeText(const char* name, bool bang) {
             showMessage("File already exists - Use :w! to overwrite");
             return false;
         }
-        if (isPartialSource(target)) {
-            showMessage("\"%s\" was loaded only in part -- NOT WRITTEN", target);
-            return false;
-        }
+        if (refuseOverSource(target, bang)) return false;
+        overSource = isSourceFile(target);
         outcome = writeWholeFile(target, bytes);
     }
     if (outcome == WriteOutcome::CannotOpen) {
         showMessage("Can't write to \"%s\" -- NOT WRITTEN", target);
+        return false;
+    }
+    if (outcome == WriteOutcome::NoRoom) {
+        showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", target);
         return false;
     }
     if (outcome == WriteOutcome::Trouble) {
@@ -329,9 +560,11 @@ bool writeText(const char* name, bool bang) {
         return false;
     }
     blocks.textFlags &= static_cast<uint16_t>(~Modified);
+    // The file the text came from now holds what loading made of it.
+    if (overSource) blocks.textFlags &= static_cast<uint16_t>(~ChangedOnLoading);
     lines.textChanged = 0;
-    showMessage("Wrote \"%s\"  %ld lines, %ld characters", target,
-                static_cast<long>(blocks.lineCount), bytes + blocks.lineCount);
+    long lineCount = (blocks.textFlags & EmptyText) ? 0 : blocks.lineCount;
+    showMessage("Wrote \"%s\"  %ld lines, %ld characters", target, lineCount, bytes);
     return true;
 }
 
@@ -346,6 +579,7 @@ bool abandonText(bool bang) {
     files.alternateLine = lineOf(cursor);
     files.currentName[0] = '\0';
     files.partialLoad = false;
+    files.sourceKnown = false;
     resetBlocks();
     blocks.lastLine.fill(BeyondLastLine);
     blocks.lastLine[0] = 0;

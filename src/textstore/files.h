@@ -12,11 +12,18 @@ struct FileState {
     std::array<char, 2048> currentName;   // empty when the text has no file
     std::array<char, 2048> alternateName; // the text given up before
     LineNumber alternateLine;
+    // The file the text was loaded from, by its device and inode (sourceKnown: the file
+    // existed), so that another name for it is known too.
+    bool sourceKnown;
+    uint64_t sourceDevice;
+    uint64_t sourceInode;
     // The text holds only the first part of a file too large for the store: it may never be
-    // written over that file (known by its device and inode), not even with "!".
+    // written over that file, not even with "!".
     bool partialLoad;
-    uint64_t partialDevice;
-    uint64_t partialInode;
+    // `textmode` as the start-up files left it (startupKnown: taken): the line ends of a new
+    // file and of one without any line end.
+    bool startupKnown;
+    uint8_t startupTextmode;
 };
 
 extern FileState files;
@@ -28,6 +35,9 @@ bool writeText(const char* name, bool bang);
 // True, with the message shown, when the text lost a block in the temporary file: such a
 // text is written nowhere.
 bool refuseDamagedText();
+// True, with the message shown, when writing the text under this name would put a text that
+// loading changed, or cut short, over the file it came from.
+bool refuseOverSource(const char* name, bool bang);
 bool abandonText(bool bang);
 bool endText(bool bang);
 // Runs the modelines among the lines first..last when the `modelines` option is on.

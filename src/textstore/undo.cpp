@@ -36,7 +36,9 @@ void endChange() {
     }
     if (lines.changeDepth > 0) return;
     if (lineOf(cursor) > blocks.lineCount) cursor = makePosition(blocks.lineCount, 0);
-    if (lines.textChanged) blocks.textFlags |= Modified | Undoable;
+    if (lines.textChanged)
+        blocks.textFlags =
+            static_cast<uint16_t>((blocks.textFlags | Modified | Undoable) & ~EmptyText);
 }
 
 void abortChange() {

@@ -153,7 +153,16 @@ TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheStartOfSomeChangeGroup) {
         const std::string temp = f.path + "/tmp";
         mkdir(home.c_str(), 0700);
         mkdir(temp.c_str(), 0700);
-        e2e::writeFile(f.path + "/text.txt", joined(start));
+        // Half the runs edit a file of CR LF line ends: the recovered file keeps the file's own.
+        const bool fileCrLf = run % 2 == 1;
+        std::string original = joined(start);
+        if (fileCrLf) {
+            std::string withReturns;
+            for (char c : original)
+                withReturns += c == '\n' ? std::string("\r\n") : std::string(1, c);
+            original = withReturns;
+        }
+        e2e::writeFile(f.path + "/text.txt", original);
 
         EditScript script(seed, start);
         std::vector<std::string> states{joined(start)};
@@ -200,13 +209,15 @@ TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheStartOfSomeChangeGroup) {
         if (stat(out.c_str(), &info) == 0) {
             std::string onDisk = e2e::readFile(out);
             std::string text;
-            bool crlf = true;
+            bool crlf = true, lf = true;
             for (size_t i = 0; i < onDisk.size(); ++i) {
-                if (onDisk[i] == '\r' && i + 1 < onDisk.size() && onDisk[i + 1] == '\n') continue;
-                if (onDisk[i] == '\n' && (i == 0 || onDisk[i - 1] != '\r')) crlf = false;
+                bool returnBefore = i > 0 && onDisk[i - 1] == '\r';
+                if (onDisk[i] == '\n') (returnBefore ? lf : crlf) = false;
+                if (fileCrLf && onDisk[i] == '\r' && i + 1 < onDisk.size() && onDisk[i + 1] == '\n')
+                    continue;
                 text += onDisk[i];
             }
-            EXPECT_TRUE(crlf) << "line ends of the recovered file";
+            EXPECT_TRUE(fileCrLf ? crlf : lf) << "line ends of the recovered file";
             bool known = false;
             for (const std::string& state : states) known = known || state == text;
             EXPECT_TRUE(known) << "recovered a text that was never the text at the start of a "

@@ -1,5 +1,6 @@
 // Text entry in visual mode end to end: the editor on a pseudo-terminal, keys typed as a
-// person types them, checked on the screen and in the file written to disk (CR LF lines).
+// person types them, checked on the screen and in the file written to disk (CR LF lines, as
+// the file had).
 #include "fixtures.h"
 #include "pty_session.h"
 

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <memory>
 #include <string>
+#include <unistd.h>
 
 namespace {
 
@@ -177,7 +178,27 @@ TEST_P(Ops, NewFileSurvivesEditingCommands) {
     EXPECT_EQ(session->row(1), "hello");
     session->type("ZZ");
     EXPECT_EQ(session->waitExit().code, 0);
-    EXPECT_EQ(e2e::readFile(folder.path + "/new.txt"), withCrLf("\nhello\n"));
+    // A new file takes host line ends.
+    EXPECT_EQ(e2e::readFile(folder.path + "/new.txt"), "\nhello\n");
+}
+
+TEST_P(Ops, AnEmptyTextsOneLineTakesWhatIsTyped) {
+    // Typed into the one empty line of a new text, or opened below it: the line stays a line.
+    const struct {
+        const char* keys;
+        const char* written;
+    } cases[] = {{"ihello\x1b", "hello\n"}, {"ohello\x1b", "\nhello\n"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.keys);
+        ::unlink((folder.path + "/new.txt").c_str());
+        SessionOptions o = e2e::optionsFor(GetParam(), folder.path, "new.txt");
+        session = std::make_unique<Session>(o);
+        session->settle();
+        type(c.keys);
+        session->type("ZZ");
+        EXPECT_EQ(session->waitExit().code, 0);
+        EXPECT_EQ(e2e::readFile(folder.path + "/new.txt"), c.written);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Ops, ::testing::ValuesIn(e2e::allSetups),

@@ -137,6 +137,23 @@ class PreserveHelper(Scratch):
         with open(os.path.join(self.preserve, copy_name), "rb") as f:
             self.assertEqual(f.read(), b"".join(texts).replace(b"\n", b"\r\n"))
 
+    def test_the_texts_line_ends_are_kept(self):
+        # The editor names the text's line ends last: "lf" copies the text as it is, "crlf"
+        # puts a CR before each LF; anything else is a usage error and preserves nothing.
+        blocks = [(2, b"one\n\x1atwo\r\n"), (3, b"three\n")]
+        temp = self.make_temp(temp_file_bytes(blocks, "/home/user/script.sh"))
+        for ends, expected in (("lf", b"one\n\x1atwo\r\nthree\n"),
+                               ("crlf", b"one\r\n\x1atwo\r\r\nthree\r\n")):
+            result = self.run_program([TMZPRSV, "-Tamzo died", temp, ends])
+            self.assertEqual(result.returncode, 0, result.stderr)
+            copy_name = self.index_lines()[-1].split(" ", 1)[0]
+            with open(os.path.join(self.preserve, copy_name), "rb") as f:
+                self.assertEqual(f.read(), expected, ends)
+        result = self.run_program([TMZPRSV, "-Tamzo died", temp, "cr"])
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"usage", result.stderr)
+        self.assertEqual(len(self.index_lines()), 2)
+
     def test_nothing_to_preserve(self):
         cases = {
             "given up": temp_file_bytes([(2, b"text\n")], "", given_up=True),

@@ -66,6 +66,7 @@ class CrashHandoff : public ::testing::Test {
                       "\"\nexit ${FAKE:-0}\n",
                   0700);
         std::snprintf(options::state.shell.data(), options::state.shell.size(), "/bin/sh");
+        options::state.textmode = 0;
         textstore::crash = {};
     }
     void TearDown() override {
@@ -137,13 +138,18 @@ const SignalCase SignalCases[] = {
 };
 
 TEST_F(CrashHandoff, EachSignalRunsTheHelperWithItsReasonAndExitsWithItsNumber) {
+    bool crLf = false;
     for (const SignalCase& c : SignalCases) {
         SCOPED_TRACE(c.reason);
         makeTempFiles(2, false);
+        crLf = !crLf; // the text's line ends, told to the helper, taken both ways
+        options::state.textmode = crLf;
         Outcome outcome = crashChild(c.signalNumber, 0);
         EXPECT_EQ(outcome.exitStatus, c.signalNumber);
-        // The helper got exactly two arguments: the reason and the temporary file's name.
-        EXPECT_EQ(readFile(record), std::string(c.reason) + "\n" + tempName(2) + "\n");
+        // The helper got exactly three arguments: the reason, the temporary file's name and the
+        // text's line ends.
+        EXPECT_EQ(readFile(record), std::string(c.reason) + "\n" + tempName(2) + "\n" +
+                                        (crLf ? "crlf" : "lf") + "\n");
         // After a successful hand-off no temporary file of the run is left, the earlier one
         // (a cut buffer's) included.
         EXPECT_FALSE(exists(tempName(2)));
@@ -253,7 +259,7 @@ TEST_F(CrashHandoff, FilesMadeAfterTheLastPreparationAreStillHandledRight) {
     textstore::blocks.tempHandle = open(tempName(2).c_str(), O_RDWR);
     Outcome outcome = crashChild(SIGTERM, 0);
     EXPECT_EQ(outcome.exitStatus, SIGTERM);
-    EXPECT_EQ(readFile(record), "-Tamzo was terminated\n" + tempName(2) + "\n");
+    EXPECT_EQ(readFile(record), "-Tamzo was terminated\n" + tempName(2) + "\nlf\n");
     EXPECT_FALSE(exists(tempName(2)));
     EXPECT_FALSE(exists(tempName(1)));
 }
@@ -274,7 +280,7 @@ TEST_F(CrashHandoff, ChangedDirectoryOptionStillFindsEarlierFiles) {
     prepareCrashHandoff();
     Outcome outcome = crashChild(SIGTERM, 0);
     EXPECT_EQ(outcome.exitStatus, SIGTERM);
-    EXPECT_EQ(readFile(record), "-Tamzo was terminated\n" + second + "\n");
+    EXPECT_EQ(readFile(record), "-Tamzo was terminated\n" + second + "\nlf\n");
     EXPECT_FALSE(exists(second));
     EXPECT_FALSE(exists(tempName(1)));
 }

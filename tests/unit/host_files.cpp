@@ -99,25 +99,30 @@ TEST_F(HostFiles, ACarriageReturnAtAReadBoundary) {
     }
 }
 
-TEST_F(HostFiles, WritingPutsCarriageReturnsBeforeLineFeeds) {
+TEST_F(HostFiles, WritingPutsCarriageReturnsBeforeLineFeedsWhenAsked) {
+    std::string text = "one\ntwo\n\nlast\r";
+    text += std::string(5000, '\n'); // more than one output chunk of line feeds
     int h = host::createUserFile(path("w").c_str());
     ASSERT_GE(h, 0);
-    std::string text = "one\ntwo\n\nlast";
-    text += std::string(5000, '\n'); // more than one output chunk of line feeds
-    ASSERT_TRUE(host::writeUserFile(h, text.data(), static_cast<long>(text.size())));
+    ASSERT_TRUE(host::writeUserFile(h, text.data(), static_cast<long>(text.size()), true));
     ASSERT_TRUE(host::closeUserFile(h));
-    std::string expected = "one\r\ntwo\r\n\r\nlast";
+    std::string expected = "one\r\ntwo\r\n\r\nlast\r";
     for (int i = 0; i < 5000; i++) expected += "\r\n";
     EXPECT_EQ(get(path("w")), expected);
     // And the text reads back as it was.
     EXPECT_EQ(readText(path("w"), 2047), text);
+    // Without CRs asked for, every byte goes out as it is.
+    h = host::createUserFile(path("w").c_str());
+    ASSERT_TRUE(host::writeUserFile(h, text.data(), static_cast<long>(text.size()), false));
+    ASSERT_TRUE(host::closeUserFile(h));
+    EXPECT_EQ(get(path("w")), text);
 }
 
 TEST_F(HostFiles, AppendingAddsAtTheEnd) {
     put(path("a"), "old\r\n");
     int h = host::openUserFileForAppending(path("a").c_str());
     ASSERT_GE(h, 0);
-    ASSERT_TRUE(host::writeUserFile(h, "new\n", 4));
+    ASSERT_TRUE(host::writeUserFile(h, "new\n", 4, true));
     host::closeUserFile(h);
     EXPECT_EQ(get(path("a")), "old\r\nnew\r\n");
     EXPECT_LT(host::openUserFileForAppending(path("missing").c_str()), 0);
@@ -127,13 +132,13 @@ TEST_F(HostFiles, InjectedWriteFailure) {
     int h = host::createUserFile(path("f").c_str());
     host::failUserWritesAfter(5);
     errno = 0;
-    EXPECT_FALSE(host::writeUserFile(h, "abc\ndef\n", 8));
+    EXPECT_FALSE(host::writeUserFile(h, "abc\ndef\n", 8, true));
     EXPECT_EQ(errno, ENOSPC);
     host::closeUserFile(h);
     EXPECT_EQ(get(path("f")), "abc\r\n"); // exactly the bytes allowed went out
     host::failUserWritesAfter(-1);
     h = host::createUserFile(path("f").c_str());
-    EXPECT_TRUE(host::writeUserFile(h, "abc\n", 4));
+    EXPECT_TRUE(host::writeUserFile(h, "abc\n", 4, true));
     host::closeUserFile(h);
 }
 
@@ -145,7 +150,7 @@ TEST_F(HostFiles, TheEnvironmentVariableSetsTheFailure) {
         ::setenv("TAMZO_FAIL_WRITE_AFTER", "3", 1);
         host::failUserWritesAfter(host::FailAsTheEnvironmentSays); // as at the start of a run
         int h = host::createUserFile(name.c_str());
-        bool ok = host::writeUserFile(h, "abcdef", 6);
+        bool ok = host::writeUserFile(h, "abcdef", 6, false);
         host::closeUserFile(h);
         _exit(ok ? 1 : 0);
     }

@@ -2,6 +2,7 @@
 // limits of the store, and bad input that must lose nothing.
 #include "textstore_support.h"
 
+#include "ex/ex.h"
 #include "host/files.h"
 
 #include <sys/mount.h>
@@ -35,42 +36,79 @@ class Files : public StoreTest {
 };
 
 TEST_F(Files, LoadingConvertsAndReports) {
-    const std::string p = "\"" + std::string("%s") + "\"";
     struct Case {
         const char* what;
         std::string bytes;
         std::string text;
         std::string messages; // %s stands for the file's name
         uint16_t flags;
+        uint8_t textmode; // as loading leaves it
     } cases[] = {
-        {"empty file", "", "\n", "\"%s\"  1 line, 2 chars\n", 0},
-        {"CR LF", "a\r\nbb\r\nccc\r\n", "a\nbb\nccc\n", "\"%s\"  3 lines, 12 chars\n", 0},
-        {"lone CR stays", "a\rb\r\n", "a\rb\n", "\"%s\"  1 line, 5 chars\n", 0},
-        {"missing last newline", "one\ntwo", "one\ntwo\n",
-         "\"%s\"  2 lines, 10 chars\nNewline characters have been inserted to break up long "
-         "lines\n",
-         AddedNewlines},
+        {"empty file", "", "\n", "\"%s\"  0 lines, 0 chars\n", EmptyText, 0},
+        {"CR LF", "a\r\nbb\r\nccc\r\n", "a\nbb\nccc\n", "\"%s\"  3 lines, 12 chars\n", 0, 1},
+        {"LF", "a\nbb\n", "a\nbb\n", "\"%s\"  2 lines, 5 chars\n", 0, 0},
+        {"lone CR stays", "a\rb\r\n", "a\rb\n", "\"%s\"  1 line, 5 chars\n", 0, 1},
+        {"mixed keeps every byte", "a\r\nb\n", "a\r\nb\n", "\"%s\"  2 lines, 5 chars\n", 0, 0},
+        {"mixed, LF first", "a\nb\r\n", "a\nb\r\n", "\"%s\"  2 lines, 5 chars\n", 0, 0},
+        {"missing last line end", "one\ntwo", "one\ntwo\n", "\"%s\"  2 lines, 7 chars\n",
+         NoLastLineEnd, 0},
+        {"missing last line end, CR LF", "one\r\ntwo", "one\ntwo\n", "\"%s\"  2 lines, 8 chars\n",
+         NoLastLineEnd, 1},
         {"NULs", std::string("a\0b\n", 4),
          "a\x80"
          "b\n",
-         "\"%s\"  1 line, 5 chars\nThis file contained NULs.  They've been changed to \\x80 "
-         "chars\n",
-         HadNuls},
-        {"Ctrl-Z ends the file", "kept\r\n\x1amore\r\n", "kept\n", "\"%s\"  1 line, 6 chars\n", 0},
-        {"bytes above 127 stay", "\xe9\xff\n", "\xe9\xff\n", "\"%s\"  1 line, 4 chars\n", 0},
+         "\"%s\" [CHANGED ON LOADING] 1 line, 4 chars\nThis file contained NULs.  They've been "
+         "changed to \\x80 chars\n",
+         HadNuls, 0},
+        {"Ctrl-Z last ends a CR LF file", "kept\r\n\x1a", "kept\n", "\"%s\"  1 line, 6 chars\n", 0,
+         1},
+        {"Ctrl-Z in the middle is text", "kept\r\n\x1amore\r\n", "kept\r\n\x1amore\r\n",
+         "\"%s\"  2 lines, 13 chars\n", 0, 0},
+        {"Ctrl-Z last of an LF file is text", "a\n\x1a", "a\n\x1a\n", "\"%s\"  2 lines, 3 chars\n",
+         NoLastLineEnd, 0},
+        {"bytes above 127 stay", "\xe9\xff\n", "\xe9\xff\n", "\"%s\"  1 line, 3 chars\n", 0, 0},
+        // The CR of the longest line falls at the end of a piece read, its LF after it.
+        {"longest line with CR LF", std::string(2046, 'x') + "\r\nb\r\n",
+         std::string(2046, 'x') + "\nb\n", "\"%s\"  2 lines, 2051 chars\n", 0, 1},
     };
+    files.startupKnown = true; // start-up left textmode off
+    files.startupTextmode = 0;
     for (const Case& c : cases) {
+        options::state.textmode = 1; // what the text before had: loading decides anew
         std::string name = path("load.txt");
         std::string shown = load(c.bytes, "load.txt");
         std::string expected = c.messages;
         expected.replace(expected.find("%s"), 2, name);
         EXPECT_EQ(shown, expected) << c.what;
         EXPECT_EQ(textOf(), c.text) << c.what;
-        EXPECT_EQ(blocks.textFlags & (AddedNewlines | HadNuls | HadBackspaces | NoFile | ReadOnly),
+        EXPECT_EQ(blocks.textFlags & (AddedNewlines | HadNuls | HadBackspaces | NoFile | ReadOnly |
+                                      NoLastLineEnd | EmptyText),
                   c.flags)
             << c.what;
+        EXPECT_EQ(options::state.textmode, c.textmode) << c.what;
         EXPECT_EQ(cursor, makePosition(1, 0));
         checkStoreInvariants();
+        messagesOf([] { abandonText(true); });
+    }
+}
+
+TEST_F(Files, LineEndsThatTurnOutMixedFarIntoTheFileKeepEveryByte) {
+    // Thousands of CR LF lines, then one LF or one Ctrl-Z: everything read as CR LF so far is
+    // read again with its CRs.
+    std::string crLf;
+    for (int i = 0; i < 3000; i++) crLf += "line " + std::to_string(i) + "\r\n";
+    for (const std::string& tail :
+         {std::string("bare\nend\r\n"), std::string("z\x1a\r\nend\r\n")}) {
+        std::string bytes = crLf + tail;
+        std::string shown = load(bytes);
+        EXPECT_EQ(textOf(), bytes);
+        EXPECT_EQ(options::state.textmode, 0);
+        EXPECT_EQ(shown, "\"" + path("file.txt") + "\"  3002 lines, " +
+                             std::to_string(bytes.size()) + " chars\n");
+        checkStoreInvariants();
+        EXPECT_EQ(write(nullptr), "Wrote \"" + path("file.txt") + "\"  3002 lines, " +
+                                      std::to_string(bytes.size()) + " characters\n");
+        EXPECT_EQ(readFile(path("file.txt")), bytes);
         messagesOf([] { abandonText(true); });
     }
 }
@@ -95,13 +133,13 @@ TEST_F(Files, ALongLineIsCutAtEightyCharacters) {
 
 TEST_F(Files, NoNameAndMissingFile) {
     std::string shown = messagesOf([] { loadText(nullptr); });
-    EXPECT_EQ(shown, "\"[NO FILE]\"  1 line, 1 char\n");
+    EXPECT_EQ(shown, "\"[NO FILE]\"  0 lines, 0 chars\n");
     EXPECT_TRUE(blocks.textFlags & NoFile);
     EXPECT_EQ(textOf(), "\n");
     messagesOf([] { abandonText(true); });
     std::string missing = path("new.txt");
     shown = messagesOf([&] { loadText(missing.c_str()); });
-    EXPECT_EQ(shown, "\"" + missing + "\" [NEW FILE]  1 line, 1 char\n");
+    EXPECT_EQ(shown, "\"" + missing + "\" [NEW FILE]  0 lines, 0 chars\n");
     EXPECT_FALSE(blocks.textFlags & NoFile);
     EXPECT_STREQ(files.currentName.data(), missing.c_str());
     EXPECT_FALSE(exists(missing)); // nothing is made until the text is written
@@ -128,14 +166,55 @@ TEST_F(Files, BeautifyDropsControlCharacters) {
 
 TEST_F(Files, WritingPutsCarriageReturnsBackAndCounts) {
     std::string name = path("file.txt");
-    load(std::string("a\r\nbb\r\nc\0c\r\n", 12));
+    load("a\r\nbb\r\nc\r\n");
     bool ok = false;
     std::string shown = write(nullptr, false, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(shown, "Wrote \"" + name + "\"  3 lines, 12 characters\n");
-    EXPECT_EQ(readFile(name), "a\r\nbb\r\nc\x80"
-                              "c\r\n"); // a NUL comes back as 0x80
+    EXPECT_EQ(shown, "Wrote \"" + name + "\"  3 lines, 10 characters\n");
+    EXPECT_EQ(readFile(name), "a\r\nbb\r\nc\r\n");
     EXPECT_EQ(leftovers(folder), 0);
+}
+
+TEST_F(Files, ATextChangedOnLoadingIsNotWrittenOverItsFile) {
+    std::string name = path("file.txt");
+    std::string alias = path("alias.txt");
+    std::string copy = path("copy.txt");
+    const std::string original("a\r\nbb\r\nc\0c\r\n", 12);
+    std::string shown = load(original);
+    EXPECT_EQ(shown.substr(0, shown.find('\n')),
+              "\"" + name + "\" [CHANGED ON LOADING] 3 lines, 12 chars");
+    ASSERT_EQ(::link(name.c_str(), alias.c_str()), 0);
+    const std::string refusal = "Loading changed NULs to 0x80 -- NOT WRITTEN (:w! writes anyway)\n";
+    bool ok = true;
+    // Neither under its own name nor under another name for the same file.
+    EXPECT_EQ(write(nullptr, false, &ok), refusal);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(write(alias.c_str(), false, &ok), "File already exists - Use :w! to overwrite\n");
+    options::state.writeany = 1;
+    EXPECT_EQ(write(alias.c_str(), false, &ok), refusal);
+    options::state.writeany = 0;
+    EXPECT_EQ(readFile(name), original);
+    EXPECT_FALSE(blocks.textFlags & Modified) << "loading alone is no change";
+    // Another file takes it.
+    EXPECT_EQ(write(copy.c_str(), false, &ok), "Wrote \"" + copy + "\"  3 lines, 12 characters\n");
+    EXPECT_EQ(readFile(copy), "a\r\nbb\r\nc\x80"
+                              "c\r\n");
+    // "!" writes it over the file, which from then on holds what the text holds.
+    EXPECT_EQ(write(nullptr, true, &ok), "Wrote \"" + name + "\"  3 lines, 12 characters\n");
+    EXPECT_EQ(readFile(name), readFile(copy));
+    EXPECT_EQ(write(nullptr, false, &ok), "Wrote \"" + name + "\"  3 lines, 12 characters\n");
+    messagesOf([] { abandonText(true); });
+
+    // Long lines broken: the same refusal, with its own reason.
+    load(std::string(3000, 'l') + "\n");
+    EXPECT_EQ(write(nullptr, false, &ok),
+              "Loading broke long lines -- NOT WRITTEN (:w! writes anyway)\n");
+    EXPECT_EQ(readFile(name), std::string(3000, 'l') + "\n");
+    // Renamed with `file`, its own name is another file's.
+    messagesOf([&] { storeFileName(copy.c_str()); });
+    std::snprintf(files.currentName.data(), files.currentName.size(), "%s", copy.c_str());
+    blocks.textFlags |= NotEdited;
+    EXPECT_EQ(write(nullptr, false, &ok), "Wrote \"" + copy + "\"  13 lines, 3013 characters\n");
 }
 
 TEST_F(Files, WriteClearsModifiedAndKeepsTheMode) {
@@ -151,7 +230,7 @@ TEST_F(Files, WriteClearsModifiedAndKeepsTheMode) {
     EXPECT_TRUE(ok);
     EXPECT_FALSE(blocks.textFlags & Modified);
     EXPECT_EQ(lines.textChanged, 0);
-    EXPECT_EQ(readFile(name), "yx\r\n");
+    EXPECT_EQ(readFile(name), "yx\n");
     struct stat st;
     ASSERT_EQ(::stat(name.c_str(), &st), 0);
     EXPECT_EQ(st.st_mode & 07777, 0640u);
@@ -172,14 +251,14 @@ TEST_F(Files, WriteRefusals) {
     } cases[] = {
         {"other file exists", other, false, false, false,
          "File already exists - Use :w! to overwrite\n", false},
-        {"with bang", other, true, false, false, "Wrote \"" + other + "\"  1 lines, 6 characters\n",
+        {"with bang", other, true, false, false, "Wrote \"" + other + "\"  1 lines, 5 characters\n",
          true},
         {"with writeany", other, false, false, true,
-         "Wrote \"" + other + "\"  1 lines, 6 characters\n", true},
+         "Wrote \"" + other + "\"  1 lines, 5 characters\n", true},
         {"readonly, own name", "", false, true, false,
          "\"" + path("file.txt") + "\" [READONLY] -- NOT WRITTEN\n", false},
         {"readonly, own name, bang", "", true, true, false,
-         "Wrote \"" + path("file.txt") + "\"  1 lines, 6 characters\n", true},
+         "Wrote \"" + path("file.txt") + "\"  1 lines, 5 characters\n", true},
         {"a folder", folder, true, false, false,
          "Can't write to \"" + folder + "\" -- NOT WRITTEN\n", false},
         {"no such folder", path("none/x.txt"), false, false, false,
@@ -194,7 +273,7 @@ TEST_F(Files, WriteRefusals) {
         EXPECT_EQ(shown, c.message) << c.what;
         EXPECT_EQ(ok, c.written) << c.what;
         if (c.name == other) {
-            EXPECT_EQ(readFile(other), c.written ? "text\r\n" : "keep\r\n") << c.what;
+            EXPECT_EQ(readFile(other), c.written ? "text\n" : "keep\r\n") << c.what;
         }
     }
     options::state.readonly = 0;
@@ -212,14 +291,14 @@ TEST_F(Files, AppendingWritesAtTheEnd) {
     std::string target = ">> " + log;
     std::string shown = write(target.c_str(), false, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(shown, "Wrote \"" + log + "\"  1 lines, 5 characters\n");
-    EXPECT_EQ(readFile(log), "old\r\nnew\r\n");
+    EXPECT_EQ(shown, "Wrote \"" + log + "\"  1 lines, 4 characters\n");
+    EXPECT_EQ(readFile(log), "old\r\nnew\n"); // in the text's line ends
     // A failed append takes its part back and says so.
     host::failUserWritesAfter(2);
     shown = write(target.c_str(), false, &ok);
     EXPECT_FALSE(ok);
     EXPECT_EQ(shown, "Trouble writing to \"" + log + "\"\n");
-    EXPECT_EQ(readFile(log), "old\r\nnew\r\n");
+    EXPECT_EQ(readFile(log), "old\r\nnew\n");
 }
 
 TEST_F(Files, AFailedWriteLeavesTheFileAsItWas) {
@@ -266,7 +345,8 @@ TEST_F(Files, ARealFullDiskLeavesTheFileAsItWas) {
     bool ok = true;
     std::string shown = write(name.c_str(), true, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(shown, "Trouble writing to \"" + name + "\"\n");
+    // The copy beside it finds the disk full, and the file itself has no room for the text.
+    EXPECT_EQ(shown, "No room on the disk for \"" + name + "\" -- NOT WRITTEN\n");
     EXPECT_EQ(readFile(name), original);
     EXPECT_EQ(leftovers(disk), 0);
     // Appending to a full disk is taken back as well.
@@ -275,6 +355,114 @@ TEST_F(Files, ARealFullDiskLeavesTheFileAsItWas) {
     EXPECT_FALSE(ok);
     EXPECT_EQ(readFile(name), original);
     ::umount(disk.c_str());
+}
+
+// Each kind of write in place on a real, full tmpfs: a text that needs more room is refused with
+// the file intact, byte for byte; one that fits is written whole, in place.
+TEST_F(Files, WritesInPlaceOnAFullDiskNeverHalfWriteTheFile) {
+    enum Kind { HardLink, SymbolicLink, FolderTakesNoNewFile, NoRoomBeside, RangeOverHardLink };
+    const struct {
+        const char* what;
+        Kind kind;
+    } kinds[] = {{"other hard links", HardLink},
+                 {"a symbolic link written through", SymbolicLink},
+                 {"a folder that takes no new file", FolderTakesNoNewFile},
+                 {"no room beside the file", NoRoomBeside},
+                 {"a range written over a file of other hard links", RangeOverHardLink}};
+    const uid_t nobody = 65534;
+    std::string original;
+    for (int i = 0; i < 1500; i++) original += "original line " + std::to_string(i) + "\r\n";
+    std::string temps = path("temps");
+    ASSERT_EQ(::mkdir(temps.c_str(), 0777), 0);
+    ::chmod(temps.c_str(), 0777);
+    ::chmod(folder.c_str(), 0711);
+    setString(options::state.directory, temps.c_str());
+    for (const auto& k : kinds) {
+        SCOPED_TRACE(k.what);
+        std::string disk = path("disk");
+        ASSERT_EQ(::mkdir(disk.c_str(), 0755), 0);
+        if (::mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=64k,mode=0755") != 0) {
+            ::rmdir(disk.c_str());
+            GTEST_SKIP() << "cannot mount a small tmpfs here (" << std::strerror(errno)
+                         << "), so the full disk cannot be made";
+        }
+        std::string name = disk + "/file.txt";
+        std::string edited = name;
+        writeFile(name, original, 0666);
+        if (k.kind == HardLink || k.kind == RangeOverHardLink) {
+            ASSERT_EQ(::link(name.c_str(), (disk + "/second").c_str()), 0);
+        }
+        if (k.kind == SymbolicLink) {
+            edited = path("link.txt");
+            ASSERT_EQ(::symlink(name.c_str(), edited.c_str()), 0);
+        }
+        if (k.kind == FolderTakesNoNewFile && ::geteuid() == 0) {
+            ASSERT_EQ(::chown(name.c_str(), nobody, nobody), 0);
+        }
+        // The rest of the disk is taken.
+        {
+            int filler = ::open((disk + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+            std::string block(4096, 'f');
+            while (::write(filler, block.data(), block.size()) > 0) {
+            }
+            while (::write(filler, block.data(), 1) > 0) {
+            }
+            ::close(filler);
+        }
+        // The editing runs in a child: for the folder, as a user who may write the file but
+        // not add to the folder.
+        auto editAndWrite = [&](const std::string& insertion, LineNumber deleted) {
+            std::fflush(stdout);
+            pid_t child = ::fork();
+            if (child == 0) {
+                if (k.kind == FolderTakesNoNewFile && ::geteuid() == 0 &&
+                    (::setgid(nobody) != 0 || ::setuid(nobody) != 0))
+                    _exit(3);
+                int quiet = ::open("/dev/null", O_WRONLY);
+                ::dup2(quiet, 1);
+                loadText(edited.c_str());
+                beginChange(false);
+                if (!insertion.empty()) insertText(makePosition(1, 0), insertion.c_str());
+                if (deleted > 0) deleteText(makePosition(1, 0), makePosition(deleted + 1, 0));
+                endChange();
+                bool ok;
+                if (k.kind == RangeOverHardLink) {
+                    std::string command = "1,$w! " + name;
+                    std::string shown = messagesOf([&] { execute_ex_command(command.data()); });
+                    ok = shown.find("NOT WRITTEN") == std::string::npos &&
+                         shown.find("Write failed") == std::string::npos;
+                } else {
+                    ok = writeText(nullptr, false);
+                }
+                releaseAllCutBuffers();
+                _exit(ok ? 0 : 1);
+            }
+            int status = 0;
+            ::waitpid(child, &status, 0);
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        };
+        // 20 KB more than the file: refused, nothing changed.
+        std::string longer;
+        for (int i = 0; i < 400; i++) longer += "CHANGED-LONGER-TEXT " + std::to_string(i) + "\n";
+        EXPECT_EQ(editAndWrite(longer, 0), 1);
+        EXPECT_EQ(readFile(name), original);
+        EXPECT_EQ(leftovers(disk), 0);
+        // A shorter text fits where the file is.
+        EXPECT_EQ(editAndWrite("", 1000), 0);
+        EXPECT_EQ(readFile(name), original.substr(original.find("original line 1000\r\n")));
+        EXPECT_EQ(leftovers(disk), 0);
+        if (k.kind == HardLink || k.kind == RangeOverHardLink) {
+            EXPECT_EQ(readFile(disk + "/second"), readFile(name));
+        }
+        if (k.kind == SymbolicLink) {
+            struct stat st;
+            ASSERT_EQ(::lstat(edited.c_str(), &st), 0);
+            EXPECT_TRUE(S_ISLNK(st.st_mode));
+            ::unlink(edited.c_str());
+        }
+        ASSERT_EQ(::umount(disk.c_str()), 0);
+        ::rmdir(disk.c_str());
+    }
 }
 
 TEST_F(Files, LinksAreWrittenInPlace) {
@@ -366,7 +554,7 @@ TEST_F(Files, ReadOnlyFilesLoadMarked) {
 TEST_F(Files, BadInputLosesNothing) {
     // A folder given as the file.
     std::string shown = messagesOf([&] { loadText(folder.c_str()); });
-    EXPECT_EQ(shown, "\"" + folder + "\" is not a regular file\n\"[NO FILE]\"  1 line, 1 char\n");
+    EXPECT_EQ(shown, "\"" + folder + "\" is not a regular file\n\"[NO FILE]\"  0 lines, 0 chars\n");
     EXPECT_TRUE(blocks.textFlags & NoFile);
     EXPECT_EQ(files.currentName[0], '\0');
     messagesOf([] { abandonText(true); });
@@ -376,7 +564,7 @@ TEST_F(Files, BadInputLosesNothing) {
     writeFile(plain, "p\n");
     std::string bad = plain + "/inside";
     shown = messagesOf([&] { loadText(bad.c_str()); });
-    EXPECT_EQ(shown, "Can't open \"" + bad + "\"\n\"[NO FILE]\"  1 line, 1 char\n");
+    EXPECT_EQ(shown, "Can't open \"" + bad + "\"\n\"[NO FILE]\"  0 lines, 0 chars\n");
     messagesOf([] { abandonText(true); });
 
     // A binary file loads whole and the file itself is untouched.
@@ -473,7 +661,7 @@ TEST_F(Files, AbandonAndEndText) {
     bool given = false;
     messagesOf([&] { given = abandonText(false); });
     EXPECT_TRUE(given);
-    EXPECT_EQ(readFile(name), "xone\r\n");
+    EXPECT_EQ(readFile(name), "xone\n");
     EXPECT_EQ(blocks.lineCount, 0);
     EXPECT_EQ(blocks.tempHandle, -1);
     EXPECT_STREQ(files.alternateName.data(), name.c_str());
@@ -494,7 +682,7 @@ TEST_F(Files, AbandonAndEndText) {
     insertText(makePosition(1, 0), "z");
     endChange();
     messagesOf([] { EXPECT_TRUE(endText(false)); });
-    EXPECT_EQ(readFile(name), "zthree\r\n");
+    EXPECT_EQ(readFile(name), "zthree\n");
     // endText that cannot write keeps the text unless forced.
     load("four\n", "four.txt");
     beginChange(false);

@@ -44,7 +44,7 @@ inline constexpr Setup allSetups[] = {
 // output path.
 SessionOptions optionsFor(const Setup& setup, const std::string& folder, const std::string& file);
 
-// The text with CR LF line ends: text files are kept that way on disk.
+// The text with CR LF line ends: a text loaded from such a file is written back with them.
 std::string withCrLf(const std::string& lines);
 
 // A test on every setup: the editor in visual mode on text.txt in a temporary folder.

@@ -1,5 +1,6 @@
 # ":file" reports the name, flags, line count and position; ":file newname" renames the text
-# and marks it not edited; a later ":w" writes under the new name.
+# and marks it not edited; a later ":w" writes under the new name. The lines appended to the
+# empty text are all it holds, with the line ends of a new file.
 === args
 -e
 === stdin
@@ -17,10 +18,9 @@ w
 q
 === stdout contains
 "[NO FILE]"  1 lines,  line 1 [100%]
-"[NO FILE]" [MODIFIED] 5 lines,  line 2 [40%]
-"renamed" [MODIFIED][NOT EDITED] 5 lines,  line 2 [40%]
-=== expect-file renamed crlf
-
+"[NO FILE]" [MODIFIED] 4 lines,  line 2 [50%]
+"renamed" [MODIFIED][NOT EDITED] 4 lines,  line 2 [50%]
+=== expect-file renamed
 one
 two
 three

@@ -181,7 +181,7 @@ w copy.txt
 1,5w part.txt
 q!
 === stdout contains
-"victim.txt"  170 lines, 10030 chars
+"victim.txt"  170 lines, 9860 chars
 Trouble writing to tmp file
 Part of the text was lost in the tmp file -- NOT WRITTEN
 Part of the text was lost in the tmp file -- NOT WRITTEN

@@ -1,4 +1,4 @@
-# wq writes the file even when nothing changed: the LF-only file comes back with CR LF.
+# wq writes the file even when nothing changed: the LF-only file comes back byte for byte.
 === args
 -e notes
 === file notes
@@ -7,7 +7,5 @@ two
 === stdin
 wq
 === stdout contains
-Wrote "notes"  2 lines, 10 characters
-=== expect-file notes crlf
-one
-two
+Wrote "notes"  2 lines, 8 characters
+=== expect-file notes unchanged

@@ -1,5 +1,5 @@
 # A part written to a full disk (injected after 6 bytes on disk): "Write failed", writing stops
-# and the lines written so far stay in the file; the edited file is untouched.
+# and no half-written file is left; the edited file is untouched.
 === args
 -e notes
 === env
@@ -13,8 +13,7 @@ three
 q
 === stdout contains
 Write failed
-=== expect-file part escapes noeol
-one\r\nt
+=== expect-file part missing
 === expect-file notes crlf
 one
 two

@@ -271,7 +271,7 @@ w>>other.txt
 w
 q
 === stdout contains
-"small.txt"  10 lines, 610 chars
+"small.txt"  10 lines, 600 chars
 Trouble writing to "other.txt"
-Wrote "small.txt"  9 lines, 549 characters
+Wrote "small.txt"  9 lines, 540 characters
 === expect-file other.txt unchanged

@@ -17,7 +17,7 @@ $=
 1,$p
 q!
 === stdout
-"small.txt"  3 lines, 9 chars
+"small.txt"  3 lines, 6 chars
 Text is too large: change refused
 b
 3

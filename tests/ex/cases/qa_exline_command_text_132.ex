@@ -10,6 +10,6 @@ set
 q
 === stdout
 invalid option name "9"
-"[NO FILE]"  1 line, 1 char
+"[NO FILE]"  0 lines, 0 chars
 autoindent   lines=25   shiftwidth=7    term="pcbios"
 columns=80   pcbios     tabstop=3       

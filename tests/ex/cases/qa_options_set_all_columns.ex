@@ -17,8 +17,8 @@ set all
 q
 === only full
 === stdout escapes
-"[NO FILE]"  1 line, 1 char
-noautoindent                 more
+"[NO FILE]"  0 lines, 0 chars
+noautoindent                 more                            
 autoprint                    nonovice
 autotab                      nonumber
 noautowrite                  paragraphs="ABCDEFGHIJKLMN..."
@@ -40,12 +40,12 @@ noignorecase                 tabstop=8
 noinputmode                  taglength=0  
 keytime=2                    term="pcbios"
 keywordprg="man"             noterse
-lines=25                     timeout
-nolist                       window=24 
-magic                        wrapmargin=0  
-make="make"                  wrapscan
-mesg                         nowriteany
-nomodelines                  
+lines=25                     notextmode
+nolist                       timeout
+magic                        window=24 
+make="make"                  wrapmargin=0  
+mesg                         wrapscan
+nomodelines                  nowriteany
 noautoindent                    
 autoprint
 autotab
@@ -96,6 +96,7 @@ tabstop=8
 taglength=0  
 term="pcbios"
 noterse
+notextmode
 timeout
 window=24 
 wrapmargin=0  

@@ -11,6 +11,6 @@ b
 1,$p
 q
 === stdout
-"f.txt"  2 lines, 6 chars
+"f.txt"  2 lines, 4 chars
 a
 b

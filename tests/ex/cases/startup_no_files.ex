@@ -1,5 +1,5 @@
 # With no names the editor starts on an empty unnamed text, which has no name to be written
-# under until one is given.
+# under until one is given. The line appended is all it holds, ended as a new file's lines.
 === args
 -e
 === stdin
@@ -11,11 +11,10 @@ x
 w named
 x
 === stdout contains
-"[NO FILE]"  1 line, 1 char
+"[NO FILE]"  0 lines, 0 chars
 Don't know a name for this file -- NOT WRITTEN
 Don't know a name for this file -- NOT WRITTEN
 Could not save file -- use quit! to abort changes, or w filename
-Wrote "named"  2 lines, 8 characters
-=== expect-file named crlf
-
+Wrote "named"  1 lines, 5 characters
+=== expect-file named
 text
