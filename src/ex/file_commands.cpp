@@ -235,6 +235,12 @@ void readFile(Position from, const char* name) {
         showMessage("Can't open \"%s\"", name);
         return;
     }
+    host::FileStatus status{};
+    if (!host::handleStatus(handle, status)) {
+        host::closeUserFile(handle);
+        showMessage("Can't stat \"%s\"", name);
+        return;
+    }
 
     bool crLf = readsAsCrLf(handle, status.size);
     bool placeholder = (textstore::blocks.textFlags & EmptyText) != 0;

@@ -30,7 +30,7 @@ Can't run "tamzo-no-such-filter-program" (exit status 127)
 Wrote "notes"  3 lines, 9 characters
 last
 Wrote "failed-but-printed"  3 lines, 12 characters
-"big.txt"  40000 lines, 1400000 chars
+"big.txt"  40000 lines, 1360000 chars
 a line of thirty-three characters
 Text is too large: change refused
 a line of thirty-three characters
