@@ -11,6 +11,7 @@
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
+#include "textstore/walk.h"
 
 #include <array>
 #include <cstring>
@@ -110,31 +111,28 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
 
     globalState.inGlobal = true;
     beginChange(false);
-    // Lines are counted from the end of the text, so that deletions and insertions at or above
-    // the current line do not disturb the walk.
-    long distance = textstore::blocks.lineCount - lineOf(from);
-    long count = lineOf(to) - lineOf(from) + 1;
+    // Every matching line is marked first; the commands then run on each line still marked,
+    // in order. A line a command deletes loses its mark, and lines that come and go elsewhere
+    // leave the marks on their lines.
+    startWalk();
+    for (LineNumber line = lineOf(from); line <= lineOf(to) && !interruptPending; line++)
+        if (matchPattern(compiled, fetchLine(line), 1) != (inverse ? 1 : 0)) markWalkLine(line);
     long total = 0;
-    while (count > 0 && total >= 0 && !interruptPending) {
-        long line = textstore::blocks.lineCount - distance;
-        // Line 0 is no line: commands that deleted below the walk have left nothing to visit.
-        if (line < 1) break;
-        int matched = matchPattern(compiled, fetchLine(static_cast<LineNumber>(line)), 1);
-        if (matched != (inverse ? 1 : 0)) {
-            cursor = makePosition(static_cast<LineNumber>(line), 0);
-            copyText(copy, commandText.data());
-            lines.reportCount = 0;
-            execute_ex_command(copy.data());
-            // A command that failed (a negative count) ends the walk at once, even when the
-            // lines before it have already added to the total.
-            if (lines.reportCount < 0)
-                total = lines.reportCount;
-            else
-                total += lines.reportCount;
-        }
-        distance--;
-        count--;
+    while (total >= 0 && !interruptPending) {
+        LineNumber line = nextWalkLine();
+        if (line == 0) break;
+        cursor = makePosition(line, 0);
+        copyText(copy, commandText.data());
+        lines.reportCount = 0;
+        execute_ex_command(copy.data());
+        // A command that failed (a negative count) ends the walk at once, even when the
+        // lines before it have already added to the total.
+        if (lines.reportCount < 0)
+            total = lines.reportCount;
+        else
+            total += lines.reportCount;
     }
+    endWalk();
     endChange();
     globalState.inGlobal = false;
     freePattern(compiled);

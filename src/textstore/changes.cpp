@@ -4,6 +4,7 @@
 #include "screen/redraw.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
+#include "textstore/walk.h"
 
 #include <cstring>
 
@@ -101,6 +102,11 @@ bool insertedLinesFit(int column, int lengthAfter, const TextShape& s) {
 
 void adjustMarksForDelete(Position from, Position to) {
     LineNumber fromLine = lineOf(from), toLine = lineOf(to);
+    // Whole lines go, or the lines after the first are joined onto it.
+    if (columnOf(from) == 0 && columnOf(to) == 0)
+        walkLinesRemoved(fromLine, toLine - fromLine);
+    else
+        walkLinesRemoved(fromLine + 1, toLine - fromLine);
     for (Position& mark : lines.marks) {
         if (mark < from) continue;
         if (mark < to) {
@@ -118,6 +124,8 @@ void adjustMarksForDelete(Position from, Position to) {
 
 void adjustMarksForInsert(Position at, int feeds, int tail) {
     LineNumber atLine = lineOf(at);
+    // Whole lines come before the line, or the line is split and its first part stays.
+    walkLinesInserted(columnOf(at) == 0 && tail == 0 ? atLine : atLine + 1, feeds);
     for (Position& mark : lines.marks) {
         if (mark < at || mark == 0) continue;
         if (lineOf(mark) > atLine)

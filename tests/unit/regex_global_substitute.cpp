@@ -14,6 +14,7 @@
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
+#include "textstore/walk.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,9 @@ void changeText(Position from, Position to, const char* newText) {
         }
     }
     if (!current.empty()) text.push_back(current);
+    // A line split by the change: the lines after it move down.
+    LineNumber added = static_cast<LineNumber>(text.size()) - textstore::blocks.lineCount;
+    if (added > 0) walkLinesInserted(lineOf(from) + 1, added);
     textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
 }
 void putChar(int c) {
@@ -123,14 +127,17 @@ void execute_ex_command(char* line) {
     if (line[0] == '\0') return;
     if (std::strcmp(line, "d") == 0) {
         text.erase(text.begin() + (current - 1));
+        walkLinesRemoved(current, 1);
         textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
         textstore::lines.reportCount = 1;
     } else if (std::strcmp(line, "t.") == 0) {
         text.insert(text.begin() + current, text[current - 1]);
+        walkLinesInserted(current + 1, 1);
         textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
         textstore::lines.reportCount = 1;
     } else if (std::strcmp(line, "-1d") == 0) {
         text.erase(text.begin() + (current - 2));
+        walkLinesRemoved(current - 1, 1);
         textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
         textstore::lines.reportCount = 1;
     } else if (line[0] == 's') {
