@@ -59,6 +59,9 @@ namespace ex {
 struct ExState {
     std::array<char, ExArgumentSize> argument; // valid until the next command
     std::array<char, ExLineSize> line;         // the ex-mode loop's line
+    // The last command printed the current line itself (the substitute's "p" flag): the
+    // ex-mode loop does not print it once more for autoprint.
+    bool printedCurrentLine;
 };
 
 extern ExState state;

@@ -14,6 +14,7 @@
 #include "textstore/walk.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace ex {
@@ -195,6 +196,9 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
     beginChange(false);
     long substitutions = 0;
     long linesMatched = 0;
+    // "~" stands for the previous replacement: it is expanded at the first match, and every
+    // match of this command gets the same text.
+    char* expanded = nullptr;
     std::array<char, BlockSize + 1> old;
     NewLine out{ex::state.argument.data(), 0, ExArgumentSize - 2};
     LineNumber last = lineOf(to);
@@ -210,19 +214,25 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         const char* source = old.data();
         const char* oldEnd = old.data() + oldLength;
         bool fits = true; // false once the line was refused (and the refusal reported)
+        long accepted = 0;
         for (;;) {
             const char* start = compiled->startp[0];
             const char* end = compiled->endp[0];
             bool accept = !globalState.confirm || confirmed(old.data(), start, end);
             if (accept) {
-                substitutions++;
+                accepted++;
                 if (!out.append(source, start)) {
                     fits = false;
                     tooLong();
                     break;
                 }
-                int n = substituteText(compiled, replacement.data(), out.text + out.length,
-                                       out.room - out.length + 1);
+                if (expanded == nullptr) expanded = expandReplacement(replacement.data());
+                if (expanded == nullptr) {
+                    fits = false;
+                    break;
+                }
+                int n = substituteExpanded(compiled, expanded, out.text + out.length,
+                                           out.room - out.length + 1);
                 if (n < 0) {
                     fits = false;
                     break;
@@ -245,7 +255,10 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
                 source++;
                 if (source == oldEnd) break;
             }
-            if (!globalState.global || !matchPattern(compiled, source, 0)) break;
+            if (!globalState.global ||
+                !matchPatternFrom(compiled, old.data(), static_cast<int>(oldLength),
+                                  static_cast<int>(source - old.data())))
+                break;
         }
         if (fits && !out.append(source, oldEnd)) {
             fits = false;
@@ -255,20 +268,29 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
             // The refused line stays as it was; the command stops, and so does a global walk.
             endChange();
             freePattern(compiled);
+            std::free(expanded);
             lines.reportCount = -1;
             return;
         }
+        substitutions += accepted;
         out.text[out.length] = '\0';
+        // A line whose matches were all declined is left alone, and so is one whose matches
+        // were replaced by what they were: the text is not changed by them.
+        if (accepted == 0) continue;
+        bool same = static_cast<size_t>(out.length) == oldLength &&
+                    std::memcmp(out.text, old.data(), oldLength) == 0;
         // Only the line's characters are replaced and its own line end stays: replacing the
         // line end too would, on a text of one line, first empty the text (which leaves one
         // empty line) and so add a line to it.
-        changeText(makePosition(line, 0), makePosition(line, static_cast<int>(oldLength)),
-                   out.text);
-        if (textstore::lines.refused) {
+        if (!same)
+            changeText(makePosition(line, 0), makePosition(line, static_cast<int>(oldLength)),
+                       out.text);
+        if (!same && textstore::lines.refused) {
             // The text store refused the new line (and said why): stop as for a line too long,
             // rather than go on counting substitutions that were never made.
             endChange();
             freePattern(compiled);
+            std::free(expanded);
             lines.reportCount = -1;
             return;
         }
@@ -280,11 +302,16 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
             putString(out.text);
             putChar('\n');
             flushOutput();
+            ex::state.printedCurrentLine = true;
         }
         cursor = makePosition(line, 0);
     }
     endChange();
     freePattern(compiled);
+    if (expanded != nullptr && substitutions > 0)
+        keepReplacement(expanded);
+    else
+        std::free(expanded);
     if (globalState.inGlobal) {
         lines.reportCount = linesMatched;
         lines.reportLabel = "changed";

@@ -310,6 +310,28 @@ TEST_F(GlobalSubstitute, AgainWithoutAPreviousReplacementFails) {
     EXPECT_EQ(textstore::lines.reportCount, -1);
 }
 
+TEST_F(GlobalSubstitute, TildeIsTheSameTextForEveryMatchOfACommand) {
+    load({"b", "aaa", "a"});
+    runSubstitute(1, 1, "/b/Q/");
+    runSubstitute(2, 2, "/a/<~>/g");
+    EXPECT_EQ(text[1], "<Q><Q><Q>");
+    // The next command's "~" is what this one put in.
+    runSubstitute(3, 3, "/a/~~/");
+    EXPECT_EQ(text[2], "<Q><Q>");
+}
+
+TEST_F(GlobalSubstitute, ALineThatWouldNotChangeIsLeftAlone) {
+    load({"abc", "xyz"});
+    runSubstitute(1, 2, "/b/b/");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(cursor, makePosition(1, 0));
+    EXPECT_EQ(text, (std::vector<std::string>{"abc", "xyz"}));
+    runSubstitute(1, 2, "/[bz]/&/p");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(output, "abc\nxyz\n"); // printed all the same
+    EXPECT_EQ(cursor, makePosition(2, 0));
+}
+
 TEST_F(GlobalSubstitute, ConfirmAsksForEachMatch) {
     load({"a a a", "a"});
     typed = {'y', 'n', 'y'};
@@ -320,7 +342,7 @@ TEST_F(GlobalSubstitute, ConfirmAsksForEachMatch) {
     shown.clear();
     runSubstitute(2, 2, "/a/b/c");
     EXPECT_EQ(text[1], "a");
-    EXPECT_EQ(changes, 2); // the declined line is still rewritten
+    EXPECT_EQ(changes, 1); // the declined line is left alone
     EXPECT_EQ(lastMessage(), "Substitution failed");
     // "&" with the bang flag clears print and confirm.
     typed = {'y'};
