@@ -37,8 +37,7 @@ char* skipBlanks(char* p) {
 // after a message, when a name is missing or the result would not fit.
 // In a shell command (quoteNames) each substituted name is one quoted word of the shell, so a
 // file's name can never change what the command does.
-bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted,
-                        bool& wildcard) {
+bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted, bool& wildcard) {
     static std::array<char, 4 * ExArgumentSize + 8> quoted;
     char* out = ex::state.argument.data();
     char* const end = out + ExArgumentSize - 1;
@@ -151,6 +150,11 @@ void execute_ex_command(char* line) {
         p++;
     }
     char* argument = skipBlanks(p);
+    // "w >> name" appends as "w>>name" does: the blanks after ">>" are no part of the name.
+    if (row->code == CmdWrite && argument[0] == '>' && argument[1] == '>') {
+        char* name = skipBlanks(argument + 2);
+        std::memmove(argument + 2, name, std::strlen(name) + 1);
+    }
 
     if (flags & EX_FILES) {
         bool substituted = false, wildcard = false;

@@ -107,8 +107,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
         showMessage("File already exists - Use :w! to overwrite");
         return;
     }
-    int handle = append ? host::openUserFileForAppending(name) : -1;
-    if (handle < 0) handle = host::createUserFile(name);
+    int handle = append ? host::openUserFileForAppending(name) : host::createUserFile(name);
     if (handle < 0) {
         showMessage("Can't write to \"%s\"", name);
         return;
@@ -465,11 +464,25 @@ TAMZO_EX_HANDLER(cmd_cd) {
             return;
         }
     }
+    std::array<char, 2048> before;
+    bool known = host::currentFolder(before.data(), static_cast<int>(before.size()));
     std::error_code error;
     std::filesystem::current_path(std::filesystem::path(folder), error);
     if (error) {
         flushOutput();
         std::fprintf(stderr, "%s: %s\n", folder, error.message().c_str());
         std::fflush(stderr);
+        return;
+    }
+    // The current and the alternate file stay the files they were: a relative name is made
+    // absolute from the folder it was relative to.
+    if (!known) return;
+    for (std::array<char, 2048>* name :
+         {&textstore::files.currentName, &textstore::files.alternateName}) {
+        if ((*name)[0] == '\0' || (*name)[0] == '/') continue;
+        std::array<char, 2048> absolute;
+        if (joinPath(before.data(), name->data(), absolute.data(),
+                     static_cast<int>(absolute.size())))
+            *name = absolute;
     }
 }

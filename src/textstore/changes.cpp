@@ -15,6 +15,12 @@ namespace {
 
 constexpr int TextRoom = BlockSize - 1; // text bytes a block holds; byte 2047 stays NUL
 
+// Every change of the text made by the primitives.
+void noteTextChanged() {
+    lines.textChanged = 1;
+    lines.edits++;
+}
+
 const char* const LineTooLong = "Line too long: change refused";
 const char* const TextTooLarge = "Text is too large: change refused";
 
@@ -216,7 +222,7 @@ bool deletionFits(Position from, Position to) {
 // The deletion itself, on positions already checked.
 void removeText(Position from, Position to) {
     blocks.changeCounter++;
-    lines.textChanged = 1;
+    noteTextChanged();
     redrawRange(lineOf(from), lineOf(to), lineOf(from));
     adjustMarksForDelete(from, to);
     if (columnOf(from) == 0 && columnOf(to) == 0) {
@@ -264,7 +270,7 @@ void putText(Position at, const char* text, const TextShape& shape, bool closeLa
     int feeds = shape.feeds + (closeLastLine ? 1 : 0);
     int tail = closeLastLine ? 0 : shape.tail;
     blocks.changeCounter++;
-    lines.textChanged = 1;
+    noteTextChanged();
     if (tail == 0 && columnOf(at) == 0) {
         lines.reportCount = feeds;
         lines.reportLabel = "added";
@@ -430,7 +436,7 @@ bool changeInPlace(Position from, Position to, const char* text, int length) {
     data = getBlock(static_cast<uint16_t>(k)); // the same slot: it is the most recent one
     int d = start + columnOf(from);
     blocks.changeCounter++;
-    lines.textChanged = 1;
+    noteTextChanged();
     redrawRange(line, line, line);
     if (removed > 0) adjustMarksForDelete(from, to);
     if (length > 0) adjustMarksForInsert(from, 0, length);
@@ -499,7 +505,7 @@ void changeText(Position from, Position to, const char* text) {
         if (*p != '\n') {
             if (*p == text[0]) return;
             blocks.changeCounter++;
-            lines.textChanged = 1;
+            noteTextChanged();
             beginChange(false);
             data = getBlock(static_cast<uint16_t>(k));
             p = lineStartInBlock(data, k, lineOf(from)) + columnOf(from);
