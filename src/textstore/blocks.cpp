@@ -177,6 +177,21 @@ void markBlockRewritten(char* data) {
 }
 
 void markBlockDirty(char* data) {
+    CacheSlot* slot = slotOf(data);
+    if (!slot || slot->index == 0 || blocks.lastLine[slot->index] == BeyondLastLine) {
+        markBlockChanged(data, 0);
+        return;
+    }
+    int k = slot->index;
+    int length = blockTextLength(data);
+    LineNumber count = 0;
+    for (const char* p = data;
+         (p = static_cast<const char*>(std::memchr(p, '\n', data + length - p))); p++)
+        count++;
+    markBlockChanged(data, count - (blocks.lastLine[k] - blocks.lastLine[k - 1]));
+}
+
+void markBlockChanged(char* data, LineNumber difference) {
     blocks.foundBlock = 0;
     CacheSlot* slot = slotOf(data);
     if (!slot || slot->index == 0) return;
@@ -185,16 +200,10 @@ void markBlockDirty(char* data) {
         emptySlot(*slot);
         return;
     }
-    int length = blockTextLength(data);
-    LineNumber count = 0;
-    for (const char* p = data;
-         (p = static_cast<const char*>(std::memchr(p, '\n', data + length - p))); p++)
-        count++;
-    LineNumber difference = count - (blocks.lastLine[k] - blocks.lastLine[k - 1]);
     if (difference != 0) {
         blocks.lineCount += difference;
-        for (int i = k; i < HeaderEntries && blocks.lastLine[i] != BeyondLastLine; i++)
-            blocks.lastLine[i] += difference;
+        int end = textBlockCount() + 1;
+        for (int i = k; i < end; i++) blocks.lastLine[i] += difference;
     }
     if (data[0] != '\0') {
         slot->dirty = 1;
@@ -227,8 +236,12 @@ char* insertBlock(uint16_t k) {
     return getBlock(k);
 }
 
-void syncBlocks() {
+void flushBlocks() {
     for (CacheSlot& s : blocks.slots) flushBlock(s);
+}
+
+void syncBlocks() {
+    flushBlocks();
     if (options::state.sync) reopenTempFile();
 }
 

@@ -64,6 +64,9 @@ extern BlockState blocks;
 
 char* getBlock(uint16_t k);
 void markBlockDirty(char* data);
+// markBlockDirty for a block whose line count changed by a known difference: its lines are not
+// counted again.
+void markBlockChanged(char* data, LineNumber difference);
 // For a block whose text changed with no line feed added or removed: marks it dirty without
 // counting its lines again.
 void markBlockRewritten(char* data);
@@ -75,6 +78,10 @@ char* lineStartInBlock(char* data, int k, LineNumber line);
 // at offset.
 void rememberLineStart(int k, LineNumber line, int offset);
 char* insertBlock(uint16_t k);
+// Writes every dirty cached block to the temporary file.
+void flushBlocks();
+// flushBlocks, then with the `sync` option the temporary file is closed and opened again: once
+// per command (the undo point), never once per line of a command.
 void syncBlocks();
 void resetBlocks();
 int32_t allocateBlock();

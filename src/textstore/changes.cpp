@@ -238,7 +238,8 @@ void removeText(Position from, Position to) {
         int used = blockTextLength(data);
         LineNumber mLine = lineOf(m), toLine = lineOf(to);
         char* mLineStart = lineStartInBlock(data, k, mLine);
-        int d = static_cast<int>(mLineStart - data) + columnOf(m);
+        int lineOffset = static_cast<int>(mLineStart - data);
+        int d = lineOffset + columnOf(m);
         int e;
         if (blocks.lastLine[k] < toLine) {
             e = used;
@@ -249,11 +250,21 @@ void removeText(Position from, Position to) {
             e = static_cast<int>(lineStartInBlock(data, k, toLine) - data) + columnOf(to);
         }
         if (e > used) e = used;
+        // The block loses the line feeds of the bytes taken out.
+        LineNumber feeds = 0;
+        for (const char* p = data + d;
+             (p = static_cast<const char*>(std::memchr(p, '\n', data + e - p))); p++)
+            feeds++;
         std::memmove(data + d, data + e, static_cast<size_t>(used - e));
         std::memset(data + d + used - e, 0, static_cast<size_t>(BlockSize - (d + used - e)));
         to += (mLine - blocks.lastLine[k] - 1) * BlockSize;
-        if (data[0] != '\0') k++;
-        markBlockDirty(data);
+        int blockIndex = k;
+        bool kept = data[0] != '\0';
+        if (kept) k++;
+        markBlockChanged(data, -feeds);
+        // The bytes before the deletion stayed: the line it began in still starts where it
+        // did, which saves the next look-up in this block the walk from the block's start.
+        if (kept && d < used - (e - d)) rememberLineStart(blockIndex, mLine, lineOffset);
         m = makePosition(blocks.lastLine[k - 1] + 1, 0);
     }
     if (crossed && columnOf(from) != 0) joinSplitLine(firstBlock);
