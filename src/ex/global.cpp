@@ -295,7 +295,9 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
             return;
         }
         int added = 0;
-        for (int i = 0; i < out.length; i++) added += out.text[i] == '\n';
+        for (const char* p = out.text;
+             (p = static_cast<const char*>(std::memchr(p, '\n', out.text + out.length - p))); p++)
+            added++;
         line += added;
         last += added;
         if (globalState.print) {

@@ -192,6 +192,25 @@ int matchInLine(CompiledPattern* pattern, const char* lineStart, const char* sub
     if (pattern->anchored && !atLineStart) return 0;
     if (length < pattern->minimumLength) return 0;
 
+    if (pattern->literalLength > 0 && !options::state.ignorecase) {
+        const char* literal = reinterpret_cast<const char*>(pattern->program + 2);
+        size_t n = pattern->literalLength;
+        const char* p = subject;
+        const char* last = subject + length - n; // the last possible start
+        while (p <= last) {
+            p = static_cast<const char*>(
+                std::memchr(p, literal[0], static_cast<size_t>(last - p) + 1));
+            if (p == nullptr) return 0;
+            if (std::memcmp(p + 1, literal + 1, n - 1) == 0) {
+                pattern->startp[0] = p;
+                pattern->endp[0] = p + n;
+                return 1;
+            }
+            p++;
+        }
+        return 0;
+    }
+
     // A literal that every match needs and the subject lacks rules out every start at once.
     for (int r = 0; r < pattern->requiredCount; r++) {
         unsigned char want = pattern->required[r];

@@ -22,6 +22,7 @@ struct CompiledPattern {
     std::array<std::array<uint8_t, 32>, PatternClasses> classes; // bit c%8 of byte c/8
     std::array<uint8_t, 4> required; // literals every match contains (a quick rejection test)
     uint8_t requiredCount;
+    uint16_t literalLength; // the pattern is only these literals (from program + 2); 0 = not
     unsigned char* program; // programLength bytes, right after this struct
     uint16_t* memoSlot;     // per program offset of a closure: its number (matcher memo)
 };

@@ -362,6 +362,11 @@ bool readHeaderBlock(HeaderBlock& header) {
 }
 
 int blockOfLine(LineNumber line) {
+    // Look-ups mostly come line after line: the block found last is tried first.
+    int hint = blocks.blockFound;
+    if (hint >= 1 && hint < HeaderEntries - 1 && blocks.lastLine[hint - 1] < line &&
+        line <= blocks.lastLine[hint])
+        return hint;
     int low = 1, high = HeaderEntries - 1;
     while (low < high) {
         int middle = (low + high) / 2;
@@ -370,6 +375,7 @@ int blockOfLine(LineNumber line) {
         else
             low = middle + 1;
     }
+    blocks.blockFound = low;
     return low;
 }
 

@@ -52,6 +52,7 @@ struct BlockState {
     // block foundBlock (0: nothing remembered), while changeCounter is still foundCounter.
     // Lines further down the same block are looked for from there. Every rewrite of a block
     // forgets it.
+    int blockFound; // the block blockOfLine found last (a hint, checked before it is used)
     uint32_t foundCounter;
     int foundBlock;
     LineNumber foundLine;

@@ -26,9 +26,11 @@ const char* const TextTooLarge = "Text is too large: change refused";
 
 // Characters of the line before its line feed (or before the end of the block's text).
 int lengthAt(const char* p, const char* end) {
-    const char* q = p;
-    while (q < end && *q != '\n' && *q != '\0') q++;
-    return static_cast<int>(q - p);
+    if (p >= end) return 0;
+    // A block's text holds no NUL: the first one ends it, and only NULs follow.
+    const void* feed = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    if (feed) return static_cast<int>(static_cast<const char*>(feed) - p);
+    return static_cast<int>(strnlen(p, static_cast<size_t>(end - p)));
 }
 
 int lineLength(LineNumber line) {
@@ -81,6 +83,12 @@ struct TextShape {
 
 TextShape shapeOf(const char* text) {
     TextShape s{0, 0, 0, 0, 0};
+    if (!std::strchr(text, '\n')) {
+        // One piece: most changes are inside a line.
+        s.length = static_cast<int>(std::strlen(text));
+        s.first = s.tail = s.length;
+        return s;
+    }
     int run = 0;
     for (const char* p = text; *p; p++, s.length++) {
         if (*p != '\n') {
