@@ -148,10 +148,23 @@ void flushBlock(CacheSlot& slot) {
 char* lineStartInBlock(char* data, int k, LineNumber line) {
     char* p = data;
     LineNumber at = blocks.lastLine[k - 1] + 1;
-    if (blocks.foundCounter == blocks.changeCounter && blocks.foundBlock == k &&
-        blocks.foundLine <= line && blocks.foundLine >= at) {
+    bool remembered = blocks.foundCounter == blocks.changeCounter && blocks.foundBlock == k &&
+                      blocks.foundLine >= at;
+    if (remembered && blocks.foundLine <= line) {
         p = data + blocks.foundOffset;
         at = blocks.foundLine;
+    } else if (remembered && blocks.foundLine - line <= 4 && line >= at) {
+        // A line just before the remembered one (a change looks at its last line, then its
+        // first): its start is found back from there.
+        char* q = data + blocks.foundOffset;
+        for (LineNumber back = blocks.foundLine; back > line; back--) {
+            // q is a line start after at, so a line feed comes just before it.
+            void* feed =
+                q - 1 > data ? memrchr(data, '\n', static_cast<size_t>(q - 1 - data)) : nullptr;
+            q = feed ? static_cast<char*>(feed) + 1 : data;
+        }
+        rememberLineStart(k, line, static_cast<int>(q - data));
+        return q;
     }
     char* end = data + BlockSize - 1;
     for (; at < line; at++) {
