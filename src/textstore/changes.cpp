@@ -448,9 +448,13 @@ bool changeInPlace(Position from, Position to, const char* text, int length) {
     int k = blockOfLine(line);
     char* data = getBlock(static_cast<uint16_t>(k));
     int start = static_cast<int>(lineStartInBlock(data, k, line) - data);
-    int used = blockTextLength(data);
-    if (lengthAt(data + start, data + used) - removed + length > MaxLineLength) return false;
-    if (used - removed + length > BlockSize - 1) return false;
+    // As many characters come in as go out (a substitute of the same length): nothing after
+    // them moves, and the block's length need not be known.
+    bool sameLength = removed == length;
+    int used = sameLength ? 0 : blockTextLength(data);
+    if (!sameLength && lengthAt(data + start, data + used) - removed + length > MaxLineLength)
+        return false;
+    if (!sameLength && used - removed + length > BlockSize - 1) return false;
     beginChange(false);
     data = getBlock(static_cast<uint16_t>(k)); // the same slot: it is the most recent one
     int d = start + columnOf(from);
@@ -459,10 +463,13 @@ bool changeInPlace(Position from, Position to, const char* text, int length) {
     redrawRange(line, line, line);
     if (removed > 0) adjustMarksForDelete(from, to);
     if (length > 0) adjustMarksForInsert(from, 0, length);
-    std::memmove(data + d + length, data + d + removed, static_cast<size_t>(used - d - removed));
+    if (!sameLength) {
+        std::memmove(data + d + length, data + d + removed,
+                     static_cast<size_t>(used - d - removed));
+        int newUsed = used - removed + length;
+        std::memset(data + newUsed, 0, static_cast<size_t>(BlockSize - newUsed));
+    }
     std::memcpy(data + d, text, static_cast<size_t>(length));
-    int newUsed = used - removed + length;
-    std::memset(data + newUsed, 0, static_cast<size_t>(BlockSize - newUsed));
     // The line keeps its line feed and the new text brings none: the block's lines stay, and
     // so does every line start up to this line's.
     markBlockRewritten(data);
