@@ -1,4 +1,9 @@
 // The marks of a global command's walk, kept on their lines by the change primitives.
+//
+// The lines are marked in rising order, and every change keeps that order: a deletion drops
+// the marks of its lines and moves the later ones up, an insertion moves the marks from its
+// line on down. So when a change lies above every mark still to visit, all of them move by
+// the same amount, kept in shift; only a change among them needs a pass over them.
 #include "textstore/walk.h"
 
 namespace textstore {
@@ -11,30 +16,16 @@ using textstore::walk;
 
 namespace {
 
-// The first mark from next on whose line is still in the text (marked.size() when none).
+// The first mark still to visit whose line is still in the text (marked.size() when none).
 size_t firstLive() {
     size_t i = walk.next;
     while (i < walk.marked.size() && walk.marked[i] == 0) i++;
+    walk.next = i;
     return i;
 }
 
-// Applies the shift to every mark still to visit and learns again whether they rise.
-void settle() {
-    LineNumber previous = 0;
-    walk.rising = true;
-    for (size_t i = walk.next; i < walk.marked.size(); i++) {
-        LineNumber& mark = walk.marked[i];
-        if (mark == 0) continue;
-        mark += walk.shift;
-        if (mark <= previous) walk.rising = false;
-        previous = mark;
-    }
-    walk.shift = 0;
-}
-
-// True when every mark still to visit lies at or after line: they all move alike.
+// True when every mark still to visit lies at or after the line.
 bool allAtOrAfter(LineNumber line) {
-    if (!walk.rising) return false;
     size_t first = firstLive();
     return first == walk.marked.size() || walk.marked[first] + walk.shift >= line;
 }
@@ -45,20 +36,15 @@ void startWalk() {
     walk.marked.clear();
     walk.next = 0;
     walk.shift = 0;
-    walk.rising = true;
 }
 
 void markWalkLine(LineNumber line) {
-    if (!walk.marked.empty() && walk.marked.back() >= line) walk.rising = false;
-    walk.marked.push_back(line);
+    walk.marked.push_back(line); // before any change: the shift is still 0
 }
 
 LineNumber nextWalkLine() {
     size_t i = firstLive();
-    if (i == walk.marked.size()) {
-        walk.next = i;
-        return 0;
-    }
+    if (i == walk.marked.size()) return 0;
     walk.next = i + 1;
     return walk.marked[i] + walk.shift;
 }
@@ -74,13 +60,17 @@ void walkLinesRemoved(LineNumber first, LineNumber count) {
         walk.shift -= count;
         return;
     }
-    settle();
+    // Each mark gets its line itself (the shift goes into it), so that 0 stays free.
     for (size_t i = walk.next; i < walk.marked.size(); i++) {
         LineNumber& mark = walk.marked[i];
-        if (mark < first) continue;
-        mark = mark < first + count ? 0 : mark - count;
+        if (mark == 0) continue;
+        LineNumber line = mark + walk.shift;
+        if (line < first)
+            mark = line;
+        else
+            mark = line < first + count ? 0 : line - count;
     }
-    settle();
+    walk.shift = 0;
 }
 
 void walkLinesInserted(LineNumber at, LineNumber count) {
@@ -89,8 +79,11 @@ void walkLinesInserted(LineNumber at, LineNumber count) {
         walk.shift += count;
         return;
     }
-    settle();
-    for (size_t i = walk.next; i < walk.marked.size(); i++)
-        if (walk.marked[i] >= at) walk.marked[i] += count;
-    settle();
+    for (size_t i = walk.next; i < walk.marked.size(); i++) {
+        LineNumber& mark = walk.marked[i];
+        if (mark == 0) continue;
+        LineNumber line = mark + walk.shift;
+        mark = line >= at ? line + count : line;
+    }
+    walk.shift = 0;
 }

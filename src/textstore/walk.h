@@ -11,11 +11,10 @@
 namespace textstore {
 
 struct WalkState {
-    std::vector<LineNumber> marked; // 0: a line deleted since it was marked
-    size_t next;                    // the first mark not visited yet
-    LineNumber shift;               // added to every mark from next on
-    bool rising;                    // the marks from next on rise, so a change above the
-                                    // first of them moves them all by the same amount
+    // A mark's line is its entry plus shift; 0 marks a line deleted since it was marked.
+    std::vector<LineNumber> marked;
+    size_t next;      // the first mark not visited yet
+    LineNumber shift; // added to every mark from next on
 };
 
 extern WalkState walk;
