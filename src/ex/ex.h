@@ -32,6 +32,8 @@ struct ExCommandEntry {
 };
 
 void ex_mode_loop();
+// True while a global command runs its commands on the marked lines.
+bool inGlobalCommand();
 void execute_ex_command(char* line);
 const char* parse_address(const char* text, Position& mark);
 int execute_command_file(const char* name);

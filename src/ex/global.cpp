@@ -8,6 +8,7 @@
 #include "regex/regex.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
+#include "screen/redraw.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
@@ -30,6 +31,10 @@ struct GlobalState {
 GlobalState globalState = {false, false, false, false};
 
 } // namespace ex
+
+bool inGlobalCommand() {
+    return ex::globalState.inGlobal;
+}
 
 namespace {
 
@@ -136,6 +141,8 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
     endWalk();
     endChange();
     globalState.inGlobal = false;
+    // The commands run leave the screen alone; it is painted once, for the whole command.
+    if (EditorMode != Ex) redraw(cursor);
     freePattern(compiled);
     lines.reportCount = total;
 }

@@ -35,8 +35,10 @@ bool canCutInto(int name) {
     return (name >= 'a' && name <= 'z') || (name >= 'A' && name <= 'Z') || name == '.';
 }
 
+// In visual mode the screen follows each command; the commands of a global leave it to the
+// global, which paints it once at the end.
 void redrawUnlessEx() {
-    if (EditorMode != Ex) redraw(cursor);
+    if (EditorMode != Ex && !inGlobalCommand()) redraw(cursor);
 }
 
 // Whether the output device moves to the next line by itself after the last column.
