@@ -37,7 +37,8 @@ char* skipBlanks(char* p) {
 // after a message, when a name is missing or the result would not fit.
 // In a shell command (quoteNames) each substituted name is one quoted word of the shell, so a
 // file's name can never change what the command does.
-bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted, bool& wildcard) {
+bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted,
+                        bool& wildcard) {
     static std::array<char, 4 * ExArgumentSize + 8> quoted;
     char* out = ex::state.argument.data();
     char* const end = out + ExArgumentSize - 1;
