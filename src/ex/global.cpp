@@ -8,7 +8,6 @@
 #include "regex/regex.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
-#include "screen/redraw.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
@@ -141,8 +140,6 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
     endWalk();
     endChange();
     globalState.inGlobal = false;
-    // The commands run leave the screen alone; it is painted once, for the whole command.
-    if (EditorMode != Ex) redraw(cursor);
     freePattern(compiled);
     lines.reportCount = total;
 }

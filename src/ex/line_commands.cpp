@@ -35,8 +35,8 @@ bool canCutInto(int name) {
     return (name >= 'a' && name <= 'z') || (name >= 'A' && name <= 'Z') || name == '.';
 }
 
-// In visual mode the screen follows each command; the commands of a global leave it to the
-// global, which paints it once at the end.
+// In visual mode the screen follows each command; the commands of a global leave it alone,
+// and the visual loop paints it once when the whole global is done.
 void redrawUnlessEx() {
     if (EditorMode != Ex && !inGlobalCommand()) redraw(cursor);
 }

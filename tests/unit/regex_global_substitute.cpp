@@ -11,7 +11,6 @@
 #include "screen/charclass.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
-#include "screen/redraw.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
@@ -109,11 +108,6 @@ void putString(const char* s) {
     output += s;
 }
 void flushOutput() {}
-int redraws; // screen repaints asked for
-uint32_t redraw(Position, bool) {
-    redraws++;
-    return 0;
-}
 int getKey(int, const char*, int) {
     int key = typed.empty() ? 'n' : typed.front();
     if (!typed.empty()) typed.pop_front();
@@ -395,20 +389,6 @@ TEST_F(GlobalSubstitute, GlobalAndVglobalSelectLines) {
     load({"x1", "drop", "x2", "drop"});
     runGlobal("?x?d", CmdGlobal, 1);
     EXPECT_EQ(text, (std::vector<std::string>{"x1", "x2"}));
-}
-
-TEST_F(GlobalSubstitute, InVisualModeTheScreenIsPaintedOnceForTheWholeGlobal) {
-    load({"x1", "keep", "x2", "x3"});
-    EditorMode = VisualColon;
-    redraws = 0;
-    runGlobal("/x/d");
-    EXPECT_EQ(text, (std::vector<std::string>{"keep"}));
-    EXPECT_EQ(redraws, 1);
-    EXPECT_FALSE(inGlobalCommand());
-    EditorMode = Ex;
-    redraws = 0;
-    runGlobal("/keep/d");
-    EXPECT_EQ(redraws, 0);
 }
 
 TEST_F(GlobalSubstitute, TheWalkSurvivesInsertionsAndDeletionsAbove) {
