@@ -5,8 +5,10 @@
 //
 // Figures: "j" (and "k" back) at the start and at the end of the file (200 lines down and back),
 // "dd" (and "u" back) on the tenth and on the last line, one typed character in text entry with its
-// redraw, and the load of the file.
+// redraw, the load of the file, and global and substitute commands typed after ":" beside the
+// same commands run as ex commands.
 #include "control/editor_mode.h"
+#include "ex/ex.h"
 #include "host/console.h"
 #include "options/options.h"
 #include "screen/keys.h"
@@ -131,7 +133,29 @@ int main() {
     double everyday =
         perRepetition(makePosition(lines / 3, 0), word, 40) / static_cast<double>(word.size());
 
+    // The ex jobs of the side-by-side bench, each undone again: typed after ":" in visual mode,
+    // and run as ex commands on the same text.
+    const char* jobs[] = {"g/7 the/d", "%s/the/THE/g", "v/7 the/d", "g/7 the/s//7 THE/"};
+    double typed[4], run[4];
+    for (int j = 0; j < 4; j++) {
+        typed[j] = perRepetition(makePosition(1, 0), std::string(":") + jobs[j] + "\ru", 3);
+        EditorMode = Ex;
+        auto e0 = std::chrono::steady_clock::now();
+        for (int i = 0; i < 3; i++) {
+            char command[64];
+            std::snprintf(command, sizeof command, "%s", jobs[j]);
+            execute_ex_command(command);
+            std::snprintf(command, sizeof command, "u");
+            execute_ex_command(command);
+        }
+        auto e1 = std::chrono::steady_clock::now();
+        run[j] = std::chrono::duration<double>(e1 - e0).count() / 3;
+    }
+
     std::printf("load 2 MB file (%ld lines): %.3f ms\n", static_cast<long>(lines), load * 1e3);
+    for (int j = 0; j < 4; j++)
+        std::printf(":%s and u in visual mode: %.3f ms; as ex commands: %.3f ms (ratio %.2f)\n",
+                    jobs[j], typed[j] * 1e3, run[j] * 1e3, typed[j] / run[j]);
     std::printf("j at the start: %.2f us per key\n", jStart * 1e6);
     std::printf("j at the end:   %.2f us per key (ratio %.2f)\n", jEnd * 1e6, jEnd / jStart);
     std::printf("dd+u on line 10:   %.2f us\n", ddTenth * 1e6);

@@ -274,6 +274,11 @@ void execute_ex_command(char* line) {
         p++;
     }
     char* argument = skipBlanks(p);
+    // "w >> name" appends as "w>>name" does: the blanks after ">>" are no part of the name.
+    if (row->code == CmdWrite && argument[0] == '>' && argument[1] == '>') {
+        char* name = skipBlanks(argument + 2);
+        std::memmove(argument + 2, name, std::strlen(name) + 1);
+    }
 
     if (flags & EX_FILES) {
         bool substituted = false, wildcard = false;

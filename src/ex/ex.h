@@ -32,6 +32,8 @@ struct ExCommandEntry {
 };
 
 void ex_mode_loop();
+// True while a global command runs its commands on the marked lines.
+bool inGlobalCommand();
 void execute_ex_command(char* line);
 const char* parse_address(const char* text, Position& mark);
 int execute_command_file(const char* name);
@@ -59,6 +61,9 @@ namespace ex {
 struct ExState {
     std::array<char, ExArgumentSize> argument; // valid until the next command
     std::array<char, ExLineSize> line;         // the ex-mode loop's line
+    // The last command printed the current line itself (the substitute's "p" flag): the
+    // ex-mode loop does not print it once more for autoprint.
+    bool printedCurrentLine;
 };
 
 extern ExState state;

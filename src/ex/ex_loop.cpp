@@ -35,12 +35,13 @@ void ex_mode_loop() {
         }
         flushOutput();
 
+        ex::state.printedCurrentLine = false;
         execute_ex_command(line);
 
         if (!textstore::lines.textChanged && lineOf(cursor) == remembered) continue;
         textstore::lines.textChanged = 0;
         remembered = lineOf(cursor);
-        if (options::state.autoprint && EditorMode == Ex) {
+        if (options::state.autoprint && EditorMode == Ex && !ex::state.printedCurrentLine) {
             char noArgument[] = "";
             cmd_print(cursor, cursor, CmdPrint, 0, noArgument);
         }

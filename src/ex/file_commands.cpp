@@ -127,9 +127,14 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     // An empty text has no line to write.
     if (textstore::blocks.textFlags & EmptyText) last = first - 1;
     static std::array<char, BlockSize + 2> out;
+    // Appending creates a missing file; a file that refuses the append is never replaced.
     int handle = append ? host::openUserFileForAppending(name) : -1;
+    if (append && handle < 0) {
+        showMessage("Can't write to \"%s\"", name);
+        return;
+    }
     host::Replacement replacement{};
-    bool replacing = handle < 0;
+    bool replacing = !append;
     if (replacing) {
         if (!host::openReplacement(name, replacement)) {
             showMessage("Can't write to \"%s\"", name);
@@ -528,11 +533,25 @@ TAMZO_EX_HANDLER(cmd_cd) {
             return;
         }
     }
+    std::array<char, 2048> before;
+    bool known = host::currentFolder(before.data(), static_cast<int>(before.size()));
     std::error_code error;
     std::filesystem::current_path(std::filesystem::path(folder), error);
     if (error) {
         flushOutput();
         std::fprintf(stderr, "%s: %s\n", folder, error.message().c_str());
         std::fflush(stderr);
+        return;
+    }
+    // The current and the alternate file stay the files they were: a relative name is made
+    // absolute from the folder it was relative to.
+    if (!known) return;
+    for (std::array<char, 2048>* name :
+         {&textstore::files.currentName, &textstore::files.alternateName}) {
+        if ((*name)[0] == '\0' || (*name)[0] == '/') continue;
+        std::array<char, 2048> absolute;
+        if (joinPath(before.data(), name->data(), absolute.data(),
+                     static_cast<int>(absolute.size())))
+            *name = absolute;
     }
 }

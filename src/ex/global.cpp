@@ -11,8 +11,10 @@
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
+#include "textstore/walk.h"
 
 #include <array>
+#include <cstdlib>
 #include <cstring>
 
 namespace ex {
@@ -28,6 +30,10 @@ struct GlobalState {
 GlobalState globalState = {false, false, false, false};
 
 } // namespace ex
+
+bool inGlobalCommand() {
+    return ex::globalState.inGlobal;
+}
 
 namespace {
 
@@ -110,31 +116,28 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
 
     globalState.inGlobal = true;
     beginChange(false);
-    // Lines are counted from the end of the text, so that deletions and insertions at or above
-    // the current line do not disturb the walk.
-    long distance = textstore::blocks.lineCount - lineOf(from);
-    long count = lineOf(to) - lineOf(from) + 1;
+    // Every matching line is marked first; the commands then run on each line still marked,
+    // in order. A line a command deletes loses its mark, and lines that come and go elsewhere
+    // leave the marks on their lines.
+    startWalk();
+    for (LineNumber line = lineOf(from); line <= lineOf(to) && !interruptPending; line++)
+        if (matchPattern(compiled, fetchLine(line), 1) != (inverse ? 1 : 0)) markWalkLine(line);
     long total = 0;
-    while (count > 0 && total >= 0 && !interruptPending) {
-        long line = textstore::blocks.lineCount - distance;
-        // Line 0 is no line: commands that deleted below the walk have left nothing to visit.
-        if (line < 1) break;
-        int matched = matchPattern(compiled, fetchLine(static_cast<LineNumber>(line)), 1);
-        if (matched != (inverse ? 1 : 0)) {
-            cursor = makePosition(static_cast<LineNumber>(line), 0);
-            copyText(copy, commandText.data());
-            lines.reportCount = 0;
-            execute_ex_command(copy.data());
-            // A command that failed (a negative count) ends the walk at once, even when the
-            // lines before it have already added to the total.
-            if (lines.reportCount < 0)
-                total = lines.reportCount;
-            else
-                total += lines.reportCount;
-        }
-        distance--;
-        count--;
+    while (total >= 0 && !interruptPending) {
+        LineNumber line = nextWalkLine();
+        if (line == 0) break;
+        cursor = makePosition(line, 0);
+        copyText(copy, commandText.data());
+        lines.reportCount = 0;
+        execute_ex_command(copy.data());
+        // A command that failed (a negative count) ends the walk at once, even when the
+        // lines before it have already added to the total.
+        if (lines.reportCount < 0)
+            total = lines.reportCount;
+        else
+            total += lines.reportCount;
     }
+    endWalk();
     endChange();
     globalState.inGlobal = false;
     freePattern(compiled);
@@ -197,6 +200,9 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
     beginChange(false);
     long substitutions = 0;
     long linesMatched = 0;
+    // "~" stands for the previous replacement: it is expanded at the first match, and every
+    // match of this command gets the same text.
+    char* expanded = nullptr;
     std::array<char, BlockSize + 1> old;
     NewLine out{ex::state.argument.data(), 0, ExArgumentSize - 2};
     LineNumber last = lineOf(to);
@@ -212,19 +218,25 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         const char* source = old.data();
         const char* oldEnd = old.data() + oldLength;
         bool fits = true; // false once the line was refused (and the refusal reported)
+        long accepted = 0;
         for (;;) {
             const char* start = compiled->startp[0];
             const char* end = compiled->endp[0];
             bool accept = !globalState.confirm || confirmed(old.data(), start, end);
             if (accept) {
-                substitutions++;
+                accepted++;
                 if (!out.append(source, start)) {
                     fits = false;
                     tooLong();
                     break;
                 }
-                int n = substituteText(compiled, replacement.data(), out.text + out.length,
-                                       out.room - out.length + 1);
+                if (expanded == nullptr) expanded = expandReplacement(replacement.data());
+                if (expanded == nullptr) {
+                    fits = false;
+                    break;
+                }
+                int n = substituteExpanded(compiled, expanded, out.text + out.length,
+                                           out.room - out.length + 1);
                 if (n < 0) {
                     fits = false;
                     break;
@@ -247,7 +259,10 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
                 source++;
                 if (source == oldEnd) break;
             }
-            if (!globalState.global || !matchPattern(compiled, source, 0)) break;
+            if (!globalState.global ||
+                !matchPatternFrom(compiled, old.data(), static_cast<int>(oldLength),
+                                  static_cast<int>(source - old.data())))
+                break;
         }
         if (fits && !out.append(source, oldEnd)) {
             fits = false;
@@ -257,36 +272,52 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
             // The refused line stays as it was; the command stops, and so does a global walk.
             endChange();
             freePattern(compiled);
+            std::free(expanded);
             lines.reportCount = -1;
             return;
         }
+        substitutions += accepted;
         out.text[out.length] = '\0';
+        // A line whose matches were all declined is left alone, and so is one whose matches
+        // were replaced by what they were: the text is not changed by them.
+        if (accepted == 0) continue;
+        bool same = static_cast<size_t>(out.length) == oldLength &&
+                    std::memcmp(out.text, old.data(), oldLength) == 0;
         // Only the line's characters are replaced and its own line end stays: replacing the
         // line end too would, on a text of one line, first empty the text (which leaves one
         // empty line) and so add a line to it.
-        changeText(makePosition(line, 0), makePosition(line, static_cast<int>(oldLength)),
-                   out.text);
-        if (textstore::lines.refused) {
+        if (!same)
+            changeText(makePosition(line, 0), makePosition(line, static_cast<int>(oldLength)),
+                       out.text);
+        if (!same && textstore::lines.refused) {
             // The text store refused the new line (and said why): stop as for a line too long,
             // rather than go on counting substitutions that were never made.
             endChange();
             freePattern(compiled);
+            std::free(expanded);
             lines.reportCount = -1;
             return;
         }
         int added = 0;
-        for (int i = 0; i < out.length; i++) added += out.text[i] == '\n';
+        for (const char* p = out.text;
+             (p = static_cast<const char*>(std::memchr(p, '\n', out.text + out.length - p))); p++)
+            added++;
         line += added;
         last += added;
         if (globalState.print) {
             putString(out.text);
             putChar('\n');
             flushOutput();
+            ex::state.printedCurrentLine = true;
         }
         cursor = makePosition(line, 0);
     }
     endChange();
     freePattern(compiled);
+    if (expanded != nullptr && substitutions > 0)
+        keepReplacement(expanded);
+    else
+        std::free(expanded);
     if (globalState.inGlobal) {
         lines.reportCount = linesMatched;
         lines.reportLabel = "changed";

@@ -35,8 +35,10 @@ bool canCutInto(int name) {
     return (name >= 'a' && name <= 'z') || (name >= 'A' && name <= 'Z') || name == '.';
 }
 
+// In visual mode the screen follows each command; the commands of a global leave it alone,
+// and the visual loop paints it once when the whole global is done.
 void redrawUnlessEx() {
-    if (EditorMode != Ex) redraw(cursor);
+    if (EditorMode != Ex && !inGlobalCommand()) redraw(cursor);
 }
 
 // Whether the output device moves to the next line by itself after the last column.

@@ -147,7 +147,7 @@ int createUserFile(const char* name) {
 }
 
 int openUserFileForAppending(const char* name) {
-    return openText(name, O_WRONLY | O_APPEND, 0);
+    return openText(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
 }
 
 int createUserFileExclusive(const char* name) {

@@ -23,7 +23,8 @@ constexpr int NotRegularFile = -2;
 int openUserFileForReading(const char* name);
 // Creates the file, or empties an existing one; new files get 0666 masked by the umask.
 int createUserFile(const char* name);
-// Opens an existing file for writing at its end.
+// Opens a file for writing at its end; one that does not exist is created as createUserFile
+// creates it.
 int openUserFileForAppending(const char* name);
 // Creates a new file with O_EXCL and mode 0600, for a rewrite that is renamed into place.
 int createUserFileExclusive(const char* name);

@@ -30,9 +30,35 @@ struct State {
     int count = 0;
     bool endSeen = false;
     int erase = -1; // the terminal's erase character, once looked up; 0 for none
+    // Input that is not a terminal ended its last read with a carriage return: whether it is
+    // half of a line end is known with the next byte.
+    bool returnHeld = false;
 };
 
 State state;
+
+// Bytes that are not from a terminal: a carriage return directly before a line feed is part
+// of the line end, so the pair becomes one line feed (as in a command file). A carriage
+// return that ends the bytes read is held back until the next byte is known; the buffer has
+// room for it in front.
+int joinLineEnds(char* buffer, int n) {
+    if (state.returnHeld && buffer[0] != '\n') {
+        std::memmove(buffer + 1, buffer, static_cast<size_t>(n));
+        buffer[0] = '\r';
+        n++;
+    }
+    state.returnHeld = false;
+    int out = 0;
+    for (int i = 0; i < n; i++) {
+        if (buffer[i] == '\r' && i + 1 == n) {
+            state.returnHeld = true;
+            break;
+        }
+        if (buffer[i] == '\r' && buffer[i + 1] == '\n') continue;
+        buffer[out++] = buffer[i];
+    }
+    return out;
+}
 
 long long nowMs() {
     struct timespec ts;
@@ -298,14 +324,27 @@ int readKeys(char* buffer, int room, int timeoutTenths) {
             if (r == 0 || (r < 0 && errno == EINTR)) return 0;
         }
         for (;;) {
-            ssize_t n = ::read(STDIN_FILENO, buffer, static_cast<size_t>(room));
+            // A held carriage return may go in front of what is read.
+            int wanted = state.returnHeld ? room - 1 : room;
+            if (wanted <= 0) {
+                state.returnHeld = false;
+                buffer[0] = '\r';
+                return 1;
+            }
+            ssize_t n = ::read(STDIN_FILENO, buffer, static_cast<size_t>(wanted));
             if (n < 0 && errno == EINTR) return 0;
             if (n < 0 && errno == EAGAIN) continue;
             if (n <= 0) {
                 state.endSeen = true;
+                if (state.returnHeld) {
+                    state.returnHeld = false;
+                    buffer[0] = '\r';
+                    return 1;
+                }
                 return EndOfKeyboardInput;
             }
-            return static_cast<int>(n);
+            int kept = joinLineEnds(buffer, static_cast<int>(n));
+            if (kept > 0) return kept;
         }
     }
     long long deadline = waitMs < 0 ? -1 : nowMs() + waitMs;

@@ -375,6 +375,14 @@ CompiledPattern* compilePattern(const char* text) {
         if (!known) pattern->required[pattern->requiredCount++] = static_cast<uint8_t>(literal);
     }
 
+    // A pattern of literals alone is looked for as a string.
+    int literals = 0;
+    while (2 + literals < programSize && pattern->program[2 + literals] != 0) literals++;
+    pattern->literalLength = 0;
+    if (!pattern->anchored && literals > 0 && programSize == 2 + literals + 2 &&
+        pattern->program[2 + literals + 1] == OpGroupEnd + 0)
+        pattern->literalLength = static_cast<uint16_t>(literals);
+
     // Memo slots: closure k uses slot k for "the closure at this position failed", and slot
     // closureCount + k for "the rest after its item failed at this position".
     uintptr_t slots = reinterpret_cast<uintptr_t>(pattern->program + programSize + 1);

@@ -19,9 +19,15 @@ namespace {
 // The failure memo, reused from call to call; it only grows.
 std::vector<uint64_t> memoBits;
 
+// Whether a character belongs to a word, for the word anchors.
+bool isWordCharacter(unsigned char c) {
+    return charclass::isWordChar(c);
+}
+
 struct Matcher {
     CompiledPattern* pattern;
     const unsigned char* program;
+    const unsigned char* lineBegin; // the start of the line, which may lie before begin
     const unsigned char* begin;
     const unsigned char* end;
     bool ignoreCase;
@@ -44,6 +50,12 @@ struct Matcher {
         size_t bit = slot * stride + static_cast<size_t>(p - begin);
         memoBits[bit / 64] |= uint64_t{1} << (bit % 64);
     }
+
+    // A word character just before p, and one at p: the word anchors look at the whole line.
+    bool wordBefore(const unsigned char* p) const {
+        return p > lineBegin && isWordCharacter(p[-1]);
+    }
+    bool wordAt(const unsigned char* p) const { return p < end && isWordCharacter(*p); }
 
     bool sameLiteral(unsigned char want, unsigned char have) const {
         if (want == have) return true;
@@ -84,10 +96,10 @@ bool Matcher::run(int pc, const unsigned char* p) {
             if (p != end) return false;
             break;
         case OpStartOfWord:
-            if (p > begin && charclass::isWordChar(p[-1])) return false;
+            if (!wordAt(p) || wordBefore(p)) return false;
             break;
         case OpEndOfWord:
-            if (p < end && charclass::isWordChar(*p)) return false;
+            if (!wordBefore(p) || wordAt(p)) return false;
             break;
         case OpAnyChar:
             if (p == end) return false;
@@ -167,7 +179,11 @@ bool Matcher::closure(int pc, const unsigned char* p) {
 
 } // namespace
 
-int matchPatternLength(CompiledPattern* pattern, const char* subject, int length, int atLineStart) {
+namespace {
+
+// Matches in the subject, which starts at or after lineStart on the same line.
+int matchInLine(CompiledPattern* pattern, const char* lineStart, const char* subject, int length,
+                bool atLineStart) {
     if (pattern == nullptr || subject == nullptr || length < 0) return 0;
     for (int g = 0; g < PatternGroups; g++) {
         pattern->startp[g] = nullptr;
@@ -175,6 +191,25 @@ int matchPatternLength(CompiledPattern* pattern, const char* subject, int length
     }
     if (pattern->anchored && !atLineStart) return 0;
     if (length < pattern->minimumLength) return 0;
+
+    if (pattern->literalLength > 0 && !options::state.ignorecase) {
+        const char* literal = reinterpret_cast<const char*>(pattern->program + 2);
+        size_t n = pattern->literalLength;
+        const char* p = subject;
+        const char* last = subject + length - n; // the last possible start
+        while (p <= last) {
+            p = static_cast<const char*>(
+                std::memchr(p, literal[0], static_cast<size_t>(last - p) + 1));
+            if (p == nullptr) return 0;
+            if (std::memcmp(p + 1, literal + 1, n - 1) == 0) {
+                pattern->startp[0] = p;
+                pattern->endp[0] = p + n;
+                return 1;
+            }
+            p++;
+        }
+        return 0;
+    }
 
     // A literal that every match needs and the subject lacks rules out every start at once.
     for (int r = 0; r < pattern->requiredCount; r++) {
@@ -194,6 +229,7 @@ int matchPatternLength(CompiledPattern* pattern, const char* subject, int length
     Matcher m{};
     m.pattern = pattern;
     m.program = pattern->program;
+    m.lineBegin = reinterpret_cast<const unsigned char*>(lineStart);
     m.begin = reinterpret_cast<const unsigned char*>(subject);
     m.end = m.begin + length;
     m.ignoreCase = options::state.ignorecase != 0;
@@ -234,6 +270,17 @@ int matchPatternLength(CompiledPattern* pattern, const char* subject, int length
         pattern->endp[g] = nullptr;
     }
     return 0;
+}
+
+} // namespace
+
+int matchPatternLength(CompiledPattern* pattern, const char* subject, int length, int atLineStart) {
+    return matchInLine(pattern, subject, subject, length, atLineStart != 0);
+}
+
+int matchPatternFrom(CompiledPattern* pattern, const char* line, int length, int from) {
+    if (line == nullptr || from < 0 || from > length) return 0;
+    return matchInLine(pattern, line, line + from, length - from, from == 0);
 }
 
 int matchPattern(CompiledPattern* pattern, const char* subject, int atLineStart) {

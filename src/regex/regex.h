@@ -22,6 +22,7 @@ struct CompiledPattern {
     std::array<std::array<uint8_t, 32>, PatternClasses> classes; // bit c%8 of byte c/8
     std::array<uint8_t, 4> required; // literals every match contains (a quick rejection test)
     uint8_t requiredCount;
+    uint16_t literalLength; // the pattern is only these literals (from program + 2); 0 = not
     unsigned char* program; // programLength bytes, right after this struct
     uint16_t* memoSlot;     // per program offset of a closure: its number (matcher memo)
 };
@@ -64,8 +65,20 @@ void freePattern(CompiledPattern* pattern);
 int matchPattern(CompiledPattern* pattern, const char* subject, int atLineStart);
 // The same for a subject of the given length (need not be NUL-terminated).
 int matchPatternLength(CompiledPattern* pattern, const char* subject, int length, int atLineStart);
+// The first match in line (length bytes, need not be NUL-terminated) that starts at or after
+// column from: "^" matches only at column 0, and the word anchors see the characters before
+// from.
+int matchPatternFrom(CompiledPattern* pattern, const char* line, int length, int from);
 
 // Builds the replacement for the last match into out (room bytes, NUL included). Returns the
 // length written, or -1 after an error (reported; out is untouched). A result that would not fit
 // is refused with "RE error: Replacement text too long".
 int substituteText(CompiledPattern* pattern, const char* replacement, char* out, int room);
+// For a command that replaces many matches: "~" expanded once (to the previous replacement), so
+// that every match gets the same text. Null after an error (reported); else free the result,
+// or hand it to keepReplacement.
+char* expandReplacement(const char* replacement);
+// substituteText with a replacement already expanded.
+int substituteExpanded(CompiledPattern* pattern, const char* expanded, char* out, int room);
+// Takes the expanded text over as the previous replacement, for the next "~".
+void keepReplacement(char* expanded);

@@ -125,34 +125,52 @@ void expandMatch(const CompiledPattern* pattern, const char* text, Output& o, bo
 
 } // namespace
 
-int substituteText(CompiledPattern* pattern, const char* replacement, char* out, int room) {
+char* expandReplacement(const char* replacement) {
     bool magic = options::state.magic != 0;
     const char* previous = regex::state.previousReplacement;
     long expandedLength = expandTilde(replacement, previous, nullptr, magic);
     if (expandedLength < 0) {
         showMessage("RE error: %s", "No prev text to substitute for ~");
-        return -1;
+        return nullptr;
     }
     char* expanded = static_cast<char*>(std::malloc(static_cast<size_t>(expandedLength) + 1));
     if (expanded == nullptr) {
         showMessage("RE error: %s", "Not enough memory for ~ expansion");
-        return -1;
+        return nullptr;
     }
     expandTilde(replacement, previous, expanded, magic);
     expanded[expandedLength] = '\0';
+    return expanded;
+}
 
+void keepReplacement(char* expanded) {
+    std::free(regex::state.previousReplacement);
+    regex::state.previousReplacement = expanded;
+}
+
+int substituteExpanded(CompiledPattern* pattern, const char* expanded, char* out, int room) {
+    bool magic = options::state.magic != 0;
     // Measure first, so that a result that does not fit leaves out untouched.
     Output measure{nullptr, room - 1, 0, false};
     expandMatch(pattern, expanded, measure, magic);
     if (room < 1 || measure.overflow) {
-        std::free(expanded);
         showMessage("RE error: %s", "Replacement text too long");
         return -1;
     }
     Output o{out, room - 1, 0, false};
     expandMatch(pattern, expanded, o, magic);
     out[o.length] = '\0';
-    std::free(regex::state.previousReplacement);
-    regex::state.previousReplacement = expanded;
     return o.length;
+}
+
+int substituteText(CompiledPattern* pattern, const char* replacement, char* out, int room) {
+    char* expanded = expandReplacement(replacement);
+    if (expanded == nullptr) return -1;
+    int n = substituteExpanded(pattern, expanded, out, room);
+    if (n < 0) {
+        std::free(expanded);
+        return -1;
+    }
+    keepReplacement(expanded);
+    return n;
 }

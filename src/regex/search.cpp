@@ -79,7 +79,7 @@ bool prepare(const char* text, Request& request) {
 // The column of the first match on the line at or after column `from`, or -1.
 int matchFrom(CompiledPattern* pattern, const char* line, int length, int from) {
     if (from > length) return -1;
-    if (!matchPatternLength(pattern, line + from, length - from, from == 0)) return -1;
+    if (!matchPatternFrom(pattern, line, length, from)) return -1;
     return static_cast<int>(pattern->startp[0] - line);
 }
 

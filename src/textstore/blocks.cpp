@@ -148,10 +148,23 @@ void flushBlock(CacheSlot& slot) {
 char* lineStartInBlock(char* data, int k, LineNumber line) {
     char* p = data;
     LineNumber at = blocks.lastLine[k - 1] + 1;
-    if (blocks.foundCounter == blocks.changeCounter && blocks.foundBlock == k &&
-        blocks.foundLine <= line && blocks.foundLine >= at) {
+    bool remembered = blocks.foundCounter == blocks.changeCounter && blocks.foundBlock == k &&
+                      blocks.foundLine >= at;
+    if (remembered && blocks.foundLine <= line) {
         p = data + blocks.foundOffset;
         at = blocks.foundLine;
+    } else if (remembered && blocks.foundLine - line <= 4 && line >= at) {
+        // A line just before the remembered one (a change looks at its last line, then its
+        // first): its start is found back from there.
+        char* q = data + blocks.foundOffset;
+        for (LineNumber back = blocks.foundLine; back > line; back--) {
+            // q is a line start after at, so a line feed comes just before it.
+            void* feed =
+                q - 1 > data ? memrchr(data, '\n', static_cast<size_t>(q - 1 - data)) : nullptr;
+            q = feed ? static_cast<char*>(feed) + 1 : data;
+        }
+        rememberLineStart(k, line, static_cast<int>(q - data));
+        return q;
     }
     char* end = data + BlockSize - 1;
     for (; at < line; at++) {
@@ -177,6 +190,21 @@ void markBlockRewritten(char* data) {
 }
 
 void markBlockDirty(char* data) {
+    CacheSlot* slot = slotOf(data);
+    if (!slot || slot->index == 0 || blocks.lastLine[slot->index] == BeyondLastLine) {
+        markBlockChanged(data, 0);
+        return;
+    }
+    int k = slot->index;
+    int length = blockTextLength(data);
+    LineNumber count = 0;
+    for (const char* p = data;
+         (p = static_cast<const char*>(std::memchr(p, '\n', data + length - p))); p++)
+        count++;
+    markBlockChanged(data, count - (blocks.lastLine[k] - blocks.lastLine[k - 1]));
+}
+
+void markBlockChanged(char* data, LineNumber difference) {
     blocks.foundBlock = 0;
     CacheSlot* slot = slotOf(data);
     if (!slot || slot->index == 0) return;
@@ -185,16 +213,10 @@ void markBlockDirty(char* data) {
         emptySlot(*slot);
         return;
     }
-    int length = blockTextLength(data);
-    LineNumber count = 0;
-    for (const char* p = data;
-         (p = static_cast<const char*>(std::memchr(p, '\n', data + length - p))); p++)
-        count++;
-    LineNumber difference = count - (blocks.lastLine[k] - blocks.lastLine[k - 1]);
     if (difference != 0) {
         blocks.lineCount += difference;
-        for (int i = k; i < HeaderEntries && blocks.lastLine[i] != BeyondLastLine; i++)
-            blocks.lastLine[i] += difference;
+        int end = textBlockCount() + 1;
+        for (int i = k; i < end; i++) blocks.lastLine[i] += difference;
     }
     if (data[0] != '\0') {
         slot->dirty = 1;
@@ -227,8 +249,12 @@ char* insertBlock(uint16_t k) {
     return getBlock(k);
 }
 
-void syncBlocks() {
+void flushBlocks() {
     for (CacheSlot& s : blocks.slots) flushBlock(s);
+}
+
+void syncBlocks() {
+    flushBlocks();
     if (options::state.sync) reopenTempFile();
 }
 
@@ -349,6 +375,11 @@ bool readHeaderBlock(HeaderBlock& header) {
 }
 
 int blockOfLine(LineNumber line) {
+    // Look-ups mostly come line after line: the block found last is tried first.
+    int hint = blocks.blockFound;
+    if (hint >= 1 && hint < HeaderEntries - 1 && blocks.lastLine[hint - 1] < line &&
+        line <= blocks.lastLine[hint])
+        return hint;
     int low = 1, high = HeaderEntries - 1;
     while (low < high) {
         int middle = (low + high) / 2;
@@ -357,6 +388,7 @@ int blockOfLine(LineNumber line) {
         else
             low = middle + 1;
     }
+    blocks.blockFound = low;
     return low;
 }
 

@@ -59,6 +59,7 @@ struct BlockState {
     // block foundBlock (0: nothing remembered), while changeCounter is still foundCounter.
     // Lines further down the same block are looked for from there. Every rewrite of a block
     // forgets it.
+    int blockFound; // the block blockOfLine found last (a hint, checked before it is used)
     uint32_t foundCounter;
     int foundBlock;
     LineNumber foundLine;
@@ -71,6 +72,9 @@ extern BlockState blocks;
 
 char* getBlock(uint16_t k);
 void markBlockDirty(char* data);
+// markBlockDirty for a block whose line count changed by a known difference: its lines are not
+// counted again.
+void markBlockChanged(char* data, LineNumber difference);
 // For a block whose text changed with no line feed added or removed: marks it dirty without
 // counting its lines again.
 void markBlockRewritten(char* data);
@@ -82,6 +86,10 @@ char* lineStartInBlock(char* data, int k, LineNumber line);
 // at offset.
 void rememberLineStart(int k, LineNumber line, int offset);
 char* insertBlock(uint16_t k);
+// Writes every dirty cached block to the temporary file.
+void flushBlocks();
+// flushBlocks, then with the `sync` option the temporary file is closed and opened again: once
+// per command (the undo point), never once per line of a command.
 void syncBlocks();
 void resetBlocks();
 int32_t allocateBlock();

@@ -4,6 +4,7 @@
 #include "screen/redraw.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
+#include "textstore/walk.h"
 
 #include <cstring>
 
@@ -14,14 +15,22 @@ namespace {
 
 constexpr int TextRoom = BlockSize - 1; // text bytes a block holds; byte 2047 stays NUL
 
+// Every change of the text made by the primitives.
+void noteTextChanged() {
+    lines.textChanged = 1;
+    lines.edits++;
+}
+
 const char* const LineTooLong = "Line too long: change refused";
 const char* const TextTooLarge = "Text is too large: change refused";
 
 // Characters of the line before its line feed (or before the end of the block's text).
 int lengthAt(const char* p, const char* end) {
-    const char* q = p;
-    while (q < end && *q != '\n' && *q != '\0') q++;
-    return static_cast<int>(q - p);
+    if (p >= end) return 0;
+    // A block's text holds no NUL: the first one ends it, and only NULs follow.
+    const void* feed = std::memchr(p, '\n', static_cast<size_t>(end - p));
+    if (feed) return static_cast<int>(static_cast<const char*>(feed) - p);
+    return static_cast<int>(strnlen(p, static_cast<size_t>(end - p)));
 }
 
 int lineLength(LineNumber line) {
@@ -74,6 +83,12 @@ struct TextShape {
 
 TextShape shapeOf(const char* text) {
     TextShape s{0, 0, 0, 0, 0};
+    if (!std::strchr(text, '\n')) {
+        // One piece: most changes are inside a line.
+        s.length = static_cast<int>(std::strlen(text));
+        s.first = s.tail = s.length;
+        return s;
+    }
     int run = 0;
     for (const char* p = text; *p; p++, s.length++) {
         if (*p != '\n') {
@@ -101,6 +116,11 @@ bool insertedLinesFit(int column, int lengthAfter, const TextShape& s) {
 
 void adjustMarksForDelete(Position from, Position to) {
     LineNumber fromLine = lineOf(from), toLine = lineOf(to);
+    // Whole lines go, or the lines after the first are joined onto it.
+    if (columnOf(from) == 0 && columnOf(to) == 0)
+        walkLinesRemoved(fromLine, toLine - fromLine);
+    else
+        walkLinesRemoved(fromLine + 1, toLine - fromLine);
     for (Position& mark : lines.marks) {
         if (mark < from) continue;
         if (mark < to) {
@@ -118,6 +138,8 @@ void adjustMarksForDelete(Position from, Position to) {
 
 void adjustMarksForInsert(Position at, int feeds, int tail) {
     LineNumber atLine = lineOf(at);
+    // Whole lines come before the line, or the line is split and its first part stays.
+    walkLinesInserted(columnOf(at) == 0 && tail == 0 ? atLine : atLine + 1, feeds);
     for (Position& mark : lines.marks) {
         if (mark < at || mark == 0) continue;
         if (lineOf(mark) > atLine)
@@ -208,7 +230,7 @@ bool deletionFits(Position from, Position to) {
 // The deletion itself, on positions already checked.
 void removeText(Position from, Position to) {
     blocks.changeCounter++;
-    lines.textChanged = 1;
+    noteTextChanged();
     redrawRange(lineOf(from), lineOf(to), lineOf(from));
     adjustMarksForDelete(from, to);
     if (columnOf(from) == 0 && columnOf(to) == 0) {
@@ -224,7 +246,8 @@ void removeText(Position from, Position to) {
         int used = blockTextLength(data);
         LineNumber mLine = lineOf(m), toLine = lineOf(to);
         char* mLineStart = lineStartInBlock(data, k, mLine);
-        int d = static_cast<int>(mLineStart - data) + columnOf(m);
+        int lineOffset = static_cast<int>(mLineStart - data);
+        int d = lineOffset + columnOf(m);
         int e;
         if (blocks.lastLine[k] < toLine) {
             e = used;
@@ -235,11 +258,21 @@ void removeText(Position from, Position to) {
             e = static_cast<int>(lineStartInBlock(data, k, toLine) - data) + columnOf(to);
         }
         if (e > used) e = used;
+        // The block loses the line feeds of the bytes taken out.
+        LineNumber feeds = 0;
+        for (const char* p = data + d;
+             (p = static_cast<const char*>(std::memchr(p, '\n', data + e - p))); p++)
+            feeds++;
         std::memmove(data + d, data + e, static_cast<size_t>(used - e));
         std::memset(data + d + used - e, 0, static_cast<size_t>(BlockSize - (d + used - e)));
         to += (mLine - blocks.lastLine[k] - 1) * BlockSize;
-        if (data[0] != '\0') k++;
-        markBlockDirty(data);
+        int blockIndex = k;
+        bool kept = data[0] != '\0';
+        if (kept) k++;
+        markBlockChanged(data, -feeds);
+        // The bytes before the deletion stayed: the line it began in still starts where it
+        // did, which saves the next look-up in this block the walk from the block's start.
+        if (kept && d < used - (e - d)) rememberLineStart(blockIndex, mLine, lineOffset);
         m = makePosition(blocks.lastLine[k - 1] + 1, 0);
     }
     if (crossed && columnOf(from) != 0) joinSplitLine(firstBlock);
@@ -256,7 +289,7 @@ void putText(Position at, const char* text, const TextShape& shape, bool closeLa
     int feeds = shape.feeds + (closeLastLine ? 1 : 0);
     int tail = closeLastLine ? 0 : shape.tail;
     blocks.changeCounter++;
-    lines.textChanged = 1;
+    noteTextChanged();
     if (tail == 0 && columnOf(at) == 0) {
         lines.reportCount = feeds;
         lines.reportLabel = "added";
@@ -415,21 +448,28 @@ bool changeInPlace(Position from, Position to, const char* text, int length) {
     int k = blockOfLine(line);
     char* data = getBlock(static_cast<uint16_t>(k));
     int start = static_cast<int>(lineStartInBlock(data, k, line) - data);
-    int used = blockTextLength(data);
-    if (lengthAt(data + start, data + used) - removed + length > MaxLineLength) return false;
-    if (used - removed + length > BlockSize - 1) return false;
+    // As many characters come in as go out (a substitute of the same length): nothing after
+    // them moves, and the block's length need not be known.
+    bool sameLength = removed == length;
+    int used = sameLength ? 0 : blockTextLength(data);
+    if (!sameLength && lengthAt(data + start, data + used) - removed + length > MaxLineLength)
+        return false;
+    if (!sameLength && used - removed + length > BlockSize - 1) return false;
     beginChange(false);
     data = getBlock(static_cast<uint16_t>(k)); // the same slot: it is the most recent one
     int d = start + columnOf(from);
     blocks.changeCounter++;
-    lines.textChanged = 1;
+    noteTextChanged();
     redrawRange(line, line, line);
     if (removed > 0) adjustMarksForDelete(from, to);
     if (length > 0) adjustMarksForInsert(from, 0, length);
-    std::memmove(data + d + length, data + d + removed, static_cast<size_t>(used - d - removed));
+    if (!sameLength) {
+        std::memmove(data + d + length, data + d + removed,
+                     static_cast<size_t>(used - d - removed));
+        int newUsed = used - removed + length;
+        std::memset(data + newUsed, 0, static_cast<size_t>(BlockSize - newUsed));
+    }
     std::memcpy(data + d, text, static_cast<size_t>(length));
-    int newUsed = used - removed + length;
-    std::memset(data + newUsed, 0, static_cast<size_t>(BlockSize - newUsed));
     // The line keeps its line feed and the new text brings none: the block's lines stay, and
     // so does every line start up to this line's.
     markBlockRewritten(data);
@@ -491,7 +531,7 @@ void changeText(Position from, Position to, const char* text) {
         if (*p != '\n') {
             if (*p == text[0]) return;
             blocks.changeCounter++;
-            lines.textChanged = 1;
+            noteTextChanged();
             beginChange(false);
             data = getBlock(static_cast<uint16_t>(k));
             p = lineStartInBlock(data, k, lineOf(from)) + columnOf(from);

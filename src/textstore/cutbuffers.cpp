@@ -35,16 +35,10 @@ bool isUpper(int c) {
 }
 
 // The byte offset of a position inside block k, which holds its line.
-int offsetInBlock(const char* data, int k, Position p) {
-    const char* q = data;
-    const char* end = data + BlockSize - 1;
-    for (LineNumber skip = lineOf(p) - blocks.lastLine[k - 1] - 1; skip > 0 && q < end; skip--) {
-        const char* feed =
-            static_cast<const char*>(std::memchr(q, '\n', static_cast<size_t>(end - q)));
-        if (!feed) return static_cast<int>(end - data);
-        q = feed + 1;
-    }
-    return static_cast<int>(q - data) + columnOf(p);
+int offsetInBlock(char* data, int k, Position p) {
+    const char* start = lineStartInBlock(data, k, lineOf(p));
+    if (start == data + BlockSize - 1) return BlockSize - 1;
+    return static_cast<int>(start - data) + columnOf(p);
 }
 
 } // namespace
@@ -108,17 +102,35 @@ void cutText(Position from, Position to) {
         lines.reportCount = lineOf(to) - lineOf(from);
         lines.reportLabel = "yanked";
     }
-    syncBlocks();
     int k1 = blockOfLine(lineOf(from));
-    buffer->startOffset =
-        static_cast<uint16_t>(offsetInBlock(getBlock(static_cast<uint16_t>(k1)), k1, from));
+    char* first = getBlock(static_cast<uint16_t>(k1));
+    int startOffset = offsetInBlock(first, k1, from);
     int k2 = k1;
     while (k2 < HeaderEntries - 1 && blocks.lastLine[k2] < lineOf(to)) k2++;
     int endOffset = 0;
     if (lineOf(to) <= blocks.lineCount)
         endOffset = offsetInBlock(getBlock(static_cast<uint16_t>(k2)), k2, to);
-    buffer->endOffset = static_cast<uint16_t>(endOffset);
     int count = k2 - k1 + (endOffset > 0 ? 1 : 0);
+    if (count == 1 && name == 0) {
+        // The text is copied out of the cached block, which need not be written for it.
+        first = getBlock(static_cast<uint16_t>(k1));
+        int end = endOffset > 0 ? endOffset : blockTextLength(first);
+        int length = end > startOffset ? end - startOffset : 0;
+        buffer->text = new (std::nothrow) char[static_cast<size_t>(length) + 1];
+        if (buffer->text) {
+            std::memcpy(buffer->text, first + startOffset, static_cast<size_t>(length));
+            buffer->text[length] = '\0';
+            buffer->tempNumber = 0;
+            buffer->startOffset = 0;
+            buffer->endOffset = 0;
+            buffer->blockCount = 1;
+            return;
+        }
+    }
+    // The cut refers to the blocks as they are in the temporary file.
+    flushBlocks();
+    buffer->startOffset = static_cast<uint16_t>(startOffset);
+    buffer->endOffset = static_cast<uint16_t>(endOffset);
     if (count > 0) {
         buffer->blocks = new (std::nothrow) BlockNumber[static_cast<size_t>(count)];
         if (!buffer->blocks) {
@@ -221,6 +233,11 @@ int16_t cutBufferText(int name, char* destination, int size) {
 
 void readCutBlock(CutBuffer& buffer, int index) {
     char* scratch = cuts.scratch.data();
+    if (buffer.text) {
+        std::memset(scratch, 0, BlockSize);
+        std::memcpy(scratch, buffer.text, std::strlen(buffer.text));
+        return;
+    }
     int handle = blocks.tempHandle;
     bool own = buffer.tempNumber != blocks.tempNumber || handle < 0;
     if (own) {
@@ -245,6 +262,8 @@ void freeCutBuffer(CutBuffer& buffer) {
     buffer.blockCount = 0;
     delete[] buffer.blocks;
     buffer.blocks = nullptr;
+    delete[] buffer.text;
+    buffer.text = nullptr;
     deleteTempFileIfUnused(number);
 }
 
@@ -275,7 +294,7 @@ void releaseAllCutBuffers() {
 
 void markCutBufferBlocksUsed(uint16_t tempNumber, uint8_t* freeMap) {
     auto mark = [&](const CutBuffer& b) {
-        if (b.blockCount <= 0 || b.tempNumber != tempNumber) return;
+        if (b.blockCount <= 0 || b.text || b.tempNumber != tempNumber) return;
         for (int i = 0; i < b.blockCount; i++) {
             BlockNumber n = b.blocks[i];
             if (n < FreeMapBlocks)

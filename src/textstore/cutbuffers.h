@@ -8,7 +8,11 @@
 
 struct CutBuffer {
     BlockNumber* blocks; // allocated per cut
-    int16_t blockCount;  // 0 = empty
+    // A numbered cut that lies in one block is kept as its text (allocated per cut, ended by
+    // a NUL; blocks is then null): a global command that deletes line after line then writes
+    // no block for the cuts that the later ones push out of the numbered buffers.
+    char* text;
+    int16_t blockCount; // 0 = empty
     uint16_t startOffset;
     uint16_t endOffset; // 0 = to the end of the last block's text
     uint16_t tempNumber;

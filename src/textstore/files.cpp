@@ -388,6 +388,10 @@ int loadText(const char* given) {
     if (blocks.textFlags & HadBackspaces)
         showMessage("Backspace characters deleted due to ':set beautify'");
     storeFileName(files.currentName.data());
+    // A new text: nothing to undo to, and it holds what its file holds.
+    lines.version = ++lines.versionsGiven;
+    lines.undoVersion = lines.version;
+    markTextWritten();
     if (blocks.lineCount > 10) {
         checkModelines(1, 5);
         checkModelines(blocks.lineCount - 4, blocks.lineCount);
@@ -532,7 +536,8 @@ bool writeText(const char* name, bool bang) {
     WriteOutcome outcome;
     const char* target = wanted;
     bool overSource = false;
-    if (wanted[0] == '>' && wanted[1] == '>') {
+    bool append = wanted[0] == '>' && wanted[1] == '>';
+    if (append) {
         target = wanted + 2;
         while (*target == ' ' || *target == '\t') target++;
         current = std::strcmp(target, files.currentName.data()) == 0;
@@ -559,10 +564,14 @@ bool writeText(const char* name, bool bang) {
         if (current) blocks.textFlags |= Modified;
         return false;
     }
-    blocks.textFlags &= static_cast<uint16_t>(~Modified);
+    // The text's own file now holds it. A copy written elsewhere, or added to the end of a
+    // file, leaves the mark as it was; a text without a file has no other copy.
+    if (((current || overSource) && !append) || files.currentName[0] == '\0') {
+        markTextWritten();
+        lines.textChanged = 0;
+    }
     // The file the text came from now holds what loading made of it.
     if (overSource) blocks.textFlags &= static_cast<uint16_t>(~ChangedOnLoading);
-    lines.textChanged = 0;
     long lineCount = (blocks.textFlags & EmptyText) ? 0 : blocks.lineCount;
     showMessage("Wrote \"%s\"  %ld lines, %ld characters", target, lineCount, bytes);
     return true;

@@ -27,11 +27,11 @@ char* fetchLine(LineNumber line) {
         text = lineStartInBlock(getBlock(static_cast<uint16_t>(k)), k, line);
     }
     char* out = lines.lineBuffer.data();
-    int length = 0;
-    while (length < BlockSize - 1 && text[length] != '\n' && text[length] != '\0') {
-        out[length] = text[length];
-        length++;
-    }
+    // The line ends at its line feed, or at the NUL that ends the block's text (a block's
+    // last byte is always NUL).
+    int length = static_cast<int>(std::strcspn(text, "\n"));
+    if (length > BlockSize - 1) length = BlockSize - 1;
+    std::memcpy(out, text, static_cast<size_t>(length));
     out[length] = '\0';
     if (line < blocks.lastLine[k]) {
         lines.nextLine = line + 1;

@@ -34,6 +34,15 @@ struct LineState {
     Position savedCursor;
     // Set when the last primitive refused its change (the text would not fit the store).
     bool refused;
+    // Which text the store holds. Each change group that changed the text gives it a new
+    // version, and undo swaps it with the version it goes back to. The text is marked as
+    // modified while its version differs from the one last written to its file.
+    uint32_t edits;          // counts the changes made by the primitives
+    uint32_t editsVersioned; // edits when the version was last given
+    uint32_t version;        // the version held
+    uint32_t undoVersion;    // the version undo goes back to
+    uint32_t writtenVersion; // the version last loaded from or written to the text's file
+    uint32_t versionsGiven;  // the last version given
 };
 
 extern LineState lines;
@@ -49,6 +58,9 @@ void beginChange(bool forUndo);
 void endChange();
 void abortChange();
 bool undoChange();
+// The text was just loaded from its file, or written whole to it: it is unmodified, and stays
+// so until it differs from what the file holds.
+void markTextWritten();
 void deleteText(Position from, Position to);
 void insertText(Position at, const char* text);
 void changeText(Position from, Position to, const char* text);

@@ -24,6 +24,8 @@ void beginChange(bool forUndo) {
     } else {
         lines.savedLastLine = blocks.lastLine;
         lines.savedLineCount = blocks.lineCount;
+        // The undo point is the text as it stands now.
+        lines.undoVersion = lines.version;
     }
     lines.savedCursor = cursor;
 }
@@ -36,9 +38,18 @@ void endChange() {
     }
     if (lines.changeDepth > 0) return;
     if (lineOf(cursor) > blocks.lineCount) cursor = makePosition(blocks.lineCount, 0);
-    if (lines.textChanged)
+    if (lines.edits != lines.editsVersioned) {
+        lines.editsVersioned = lines.edits;
+        lines.version = ++lines.versionsGiven;
         blocks.textFlags =
             static_cast<uint16_t>((blocks.textFlags | Modified | Undoable) & ~EmptyText);
+    }
+}
+
+void markTextWritten() {
+    lines.editsVersioned = lines.edits;
+    lines.writtenVersion = lines.version;
+    blocks.textFlags &= static_cast<uint16_t>(~Modified);
 }
 
 void abortChange() {
@@ -66,5 +77,12 @@ bool undoChange() {
     blocks.header = old;
     blocks.changeCounter++;
     lines.textChanged = 1;
+    // Undo and redo swap the two versions: the text is modified when the one it now holds is
+    // not what was last written.
+    std::swap(lines.version, lines.undoVersion);
+    if (lines.version == lines.writtenVersion)
+        blocks.textFlags &= static_cast<uint16_t>(~Modified);
+    else
+        blocks.textFlags |= Modified;
     return true;
 }

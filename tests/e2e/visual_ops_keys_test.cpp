@@ -201,6 +201,32 @@ TEST_P(Ops, AnEmptyTextsOneLineTakesWhatIsTyped) {
     }
 }
 
+// A global typed after ":" paints the screen once, at its end: the screen shows the text the
+// whole command left, and undo takes it back in one step.
+TEST_P(Ops, GlobalAfterAColonShowsTheTextItLeft) {
+    std::string lines;
+    for (int i = 1; i <= 40; i++)
+        lines += (i % 3 == 0 ? "drop " : "keep ") + std::to_string(i) + "\n";
+    start(lines);
+    type(":g/drop/d\r");
+    // The cursor is on the line after the last deleted one, and the screen shows it.
+    EXPECT_NE(session->screenText().find("keep 40"), std::string::npos) << session->screenText();
+    EXPECT_EQ(session->screenText().find("drop"), std::string::npos) << session->screenText();
+    type(":1\r");
+    EXPECT_EQ(session->row(0), "keep 1");
+    EXPECT_EQ(session->row(2), "keep 4");
+    EXPECT_EQ(session->row(23), "keep 35");
+    type("u");
+    EXPECT_EQ(session->row(2), "drop 3");
+    type(":g/drop/s//gone/\r:1\r");
+    EXPECT_EQ(session->row(2), "gone 3");
+    EXPECT_EQ(session->row(5), "gone 6");
+    std::string expected;
+    for (int i = 1; i <= 40; i++)
+        expected += (i % 3 == 0 ? "gone " : "keep ") + std::to_string(i) + "\n";
+    EXPECT_EQ(quit(), withCrLf(expected));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Ops, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <termios.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -207,6 +208,46 @@ TEST_F(KeyboardInput, PipeBytesAreKeysUntranslatedAndEndIsEndOfInput) {
     EXPECT_EQ(std::string(buf, 5), "\x1b[A\xC3\xA9");
     EXPECT_EQ(readKeys(buf, sizeof buf, 0), EndOfKeyboardInput);
     EXPECT_EQ(readKeys(buf, sizeof buf, 0), EndOfKeyboardInput);
+}
+
+// From a pipe a CR directly before a LF is part of the line end, also when the two arrive in
+// different reads; a CR before anything else, or at the end of the input, stays a key.
+TEST_F(KeyboardInput, PipeCarriageReturnBeforeLineFeedIsPartOfTheLineEnd) {
+    struct Case {
+        std::vector<std::string> writes; // written one after another
+        std::string keys;                // every key read, in order
+    } cases[] = {
+        {{"w\r\nq\r\n"}, "w\nq\n"},
+        {{"a\r", "\nb"}, "a\nb"},
+        {{"x\r", "y\r\r\n"}, "x\ry\r\n"},
+        {{"\r"}, "\r"},
+        {{"end\r"}, "end\r"},
+        {{"a\rb\n"}, "a\rb\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.keys);
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        dup2(fds[0], STDIN_FILENO);
+        ::close(fds[0]);
+        keyboard::resetForTests();
+        console::resetForTests();
+        std::string keys;
+        char buf[16];
+        // Each write but the last is read back before the next one goes; after the last the
+        // pipe is closed (a lone CR waits for what follows it).
+        for (size_t i = 0; i < c.writes.size(); i++) {
+            const std::string& w = c.writes[i];
+            ASSERT_EQ(::write(fds[1], w.data(), w.size()), static_cast<ssize_t>(w.size()));
+            if (i + 1 == c.writes.size()) break;
+            int n = readKeys(buf, sizeof buf, 0);
+            if (n > 0) keys.append(buf, static_cast<size_t>(n));
+        }
+        ::close(fds[1]);
+        for (int n; (n = readKeys(buf, sizeof buf, 0)) != EndOfKeyboardInput;)
+            if (n > 0) keys.append(buf, static_cast<size_t>(n));
+        EXPECT_EQ(keys, c.keys);
+    }
 }
 
 } // namespace

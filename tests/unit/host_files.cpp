@@ -125,7 +125,13 @@ TEST_F(HostFiles, AppendingAddsAtTheEnd) {
     ASSERT_TRUE(host::writeUserFile(h, "new\n", 4, true));
     host::closeUserFile(h);
     EXPECT_EQ(get(path("a")), "old\r\nnew\r\n");
-    EXPECT_LT(host::openUserFileForAppending(path("missing").c_str()), 0);
+    // A file that is not there yet is created.
+    h = host::openUserFileForAppending(path("missing").c_str());
+    ASSERT_GE(h, 0);
+    ASSERT_TRUE(host::writeUserFile(h, "one\n", 4, true));
+    host::closeUserFile(h);
+    EXPECT_EQ(get(path("missing")), "one\r\n");
+    EXPECT_LT(host::openUserFileForAppending(path("no-folder/x").c_str()), 0);
 }
 
 TEST_F(HostFiles, InjectedWriteFailure) {

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -123,9 +124,11 @@ const MatchCase matchCases[] = {
     {1, 0, "the\\>", "thereby the", 1, 1, 8, 11, -1, -1},
     {1, 0, "the\\>", "the_", 1, 0, 0, 0, -1, -1},
     {1, 0, "\\<a\\>", "ba a_ a", 1, 1, 6, 7, -1, -1},
-    {1, 0, "\\<", "  x", 1, 1, 0, 0, -1, -1}, // looks only at the character before
-    {1, 0, "\\>", "ab c", 1, 1, 2, 2, -1, -1},
-    // the rest of a line: "\<" succeeds at the start of the subject
+    {1, 0, "\\<", "  x", 1, 1, 2, 2, -1, -1},   // needs a word character at the position
+    {1, 0, "\\>", " ab c", 1, 1, 3, 3, -1, -1}, // and one before it
+    {1, 0, "\\<", "  ", 1, 0, 0, 0, -1, -1},
+    {1, 0, "\\>", "", 1, 0, 0, 0, -1, -1},
+    // a subject given alone: "\<" succeeds at its start
     {1, 0, "\\<b", "b", 0, 1, 0, 1, -1, -1},
     // escaped characters are literal
     {1, 0, "a\\.c", "abc a.c", 1, 1, 4, 7, -1, -1},
@@ -179,6 +182,34 @@ TEST_F(Regex, EveryTokenMatchesAsDocumented) {
                 EXPECT_EQ(p->startp[1] - c.subject, c.group1Start);
                 EXPECT_EQ(p->endp[1] - c.subject, c.group1End);
             }
+        }
+        freePattern(p);
+    }
+}
+
+// Matching from a column inside a line: the word anchors and "^" see the whole line.
+TEST_F(Regex, MatchingFromInsideALineSeesTheWholeLine) {
+    struct {
+        const char* pattern;
+        const char* line;
+        int from;
+        int start; // -1: no match
+    } cases[] = {
+        {"\\<a", "aaa", 1, -1}, {"\\<a", "aab ab", 1, 4}, {"\\<[a-z]", "ab cd", 1, 3},
+        {"\\<a", "b a", 1, 2},  {"\\>", " ab", 0, 3},     {"\\>", "ab  c", 2, 2},
+        {"\\>", "ab  c", 3, 5}, {"b\\>", "abb", 2, 2},    {"\\<b", "ab", 1, -1},
+        {"^a", "aa", 1, -1},    {"a", "aa", 1, 1},        {"x", "ax", 2, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string("pattern '") + c.pattern + "' line '" + c.line + "' from " +
+                     std::to_string(c.from));
+        CompiledPattern* p = compilePattern(c.pattern);
+        ASSERT_NE(p, nullptr);
+        int length = static_cast<int>(std::strlen(c.line));
+        int result = matchPatternFrom(p, c.line, length, c.from);
+        EXPECT_EQ(result, c.start >= 0 ? 1 : 0);
+        if (result) {
+            EXPECT_EQ(p->startp[0] - c.line, c.start);
         }
         freePattern(p);
     }

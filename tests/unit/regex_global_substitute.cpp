@@ -14,6 +14,7 @@
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
+#include "textstore/walk.h"
 
 #include <gtest/gtest.h>
 
@@ -95,6 +96,9 @@ void changeText(Position from, Position to, const char* newText) {
         }
     }
     if (!current.empty()) text.push_back(current);
+    // A line split by the change: the lines after it move down.
+    LineNumber added = static_cast<LineNumber>(text.size()) - textstore::blocks.lineCount;
+    if (added > 0) walkLinesInserted(lineOf(from) + 1, added);
     textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
 }
 void putChar(int c) {
@@ -123,14 +127,17 @@ void execute_ex_command(char* line) {
     if (line[0] == '\0') return;
     if (std::strcmp(line, "d") == 0) {
         text.erase(text.begin() + (current - 1));
+        walkLinesRemoved(current, 1);
         textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
         textstore::lines.reportCount = 1;
     } else if (std::strcmp(line, "t.") == 0) {
         text.insert(text.begin() + current, text[current - 1]);
+        walkLinesInserted(current + 1, 1);
         textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
         textstore::lines.reportCount = 1;
     } else if (std::strcmp(line, "-1d") == 0) {
         text.erase(text.begin() + (current - 2));
+        walkLinesRemoved(current - 1, 1);
         textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
         textstore::lines.reportCount = 1;
     } else if (line[0] == 's') {
@@ -303,6 +310,28 @@ TEST_F(GlobalSubstitute, AgainWithoutAPreviousReplacementFails) {
     EXPECT_EQ(textstore::lines.reportCount, -1);
 }
 
+TEST_F(GlobalSubstitute, TildeIsTheSameTextForEveryMatchOfACommand) {
+    load({"b", "aaa", "a"});
+    runSubstitute(1, 1, "/b/Q/");
+    runSubstitute(2, 2, "/a/<~>/g");
+    EXPECT_EQ(text[1], "<Q><Q><Q>");
+    // The next command's "~" is what this one put in.
+    runSubstitute(3, 3, "/a/~~/");
+    EXPECT_EQ(text[2], "<Q><Q>");
+}
+
+TEST_F(GlobalSubstitute, ALineThatWouldNotChangeIsLeftAlone) {
+    load({"abc", "xyz"});
+    runSubstitute(1, 2, "/b/b/");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(cursor, makePosition(1, 0));
+    EXPECT_EQ(text, (std::vector<std::string>{"abc", "xyz"}));
+    runSubstitute(1, 2, "/[bz]/&/p");
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(output, "abc\nxyz\n"); // printed all the same
+    EXPECT_EQ(cursor, makePosition(2, 0));
+}
+
 TEST_F(GlobalSubstitute, ConfirmAsksForEachMatch) {
     load({"a a a", "a"});
     typed = {'y', 'n', 'y'};
@@ -313,7 +342,7 @@ TEST_F(GlobalSubstitute, ConfirmAsksForEachMatch) {
     shown.clear();
     runSubstitute(2, 2, "/a/b/c");
     EXPECT_EQ(text[1], "a");
-    EXPECT_EQ(changes, 2); // the declined line is still rewritten
+    EXPECT_EQ(changes, 1); // the declined line is left alone
     EXPECT_EQ(lastMessage(), "Substitution failed");
     // "&" with the bang flag clears print and confirm.
     typed = {'y'};

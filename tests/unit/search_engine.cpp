@@ -120,6 +120,17 @@ TEST_F(Search, DirectionsWrapscanAndOffsets) {
     }
 }
 
+// A search that starts inside a line sees the characters before its start: "\<" does not
+// match inside a word, forward, backward and with "n".
+TEST_F(Search, WordAnchorsSeeTheWholeLine) {
+    load({"aab ab", "xab"});
+    EXPECT_EQ(searchForward(at(1, 0), "/\\<a"), at(1, 4));
+    EXPECT_EQ(searchAgain(at(1, 4), false), at(1, 0)); // wraps past "xab" to the first line
+    EXPECT_EQ(searchBackward(at(1, 5), "?\\<a"), at(1, 4));
+    EXPECT_EQ(searchForward(at(1, 0), "/b\\>"), at(1, 2));
+    EXPECT_EQ(searchForward(at(1, 2), "/b\\>"), at(1, 5));
+}
+
 TEST_F(Search, OffsetMakesTheSearchLineWise) {
     EXPECT_EQ(searchForward(at(1, 0), "/two/+1"), at(3, 0));
     EXPECT_TRUE(search::state.offsetUsed);

@@ -102,6 +102,35 @@ TEST_F(Cuts, NumberedBuffersShiftAndTheRepeatWalksThem) {
     EXPECT_EQ(textOf(), "d\nc\nb\na\n");
 }
 
+// Line after line cut into the numbered buffers inside one change group, as a global delete
+// does: each cut keeps its text, and the block the lines come from is not written for it.
+TEST_F(Cuts, NumberedCutsInOneChangeGroupWriteNoBlock) {
+    load("a\nb\nc\nd\n");
+    beginChange(false);
+    BlockNumber written = blocks.header[1];
+    for (int i = 0; i < 3; i++) {
+        yank(0, makePosition(1, 0), makePosition(2, 0));
+        deleteText(makePosition(1, 0), makePosition(2, 0));
+    }
+    EXPECT_EQ(blocks.header[1], written); // still the copy from before the group
+    const CacheSlot* slot = nullptr;
+    for (const CacheSlot& s : blocks.slots)
+        if (s.index == 1) slot = &s;
+    ASSERT_NE(slot, nullptr);
+    EXPECT_EQ(slot->dirty, 1);
+    EXPECT_STREQ(cuts.numbered[0].text, "c\n");
+    EXPECT_STREQ(cuts.numbered[2].text, "a\n");
+    EXPECT_EQ(put('2', makePosition(1, 0), false), makePosition(1, 0));
+    endChange();
+    EXPECT_EQ(textOf(), "b\nd\n");
+    // A named buffer still refers to the blocks, written for it.
+    yank('a', makePosition(1, 0), makePosition(2, 0));
+    EXPECT_EQ(cuts.named[0].text, nullptr);
+    EXPECT_EQ(cuts.named[0].blocks[0], blocks.header[1]);
+    EXPECT_EQ(put('a', makePosition(2, 0), true), makePosition(3, 0));
+    EXPECT_EQ(textOf(), "b\nd\nb\n");
+}
+
 TEST_F(Cuts, EmptyAndInvalidBuffers) {
     load("x\n");
     struct Case {

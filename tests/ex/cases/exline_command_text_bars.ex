@@ -11,7 +11,7 @@ four
 w out\x16|name
 === stdin
 so cmds
-q
+q!
 === expect-file out|name crlf
 three
 four

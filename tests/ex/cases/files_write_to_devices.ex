@@ -1,6 +1,6 @@
 # Writing the whole text to a device is written in place: /dev/null takes it, and a full
-# device reports the trouble instead of refusing to open it. The successful write to
-# /dev/null cleared the modified flag, so quit needs no bang.
+# device reports the trouble instead of refusing to open it. Neither is the file being
+# edited, so the text stays marked and quit needs a bang.
 === args
 -e f
 === file f crlf
@@ -11,11 +11,13 @@ two
 w! /dev/null
 w! /dev/full
 q
+q!
 === stdout
 "f"  2 lines, 10 chars
 two
 Wrote "/dev/null"  1 lines, 5 characters
 Trouble writing to "/dev/full"
+Use q! to abort changes, or wq to save changes
 === expect-file f crlf
 one
 two

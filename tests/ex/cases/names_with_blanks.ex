@@ -25,7 +25,7 @@ r !printf '[\%s]\n' %
 w my\ notes\ 2.txt
 args *.txt
 args
-n
+n!
 f
 q
 q

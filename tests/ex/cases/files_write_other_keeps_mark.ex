@@ -1,0 +1,28 @@
+# Writing the whole text to another name, or adding it to the end of a file, leaves the text
+# marked: the file being edited has not got the change.
+=== args
+-e notes
+=== file notes crlf
+a
+b
+=== file log crlf
+old
+=== stdin
+1d
+w copy
+q
+w>>log
+q
+q!
+=== stdout contains
+Wrote "copy"
+Use q! to abort changes, or wq to save changes
+Wrote "log"
+Use q! to abort changes, or wq to save changes
+=== expect-file notes unchanged
+=== expect-file copy crlf
+b
+=== expect-file log crlf
+old
+b
+=== exit 0
