@@ -371,9 +371,31 @@ void lineOutput(int c) {
     state.output[state.fill++] = static_cast<char>(c);
 }
 
+// Outside the full-screen state the terminal shows the shell's screen, where a program's
+// output went: characters go there as a teletype writes them, in the shell's own colours for
+// the normal role, and the grid keeps the editor's picture for its return.
+void shellScreenPutChar(int c) {
+    if (c >= 32) {
+        if (state.role == RoleNormal) {
+            if (state.terminalAttribute != -1) state.pending += "\033[0m";
+            state.terminalAttribute = -1;
+        } else {
+            appendSgr(state.attributes[state.role + (state.monochrome ? 8 : 0)]);
+        }
+        appendGlyph(static_cast<uint8_t>(c));
+    } else {
+        state.pending += static_cast<char>(c);
+        if (c == '\n') state.pending += '\r';
+    }
+}
+
 void directPutChar(int c) {
     ensureStarted();
     c &= 0xFF;
+    if (state.outputTerminal && !state.fullScreen) {
+        shellScreenPutChar(c);
+        return;
+    }
     if (!state.outputTerminal) {
         // Plain lines; the grid still follows, so the cursor column is known.
         lineOutput(c);
@@ -551,10 +573,9 @@ bool outputIsTerminal() {
     return state.outputTerminal;
 }
 
-void enterFullScreen() {
+void enterRawKeyboard() {
     ensureStarted();
-    if (state.fullScreen) return;
-    if (state.inputTerminal) {
+    if (state.inputTerminal && !restoreData.rawOn) {
         struct termios t;
         if (tcgetattr(STDIN_FILENO, &t) == 0) {
             if (!restoreData.savedValid) {
@@ -574,6 +595,12 @@ void enterFullScreen() {
             if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) restoreData.rawOn = 1;
         }
     }
+}
+
+void enterFullScreen() {
+    ensureStarted();
+    if (state.fullScreen) return;
+    enterRawKeyboard();
     struct sigaction sa {};
     sa.sa_handler = onWindowChange;
     sigemptyset(&sa.sa_mask);
@@ -583,6 +610,8 @@ void enterFullScreen() {
     state.fullScreen = true;
     state.role = RoleNormal;
     if (state.outputTerminal && directVideo()) {
+        // The shell's screen is left in its own colours: the switch saves them with the cursor.
+        if (state.terminalAttribute != -1) state.pending += "\033[0m";
         state.pending += "\033[?1049h";
         restoreData.alternateOn = 1;
         clearTerminal();

@@ -51,7 +51,12 @@ DisplayMode startConsole();
 void exitConsole();
 
 // Raw keyboard and the alternate screen, used by enterScreenState / leaveScreenState.
+// Outside the full-screen state, direct-video output goes to the shell's screen as a teletype
+// writes it, and the grid keeps the editor's picture.
 void enterFullScreen();
+// Only the raw keyboard, with the shell's screen still shown (a key read after a program's
+// output); leaveFullScreen or restoreTerminal puts it back.
+void enterRawKeyboard();
 void leaveFullScreen();
 bool inFullScreen();
 

@@ -8,6 +8,7 @@
 #include "screen/keys.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
+#include "textstore/lines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -510,7 +511,38 @@ void initTerminal() {
     enterScreenState(true);
 }
 
+namespace {
+
+// Back from a program whose output is on the shell's screen: the prompt waits below that
+// output, and only the key brings the editor's screen back, painted whole. ":" reads another
+// command line on it at once.
+void promptOnShellScreen() {
+    console::holdInterrupt();
+    console::enterRawKeyboard();
+    terminal::standoutOn();
+    putString("[Press <RETURN> to continue]");
+    terminal::standoutOff();
+    flushOutput();
+    int key = getKey(0);
+    // What the program and the prompt wrote is on the other screen, not below the editor's.
+    finishOutput();
+    enterScreenState(true);
+    EditorMode = Visual;
+    if (key == ':') insertTypeAhead(0, ":", false);
+    redraw(0);
+    redraw(cursor, false);
+    flushOutput();
+    console::lineWritten = false;
+    console::releaseInterrupt();
+}
+
+} // namespace
+
 void enterScreenState(bool quiet) {
+    if (!state.inScreenState && !quiet) {
+        promptOnShellScreen();
+        return;
+    }
     if (!state.inScreenState) {
         console::enterFullScreen();
         if (!options::state.pcbios && state.caps.ti) {
