@@ -58,7 +58,8 @@ struct State {
     bool monochrome = false;
     std::array<uint8_t, 16> attributes = InitialAttributes;
     bool fullScreen = false;
-    int terminalRow = -1; // where the real cursor is; -1 unknown
+    bool shellScreen = false; // the full-screen state was left: the shell's screen shows
+    int terminalRow = -1;     // where the real cursor is; -1 unknown
     int terminalColumn = -1;
     int terminalAttribute = -1;
     int cursorShape = 0; // 0 untouched, 1 thin, 2 thick (as sent)
@@ -68,6 +69,7 @@ struct State {
     bool shownStale = false; // the capability path wrote over what the grid put there
     int capabilityRow = -1;  // the terminal's cursor after the capability path's bytes
     int capabilityColumn = -1;
+    int scrollHeight = 0; // rows that scroll, from the top; 0 = all
 };
 
 State state;
@@ -117,6 +119,7 @@ bool rendering() {
 }
 
 void clearTerminal();
+void scrollRows(int top, int bottom, int count);
 
 void markDirty(int row) {
     if (row >= 0 && row < state.rows) state.dirty[row] = 1;
@@ -272,6 +275,18 @@ void forgetCapabilityCursor() {
     state.capabilityRow = state.capabilityColumn = -1;
 }
 
+// The last row that a newline, a line insertion or deletion, or a reverse scroll moves.
+int scrollBottom() {
+    return state.scrollHeight > 0 && state.scrollHeight < state.rows ? state.scrollHeight - 1
+                                                                     : state.rows - 1;
+}
+
+// Rows row..scrollBottom() move (rows below the scrolling ones move alone).
+void scrollFrom(int row, int count) {
+    int bottom = row <= scrollBottom() ? scrollBottom() : state.rows - 1;
+    scrollRows(row, bottom, count);
+}
+
 void writePending() {
     if (state.pending.empty()) return;
     forgetCapabilityCursor(); // the direct-video path moved the cursor
@@ -330,9 +345,9 @@ void scrollRows(int top, int bottom, int count) {
 void teletype(int c) {
     switch (c) {
     case '\n':
-        if (state.row + 1 >= state.rows)
-            scrollRows(0, state.rows - 1, 1);
-        else
+        if (state.row == scrollBottom())
+            scrollRows(0, state.row, 1);
+        else if (state.row + 1 < state.rows)
             ++state.row;
         return;
     case '\r':
@@ -371,7 +386,7 @@ void lineOutput(int c) {
     state.output[state.fill++] = static_cast<char>(c);
 }
 
-// Outside the full-screen state the terminal shows the shell's screen, where a program's
+// After the full-screen state is left the terminal shows the shell's screen, where a program's
 // output went: characters go there as a teletype writes them, in the shell's own colours for
 // the normal role, and the grid keeps the editor's picture for its return.
 void shellScreenPutChar(int c) {
@@ -392,7 +407,7 @@ void shellScreenPutChar(int c) {
 void directPutChar(int c) {
     ensureStarted();
     c &= 0xFF;
-    if (state.outputTerminal && !state.fullScreen) {
+    if (state.outputTerminal && state.shellScreen) {
         shellScreenPutChar(c);
         return;
     }
@@ -446,7 +461,8 @@ void capabilityPutChar(int c, bool translateNewline) {
     } else if (c == '\n' && translateNewline && state.outputTerminal) {
         capabilityByte('\r');
         // From the bottom row the newline scrolls: where the cursor stays is left unknown.
-        if (state.capabilityRow >= 0 && state.capabilityRow + 1 < state.rows) {
+        if (state.capabilityRow >= 0 && state.capabilityRow != scrollBottom() &&
+            state.capabilityRow + 1 < state.rows) {
             ++state.capabilityRow;
             state.capabilityColumn = 0;
         } else {
@@ -608,6 +624,7 @@ void enterFullScreen() {
     flushOutput(); // what was written before goes out as it stands
     forgetCapabilityCursor();
     state.fullScreen = true;
+    state.shellScreen = false;
     state.role = RoleNormal;
     if (state.outputTerminal && directVideo()) {
         // The shell's screen is left in its own colours: the switch saves them with the cursor.
@@ -635,6 +652,7 @@ void leaveFullScreen() {
     state.terminalAttribute = -1;
     state.terminalRow = state.terminalColumn = -1;
     state.fullScreen = false;
+    state.shellScreen = true;
     if (restoreData.rawOn && restoreData.savedValid) {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &restoreData.saved);
         restoreData.rawOn = 0;
@@ -714,17 +732,22 @@ void clearToEndOfScreen() {
 
 void insertLine() {
     ensureStarted();
-    scrollRows(state.row, state.rows - 1, -1);
+    scrollFrom(state.row, -1);
 }
 
 void deleteLine() {
     ensureStarted();
-    scrollRows(state.row, state.rows - 1, 1);
+    scrollFrom(state.row, 1);
 }
 
 void reverseScroll() {
     ensureStarted();
-    scrollRows(0, state.rows - 1, -1);
+    scrollRows(0, scrollBottom(), -1);
+}
+
+void setScrollHeight(int rows) {
+    ensureStarted();
+    state.scrollHeight = rows;
 }
 
 void cursorUp() {

@@ -51,8 +51,9 @@ DisplayMode startConsole();
 void exitConsole();
 
 // Raw keyboard and the alternate screen, used by enterScreenState / leaveScreenState.
-// Outside the full-screen state, direct-video output goes to the shell's screen as a teletype
-// writes it, and the grid keeps the editor's picture.
+// Once the full-screen state has been left, direct-video output goes to the shell's screen as
+// a teletype writes it, and the grid keeps the editor's picture until the state is entered
+// again.
 void enterFullScreen();
 // Only the raw keyboard, with the shell's screen still shown (a key read after a program's
 // output); leaveFullScreen or restoreTerminal puts it back.
@@ -82,6 +83,10 @@ void clearToEndOfScreen();
 void insertLine(); // at the cursor row: rows below move down
 void deleteLine(); // the cursor row: rows below move up
 void reverseScroll();
+// Only the top rows scroll when the editor uses fewer rows than the terminal has: a newline on
+// the last of them, line insertion and deletion and the reverse scroll move those rows alone
+// (0 or the terminal's height: all rows).
+void setScrollHeight(int rows);
 void cursorUp();
 void thinCursor();
 void thickCursor();

@@ -86,6 +86,25 @@ bool colourCapable() {
     std::exit(status);
 }
 
+// When the editor uses fewer rows than the terminal has, only its rows may scroll: the console
+// is told so, and an ANSI terminal on the capability path gets a scroll region of that height
+// for as long as the editor has the screen.
+void applyScrollRegion() {
+    int terminalRows = console::startConsole().rows;
+    int rows = std::min(state.rows, terminalRows);
+    console::setScrollHeight(rows);
+    bool wanted = state.inScreenState && !directVideo() && colourCapable() && rows < terminalRows;
+    if (!wanted && !state.scrollRegion) return;
+    // Setting the region homes the cursor: it is saved and put back around it.
+    char region[32];
+    if (wanted)
+        std::snprintf(region, sizeof region, "\0337\033[1;%dr\0338", rows);
+    else
+        std::snprintf(region, sizeof region, "\0337\033[r\0338");
+    sendInPlace(region);
+    state.scrollRegion = wanted;
+}
+
 void onResize(int rows, int columns) {
     if (rows > 1 && columns > 29) {
         // A window that showed the whole screen keeps doing so at the new height.
@@ -101,6 +120,7 @@ void onResize(int rows, int columns) {
             window.value = static_cast<uint8_t>(height - 1);
         }
     }
+    applyScrollRegion();
     if (EditorMode == Visual) redraw(0);
 }
 
@@ -302,6 +322,14 @@ void clearScreen() {
         sendCapability(state.caps.ce);
     }
     moveTo(0, 0);
+}
+
+void clearBelowScreen() {
+    int terminalRows = console::startConsole().rows;
+    for (int r = state.rows; r < terminalRows; ++r) {
+        moveTo(r, 0);
+        clearToEndOfLine();
+    }
 }
 
 void insertLine() {
@@ -551,6 +579,7 @@ void enterScreenState(bool quiet) {
         }
         terminal::sendCapability(state.caps.ks);
         state.inScreenState = true;
+        terminal::applyScrollRegion();
     }
     if (quiet) return;
     console::holdInterrupt();
@@ -573,6 +602,8 @@ void enterScreenState(bool quiet) {
 
 void leaveScreenState() {
     if (!state.inScreenState) return;
+    state.inScreenState = false;
+    terminal::applyScrollRegion(); // the whole terminal scrolls again
     terminal::setShape(0);
     if (!options::state.pcbios) {
         flushOutput();
@@ -589,7 +620,6 @@ void leaveScreenState() {
     }
     flushOutput();
     console::leaveFullScreen();
-    state.inScreenState = false;
 }
 
 void pressReturnPrompt() {
@@ -612,6 +642,7 @@ int screenColumns() {
 void setScreenSize(int rows, int columns) {
     if (rows > 1) state.rows = rows;
     if (columns > 29) state.columns = columns;
+    terminal::applyScrollRegion();
 }
 
 const char* terminalName() {

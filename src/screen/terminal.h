@@ -101,6 +101,7 @@ struct State {
     int rows;
     int columns;
     bool inScreenState;
+    bool scrollRegion; // the terminal's scroll region is set to the editor's rows
     int lastShapeContext;
 };
 
@@ -131,6 +132,8 @@ void sendInPlace(const char* s);
 void moveTo(int row, int column);
 void clearToEndOfLine();
 void clearScreen();
+// Blanks the terminal's rows below the editor's (when it uses fewer than there are).
+void clearBelowScreen();
 void insertLine(); // check canInsertLine first on the capability path
 void deleteLine();
 void reverseScroll();

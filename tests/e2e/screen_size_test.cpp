@@ -1,0 +1,138 @@
+// The editor's screen size against the terminal's: a screen shorter than the terminal scrolls
+// only its own rows, on both output paths and in both configurations.
+#include "fixtures.h"
+#include "pty_session.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using e2e::Session;
+using e2e::withCrLf;
+
+constexpr int TerminalRows = 25;
+constexpr int Lines = 10; // the editor's height: rows 0-8 text, row 9 the status row
+
+std::string numberedLines(int count) {
+    std::string s;
+    for (int i = 1; i <= count; ++i) s += "line " + std::to_string(i) + "\n";
+    return s;
+}
+
+struct ShortWay {
+    const char* name;
+    bool environment; // LINES=10 at start-up, else ":set lines=10" typed
+};
+
+const ShortWay shortWays[] = {{"LINES", true}, {"set_lines", false}};
+
+class ShortScreen : public ::testing::TestWithParam<std::tuple<e2e::Setup, ShortWay>> {
+  protected:
+    void SetUp() override {
+        e2e::writeFile(folder.path + "/text.txt", withCrLf(numberedLines(40)));
+        e2e::SessionOptions o = e2e::optionsFor(std::get<0>(GetParam()), folder.path, "text.txt");
+        o.rows = TerminalRows;
+        if (std::get<1>(GetParam()).environment) o.environment["LINES"] = "10";
+        session = std::make_unique<Session>(o);
+        ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
+        session->settle();
+        if (!std::get<1>(GetParam()).environment) type(":set lines=10\r");
+    }
+    void type(const std::string& keys) {
+        session->type(keys);
+        session->settle();
+    }
+    // The text rows show consecutive lines of the text (as the model holds it), the cursor's
+    // row shows the line it is on, and nothing lies on the status row or below the screen.
+    void expectScreen(const std::vector<std::string>& text, int cursorLine) {
+        std::string first = session->row(0);
+        auto at = std::find(text.begin(), text.end(), first);
+        ASSERT_NE(at, text.end()) << session->screenText();
+        size_t top = static_cast<size_t>(at - text.begin());
+        for (int r = 0; r < Lines - 1; ++r) {
+            std::string want = top + r < text.size() ? text[top + r] : "~";
+            EXPECT_EQ(session->row(r), want) << "row " << r << "\n" << session->screenText();
+        }
+        EXPECT_NE(session->row(Lines - 1).rfind("line ", 0), 0u) << session->screenText();
+        for (int r = Lines; r < TerminalRows; ++r)
+            EXPECT_EQ(session->row(r), "") << "row " << r << "\n" << session->screenText();
+        EXPECT_EQ(session->cursorRow(), static_cast<int>(cursorLine - 1 - top))
+            << session->screenText();
+    }
+
+    e2e::TempFolder folder{"tamzo-short"};
+    std::unique_ptr<Session> session;
+};
+
+TEST_P(ShortScreen, MovingAndEditingScrollOnlyTheEditorsRows) {
+    std::vector<std::string> text;
+    for (int i = 1; i <= 40; ++i) text.push_back("line " + std::to_string(i));
+    expectScreen(text, 1);
+    // A few lines past the bottom: the window scrolls by rows.
+    type("12j");
+    expectScreen(text, 13);
+    // Back above the top: rows open at the top.
+    type("5k");
+    expectScreen(text, 8);
+    // Lines deleted and inserted inside the window move rows.
+    type("2dd");
+    text.erase(text.begin() + 7, text.begin() + 9);
+    expectScreen(text, 8);
+    type("Onew above\x1b");
+    text.insert(text.begin() + 7, "new above");
+    expectScreen(text, 8);
+    type("jjonew below\x1b");
+    text.insert(text.begin() + 10, "new below");
+    expectScreen(text, 11);
+    // An edit lands on the line the cursor is shown on (Escape left it on the last "w").
+    type("x");
+    text[10] = "new belo";
+    expectScreen(text, 11);
+    type("Gx");
+    text.back() = "ine 40";
+    expectScreen(text, static_cast<int>(text.size()));
+    session->type(":wq\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+    std::string written;
+    for (const std::string& line : text) written += line + "\n";
+    EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"), withCrLf(written));
+}
+
+// What a program wrote over the terminal is gone from below the screen after the repaint,
+// and after control-L.
+TEST_P(ShortScreen, RepaintBlanksTheRowsBelowTheScreen) {
+    std::vector<std::string> text;
+    for (int i = 1; i <= 40; ++i) text.push_back("line " + std::to_string(i));
+    type(":!seq 1 30\r");
+    ASSERT_TRUE(session->waitForText("[Press <RETURN> to continue]")) << session->screenText();
+    type("\r");
+    expectScreen(text, 1);
+    type("\x0c");
+    expectScreen(text, 1);
+    type("jj:p\r");
+    ASSERT_TRUE(session->waitForText("[Hit <RETURN> to continue]")) << session->screenText();
+    EXPECT_EQ(session->row(Lines - 1), "[Hit <RETURN> to continue]") << session->screenText();
+    EXPECT_EQ(session->row(Lines - 2), "line 3") << session->screenText();
+    for (int r = Lines; r < TerminalRows; ++r)
+        EXPECT_EQ(session->row(r), "") << "row " << r << "\n" << session->screenText();
+    type("\r");
+    expectScreen(text, 3);
+    session->type(":q\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, ShortScreen,
+                         ::testing::Combine(::testing::ValuesIn(e2e::allSetups),
+                                            ::testing::ValuesIn(shortWays)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+} // namespace
