@@ -58,6 +58,7 @@ struct State {
     bool monochrome = false;
     std::array<uint8_t, 16> attributes = InitialAttributes;
     bool fullScreen = false;
+    bool sizeKnown = false;   // the terminal reported its size
     bool shellScreen = false; // the full-screen state was left: the shell's screen shows
     int terminalRow = -1;     // where the real cursor is; -1 unknown
     int terminalColumn = -1;
@@ -70,6 +71,7 @@ struct State {
     int capabilityRow = -1;  // the terminal's cursor after the capability path's bytes
     int capabilityColumn = -1;
     int scrollHeight = 0; // rows that scroll, from the top; 0 = all
+    int lineWidth = 0;    // columns after which the teletype wraps; 0 = all
 };
 
 State state;
@@ -281,6 +283,12 @@ int scrollBottom() {
                                                                      : state.rows - 1;
 }
 
+// The column where the teletype wraps: the editor's width when it uses fewer columns than
+// the terminal has (the rest of each row stays as it is, blank).
+int wrapColumn() {
+    return state.lineWidth > 0 && state.lineWidth < state.columns ? state.lineWidth : state.columns;
+}
+
 // Rows row..scrollBottom() move (rows below the scrolling ones move alone).
 void scrollFrom(int row, int count) {
     int bottom = row <= scrollBottom() ? scrollBottom() : state.rows - 1;
@@ -366,14 +374,14 @@ void teletype(int c) {
     default:
         break;
     }
-    if (state.column >= state.columns) {
+    if (state.column >= wrapColumn()) {
         state.column = 0;
         teletype('\n');
     }
     gridAt(state.row, state.column).byte = static_cast<uint8_t>(c);
     markDirty(state.row);
     ++state.column;
-    if (state.column >= state.columns) {
+    if (state.column >= wrapColumn()) {
         state.column = 0;
         teletype('\n');
     }
@@ -418,7 +426,7 @@ void directPutChar(int c) {
     }
 #ifndef TAMZO_REDUCED
     if (c >= 32) {
-        if (state.column >= state.columns) {
+        if (state.column >= wrapColumn()) {
             state.column = 0;
             teletype('\n');
         }
@@ -517,10 +525,12 @@ void onWindowChange(int) {
 
 DisplayMode queryDisplayMode() {
     struct winsize ws {};
+    state.sizeKnown = true;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         return DisplayMode{ws.ws_row, ws.ws_col, 16};
     if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         return DisplayMode{ws.ws_row, ws.ws_col, 16};
+    state.sizeKnown = false;
     return DisplayMode{25, 80, 16};
 }
 
@@ -587,6 +597,11 @@ void exitConsole() {
 bool outputIsTerminal() {
     ensureStarted();
     return state.outputTerminal;
+}
+
+bool sizeKnown() {
+    ensureStarted();
+    return state.sizeKnown;
 }
 
 void enterRawKeyboard() {
@@ -745,9 +760,10 @@ void reverseScroll() {
     scrollRows(0, scrollBottom(), -1);
 }
 
-void setScrollHeight(int rows) {
+void setScreenArea(int rows, int columns) {
     ensureStarted();
     state.scrollHeight = rows;
+    state.lineWidth = columns;
 }
 
 void cursorUp() {

@@ -47,6 +47,8 @@ struct DisplayMode {
 // Console start-up: reads the display mode (TIOCGWINSZ; 25 x 80 when unknown), the cursor
 // and the bottom-left cell. Safe to call more than once.
 DisplayMode startConsole();
+// True when the size came from the terminal, false when it is the 25 x 80 of an unknown one.
+bool sizeKnown();
 // The console exit step: nothing to switch back on this host beyond restoreTerminal.
 void exitConsole();
 
@@ -83,10 +85,11 @@ void clearToEndOfScreen();
 void insertLine(); // at the cursor row: rows below move down
 void deleteLine(); // the cursor row: rows below move up
 void reverseScroll();
-// Only the top rows scroll when the editor uses fewer rows than the terminal has: a newline on
-// the last of them, line insertion and deletion and the reverse scroll move those rows alone
-// (0 or the terminal's height: all rows).
-void setScrollHeight(int rows);
+// The part of the terminal the editor uses, from the top left. Only its rows scroll when they
+// are fewer than the terminal has: a newline on the last of them, line insertion and deletion
+// and the reverse scroll move those rows alone; the teletype wraps after its last column.
+// 0 or the terminal's size: all of it.
+void setScreenArea(int rows, int columns);
 void cursorUp();
 void thinCursor();
 void thickCursor();

@@ -39,6 +39,9 @@ constexpr const char* BuiltinTerminals[] = {
 };
 
 constexpr char Empty[] = "";
+// The most rows and columns the editor uses (`lines` and `columns` are bytes); a larger
+// terminal shows the rest blank.
+constexpr int MaximumSize = 255;
 constexpr char ColourDigits[] = "04261537";
 
 const char* search(const char* entry, const char* name) {
@@ -90,9 +93,10 @@ bool colourCapable() {
 // is told so, and an ANSI terminal on the capability path gets a scroll region of that height
 // for as long as the editor has the screen.
 void applyScrollRegion() {
-    int terminalRows = console::startConsole().rows;
+    console::DisplayMode terminal = console::startConsole();
+    int terminalRows = terminal.rows;
     int rows = std::min(state.rows, terminalRows);
-    console::setScrollHeight(rows);
+    console::setScreenArea(rows, std::min(state.columns, terminal.columns));
     bool wanted = state.inScreenState && !directVideo() && colourCapable() && rows < terminalRows;
     if (!wanted && !state.scrollRegion) return;
     // Setting the region homes the cursor: it is saved and put back around it.
@@ -110,12 +114,12 @@ void onResize(int rows, int columns) {
         // A window that showed the whole screen keeps doing so at the new height.
         auto& window = options::state.window;
         bool wholeScreen = window.value >= state.rows - 1;
-        state.rows = rows;
-        state.columns = columns;
-        options::state.lines.value = static_cast<uint8_t>(std::min(rows, 255));
-        options::state.columns.value = static_cast<uint8_t>(std::min(columns, 255));
+        state.rows = std::min(rows, MaximumSize);
+        state.columns = std::min(columns, MaximumSize);
+        options::state.lines.value = static_cast<uint8_t>(state.rows);
+        options::state.columns.value = static_cast<uint8_t>(state.columns);
         if (wholeScreen) {
-            int height = std::min(rows, 255);
+            int height = state.rows;
             if (window.maximum < height) window.maximum = static_cast<uint8_t>(height);
             window.value = static_cast<uint8_t>(height - 1);
         }
@@ -477,7 +481,9 @@ bool canDeleteCharacter() {
     return !directVideo() && state.caps.dc;
 }
 bool autoMargin() {
-    return directVideo() || state.caps.autoMargin;
+    // A screen narrower than the terminal never reaches the margin where it would wrap.
+    return directVideo() ||
+           (state.caps.autoMargin && state.columns >= console::startConsole().columns);
 }
 
 const char* functionKey(int slot) {
@@ -529,9 +535,10 @@ void initTerminal() {
     state.rows = c.li;
     state.columns = c.co;
     console::DisplayMode mode = console::startConsole();
-    if (mode.rows > 1 && mode.columns > 29) {
-        state.rows = mode.rows;
-        state.columns = mode.columns;
+    // The console's size is real on this host when the terminal reports one, however small.
+    if (console::sizeKnown() || (mode.rows > 1 && mode.columns > 29)) {
+        state.rows = std::min(mode.rows, terminal::MaximumSize);
+        state.columns = std::min(mode.columns, terminal::MaximumSize);
     }
     if (state.rows < 2 || state.columns < 30) terminal::fail("Screen too small\n", 2);
     console::resizeHook = terminal::onResize;

@@ -1,5 +1,6 @@
 // The editor's screen size against the terminal's: a screen shorter than the terminal scrolls
-// only its own rows, on both output paths and in both configurations.
+// only its own rows, a terminal too small is refused and one too wide is used 255 columns wide,
+// on both output paths and in both configurations.
 #include "fixtures.h"
 #include "pty_session.h"
 
@@ -134,5 +135,87 @@ INSTANTIATE_TEST_SUITE_P(Ways, ShortScreen,
                              return std::string(std::get<0>(info.param).name) + "_" +
                                     std::get<1>(info.param).name;
                          });
+
+struct SizeCase {
+    const char* name;
+    int rows;
+    int columns;
+    bool tooSmall;
+};
+
+const SizeCase sizeCases[] = {
+    {"columns_29", 25, 29, true},  {"columns_12", 25, 12, true}, {"one_row", 1, 80, true},
+    {"columns_30", 25, 30, false}, {"two_rows", 2, 80, false},
+};
+
+class WindowSize : public ::testing::TestWithParam<std::tuple<e2e::Setup, SizeCase>> {};
+
+TEST_P(WindowSize, TooSmallIsRefusedAtStartUp) {
+    const e2e::Setup& setup = std::get<0>(GetParam());
+    const SizeCase& c = std::get<1>(GetParam());
+    e2e::TempFolder folder{"tamzo-size"};
+    e2e::writeFile(folder.path + "/text.txt", withCrLf("alpha\n"));
+    e2e::SessionOptions o = e2e::optionsFor(setup, folder.path, "text.txt");
+    o.rows = c.rows;
+    o.columns = c.columns;
+    Session s(o);
+    if (c.tooSmall) {
+        e2e::ExitStatus st = s.waitExit();
+        ASSERT_TRUE(st.exited);
+        EXPECT_EQ(st.code, 2);
+        EXPECT_NE(s.output().find("Screen too small"), std::string::npos) << s.output();
+        EXPECT_TRUE(s.modesRestored());
+        EXPECT_FALSE(s.alternateScreen());
+    } else {
+        s.settle();
+        EXPECT_EQ(s.row(0), "alpha") << s.screenText();
+        s.type(":q\r");
+        e2e::ExitStatus st = s.waitExit();
+        ASSERT_TRUE(st.exited) << s.screenText();
+        EXPECT_EQ(st.code, 0);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, WindowSize,
+                         ::testing::Combine(::testing::ValuesIn(e2e::allSetups),
+                                            ::testing::ValuesIn(sizeCases)),
+                         [](const auto& info) {
+                             return std::string(std::get<0>(info.param).name) + "_" +
+                                    std::get<1>(info.param).name;
+                         });
+
+class WideWindow : public ::testing::TestWithParam<e2e::Setup> {};
+
+// 300 columns: the editor uses 255 of them, also after a set, and the rest stays blank.
+TEST_P(WideWindow, UsesAtMost255Columns) {
+    e2e::TempFolder folder{"tamzo-wide"};
+    std::string digits;
+    while (digits.size() < 300) digits += "0123456789";
+    e2e::writeFile(folder.path + "/text.txt", withCrLf(digits + "\nshort\n"));
+    e2e::SessionOptions o = e2e::optionsFor(GetParam(), folder.path, "text.txt");
+    o.columns = 300;
+    Session s(o);
+    ASSERT_TRUE(s.waitForText("text.txt")) << s.screenText();
+    s.settle();
+    auto expectRows = [&] {
+        EXPECT_EQ(s.row(0), digits.substr(0, 255)) << s.screenText();
+        EXPECT_EQ(s.row(1), "short");
+        EXPECT_EQ(s.row(2), "~");
+    };
+    expectRows();
+    s.type(":set ai\r");
+    s.settle();
+    expectRows();
+    // The cursor reaches the last used column, and the text scrolls sideways there.
+    s.type("255|");
+    s.settle();
+    EXPECT_EQ(s.cursorColumn(), 254);
+    EXPECT_EQ(s.row(0), digits.substr(0, 255));
+    s.type(":q\r");
+    EXPECT_EQ(s.waitExit().code, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Setups, WideWindow, ::testing::ValuesIn(e2e::allSetups),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
