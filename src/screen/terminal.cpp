@@ -3,6 +3,7 @@
 
 #include "control/editor_mode.h"
 #include "host/console.h"
+#include "host/system.h"
 #include "host/terminal_db.h"
 #include "options/options.h"
 #include "screen/keys.h"
@@ -524,6 +525,13 @@ void initTerminal() {
         options::state.pcbios = 1;
         entry = terminal::builtinEntry("pcbios");
     }
+    if (!entry && !console::outputIsTerminal() && !inputIsTerminal()) {
+        // No terminal to draw on: ex mode reads and writes plain lines and needs no
+        // description. Visual mode still does (terminalDescribed).
+        options::state.pcbios = 1;
+        entry = terminal::builtinEntry("pcbios");
+        state.undescribed = true;
+    }
     if (!entry) terminal::fail("Unrecognized TERM type\n", 3);
 
     terminal::readCapabilities(entry);
@@ -650,6 +658,10 @@ void setScreenSize(int rows, int columns) {
     if (rows > 1) state.rows = rows;
     if (columns > 29) state.columns = columns;
     terminal::applyScrollRegion();
+}
+
+bool terminalDescribed() {
+    return !state.undescribed;
 }
 
 const char* terminalName() {
