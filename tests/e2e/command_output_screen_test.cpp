@@ -24,16 +24,17 @@ struct ProgramCase {
     const char* name;
     const char* setup; // ex commands typed first, each ending in a return; may be ""
     const char* keys;  // what runs the program
-    const char* last;  // the last line the program writes; nullptr: it writes nothing
+    const char* last;  // the last line on the shell's screen above the prompt
 };
 
 // The shell and the keyword program are small scripts in the test's folder; make's output goes
-// to the error list.
+// to the error list, so its command line is what shows.
 const ProgramCase programCases[] = {
     {"bang", "", ":!seq 1 30\r", "30"},
     {"shell", ":set shell=./fakesh\r", ":sh\r", "in the shell"},
     {"keyword", ":set kp=./lookup\r", "K", "looked up alpha"},
-    {"make", ":set mk=./build\r", ":make\r", nullptr},
+    {"make", ":set mk=./build\r", ":make\r", "./build  >errlist"},
+    {"modified", "x", ":!echo hi\r", "hi"},
 };
 
 // The editor in visual mode on text.txt, with the scripts the programs run beside it.
@@ -71,6 +72,7 @@ class CommandOutput : public ProgramFixture,
 
 TEST_P(CommandOutput, OutputStaysOnTheShellScreenUntilOneKey) {
     const ProgramCase& c = std::get<1>(GetParam());
+    const bool modified = std::string(c.name) == "modified";
     type(c.setup);
     type(c.keys);
     ASSERT_TRUE(session->waitForText(Prompt)) << session->screenText();
@@ -79,9 +81,14 @@ TEST_P(CommandOutput, OutputStaysOnTheShellScreenUntilOneKey) {
     EXPECT_FALSE(session->alternateScreen());
     int promptRow = session->cursorRow();
     EXPECT_EQ(session->row(promptRow), Prompt) << session->screenText();
-    if (c.last) {
-        ASSERT_GT(promptRow, 0);
-        EXPECT_EQ(session->row(promptRow - 1), c.last) << session->screenText();
+    ASSERT_GT(promptRow, 0);
+    EXPECT_EQ(session->row(promptRow - 1), c.last) << session->screenText();
+    if (modified) {
+        // The warning about the unsaved change stands above the output.
+        ASSERT_GT(promptRow, 1);
+        EXPECT_EQ(session->row(promptRow - 2),
+                  "Warning: \"text.txt\" has been modified but not yet saved")
+            << session->screenText();
     }
     if (std::string(c.name) == "bang") {
         // Thirty lines scrolled the screen: the prompt is on the bottom row below "30".
@@ -92,7 +99,8 @@ TEST_P(CommandOutput, OutputStaysOnTheShellScreenUntilOneKey) {
     // One key: the editor's screen comes back whole, with nothing left to acknowledge.
     type("\r");
     EXPECT_EQ(session->alternateScreen(), console);
-    EXPECT_EQ(session->row(0), "alpha one") << session->screenText();
+    const std::string first = modified ? "lpha one" : "alpha one";
+    EXPECT_EQ(session->row(0), first) << session->screenText();
     EXPECT_EQ(session->row(1), "beta two");
     EXPECT_EQ(session->row(2), "gamma three");
     for (int r = 3; r < Bottom; ++r) EXPECT_EQ(session->row(r), "~") << "row " << r;
@@ -104,7 +112,7 @@ TEST_P(CommandOutput, OutputStaysOnTheShellScreenUntilOneKey) {
     session->type(":wq\r");
     EXPECT_EQ(session->waitExit().code, 0);
     EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"),
-              withCrLf("alpha one\neta two\ngamma three\n"));
+              withCrLf(first + "\neta two\ngamma three\n"));
 }
 
 class ColonAtPrompt : public ProgramFixture, public ::testing::TestWithParam<e2e::Setup> {
