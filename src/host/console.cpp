@@ -83,6 +83,7 @@ struct RestoreData {
     volatile sig_atomic_t rawOn = 0;
     volatile sig_atomic_t alternateOn = 0;
     volatile sig_atomic_t shapeChanged = 0;
+    volatile sig_atomic_t scrollRegionOn = 0;
 };
 RestoreData restoreData;
 
@@ -678,8 +679,17 @@ bool inFullScreen() {
     return state.fullScreen;
 }
 
+void noteScrollRegion(bool set) {
+    restoreData.scrollRegionOn = set ? 1 : 0;
+}
+
 void restoreTerminal() {
     static const char leaveAlternate[] = "\033[0 q\033[0m\033[?1049l";
+    static const char wholeRegion[] = "\0337\033[r\0338";
+    if (restoreData.scrollRegionOn) {
+        writeAll(STDOUT_FILENO, wholeRegion, sizeof wholeRegion - 1);
+        restoreData.scrollRegionOn = 0;
+    }
     if (restoreData.alternateOn) {
         if (restoreData.shapeChanged)
             writeAll(STDOUT_FILENO, leaveAlternate, sizeof leaveAlternate - 1);

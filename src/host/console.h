@@ -90,6 +90,9 @@ void reverseScroll();
 // and the reverse scroll move those rows alone; the teletype wraps after its last column.
 // 0 or the terminal's size: all of it.
 void setScreenArea(int rows, int columns);
+// The capability path set the terminal's scroll region (true) or put it back (false): a crash
+// puts it back in restoreTerminal.
+void noteScrollRegion(bool set);
 void cursorUp();
 void thinCursor();
 void thickCursor();

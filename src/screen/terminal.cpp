@@ -108,6 +108,7 @@ void applyScrollRegion() {
         std::snprintf(region, sizeof region, "\0337\033[r\0338");
     sendInPlace(region);
     state.scrollRegion = wanted;
+    console::noteScrollRegion(wanted);
 }
 
 void onResize(int rows, int columns) {
