@@ -140,10 +140,7 @@ TEST_P(ColonAtPrompt, ReadsACommandLineOnTheEditorsScreen) {
 INSTANTIATE_TEST_SUITE_P(Programs, CommandOutput,
                          ::testing::Combine(::testing::ValuesIn(e2e::allSetups),
                                             ::testing::ValuesIn(programCases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+                         e2e::SetupAndCaseName());
 
 INSTANTIATE_TEST_SUITE_P(Setups, ColonAtPrompt, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });

@@ -82,10 +82,7 @@ const LoopCase loopCases[] = {
 INSTANTIATE_TEST_SUITE_P(Loops, MapLoopCases,
                          ::testing::Combine(::testing::ValuesIn(e2e::allSetups),
                                             ::testing::ValuesIn(loopCases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+                         e2e::SetupAndCaseName());
 
 // Escape then "O" opens a line above, however fast the keys come: pasted in one piece, or
 // typed a few milliseconds apart.

@@ -131,10 +131,7 @@ TEST_P(ShortScreen, RepaintBlanksTheRowsBelowTheScreen) {
 INSTANTIATE_TEST_SUITE_P(Ways, ShortScreen,
                          ::testing::Combine(::testing::ValuesIn(e2e::allSetups),
                                             ::testing::ValuesIn(shortWays)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+                         e2e::SetupAndCaseName());
 
 struct SizeCase {
     const char* name;
@@ -179,10 +176,7 @@ TEST_P(WindowSize, TooSmallIsRefusedAtStartUp) {
 INSTANTIATE_TEST_SUITE_P(Sizes, WindowSize,
                          ::testing::Combine(::testing::ValuesIn(e2e::allSetups),
                                             ::testing::ValuesIn(sizeCases)),
-                         [](const auto& info) {
-                             return std::string(std::get<0>(info.param).name) + "_" +
-                                    std::get<1>(info.param).name;
-                         });
+                         e2e::SetupAndCaseName());
 
 class WideWindow : public ::testing::TestWithParam<e2e::Setup> {};
 

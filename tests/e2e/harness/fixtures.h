@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace e2e {
 
@@ -38,6 +39,14 @@ inline constexpr Setup allSetups[] = {
     {"capabilities_full", "ansi", false},
     {"console_reduced", "xterm", true},
     {"capabilities_reduced", "ansi", true},
+};
+
+// The test name of a (setup, case) parameter: the setup's name, "_", the case's name.
+struct SetupAndCaseName {
+    template <class Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    }
 };
 
 // Options for the editor on one file in the folder, in the setup's configuration and on its
