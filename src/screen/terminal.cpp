@@ -127,7 +127,8 @@ void onResize(int rows, int columns) {
         }
     }
     applyScrollRegion();
-    if (EditorMode == Visual) redraw(0);
+    // Away from the full screen (a program's prompt) the repaint waits for the return to it.
+    if (EditorMode == Visual && state.inScreenState) redraw(0);
 }
 
 } // namespace

@@ -142,6 +142,27 @@ INSTANTIATE_TEST_SUITE_P(Programs, CommandOutput,
                                             ::testing::ValuesIn(programCases)),
                          e2e::SetupAndCaseName());
 
+// A resize while the prompt waits leaves the output and the prompt alone; the key brings the
+// editor's screen back at the new size.
+TEST_P(ColonAtPrompt, ResizeWhileThePromptWaits) {
+    type(":!echo hi\r");
+    ASSERT_TRUE(session->waitForText(Prompt)) << session->screenText();
+    session->settle();
+    int promptRow = session->cursorRow();
+    session->resize(Rows + 5, 90);
+    session->settle();
+    EXPECT_NE(session->screenText().find(std::string("hi\n") + Prompt), std::string::npos)
+        << session->screenText();
+    EXPECT_EQ(session->row(promptRow), Prompt) << session->screenText();
+    type("\r");
+    EXPECT_EQ(session->row(0), "alpha one") << session->screenText();
+    EXPECT_EQ(session->row(3), "~");
+    EXPECT_EQ(session->row(Rows + 3), "~") << session->screenText();
+    EXPECT_EQ(session->row(Rows + 4).find("RETURN"), std::string::npos);
+    session->type(":q\r");
+    EXPECT_EQ(session->waitExit().code, 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Setups, ColonAtPrompt, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
