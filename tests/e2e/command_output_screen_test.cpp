@@ -50,14 +50,9 @@ class ProgramFixture {
         e2e::SessionOptions o = e2e::optionsFor(setup, folder.path, "text.txt");
         o.rows = Rows;
         console = std::string(setup.term) == "xterm";
-        session = std::make_unique<Session>(o);
-        ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
-        session->settle();
+        session = e2e::startEditor(o, "text.txt");
     }
-    void type(const std::string& keys) {
-        session->type(keys);
-        session->settle();
-    }
+    void type(const std::string& keys) { e2e::typeAndSettle(*session, keys); }
 
     e2e::TempFolder folder{"tamzo-cmdout"};
     std::unique_ptr<Session> session;

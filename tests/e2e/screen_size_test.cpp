@@ -40,15 +40,10 @@ class ShortScreen : public ::testing::TestWithParam<std::tuple<e2e::Setup, Short
         e2e::SessionOptions o = e2e::optionsFor(std::get<0>(GetParam()), folder.path, "text.txt");
         o.rows = TerminalRows;
         if (std::get<1>(GetParam()).environment) o.environment["LINES"] = "10";
-        session = std::make_unique<Session>(o);
-        ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
-        session->settle();
+        session = e2e::startEditor(o, "text.txt");
         if (!std::get<1>(GetParam()).environment) type(":set lines=10\r");
     }
-    void type(const std::string& keys) {
-        session->type(keys);
-        session->settle();
-    }
+    void type(const std::string& keys) { e2e::typeAndSettle(*session, keys); }
     // The text rows show consecutive lines of the text (as the model holds it), the cursor's
     // row shows the line it is on, and nothing lies on the status row or below the screen.
     void expectScreen(const std::vector<std::string>& text, int cursorLine) {

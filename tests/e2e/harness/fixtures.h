@@ -53,6 +53,12 @@ struct SetupAndCaseName {
 // output path.
 SessionOptions optionsFor(const Setup& setup, const std::string& folder, const std::string& file);
 
+// Starts the editor and waits until it shows the name of the file it loaded and the screen is
+// quiet (null, with the test failed, when the name never shows).
+std::unique_ptr<Session> startEditor(const SessionOptions& options, const std::string& file);
+// Types the keys and waits until the screen is quiet.
+void typeAndSettle(Session& session, const std::string& keys);
+
 // The text with CR LF line ends: text files are kept that way on disk.
 std::string withCrLf(const std::string& lines);
 
