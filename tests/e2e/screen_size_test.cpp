@@ -204,7 +204,30 @@ TEST_P(WideWindow, UsesAtMost255Columns) {
     EXPECT_EQ(s.waitExit().code, 0);
 }
 
+// A resize to a window too small to use does not end the editor: it goes on at the old size
+// until the window is large enough again, and is then painted for it.
+class SmallResize : public ::testing::TestWithParam<e2e::Setup> {};
+
+TEST_P(SmallResize, WaitsForALargerWindow) {
+    e2e::TempFolder folder{"tamzo-shrink"};
+    e2e::writeFile(folder.path + "/text.txt", withCrLf("alpha\nbeta\n"));
+    auto s = e2e::startEditor(e2e::optionsFor(GetParam(), folder.path, "text.txt"), "text.txt");
+    s->resize(25, 20);
+    s->settle();
+    e2e::typeAndSettle(*s, "jx");
+    s->resize(30, 90);
+    s->settle();
+    EXPECT_EQ(s->row(0), "alpha") << s->screenText();
+    EXPECT_EQ(s->row(1), "eta") << s->screenText();
+    EXPECT_EQ(s->row(28), "~");
+    s->type(":wq\r");
+    EXPECT_EQ(s->waitExit().code, 0);
+    EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"), withCrLf("alpha\neta\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Setups, WideWindow, ::testing::ValuesIn(e2e::allSetups),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Setups, SmallResize, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace
