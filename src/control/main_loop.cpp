@@ -11,6 +11,8 @@
 #include "textstore/lines.h"
 #include "visual/visual.h"
 
+#include <cstdio>
+
 namespace control {
 
 void recoverFromInterrupt() {
@@ -34,6 +36,7 @@ void runMainLoop() {
             if (EditorMode == Ex) {
                 ex_mode_loop();
             } else {
+                requireTerminalForVisual();
                 visualLoop();
             }
             // A loop that unwound by returning leaves the interrupt pending.
@@ -42,6 +45,15 @@ void runMainLoop() {
             recoverFromInterrupt();
         }
     }
+}
+
+void requireTerminalForVisual() {
+    if (terminalDescribed()) return;
+    releaseAllCutBuffers();
+    flushOutput();
+    std::fputs("Unrecognized TERM type\n", stderr);
+    std::fflush(stderr);
+    exitWithTerminalRestored(3);
 }
 
 void shutdown() {

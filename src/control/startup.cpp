@@ -124,6 +124,7 @@ int tamzoMain(int argc, char** argv) {
     applyCommandLine(line);
     showUnknownFlags(line);
     if (line.recoverAsked) pointToRecoveryProgram();
+    if (EditorMode != Ex) requireTerminalForVisual();
     // 9. The argument list.
     ex::resetArguments();
     if (line.fileNameCount > 0) {

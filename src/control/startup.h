@@ -21,5 +21,8 @@ void runMainLoop();
 void recoverFromInterrupt();
 // Frees the cut buffers and temporary files, puts the terminal back and exits with status 0.
 [[noreturn]] void shutdown();
+// Visual mode on a terminal that nothing describes: "Unrecognized TERM type", exit status 3,
+// after the temporary files are freed. Nothing happens when the terminal is described.
+void requireTerminalForVisual();
 
 } // namespace control

@@ -384,10 +384,11 @@ TAMZO_EX_HANDLER(cmd_make) {
         showMessage("Command is too long");
         return;
     }
+    closeErrorList();
+    // The command line stands where its output goes, on the shell's screen.
+    suspendScreen();
     putString(command.data());
     putChar('\n');
-    closeErrorList();
-    suspendScreen();
     runShellCommand(command.data());
     resumeScreen();
     // A build stopped by the break key left an error list cut short: it is not walked.
@@ -423,12 +424,13 @@ TAMZO_EX_HANDLER(cmd_bang) {
     } else if (std::strlen(argument) < state.previousCommand.size()) {
         std::snprintf(state.previousCommand.data(), state.previousCommand.size(), "%s", argument);
     }
+    // The warning stands above the command's output, on the shell's screen.
+    suspendScreen();
     if (state.warnModified && isModified()) {
         if (EditorMode != Ex) EditorMode = VisualColon;
         showMessage("Warning: \"%s\" has been modified but not yet saved",
                     textstore::files.currentName.data());
     }
-    suspendScreen();
     if (from == 0)
         runShellCommand(command);
     else

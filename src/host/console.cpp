@@ -58,7 +58,9 @@ struct State {
     bool monochrome = false;
     std::array<uint8_t, 16> attributes = InitialAttributes;
     bool fullScreen = false;
-    int terminalRow = -1; // where the real cursor is; -1 unknown
+    bool sizeKnown = false;   // the terminal reported its size
+    bool shellScreen = false; // the full-screen state was left: the shell's screen shows
+    int terminalRow = -1;     // where the real cursor is; -1 unknown
     int terminalColumn = -1;
     int terminalAttribute = -1;
     int cursorShape = 0; // 0 untouched, 1 thin, 2 thick (as sent)
@@ -68,6 +70,8 @@ struct State {
     bool shownStale = false; // the capability path wrote over what the grid put there
     int capabilityRow = -1;  // the terminal's cursor after the capability path's bytes
     int capabilityColumn = -1;
+    int scrollHeight = 0; // rows that scroll, from the top; 0 = all
+    int lineWidth = 0;    // columns after which the teletype wraps; 0 = all
 };
 
 State state;
@@ -79,6 +83,7 @@ struct RestoreData {
     volatile sig_atomic_t rawOn = 0;
     volatile sig_atomic_t alternateOn = 0;
     volatile sig_atomic_t shapeChanged = 0;
+    volatile sig_atomic_t scrollRegionOn = 0;
 };
 RestoreData restoreData;
 
@@ -117,6 +122,7 @@ bool rendering() {
 }
 
 void clearTerminal();
+void scrollRows(int top, int bottom, int count);
 
 void markDirty(int row) {
     if (row >= 0 && row < state.rows) state.dirty[row] = 1;
@@ -272,6 +278,24 @@ void forgetCapabilityCursor() {
     state.capabilityRow = state.capabilityColumn = -1;
 }
 
+// The last row that a newline, a line insertion or deletion, or a reverse scroll moves.
+int scrollBottom() {
+    return state.scrollHeight > 0 && state.scrollHeight < state.rows ? state.scrollHeight - 1
+                                                                     : state.rows - 1;
+}
+
+// The column where the teletype wraps: the editor's width when it uses fewer columns than
+// the terminal has (the rest of each row stays as it is, blank).
+int wrapColumn() {
+    return state.lineWidth > 0 && state.lineWidth < state.columns ? state.lineWidth : state.columns;
+}
+
+// Rows row..scrollBottom() move (rows below the scrolling ones move alone).
+void scrollFrom(int row, int count) {
+    int bottom = row <= scrollBottom() ? scrollBottom() : state.rows - 1;
+    scrollRows(row, bottom, count);
+}
+
 void writePending() {
     if (state.pending.empty()) return;
     forgetCapabilityCursor(); // the direct-video path moved the cursor
@@ -330,9 +354,9 @@ void scrollRows(int top, int bottom, int count) {
 void teletype(int c) {
     switch (c) {
     case '\n':
-        if (state.row + 1 >= state.rows)
-            scrollRows(0, state.rows - 1, 1);
-        else
+        if (state.row == scrollBottom())
+            scrollRows(0, state.row, 1);
+        else if (state.row + 1 < state.rows)
             ++state.row;
         return;
     case '\r':
@@ -351,14 +375,14 @@ void teletype(int c) {
     default:
         break;
     }
-    if (state.column >= state.columns) {
+    if (state.column >= wrapColumn()) {
         state.column = 0;
         teletype('\n');
     }
     gridAt(state.row, state.column).byte = static_cast<uint8_t>(c);
     markDirty(state.row);
     ++state.column;
-    if (state.column >= state.columns) {
+    if (state.column >= wrapColumn()) {
         state.column = 0;
         teletype('\n');
     }
@@ -371,9 +395,31 @@ void lineOutput(int c) {
     state.output[state.fill++] = static_cast<char>(c);
 }
 
+// After the full-screen state is left the terminal shows the shell's screen, where a program's
+// output went: characters go there as a teletype writes them, in the shell's own colours for
+// the normal role, and the grid keeps the editor's picture for its return.
+void shellScreenPutChar(int c) {
+    if (c >= 32) {
+        if (state.role == RoleNormal) {
+            if (state.terminalAttribute != -1) state.pending += "\033[0m";
+            state.terminalAttribute = -1;
+        } else {
+            appendSgr(state.attributes[state.role + (state.monochrome ? 8 : 0)]);
+        }
+        appendGlyph(static_cast<uint8_t>(c));
+    } else {
+        state.pending += static_cast<char>(c);
+        if (c == '\n') state.pending += '\r';
+    }
+}
+
 void directPutChar(int c) {
     ensureStarted();
     c &= 0xFF;
+    if (state.outputTerminal && state.shellScreen) {
+        shellScreenPutChar(c);
+        return;
+    }
     if (!state.outputTerminal) {
         // Plain lines; the grid still follows, so the cursor column is known.
         lineOutput(c);
@@ -381,7 +427,7 @@ void directPutChar(int c) {
     }
 #ifndef TAMZO_REDUCED
     if (c >= 32) {
-        if (state.column >= state.columns) {
+        if (state.column >= wrapColumn()) {
             state.column = 0;
             teletype('\n');
         }
@@ -424,7 +470,8 @@ void capabilityPutChar(int c, bool translateNewline) {
     } else if (c == '\n' && translateNewline && state.outputTerminal) {
         capabilityByte('\r');
         // From the bottom row the newline scrolls: where the cursor stays is left unknown.
-        if (state.capabilityRow >= 0 && state.capabilityRow + 1 < state.rows) {
+        if (state.capabilityRow >= 0 && state.capabilityRow != scrollBottom() &&
+            state.capabilityRow + 1 < state.rows) {
             ++state.capabilityRow;
             state.capabilityColumn = 0;
         } else {
@@ -479,10 +526,12 @@ void onWindowChange(int) {
 
 DisplayMode queryDisplayMode() {
     struct winsize ws {};
+    state.sizeKnown = true;
     if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         return DisplayMode{ws.ws_row, ws.ws_col, 16};
     if (ioctl(STDIN_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0)
         return DisplayMode{ws.ws_row, ws.ws_col, 16};
+    state.sizeKnown = false;
     return DisplayMode{25, 80, 16};
 }
 
@@ -551,10 +600,14 @@ bool outputIsTerminal() {
     return state.outputTerminal;
 }
 
-void enterFullScreen() {
+bool sizeKnown() {
     ensureStarted();
-    if (state.fullScreen) return;
-    if (state.inputTerminal) {
+    return state.sizeKnown;
+}
+
+void enterRawKeyboard() {
+    ensureStarted();
+    if (state.inputTerminal && !restoreData.rawOn) {
         struct termios t;
         if (tcgetattr(STDIN_FILENO, &t) == 0) {
             if (!restoreData.savedValid) {
@@ -574,6 +627,12 @@ void enterFullScreen() {
             if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) restoreData.rawOn = 1;
         }
     }
+}
+
+void enterFullScreen() {
+    ensureStarted();
+    if (state.fullScreen) return;
+    enterRawKeyboard();
     struct sigaction sa {};
     sa.sa_handler = onWindowChange;
     sigemptyset(&sa.sa_mask);
@@ -581,8 +640,11 @@ void enterFullScreen() {
     flushOutput(); // what was written before goes out as it stands
     forgetCapabilityCursor();
     state.fullScreen = true;
+    state.shellScreen = false;
     state.role = RoleNormal;
     if (state.outputTerminal && directVideo()) {
+        // The shell's screen is left in its own colours: the switch saves them with the cursor.
+        if (state.terminalAttribute != -1) state.pending += "\033[0m";
         state.pending += "\033[?1049h";
         restoreData.alternateOn = 1;
         clearTerminal();
@@ -606,6 +668,7 @@ void leaveFullScreen() {
     state.terminalAttribute = -1;
     state.terminalRow = state.terminalColumn = -1;
     state.fullScreen = false;
+    state.shellScreen = true;
     if (restoreData.rawOn && restoreData.savedValid) {
         tcsetattr(STDIN_FILENO, TCSADRAIN, &restoreData.saved);
         restoreData.rawOn = 0;
@@ -616,8 +679,17 @@ bool inFullScreen() {
     return state.fullScreen;
 }
 
+void noteScrollRegion(bool set) {
+    restoreData.scrollRegionOn = set ? 1 : 0;
+}
+
 void restoreTerminal() {
     static const char leaveAlternate[] = "\033[0 q\033[0m\033[?1049l";
+    static const char wholeRegion[] = "\0337\033[r\0338";
+    if (restoreData.scrollRegionOn) {
+        writeAll(STDOUT_FILENO, wholeRegion, sizeof wholeRegion - 1);
+        restoreData.scrollRegionOn = 0;
+    }
     if (restoreData.alternateOn) {
         if (restoreData.shapeChanged)
             writeAll(STDOUT_FILENO, leaveAlternate, sizeof leaveAlternate - 1);
@@ -685,17 +757,23 @@ void clearToEndOfScreen() {
 
 void insertLine() {
     ensureStarted();
-    scrollRows(state.row, state.rows - 1, -1);
+    scrollFrom(state.row, -1);
 }
 
 void deleteLine() {
     ensureStarted();
-    scrollRows(state.row, state.rows - 1, 1);
+    scrollFrom(state.row, 1);
 }
 
 void reverseScroll() {
     ensureStarted();
-    scrollRows(0, state.rows - 1, -1);
+    scrollRows(0, scrollBottom(), -1);
+}
+
+void setScreenArea(int rows, int columns) {
+    ensureStarted();
+    state.scrollHeight = rows;
+    state.lineWidth = columns;
 }
 
 void cursorUp() {

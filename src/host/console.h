@@ -47,11 +47,19 @@ struct DisplayMode {
 // Console start-up: reads the display mode (TIOCGWINSZ; 25 x 80 when unknown), the cursor
 // and the bottom-left cell. Safe to call more than once.
 DisplayMode startConsole();
+// True when the size came from the terminal, false when it is the 25 x 80 of an unknown one.
+bool sizeKnown();
 // The console exit step: nothing to switch back on this host beyond restoreTerminal.
 void exitConsole();
 
 // Raw keyboard and the alternate screen, used by enterScreenState / leaveScreenState.
+// Once the full-screen state has been left, direct-video output goes to the shell's screen as
+// a teletype writes it, and the grid keeps the editor's picture until the state is entered
+// again.
 void enterFullScreen();
+// Only the raw keyboard, with the shell's screen still shown (a key read after a program's
+// output); leaveFullScreen or restoreTerminal puts it back.
+void enterRawKeyboard();
 void leaveFullScreen();
 bool inFullScreen();
 
@@ -77,6 +85,14 @@ void clearToEndOfScreen();
 void insertLine(); // at the cursor row: rows below move down
 void deleteLine(); // the cursor row: rows below move up
 void reverseScroll();
+// The part of the terminal the editor uses, from the top left. Only its rows scroll when they
+// are fewer than the terminal has: a newline on the last of them, line insertion and deletion
+// and the reverse scroll move those rows alone; the teletype wraps after its last column.
+// 0 or the terminal's size: all of it.
+void setScreenArea(int rows, int columns);
+// The capability path set the terminal's scroll region (true) or put it back (false): a crash
+// puts it back in restoreTerminal.
+void noteScrollRegion(bool set);
 void cursorUp();
 void thinCursor();
 void thickCursor();

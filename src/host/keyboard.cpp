@@ -154,7 +154,11 @@ int decodeKey(int byte, char* key) {
                 key[1] = static_cast<char>(';' + (c - 'A'));
                 return 2;
             }
-            return 0;
+            if (c >= 0) pushBack(c);
+            pushBack('[');
+            pushBack('[');
+            key[0] = 27;
+            return 1;
         }
         while (c >= 0x20 && c <= 0x3F) {
             if (length + 1 < parameters.size())
@@ -163,9 +167,15 @@ int decodeKey(int byte, char* key) {
                 tooLong = true;
             c = nextByte(EscapeWaitMs);
         }
-        if (c < 0x40 || c > 0x7E) {
-            // Not a sequence after all (keys typed quickly after Escape, or a sequence cut
-            // short): they are keys of their own.
+        int scan = 0;
+        bool final = c >= 0x40 && c <= 0x7E;
+        if (final && !tooLong)
+            scan = scanCodeForSequence(introducer, parameters.data(), static_cast<char>(c));
+        if (scan == 0) {
+            // Not a key after all (keys typed quickly after Escape, such as Escape and "O" to
+            // open a line, or a sequence cut short): they are keys of their own, Escape first.
+            // A sequence too long to keep is dropped.
+            if (tooLong && final) return 0;
             if (c >= 0) pushBack(c);
             if (!tooLong) {
                 for (size_t i = length; i > 0; --i)
@@ -175,9 +185,6 @@ int decodeKey(int byte, char* key) {
             key[0] = 27;
             return 1;
         }
-        int scan =
-            tooLong ? 0 : scanCodeForSequence(introducer, parameters.data(), static_cast<char>(c));
-        if (scan == 0) return 0;
         key[0] = '#';
         key[1] = static_cast<char>(scan);
         return 2;

@@ -142,6 +142,7 @@ void sleepMilliseconds(int ms) {
 }
 
 int runShellCommand(const char* command) {
+    flushOutput(); // what the editor wrote comes before the command's output
     const char* program = shellProgram();
     pid_t child = fork();
     if (child < 0) return -1;

@@ -8,6 +8,7 @@
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstdlib>
@@ -197,10 +198,13 @@ void initOptions() {
         long n = std::atol(text);
         if (n > 30 && n < 100000) columns = static_cast<int>(n);
     }
+    // `lines` and `columns` hold at most 255: a larger screen is used that far.
+    rows = std::min(rows, 255);
+    columns = std::min(columns, 255);
     setScreenSize(rows, columns);
 
-    state.lines.value = static_cast<uint8_t>(rows & 0xFF);
-    state.columns.value = static_cast<uint8_t>(columns & 0xFF);
+    state.lines.value = static_cast<uint8_t>(rows);
+    state.columns.value = static_cast<uint8_t>(columns);
     state.scroll.value = static_cast<uint8_t>(rows / 2 - 1);
     if (state.window.value == 0) {
         state.window.value = static_cast<uint8_t>(rows & 0xFF);

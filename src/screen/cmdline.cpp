@@ -179,7 +179,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
             erased = static_cast<unsigned char>(buffer[r.count]);
             r.column -= widths[r.count];
             moveBack(r);
-            if (exMode && r.echo) terminal::clearToEndOfLine();
+            if (r.echo) terminal::clearToEndOfLine();
             break;
         case '\n':
         case '\r':

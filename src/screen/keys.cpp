@@ -37,8 +37,8 @@ namespace {
 constexpr char CtrlO = 0x0F;
 constexpr char CtrlV = 0x16;
 constexpr char Backspace = 0x08;
-// A map whose text starts with its own keys would expand for ever with `remap` on; after this
-// many expansions in one read the keys are delivered as they stand.
+// A map whose text starts with its own keys, or maps that lead back to each other, would
+// expand for ever with `remap` on: this many expansions in one read are a map loop.
 constexpr int MaxExpansions = 1000;
 
 int pendingCount() {
@@ -131,11 +131,13 @@ void prepareForWait(int context) {
     flushOutput();
 }
 
-// Step 3 of getKey: replaces a mapped key sequence at the read position by its text.
-void applyMaps(int context) {
+// Step 3 of getKey: replaces a mapped key sequence at the read position by its text. False for
+// a map loop: the expansions reach the limit, or the text of maps expanding maps outgrows the
+// type-ahead. A first expansion that does not fit leaves the keys as typed.
+bool applyMaps(int context) {
     auto& ta = state.typeAhead;
-    for (int expansions = 0; expansions < MaxExpansions; expansions++) {
-        if (ta.next < ta.mappedEnd || ta.next >= ta.end) return;
+    for (int expansions = 0;; expansions++) {
+        if (ta.next < ta.mappedEnd || ta.next >= ta.end) return true;
         const KeyMap* best = nullptr; // the longest entry present in full
         bool waited = false;
         for (;;) {
@@ -162,15 +164,16 @@ void applyMaps(int context) {
             if (readMore(options::state.keytime.value) == 0) waited = true;
         }
         const KeyMap* chosen = best;
-        if (!chosen) return;
+        if (!chosen) return true;
+        if (expansions == MaxExpansions) return false;
         bool visual =
             (chosen->contexts & keys::MapVisualFlag) && (context & (KeyInsert | KeyReplace));
         int textLength = static_cast<int>(chosen->text.size()) * (visual ? 2 : 1);
         if (!insertTypeAhead(static_cast<int>(chosen->keys.size()), chosen->text.c_str(), visual))
-            return;
+            return expansions == 0;
         if (!options::state.remap) {
             ta.mappedEnd = ta.next + textLength;
-            return;
+            return true;
         }
     }
 }
@@ -245,17 +248,22 @@ void writeQuoted(std::FILE* file, const std::string& s) {
 int getKey(int context, const char* word, int wordLength) {
     auto& ta = state.typeAhead;
     if (context == KeyMore && showPending()) return moreKey();
-    if (ta.next >= ta.end) {
-        emptyTypeAhead();
-        prepareForWait(context);
-        while (readMore(0) == 0) {
-            checkInterrupt();
-            // Woken without a key (the terminal was resized): repaint for the new size.
+    for (;;) {
+        if (ta.next >= ta.end) {
+            emptyTypeAhead();
             prepareForWait(context);
-            if (state.afterWake) state.afterWake();
+            while (readMore(0) == 0) {
+                checkInterrupt();
+                // Woken without a key (the terminal was resized): repaint for the new size.
+                prepareForWait(context);
+                if (state.afterWake) state.afterWake();
+            }
         }
+        if (applyMaps(context)) break;
+        // Nothing of a looping map runs: the keys are dropped and the next ones awaited.
+        bell();
+        showMessage("Map loop");
     }
-    applyMaps(context);
     if (wordLength > 0 && word && EditorMode != Ex) expandAbbreviation(context, word, wordLength);
     int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
     if (ta.next >= ta.end) emptyTypeAhead();

@@ -411,6 +411,8 @@ void prepareRepaint() {
     // Whatever disturbed the screen may have moved the cursor too.
     console::setCapabilityCursor(-1, -1);
     LineNumber count = textstore::blocks.lineCount;
+    // Rows below a screen shorter than the terminal belong to no one: they are blanked.
+    terminal::clearBelowScreen();
     if (state.topLine < 1 || state.topLine > count) {
         state.topLine = 1;
     } else {

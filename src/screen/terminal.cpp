@@ -3,11 +3,13 @@
 
 #include "control/editor_mode.h"
 #include "host/console.h"
+#include "host/system.h"
 #include "host/terminal_db.h"
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
+#include "textstore/lines.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -38,6 +40,9 @@ constexpr const char* BuiltinTerminals[] = {
 };
 
 constexpr char Empty[] = "";
+// The most rows and columns the editor uses (`lines` and `columns` are bytes); a larger
+// terminal shows the rest blank.
+constexpr int MaximumSize = 255;
 constexpr char ColourDigits[] = "04261537";
 
 const char* search(const char* entry, const char* name) {
@@ -85,22 +90,45 @@ bool colourCapable() {
     std::exit(status);
 }
 
+// When the editor uses fewer rows than the terminal has, only its rows may scroll: the console
+// is told so, and an ANSI terminal on the capability path gets a scroll region of that height
+// for as long as the editor has the screen.
+void applyScrollRegion() {
+    console::DisplayMode terminal = console::startConsole();
+    int terminalRows = terminal.rows;
+    int rows = std::min(state.rows, terminalRows);
+    console::setScreenArea(rows, std::min(state.columns, terminal.columns));
+    bool wanted = state.inScreenState && !directVideo() && colourCapable() && rows < terminalRows;
+    if (!wanted && !state.scrollRegion) return;
+    // Setting the region homes the cursor: it is saved and put back around it.
+    char region[32];
+    if (wanted)
+        std::snprintf(region, sizeof region, "\0337\033[1;%dr\0338", rows);
+    else
+        std::snprintf(region, sizeof region, "\0337\033[r\0338");
+    sendInPlace(region);
+    state.scrollRegion = wanted;
+    console::noteScrollRegion(wanted);
+}
+
 void onResize(int rows, int columns) {
     if (rows > 1 && columns > 29) {
         // A window that showed the whole screen keeps doing so at the new height.
         auto& window = options::state.window;
         bool wholeScreen = window.value >= state.rows - 1;
-        state.rows = rows;
-        state.columns = columns;
-        options::state.lines.value = static_cast<uint8_t>(std::min(rows, 255));
-        options::state.columns.value = static_cast<uint8_t>(std::min(columns, 255));
+        state.rows = std::min(rows, MaximumSize);
+        state.columns = std::min(columns, MaximumSize);
+        options::state.lines.value = static_cast<uint8_t>(state.rows);
+        options::state.columns.value = static_cast<uint8_t>(state.columns);
         if (wholeScreen) {
-            int height = std::min(rows, 255);
+            int height = state.rows;
             if (window.maximum < height) window.maximum = static_cast<uint8_t>(height);
             window.value = static_cast<uint8_t>(height - 1);
         }
     }
-    if (EditorMode == Visual) redraw(0);
+    applyScrollRegion();
+    // Away from the full screen (a program's prompt) the repaint waits for the return to it.
+    if (EditorMode == Visual && state.inScreenState) redraw(0);
 }
 
 } // namespace
@@ -303,6 +331,14 @@ void clearScreen() {
     moveTo(0, 0);
 }
 
+void clearBelowScreen() {
+    int terminalRows = console::startConsole().rows;
+    for (int r = state.rows; r < terminalRows; ++r) {
+        moveTo(r, 0);
+        clearToEndOfLine();
+    }
+}
+
 void insertLine() {
     if (directVideo())
         console::insertLine();
@@ -448,7 +484,9 @@ bool canDeleteCharacter() {
     return !directVideo() && state.caps.dc;
 }
 bool autoMargin() {
-    return directVideo() || state.caps.autoMargin;
+    // A screen narrower than the terminal never reaches the margin where it would wrap.
+    return directVideo() ||
+           (state.caps.autoMargin && state.columns >= console::startConsole().columns);
 }
 
 const char* functionKey(int slot) {
@@ -489,6 +527,13 @@ void initTerminal() {
         options::state.pcbios = 1;
         entry = terminal::builtinEntry("pcbios");
     }
+    if (!entry && !console::outputIsTerminal() && !inputIsTerminal()) {
+        // No terminal to draw on: ex mode reads and writes plain lines and needs no
+        // description. Visual mode still does (terminalDescribed).
+        options::state.pcbios = 1;
+        entry = terminal::builtinEntry("pcbios");
+        state.undescribed = true;
+    }
     if (!entry) terminal::fail("Unrecognized TERM type\n", 3);
 
     terminal::readCapabilities(entry);
@@ -500,9 +545,10 @@ void initTerminal() {
     state.rows = c.li;
     state.columns = c.co;
     console::DisplayMode mode = console::startConsole();
-    if (mode.rows > 1 && mode.columns > 29) {
-        state.rows = mode.rows;
-        state.columns = mode.columns;
+    // The console's size is real on this host when the terminal reports one, however small.
+    if (console::sizeKnown() || (mode.rows > 1 && mode.columns > 29)) {
+        state.rows = std::min(mode.rows, terminal::MaximumSize);
+        state.columns = std::min(mode.columns, terminal::MaximumSize);
     }
     if (state.rows < 2 || state.columns < 30) terminal::fail("Screen too small\n", 2);
     console::resizeHook = terminal::onResize;
@@ -510,7 +556,38 @@ void initTerminal() {
     enterScreenState(true);
 }
 
+namespace {
+
+// Back from a program whose output is on the shell's screen: the prompt waits below that
+// output, and only the key brings the editor's screen back, painted whole. ":" reads another
+// command line on it at once.
+void promptOnShellScreen() {
+    console::holdInterrupt();
+    console::enterRawKeyboard();
+    terminal::standoutOn();
+    putString("[Press <RETURN> to continue]");
+    terminal::standoutOff();
+    flushOutput();
+    int key = getKey(0);
+    // What the program and the prompt wrote is on the other screen, not below the editor's.
+    finishOutput();
+    enterScreenState(true);
+    EditorMode = Visual;
+    if (key == ':') insertTypeAhead(0, ":", false);
+    redraw(0);
+    redraw(cursor, false);
+    flushOutput();
+    console::lineWritten = false;
+    console::releaseInterrupt();
+}
+
+} // namespace
+
 void enterScreenState(bool quiet) {
+    if (!state.inScreenState && !quiet) {
+        promptOnShellScreen();
+        return;
+    }
     if (!state.inScreenState) {
         console::enterFullScreen();
         if (!options::state.pcbios && state.caps.ti) {
@@ -519,6 +596,7 @@ void enterScreenState(bool quiet) {
         }
         terminal::sendCapability(state.caps.ks);
         state.inScreenState = true;
+        terminal::applyScrollRegion();
     }
     if (quiet) return;
     console::holdInterrupt();
@@ -541,6 +619,8 @@ void enterScreenState(bool quiet) {
 
 void leaveScreenState() {
     if (!state.inScreenState) return;
+    state.inScreenState = false;
+    terminal::applyScrollRegion(); // the whole terminal scrolls again
     terminal::setShape(0);
     if (!options::state.pcbios) {
         flushOutput();
@@ -557,7 +637,6 @@ void leaveScreenState() {
     }
     flushOutput();
     console::leaveFullScreen();
-    state.inScreenState = false;
 }
 
 void pressReturnPrompt() {
@@ -580,6 +659,11 @@ int screenColumns() {
 void setScreenSize(int rows, int columns) {
     if (rows > 1) state.rows = rows;
     if (columns > 29) state.columns = columns;
+    terminal::applyScrollRegion();
+}
+
+bool terminalDescribed() {
+    return !state.undescribed;
 }
 
 const char* terminalName() {

@@ -26,7 +26,10 @@ int screenColumns();
 // The `lines` and `columns` options (and LINES / COLUMNS) change the size the editor uses.
 void setScreenSize(int rows, int columns);
 const char* terminalName(); // TERM, or "pcbios" when TERM is not set
-bool hasVisualBell();       // the entry has "vb"
+// False when no source describes TERM and neither standard input nor standard output is a
+// terminal: ex mode runs on plain lines, visual mode cannot run.
+bool terminalDescribed();
+bool hasVisualBell(); // the entry has "vb"
 
 namespace terminal {
 
@@ -101,6 +104,8 @@ struct State {
     int rows;
     int columns;
     bool inScreenState;
+    bool scrollRegion; // the terminal's scroll region is set to the editor's rows
+    bool undescribed;  // TERM is known to no source; only ex mode on plain lines runs
     int lastShapeContext;
 };
 
@@ -131,6 +136,8 @@ void sendInPlace(const char* s);
 void moveTo(int row, int column);
 void clearToEndOfLine();
 void clearScreen();
+// Blanks the terminal's rows below the editor's (when it uses fewer than there are).
+void clearBelowScreen();
 void insertLine(); // check canInsertLine first on the capability path
 void deleteLine();
 void reverseScroll();

@@ -335,7 +335,8 @@ Position runKeywordProgram(const char* word, Position at, long count) {
         return 0;
     }
     terminal::moveTo(screenRows() - 1, 0);
-    putString("---------------------------------------------------------\n");
+    putString("---------------------------------------------------------");
+    putChar('\n'); // with its carriage return on either path
     terminal::clearToEndOfLine();
     flushOutput();
     bool notice = search::state.wrapNotice;

@@ -167,17 +167,23 @@ int reportRow(char* b, int room, int t) {
     return n;
 }
 
-TEST_F(CommandLine, BackspaceClearsOnlyInExMode) {
+// Backspace erases what it goes back over, in visual mode as in ex mode: a tab's spaces and a
+// control character's caret as well.
+TEST_F(CommandLine, BackspaceErasesInBothModes) {
     cmdline::echoKeys = echoOn;
     char buffer[80];
     keys::state.source = reportRow;
-    feed({"ab\b"});
-    EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
-                "row=\\[:ab\\] column=2");
-    EditorMode = Ex;
-    feed({"ab\b"});
-    EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
-                "row=\\[:a\\] column=2");
+    for (EditorModeValue mode : {Visual, Ex}) {
+        EditorMode = mode;
+        feed({"ab\b"});
+        EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
+                    "row=\\[:a\\] column=2")
+            << "mode " << mode;
+        feed({"a\x16\x01\t\b\b"});
+        EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
+                    "row=\\[:a\\] column=2")
+            << "mode " << mode;
+    }
 }
 
 TEST_F(CommandLine, NothingShownWhenKeysAreNotTyped) {

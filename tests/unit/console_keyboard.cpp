@@ -140,10 +140,28 @@ TEST_F(KeyboardInput, SequenceCutShortByAFullReadKeepsEveryByte) {
     EXPECT_EQ(keys, "\x1b[1" + std::string(100, '\x01'));
 }
 
-TEST_F(KeyboardInput, UnknownSequenceIsDropped) {
+// Escape and what follows it at once, when they form no known key, are the keys typed:
+// Escape then "O" to open a line, pasted or typed fast, loses nothing.
+TEST_F(KeyboardInput, UnknownSequenceIsGivenBackAsTyped) {
+    const struct {
+        const char* sent;
+        const char* keys;
+    } cases[] = {
+        {"\x1bOedit", "\x1bOedit"},
+        {"\x1b[99~a", "\x1b[99~a"},
+        {"\x1b[[xy", "\x1b[[xy"},
+        {"\x1bO5e\x1bOP", "\x1bO5e#;"}, // a known key right after still decodes
+        {"Oedit 1\x1bOedit 2\x1b", "Oedit 1\x1bOedit 2\x1b"},
+    };
     usePty();
-    send("\x1b[99~a");
-    EXPECT_EQ(read(), "a");
+    for (const auto& c : cases) {
+        send(c.sent);
+        std::string keys;
+        char buf[64];
+        int n;
+        while ((n = readKeys(buf, sizeof buf, 1)) > 0) keys.append(buf, static_cast<size_t>(n));
+        EXPECT_EQ(keys, c.keys) << c.sent;
+    }
 }
 
 TEST_F(KeyboardInput, Utf8BecomesCodePage437) {

@@ -92,12 +92,62 @@ const MapCase mapCases[] = {
     {"RemapOnMapsTheResult", {{"a", "b"}, {"b", "c"}}, true, {"a"}, KeyVisualCommand, "c"},
     {"RemapOffMapsOnce", {{"a", "b"}, {"b", "c"}}, false, {"a"}, KeyVisualCommand, "b"},
     {"RemapOffStillMapsTypedKeys", {{"a", "b"}, {"b", "c"}}, false, {"b"}, KeyVisualCommand, "c"},
-    {"SelfMapEnds", {{"a", "a"}}, true, {"a"}, KeyVisualCommand, "a"},
     {"MapInsideLongerInput", {{"#H", "k"}}, true, {"x#Hy"}, KeyVisualCommand, "xky"},
 };
 
 INSTANTIATE_TEST_SUITE_P(Maps, KeyMapCases, ::testing::ValuesIn(mapCases),
                          [](const auto& info) { return std::string(info.param.name); });
+
+struct LoopCase {
+    const char* name;
+    std::vector<std::pair<std::string, std::string>> maps;
+    std::string typed;
+};
+
+class MapLoops : public Keys, public ::testing::WithParamInterface<LoopCase> {};
+
+std::vector<std::string> shownMessages;
+void collectMessage(const char* text) {
+    shownMessages.push_back(text);
+}
+
+// A loop of maps runs none of its keys: the bell, "Map loop", and the next key typed is the
+// next key read.
+TEST_P(MapLoops, StopWithTheMessageAndDropTheKeys) {
+    const LoopCase& c = GetParam();
+    for (const auto& [k, t] : c.maps) defineKeyMap(k.c_str(), t.c_str(), KeyVisualCommand, nullptr);
+    options::state.remap = 1;
+    shownMessages.clear();
+    messages::captureHook = collectMessage;
+    feed({c.typed, "z"});
+    int key = getKey(KeyVisualCommand);
+    messages::captureHook = nullptr;
+    EXPECT_EQ(key, 'z');
+    EXPECT_EQ(shownMessages, (std::vector<std::string>{"Map loop"}));
+    EXPECT_EQ(pending(), "");
+}
+
+const LoopCase loopCases[] = {
+    {"MapsToItself", {{"a", "a"}}, "a"},
+    {"TextBeginsWithItsKeys", {{"x", "xx"}}, "x"},
+    {"TwoMapsLeadToEachOther", {{"a", "b"}, {"b", "a"}}, "a"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Loops, MapLoops, ::testing::ValuesIn(loopCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// A map that only grows the type-ahead once past its room is no loop: its keys stay as typed.
+TEST_F(Keys, OneExpansionTooLongLeavesTheKeysAsTyped) {
+    defineKeyMap("q", std::string(1200, 'w').c_str(), KeyVisualCommand, nullptr);
+    options::state.remap = 1;
+    shownMessages.clear();
+    messages::captureHook = collectMessage;
+    feed({"qz"});
+    std::string got = readKeys(2, KeyVisualCommand);
+    messages::captureHook = nullptr;
+    EXPECT_EQ(got, "qz");
+    EXPECT_TRUE(shownMessages.empty());
+}
 
 TEST_F(Keys, SeveralCandidatesWaitKeytimeTenths) {
     defineKeyMap("ab", "X", KeyVisualCommand, nullptr);

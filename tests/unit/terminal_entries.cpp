@@ -10,7 +10,9 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <fcntl.h>
 #include <poll.h>
+#include <pty.h>
 #include <string>
 #include <unistd.h>
 
@@ -346,8 +348,26 @@ using TerminalChoiceDeathTest = TerminalChoice;
 
 TEST_F(TerminalChoiceDeathTest, FailuresExitWithTheirStatus) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
-    EXPECT_EXIT(choose("no-such-terminal-here"), ::testing::ExitedWithCode(3),
-                "^Unrecognized TERM type\n$");
+    // Standard output a terminal: an undescribed terminal is refused at once.
+    auto onTerminal = [] {
+        int master = -1, other = -1;
+        if (openpty(&master, &other, nullptr, nullptr, nullptr) != 0) std::exit(99);
+        dup2(other, STDOUT_FILENO);
+        console::resetForTests();
+        choose("no-such-terminal-here");
+    };
+    EXPECT_EXIT(onTerminal(), ::testing::ExitedWithCode(3), "^Unrecognized TERM type\n$");
+    // Neither standard input nor standard output a terminal: ex mode runs on plain lines
+    // through the console, and only visual mode is refused (by the main loop).
+    auto withoutTerminal = [] {
+        int null = open("/dev/null", O_RDWR);
+        dup2(null, STDIN_FILENO);
+        dup2(null, STDOUT_FILENO);
+        console::resetForTests();
+        choose("no-such-terminal-here");
+        std::exit(terminalDescribed() ? 10 : 20 + options::state.pcbios);
+    };
+    EXPECT_EXIT(withoutTerminal(), ::testing::ExitedWithCode(21), "");
     EXPECT_EXIT(choose("mine", "mine:up=\\E[A:ce=\\E[K:"), ::testing::ExitedWithCode(1),
                 "^This termcap entry lacks the :cm=: capability\n$");
     EXPECT_EXIT(choose("mine", "mine:cm=\\E[%i%d;%dH:ce=\\E[K:"), ::testing::ExitedWithCode(1),

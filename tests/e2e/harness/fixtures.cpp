@@ -37,19 +37,29 @@ std::string withCrLf(const std::string& lines) {
     return out;
 }
 
+std::unique_ptr<Session> startEditor(const SessionOptions& options, const std::string& file) {
+    auto session = std::make_unique<Session>(options);
+    bool shown = session->waitForText(file);
+    EXPECT_TRUE(shown) << session->screenText();
+    session->settle();
+    return session;
+}
+
+void typeAndSettle(Session& session, const std::string& keys) {
+    session.type(keys);
+    session.settle();
+}
+
 void VisualFixture::start(const std::string& lines,
                           std::map<std::string, std::string> environment) {
     writeFile(folder.path + "/text.txt", withCrLf(lines));
     SessionOptions o = optionsFor(GetParam(), folder.path, "text.txt");
     o.environment = std::move(environment);
-    session = std::make_unique<Session>(o);
-    ASSERT_TRUE(session->waitForText("text.txt")) << session->screenText();
-    session->settle();
+    session = startEditor(o, "text.txt");
 }
 
 void VisualFixture::type(const std::string& keys) {
-    session->type(keys);
-    session->settle();
+    typeAndSettle(*session, keys);
 }
 
 std::string VisualFixture::quitWith(const std::string& keys) {

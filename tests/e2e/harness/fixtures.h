@@ -10,6 +10,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 
 namespace e2e {
 
@@ -40,9 +41,23 @@ inline constexpr Setup allSetups[] = {
     {"capabilities_reduced", "ansi", true},
 };
 
+// The test name of a (setup, case) parameter: the setup's name, "_", the case's name.
+struct SetupAndCaseName {
+    template <class Param>
+    std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+        return std::string(std::get<0>(info.param).name) + "_" + std::get<1>(info.param).name;
+    }
+};
+
 // Options for the editor on one file in the folder, in the setup's configuration and on its
 // output path.
 SessionOptions optionsFor(const Setup& setup, const std::string& folder, const std::string& file);
+
+// Starts the editor and waits until it shows the name of the file it loaded and the screen is
+// quiet (null, with the test failed, when the name never shows).
+std::unique_ptr<Session> startEditor(const SessionOptions& options, const std::string& file);
+// Types the keys and waits until the screen is quiet.
+void typeAndSettle(Session& session, const std::string& keys);
 
 // The text with CR LF line ends: a text loaded from such a file is written back with them.
 std::string withCrLf(const std::string& lines);
