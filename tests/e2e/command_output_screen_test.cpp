@@ -33,7 +33,7 @@ const ProgramCase programCases[] = {
     {"bang", "", ":!seq 1 30\r", "30"},
     {"shell", ":set shell=./fakesh\r", ":sh\r", "in the shell"},
     {"keyword", ":set kp=./lookup\r", "K", "looked up alpha"},
-    {"make", ":set mk=./build\r", ":make\r", "./build  >errlist"},
+    {"make", ":set mk=./build\r", ":make\r", "./build  >errlist 2>&1"},
     {"modified", "x", ":!echo hi\r", "hi"},
 };
 
