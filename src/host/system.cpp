@@ -20,6 +20,7 @@ extern char** environ;
 namespace host {
 
 SystemState services = {};
+int (*commandHook)(const char* command) = nullptr;
 
 } // namespace host
 
@@ -141,6 +142,7 @@ void sleepMilliseconds(int ms) {
 }
 
 int runShellCommand(const char* command) {
+    if (host::commandHook) return host::commandHook(command);
     const char* program = shellProgram();
     pid_t child = fork();
     if (child < 0) return -1;
