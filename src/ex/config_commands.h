@@ -9,6 +9,9 @@
 
 namespace ex {
 
+// The version line of the `version` command and of "tamzo --version".
+constexpr const char* VersionLine = "TAMZO 1.0, by the Tamzo developers, released December 2026";
+
 #ifndef TAMZO_REDUCED
 constexpr int ColourRoleCount = 7; // normal, standout, bold, underlined, italics, popup, visible
 #else

@@ -52,8 +52,7 @@ inline void emptyScratchFolder() {
     DIR* dir = ::opendir(folder().c_str());
     if (dir == nullptr) return;
     while (dirent* entry = ::readdir(dir)) {
-        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
-            continue;
+        if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0) continue;
         std::string name = folder() + "/" + entry->d_name;
         ::unlink(name.c_str());
     }

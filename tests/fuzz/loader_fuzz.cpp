@@ -2,7 +2,7 @@
 //   bit 0  the line-end convention (reserved: the loader reads one convention today, and a
 //          second one is chosen here by this bit once the text store offers it)
 //   bit 1  modelines on (their `set` commands run)
-//   bit 2  beautify on (backspace characters dropped)
+//   bit 2  beautify on (control characters dropped)
 // The rest is the file. The loaded text is written to another file and loaded again: the text
 // must come back line for line. A file of short plain lines loads as exactly those lines.
 #include "fuzz_support.h"
@@ -32,13 +32,15 @@ std::vector<std::string> loadedLines() {
     return out;
 }
 
-// Short lines, each ended by a line feed, of bytes every convention keeps as they are.
-bool isPlain(const std::string& bytes, std::vector<std::string>& lines) {
+// Short lines, each ended by a line feed, of bytes every convention keeps as they are (with
+// beautify on, no control character but the tab and the form feed).
+bool isPlain(const std::string& bytes, bool beautify, std::vector<std::string>& lines) {
     if (bytes.empty() || bytes.back() != '\n') return false;
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); i++) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
         if (c == '\0' || c == '\r' || c == 0x1A || c == '\b') return false;
+        if (beautify && c < 0x20 && c != '\t' && c != '\n' && c != '\f') return false;
         if (c == '\n') {
             if (i - start > 1000) return false;
             lines.emplace_back(bytes, start, i - start);
@@ -63,7 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (textstore::blocks.lineCount < 1) std::abort();
     std::vector<std::string> first = loadedLines();
     std::vector<std::string> plain;
-    if (isPlain(bytes, plain) && first != plain) std::abort();
+    if (isPlain(bytes, options::state.beautify, plain) && first != plain) std::abort();
 
     // A modeline may have set readonly, and the copy must be written all the same.
     if (!writeText("copy.txt", true)) std::abort();
