@@ -44,6 +44,11 @@ void printEntry(std::FILE* out, const std::string& term, const std::string& text
                  text.empty() ? "\\&" : roff(text.c_str()).c_str());
 }
 
+// A section of the page, with a line of text before its entries.
+void startSection(std::FILE* out, const char* title, const char* intro) {
+    std::fprintf(out, ".SH \"%s\"\n%s\n", title, intro);
+}
+
 void printFlags(std::FILE* out) {
     std::fputs(".SH OPTIONS\n", out);
     for (const FlagHelp& row : commandLineFlags) printEntry(out, row.flag, row.text);
@@ -70,10 +75,9 @@ std::string exSynopsis(const ExCommandEntry& row) {
 }
 
 void printExCommands(std::FILE* out) {
-    std::fputs(".SH \"EX COMMANDS\"\n"
-               "Any unique beginning of a name is enough; where two names begin alike, the one "
-               "listed first wins.\n",
-               out);
+    startSection(out, "EX COMMANDS",
+                 "Any unique beginning of a name is enough; where two names begin alike, the "
+                 "one listed first wins.");
     for (const ExCommandEntry* row = exCommandTable; row->name; row++) {
         std::string notes;
         for (const ExCommandEntry* other = exCommandTable; other->name; other++)
@@ -129,9 +133,8 @@ bool keyDoesSomething(const VisualKeyEntry& row) {
 }
 
 void printVisualKeys(std::FILE* out) {
-    std::fputs(".SH \"VISUAL KEYS\"\n"
-               "A count typed first repeats most keys. Keys not listed ring the bell.\n",
-               out);
+    startSection(out, "VISUAL KEYS",
+                 "A count typed first repeats most keys. Keys not listed ring the bell.");
     for (int code = 0; code < visual::KeyTableSize; code++) {
         const VisualKeyEntry& row = visual::keyTable[static_cast<size_t>(code)];
         if (!keyDoesSomething(row)) continue;
@@ -167,10 +170,9 @@ std::string optionDefault(const options::OptionEntry& row) {
 }
 
 void printOptions(std::FILE* out) {
-    std::fputs(".SH \"EDITOR OPTIONS\"\n"
-               "Set with the set command, by the long or the short name. The default is the "
-               "value before the environment and the start-up files change it.\n",
-               out);
+    startSection(out, "EDITOR OPTIONS",
+                 "Set with the set command, by the long or the short name. The default is the "
+                 "value before the environment and the start-up files change it.");
     for (const options::OptionEntry* row = options::optionTable; row->name; row++) {
         const char* type = row->type == options::OptionBoolean  ? "boolean"
                            : row->type == options::OptionNumber ? "number"

@@ -5,24 +5,13 @@
 #include "fuzz_support.h"
 #include "textstore/files.h"
 
-namespace {
-
-void writeFile(const char* name, const std::string& bytes) {
-    std::FILE* f = std::fopen(name, "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
-} // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > 16384) return 0;
     fuzz::resetEditor();
     std::string list = fuzz::withoutNul(data, size);
     for (const char* name : {"foo.c", "bar.h", "err.c"})
-        writeFile(name, "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\n");
-    writeFile("errlist", list);
+        fuzz::writeFile(name, "one\r\ntwo\r\nthree\r\nfour\r\nfive\r\nsix\r\nseven\r\n");
+    fuzz::writeFile("errlist", list);
 
     size_t start = 0;
     while (start <= list.size()) {

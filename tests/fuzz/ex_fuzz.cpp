@@ -38,20 +38,13 @@ constexpr char Text[] = "first line\r\n"
                         "UPPER lower MiXeD 0123456789\r\n"
                         "last line without much\r\n";
 
-void writeText(const char* name) {
-    std::FILE* f = std::fopen(name, "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(Text, 1, sizeof Text - 1, f);
-    std::fclose(f);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size > MaxScript) return 0;
     fuzz::resetEditor();
-    writeText("text.txt");
-    writeText("other.txt");
+    fuzz::writeFile("text.txt", std::string(Text, sizeof Text - 1));
+    fuzz::writeFile("other.txt", std::string(Text, sizeof Text - 1));
     std::string script = fuzz::withoutNul(data, size);
     for (char& c : script)
         if (c == '/') c = '?';

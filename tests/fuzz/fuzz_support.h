@@ -110,6 +110,14 @@ inline void resetEditor() {
     cursor = 0;
 }
 
+// Writes the bytes as the file of that name (in the scratch folder, the working folder).
+inline void writeFile(const char* name, const std::string& bytes) {
+    std::FILE* f = std::fopen(name, "wb");
+    if (f == nullptr) std::abort();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::fclose(f);
+}
+
 // The input without NUL bytes, which no key, name or line of the editor holds.
 inline std::string withoutNul(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);

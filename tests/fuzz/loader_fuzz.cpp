@@ -12,13 +12,6 @@
 
 namespace {
 
-void writeFile(const char* name, const std::string& bytes) {
-    std::FILE* f = std::fopen(name, "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 std::vector<std::string> loadedLines() {
     std::vector<std::string> out;
     for (LineNumber line = 1; line <= textstore::blocks.lineCount; line++) {
@@ -59,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options::state.modelines = (flags >> 1) & 1;
     options::state.beautify = (flags >> 2) & 1;
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
-    writeFile("input.txt", bytes);
+    fuzz::writeFile("input.txt", bytes);
 
     if (loadText("input.txt") < 0) std::abort();
     if (textstore::blocks.lineCount < 1) std::abort();

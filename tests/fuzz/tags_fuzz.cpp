@@ -8,13 +8,6 @@
 
 namespace {
 
-void writeFile(const char* name, const std::string& bytes) {
-    std::FILE* f = std::fopen(name, "wb");
-    if (f == nullptr) std::abort();
-    std::fwrite(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-}
-
 void checkCursor() {
     LineNumber line = lineOf(cursor);
     if (textstore::blocks.lineCount > 0 && (line < 1 || line > textstore::blocks.lineCount))
@@ -32,9 +25,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     size_t newline = input.find('\n');
     std::string tag = input.substr(0, newline);
     std::string tags = newline == std::string::npos ? std::string() : input.substr(newline + 1);
-    writeFile("tags", tags);
-    writeFile("main.c", "int main(void)\r\n{\r\n    return helper(1);\r\n}\r\n");
-    writeFile("helper.c", "/* helper */\r\nint helper(int x)\r\n{\r\n    return x + 1;\r\n}\r\n");
+    fuzz::writeFile("tags", tags);
+    fuzz::writeFile("main.c", "int main(void)\r\n{\r\n    return helper(1);\r\n}\r\n");
+    fuzz::writeFile("helper.c",
+                    "/* helper */\r\nint helper(int x)\r\n{\r\n    return x + 1;\r\n}\r\n");
     if (loadText("main.c") < 0) std::abort();
 
     std::string argument = tag;
