@@ -65,7 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A modeline may have set readonly, and the copy must be written all the same.
     if (!writeText("copy.txt", true)) std::abort();
     options::state.modelines = 0;
-    if (loadText("copy.txt") < 0) std::abort();
+    // As `e` does: the text is given up before the next one is loaded.
+    if (!abandonText(true) || loadText("copy.txt") < 0) std::abort();
     if (loadedLines() != first) std::abort();
     return 0;
 }
