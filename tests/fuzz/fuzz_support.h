@@ -35,18 +35,6 @@ inline std::string& folder() {
     return name;
 }
 
-// Once per process: the scratch folder becomes the working, home and temporary folder, so
-// that every name without a "/" lies inside it.
-inline void enterScratchFolder() {
-    if (!folder().empty()) return;
-    char pattern[] = "/tmp/tamzo-fuzz-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) std::abort();
-    folder() = pattern;
-    ::setenv("HOME", pattern, 1);
-    ::setenv("TMPDIR", pattern, 1);
-    ::unsetenv("EXINIT");
-}
-
 // Deletes every file of the scratch folder (nothing an input can do makes a folder in it).
 inline void emptyScratchFolder() {
     DIR* dir = ::opendir(folder().c_str());
@@ -57,6 +45,25 @@ inline void emptyScratchFolder() {
         ::unlink(name.c_str());
     }
     ::closedir(dir);
+}
+
+// At the end of the run the scratch folder goes away.
+inline void removeScratchFolder() {
+    emptyScratchFolder();
+    ::rmdir(folder().c_str());
+}
+
+// Once per process: the scratch folder becomes the working, home and temporary folder, so
+// that every name without a "/" lies inside it.
+inline void enterScratchFolder() {
+    if (!folder().empty()) return;
+    char pattern[] = "/tmp/tamzo-fuzz-XXXXXX";
+    if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) std::abort();
+    folder() = pattern;
+    std::atexit(removeScratchFolder);
+    ::setenv("HOME", pattern, 1);
+    ::setenv("TMPDIR", pattern, 1);
+    ::unsetenv("EXINIT");
 }
 
 inline void dropMessage(const char*) {}
