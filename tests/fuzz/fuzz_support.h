@@ -58,8 +58,9 @@ inline void removeScratchFolder() {
 inline void enterScratchFolder() {
     if (!folder().empty()) return;
     char pattern[] = "/tmp/tamzo-fuzz-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr || ::chdir(pattern) != 0) std::abort();
+    if (::mkdtemp(pattern) == nullptr) std::abort();
     folder() = pattern;
+    if (::chdir(pattern) != 0) std::abort();
     std::atexit(removeScratchFolder);
     ::setenv("HOME", pattern, 1);
     ::setenv("TMPDIR", pattern, 1);
