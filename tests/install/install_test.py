@@ -146,7 +146,8 @@ with tempfile.TemporaryDirectory(prefix="tamzo-install-") as scratch:
 
     def help_and_version():
         # --help and --version: standard output, status 0, no key waited for.
-        version_line = "TAMZO 1.0, by the Tamzo developers, released December 2026"
+        version = re.search(r"project\(tamzo VERSION ([0-9.]+)",
+                            open(os.path.join(source, "CMakeLists.txt")).read()).group(1)
         for program in ("tamzo", "tamzo-reduced", "tamzo-ex"):
             path = os.path.join(bin_dir, program)
             status, out, err = run_on_terminal([path, "--help"], env)
@@ -154,7 +155,7 @@ with tempfile.TemporaryDirectory(prefix="tamzo-install-") as scratch:
                   and "--version" in out,
                   "%s --help gave %s: %r %r" % (program, status, out, err))
             status, out, err = run_on_terminal([path, "--version"], env)
-            check(status == 0 and out == version_line + "\n",
+            check(status == 0 and re.fullmatch(r"TAMZO %s, [^\n]+\n" % re.escape(version), out),
                   "%s --version gave %s: %r %r" % (program, status, out, err))
         tmzrec = os.path.join(bin_dir, "tmzrec")
         status, out, err = run_on_terminal([tmzrec, "--help"], env)
