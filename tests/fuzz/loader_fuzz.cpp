@@ -57,13 +57,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     fuzz::writeFile("input.txt", bytes);
 
+    // Modelines may change options (beautify among them); the copy is read as the input was.
+    const options::Values chosen = options::state;
     if (loadText("input.txt") < 0) std::abort();
     std::vector<std::string> first = loadedLines();
     std::vector<std::string> plain;
-    if (isPlain(bytes, options::state.beautify, plain) && first != plain) std::abort();
+    if (isPlain(bytes, chosen.beautify, plain) && first != plain) std::abort();
 
     // A modeline may have set readonly, and the copy must be written all the same.
     if (!writeText("copy.txt", true)) std::abort();
+    options::state = chosen;
     options::state.modelines = 0;
     // As `e` does: the text is given up before the next one is loaded.
     if (!abandonText(true) || loadText("copy.txt") < 0) std::abort();
