@@ -64,6 +64,9 @@ void parseCommandLine(int argc, char** argv, CommandLine& line) {
     line.readOnly = false;
     line.inputMode = false;
     line.recoverAsked = false;
+    line.helpAsked = false;
+    line.versionAsked = false;
+    line.tablesAsked = false;
     line.initialCommand = nullptr;
     line.tag = nullptr;
     line.errorList = nullptr;
@@ -115,6 +118,22 @@ void parseCommandLine(int argc, char** argv, CommandLine& line) {
         case 'w':
             line.window = static_cast<uint8_t>(decimalValue(value(argument)) & 0xFF);
             line.windowGiven = true;
+            break;
+        case '-':
+            // The long flags are whole words; any other "--" argument is an unknown flag.
+            if (std::strcmp(argument, "--help") == 0) {
+                line.helpAsked = true;
+                return;
+            }
+            if (std::strcmp(argument, "--version") == 0) {
+                line.versionAsked = true;
+                return;
+            }
+            if (std::strcmp(argument, "--print-tables") == 0) {
+                line.tablesAsked = true;
+                return;
+            }
+            line.unknownFlags.push_back(argument);
             break;
         default:
             line.unknownFlags.push_back(argument);

@@ -11,10 +11,14 @@ constexpr int JoinedNamesSize = 2048;
 
 // What the command line asks for. The pointers point into the argument vector.
 struct CommandLine {
-    int16_t startMode;                           // Ex or Visual
-    bool readOnly;                               // "-R", or a program name ending in "w"
-    bool inputMode;                              // "-i", or a program name ending in "t"
-    bool recoverAsked;                           // "-r" or "-L": parsing stopped there
+    int16_t startMode; // Ex or Visual
+    bool readOnly;     // "-R", or a program name ending in "w"
+    bool inputMode;    // "-i", or a program name ending in "t"
+    bool recoverAsked; // "-r" or "-L": parsing stopped there
+    // "--help", "--version", "--print-tables": answered without starting; parsing stopped there
+    bool helpAsked;
+    bool versionAsked;
+    bool tablesAsked;
     const char* initialCommand;                  // "-c" value or "+" text; null when none
     const char* tag;                             // "-t" value; null when absent
     const char* errorList;                       // "-m" value; null when absent

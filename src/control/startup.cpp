@@ -4,6 +4,7 @@
 #include "control/arguments.h"
 #include "control/editor_mode.h"
 #include "control/named_keys.h"
+#include "control/reference.h"
 #include "ex/arguments.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
@@ -20,6 +21,7 @@
 #include "textstore/lines.h"
 
 #include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -101,6 +103,16 @@ void loadFirstText(const CommandLine& line) {
 int tamzoMain(int argc, char** argv) {
     using namespace control;
     CommandLine& line = state.commandLine;
+
+    // --help, --version and --print-tables answer on standard output and touch nothing else:
+    // no terminal, no start-up files, no key to wait for.
+    parseCommandLine(argc, argv, line);
+    if (line.helpAsked || line.versionAsked || line.tablesAsked) {
+        if (line.helpAsked) printUsage(stdout, argc > 0 ? argv[0] : nullptr);
+        if (line.versionAsked) printVersion(stdout);
+        if (line.tablesAsked) printReferenceTables(stdout);
+        return std::fflush(stdout) == 0 ? 0 : 1;
+    }
 
     // 1. The program's name chooses the mode before anything else.
     bool readOnly = false;

@@ -1,5 +1,6 @@
 // The configuration commands set, source and version. The others of the family are in
 // key_map_commands.cpp, colour_command.cpp, mkexrc_command.cpp and at_command.cpp.
+#include "ex/config_commands.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "options/options.h"
@@ -39,7 +40,7 @@ constexpr const char* CompilerName = "an unknown compiler";
 } // namespace
 
 void cmd_version(Position, Position, int, int, char*) {
-    showMessage("TAMZO 1.0, by the Tamzo developers, released December 2026");
+    showMessage("%s", ex::VersionLine);
     showMessage("Ported to POSIX terminals");
     showMessage("Compiled by %s", CompilerName);
     showMessage("Tamzo is freely redistributable");

@@ -9,6 +9,14 @@
 
 namespace ex {
 
+// The version line of the `version` command and of "tamzo --version"; the build gives the
+// version number.
+#ifndef TAMZO_VERSION
+#define TAMZO_VERSION "1.0"
+#endif
+constexpr const char* VersionLine =
+    "TAMZO " TAMZO_VERSION ", by the Tamzo developers, released December 2026";
+
 #ifndef TAMZO_REDUCED
 constexpr int ColourRoleCount = 7; // normal, standout, bold, underlined, italics, popup, visible
 #else

@@ -895,6 +895,12 @@ void resetForTests() {
     lineWritten = false;
 }
 
+void assumeKeyboardForTests(bool terminal, bool utf8) {
+    ensureStarted();
+    state.inputTerminal = terminal;
+    state.utf8 = utf8;
+}
+
 } // namespace console
 
 // ---- the character output shared by both paths ----

@@ -156,5 +156,8 @@ struct Cell {
 Cell cellAt(int row, int column);
 // Back to the state before start-up, without touching the terminal (tests).
 void resetForTests();
+// Treats standard input as a terminal or not, and the locale as UTF-8 or not, whatever they
+// are (tests and fuzzing feed the key reader through a pipe).
+void assumeKeyboardForTests(bool terminal, bool utf8);
 
 } // namespace console

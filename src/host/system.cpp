@@ -21,12 +21,19 @@ extern char** environ;
 namespace host {
 
 SystemState services = {};
+int (*commandHook)(const char* command) = nullptr;
 
 } // namespace host
 
 namespace {
 
 constexpr const char* DefaultShell = "/bin/sh";
+
+// Where an install puts the helper programs, relative to the editor's own folder.
+#ifndef TAMZO_HELPER_FOLDER
+#define TAMZO_HELPER_FOLDER "../libexec/tamzo"
+#endif
+constexpr const char* HelperFolder = TAMZO_HELPER_FOLDER;
 
 // Copies length bytes of text and a NUL into out; false when they do not fit. Signal-safe.
 bool copyBounded(char* out, int size, const char* text, int length) {
@@ -143,6 +150,7 @@ void sleepMilliseconds(int ms) {
 
 int runShellCommand(const char* command) {
     flushOutput(); // what the editor wrote comes before the command's output
+    if (host::commandHook) return host::commandHook(command);
     const char* program = shellProgram();
     pid_t child = fork();
     if (child < 0) return -1;
@@ -253,12 +261,16 @@ bool executableFolder(char* out, int size) {
     return true;
 }
 
-bool findHelperProgram(const char* name, char* out, int size) {
+bool findHelperProgramFrom(const char* programFolder, const char* name, char* out, int size) {
     char candidate[4096];
     char folder[4096];
-    if (executableFolder(folder, sizeof folder) &&
-        joinPath(folder, name, candidate, sizeof candidate) && isExecutableFile(candidate))
-        return copyBounded(out, size, candidate, static_cast<int>(std::strlen(candidate)));
+    // Beside the editor (a build folder), then where an install puts the helpers.
+    for (const char* relative : {"", HelperFolder}) {
+        if (!programFolder || !programFolder[0]) break;
+        if (!joinPath(programFolder, relative, folder, sizeof folder)) continue;
+        if (joinPath(folder, name, candidate, sizeof candidate) && isExecutableFile(candidate))
+            return copyBounded(out, size, candidate, static_cast<int>(std::strlen(candidate)));
+    }
     const char* path = environmentValue("PATH");
     while (path && *path) {
         const char* end = std::strchr(path, ':');
@@ -277,6 +289,12 @@ bool findHelperProgram(const char* name, char* out, int size) {
     if (copyBounded(out, size, name, static_cast<int>(std::strlen(name)))) return true;
     if (size > 0) out[0] = '\0';
     return false;
+}
+
+bool findHelperProgram(const char* name, char* out, int size) {
+    char folder[4096];
+    if (!executableFolder(folder, sizeof folder)) folder[0] = '\0';
+    return findHelperProgramFrom(folder, name, out, size);
 }
 
 bool quoteForShell(const char* name, char* out, int size) {

@@ -36,10 +36,13 @@ bool joinPath(const char* folder, const char* name, char* out, int size);
 // The absolute folder of the running executable (no trailing "/"); false when unknown.
 bool executableFolder(char* out, int size);
 
-// The helper program's path: beside the editor first, then each folder of PATH. When it is
+// The helper program's path: beside the editor first, then in "../libexec/tamzo" from the
+// editor's folder (where an install puts the helpers), then each folder of PATH. When it is
 // found nowhere, out receives the bare name so the shell reports it. False only when the
 // result does not fit.
 bool findHelperProgram(const char* name, char* out, int size);
+// The same search from the given folder in place of the editor's (empty: only PATH).
+bool findHelperProgramFrom(const char* programFolder, const char* name, char* out, int size);
 
 // Writes name as one "/bin/sh" word: in single quotes, each quote written as '\''. Nothing the
 // name holds can change the command it is put into. False, with out empty, when it does not fit.
@@ -57,6 +60,10 @@ enum class ShellQuoting { Unquoted, InDoubleQuotes, InSingleQuotes };
 bool quoteNameForShell(const char* name, ShellQuoting where, char* out, int size);
 
 namespace host {
+
+// When set, runShellCommand calls it instead of starting the shell and returns its result
+// (fuzzing and tests, where a command line must never reach a real shell).
+extern int (*commandHook)(const char* command);
 
 struct SystemState {
     std::array<char, 2048> captureName; // the open capture file; empty when none

@@ -127,10 +127,34 @@ int copyBack(const Entry& entry, const char* outputName) {
     return 0;
 }
 
+#ifndef TAMZO_VERSION
+#define TAMZO_VERSION "unknown"
+#endif
+
+void printUsage(const char* self) {
+    std::printf("usage: %s [preserved_file [recovery_file]]\n"
+                "  (no argument)    list the files whose text can be got back\n"
+                "  file             write the text of file back to file\n"
+                "  file other       write the text of file to other, leaving file alone\n"
+                "  --help           show this usage and exit\n"
+                "  --version        show the version and exit\n"
+                "The texts are those the editor preserved when it was killed; see tmzrec(1).\n",
+                self);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
     const char* self = argc > 0 ? argv[0] : "tmzrec";
+    // A file really named "--help" is still reached by its full name.
+    if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
+        printUsage(self);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
+        std::printf("tmzrec %s, the recovery utility of Tamzo\n", TAMZO_VERSION);
+        return std::fflush(stdout) == 0 ? 0 : 2;
+    }
     if (argc > 3) {
         std::fprintf(stderr, "usage: %s [preserved_file [recovery_file]]\n", self);
         return 1;

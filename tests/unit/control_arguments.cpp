@@ -276,6 +276,37 @@ TEST(ControlArguments, RecoverFlagsStopParsing) {
     }
 }
 
+// The long flags are whole words that stop parsing, as "-r" does; flags and names around them
+// are not looked at. Any other word after "--" is an unknown flag.
+TEST(ControlArguments, LongFlagsAreWholeWords) {
+    const struct {
+        const char* word;
+        bool help, version, tables;
+    } cases[] = {
+        {"--help", true, false, false},
+        {"--version", false, true, false},
+        {"--print-tables", false, false, true},
+        {"--helpme", false, false, false},
+        {"--", false, false, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        Parsed p;
+        parse({"tamzo", "-e", c.word, "-z", "f"}, p);
+        EXPECT_EQ(p.line.helpAsked, c.help);
+        EXPECT_EQ(p.line.versionAsked, c.version);
+        EXPECT_EQ(p.line.tablesAsked, c.tables);
+        bool asked = c.help || c.version || c.tables;
+        EXPECT_EQ(p.line.unknownFlags.size(), asked ? 0u : 2u);
+        EXPECT_STREQ(p.line.fileNames.data(), asked ? "" : "f");
+    }
+    // After the first name, "--help" is a name like any other.
+    Parsed p;
+    parse({"tamzo", "f", "--help"}, p);
+    EXPECT_FALSE(p.line.helpAsked);
+    EXPECT_STREQ(p.line.fileNames.data(), "f --help");
+}
+
 TEST(ControlArguments, WindowValueKeepsTheLowEightBits) {
     struct {
         std::vector<std::string> words;

@@ -295,6 +295,47 @@ TEST_F(HostSystem, HelpersAreFoundBesideTheEditorFirstThenOnPath) {
     EXPECT_STREQ(tiny, "");
 }
 
+// An installed editor sits in bin/ and its helpers in libexec/tamzo/; a build folder has them
+// beside the editor. Each layout names where the helper is put; the first found wins.
+TEST_F(HostSystem, HelpersBesideTheEditorThenInstalledThenOnPath) {
+    const struct {
+        bool beside, installed, onPath;
+        const char* found; // relative to the test's folder; "" for the bare name
+    } layouts[] = {
+        {true, true, true, "bin/tamzo-test-helper"},
+        {false, true, true, "bin/../libexec/tamzo/tamzo-test-helper"},
+        {false, false, true, "path/tamzo-test-helper"},
+        {false, false, false, ""},
+    };
+    std::string oldPath = std::getenv("PATH") ? std::getenv("PATH") : "";
+    for (const auto& layout : layouts) {
+        std::string top = folder + "/layout";
+        ASSERT_EQ(std::system(("rm -rf '" + top + "'; mkdir -p '" + top + "/bin' '" + top +
+                               "/libexec/tamzo' '" + top + "/path'")
+                                  .c_str()),
+                  0);
+        auto put = [&](const std::string& where) {
+            std::string name = top + "/" + where + "/tamzo-test-helper";
+            FILE* f = std::fopen(name.c_str(), "w");
+            ASSERT_NE(f, nullptr);
+            std::fputs("#!/bin/sh\n", f);
+            std::fclose(f);
+            ASSERT_EQ(chmod(name.c_str(), 0755), 0);
+        };
+        if (layout.beside) put("bin");
+        if (layout.installed) put("libexec/tamzo");
+        if (layout.onPath) put("path");
+        setenv("PATH", (top + "/path:/bin").c_str(), 1);
+        char out[4096];
+        ASSERT_TRUE(
+            findHelperProgramFrom((top + "/bin").c_str(), "tamzo-test-helper", out, sizeof out));
+        std::string expected =
+            layout.found[0] ? top + "/" + layout.found : std::string("tamzo-test-helper");
+        EXPECT_EQ(std::string(out), expected) << "layout " << &layout - layouts;
+    }
+    setenv("PATH", oldPath.c_str(), 1);
+}
+
 TEST(HostEnvironment, ValuesAndProcess) {
     setenv("TAMZO_TEST_VALUE", "abc", 1);
     ASSERT_NE(environmentValue("TAMZO_TEST_VALUE"), nullptr);
