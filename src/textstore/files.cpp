@@ -222,6 +222,13 @@ bool readPass(Reading& r, long& bytes) {
         }
         int kept = carried + cleanBytes(r, block, block + carried, static_cast<int>(got));
         if (r.restart) return true;
+        if (kept > BlockSize - 1) {
+            // The line feed after a final CR was read before the piece showed host line ends,
+            // so no CR made room for it: it is read again with the next piece.
+            host::seekHandle(r.handle, -1, SEEK_CUR);
+            r.offset--;
+            kept--;
+        }
         if (kept == 0) return true;
         bool full = kept >= BlockSize - 1;
         if (!full && !atEnd && !memrchr(block, '\n', static_cast<size_t>(kept))) {

@@ -49,9 +49,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 65536) return 0;
     fuzz::resetEditor();
     uint8_t flags = data[0];
-    // The text store reads one line-end convention so far; the other is chosen from this bit
-    // once it has a choice of them.
-    [[maybe_unused]] bool hostLineEnds = flags & 1;
+    // The start-up line ends: a text whose file shows none keeps them.
+    options::state.textmode = flags & 1;
     options::state.modelines = (flags >> 1) & 1;
     options::state.beautify = (flags >> 2) & 1;
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);

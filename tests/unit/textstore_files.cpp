@@ -70,6 +70,9 @@ TEST_F(Files, LoadingConvertsAndReports) {
         // The CR of the longest line falls at the end of a piece read, its LF after it.
         {"longest line with CR LF", std::string(2046, 'x') + "\r\nb\r\n",
          std::string(2046, 'x') + "\nb\n", "\"%s\"  2 lines, 2051 chars\n", 0, 1},
+        // The same CR LF ends the first piece of a file that showed a bare LF earlier in it.
+        {"CR LF across a piece of an LF file", "x\n" + std::string(2044, 'a') + "\r\n",
+         "x\n" + std::string(2044, 'a') + "\r\n", "\"%s\"  2 lines, 2048 chars\n", 0, 0},
     };
     files.startupKnown = true; // start-up left textmode off
     files.startupTextmode = 0;
