@@ -3,6 +3,7 @@
 // The capability path's OutputBuffer lives here too, since both end in the same stream.
 #include "host/console.h"
 
+#include "host/characters.h"
 #include "host/console_glyphs.h"
 #include "host/console_internal.h"
 #include "options/options.h"
@@ -519,13 +520,7 @@ DisplayMode startConsole() {
         state.started = true;
         state.outputTerminal = isatty(STDOUT_FILENO) != 0;
         state.inputTerminal = isatty(STDIN_FILENO) != 0;
-        std::string previous = std::setlocale(LC_CTYPE, nullptr);
-        if (std::setlocale(LC_CTYPE, "")) {
-            const char* codeset = nl_langinfo(CODESET);
-            state.utf8 = codeset &&
-                         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-        }
-        std::setlocale(LC_CTYPE, previous.c_str());
+        state.utf8 = characters::localeIsUtf8();
         DisplayMode mode = queryDisplayMode();
         state.monochrome = mode.colours != 16;
         state.grid.clear();
