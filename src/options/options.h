@@ -71,6 +71,7 @@ struct Values {
     NumberValue taglength;
     StringValue<30> term;
     uint8_t terse;
+    uint8_t utf8; // text is UTF-8: bytes group into characters
     NumberValue window;
     NumberValue wrapmargin;
     uint8_t wrapscan;
@@ -100,9 +101,9 @@ struct OptionEntry {
 };
 
 #ifndef TAMZO_REDUCED
-constexpr int OptionCount = 55;
+constexpr int OptionCount = 56;
 #else
-constexpr int OptionCount = 54; // no charattr
+constexpr int OptionCount = 55; // no charattr
 #endif
 
 extern const OptionEntry optionTable[OptionCount + 1];

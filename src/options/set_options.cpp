@@ -2,6 +2,7 @@
 #include "options/options.h"
 
 #include "control/editor_mode.h"
+#include "host/characters.h"
 #include "screen/charclass.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
@@ -211,6 +212,9 @@ void initOptions() {
         status.flags[optionRow("flash")] &= static_cast<uint8_t>(~options::Settable);
         state.flash = 0;
     }
+
+    // Text is UTF-8 where the user's locale says so.
+    state.utf8 = characters::localeIsUtf8() ? 1 : 0;
 
     charclass::rebuild(state.flipcase.data());
 }

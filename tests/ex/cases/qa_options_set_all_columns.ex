@@ -7,6 +7,7 @@
 set dir=.
 === env
 COMSPEC=/bin/sh
+LC_ALL=C.UTF-8
 === args
 -e
 === stdin
@@ -18,7 +19,7 @@ q
 === only full
 === stdout escapes
 "[NO FILE]"  1 line, 1 char
-noautoindent                 more
+noautoindent                 more                            
 autoprint                    nonovice
 autotab                      nonumber
 noautowrite                  paragraphs="ABCDEFGHIJKLMN..."
@@ -41,11 +42,11 @@ noinputmode                  taglength=0
 keytime=2                    term="pcbios"
 keywordprg="ref"             noterse
 lines=25                     timeout
-nolist                       window=24 
-magic                        wrapmargin=0  
-make="make"                  wrapscan
-mesg                         nowriteany
-nomodelines                  
+nolist                       utf8
+magic                        window=24 
+make="make"                  wrapmargin=0  
+mesg                         wrapscan
+nomodelines                  nowriteany
 noautoindent                    
 autoprint
 autotab
@@ -97,6 +98,7 @@ taglength=0
 term="pcbios"
 noterse
 timeout
+utf8
 window=24 
 wrapmargin=0  
 wrapscan
