@@ -140,13 +140,13 @@ int previous(const char* text, int at, bool utf8) {
 
 int width(char32_t code) {
     if (code < 0x80) return 1;
-    if (code == Invalid) return 1;
+    if (code == Invalid) return -1;
     locale_t loc = utf8Locale();
     if (!loc) return 1;
     locale_t old = uselocale(loc);
     int w = wcwidth(static_cast<wchar_t>(code));
     uselocale(old);
-    return w < 0 ? 1 : w;
+    return w < 0 ? -1 : w;
 }
 
 namespace {

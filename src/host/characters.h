@@ -29,8 +29,9 @@ int next(const char* text, int at, bool utf8);
 int start(const char* text, int at, bool utf8);
 int previous(const char* text, int at, bool utf8);
 
-// Screen columns of a printable code point: 2 for a wide character, 0 for a combining mark,
-// 1 otherwise (also for an unassigned one). Control characters are the redraw's business.
+// Screen columns of a code point: 2 for a wide character, 0 for a combining mark, 1 for
+// others, -1 for one that is not printable (Invalid, C1 controls, unassigned ones). ASCII
+// control characters count 1 here; how they are shown is the redraw's business.
 int width(char32_t code);
 inline bool isCombining(char32_t code) {
     return code >= 0x300 && code != Invalid && width(code) == 0;

@@ -109,8 +109,8 @@ TEST(Characters, Widths) {
     struct {
         char32_t code;
         int width;
-    } cases[] = {{'a', 1},     {0xE9, 1},  {0x65E5, 2},  {0xFF21, 2},
-                 {0x1F600, 2}, {0x301, 0}, {Invalid, 1}, {0x20AC, 1}};
+    } cases[] = {{'a', 1},   {0xE9, 1},     {0x65E5, 2}, {0xFF21, 2}, {0x1F600, 2},
+                 {0x301, 0}, {Invalid, -1}, {0x20AC, 1}, {0x85, -1}};
     for (auto& c : cases)
         EXPECT_EQ(characters::width(c.code), c.width) << std::hex << uint32_t(c.code);
     EXPECT_TRUE(characters::isCombining(0x301));
