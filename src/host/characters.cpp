@@ -138,6 +138,15 @@ int previous(const char* text, int at, bool utf8) {
     return start(text, at - 1, utf8);
 }
 
+Shape shapeAt(const char* text, int at, bool utf8) {
+    unsigned char b = byteAt(text, at);
+    if (!utf8 || (b < 0x80 && byteAt(text, at + 1) < 0x80)) return {b ? 1 : 0, 1};
+    int n;
+    char32_t code = decode(text, at, utf8, &n);
+    int w = width(code);
+    return {next(text, at, utf8) - at, w <= 0 ? 1 : w};
+}
+
 int width(char32_t code) {
     if (code < 0x80) return 1;
     if (code == Invalid) return -1;

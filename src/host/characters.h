@@ -37,6 +37,22 @@ inline bool isCombining(char32_t code) {
     return code >= 0x300 && code != Invalid && width(code) == 0;
 }
 
+// The character starting at text[at] as the screen shows a printable one: its bytes (its
+// combining marks included) and its columns (1 for a byte that starts none, or a code point
+// that is not printable). ASCII gives 1 and 1; tabs and control characters are the caller's.
+struct Shape {
+    int bytes;
+    int width;
+};
+Shape shapeAt(const char* text, int at, bool utf8);
+
+// The code point of the character at text[at] compared with a typed character (`utf8` on:
+// a code point; off: a byte).
+inline char32_t codeAt(const char* text, int at, bool utf8) {
+    int n;
+    return decode(text, at, utf8, &n);
+}
+
 // Letters and digits of any script, and "_": the word characters of movements and patterns.
 bool isWordCharacter(char32_t code);
 bool isUpper(char32_t code);

@@ -744,6 +744,10 @@ bool localeIsUtf8() {
     return state.utf8;
 }
 
+bool textIsUtf8() {
+    return utf8Text();
+}
+
 DisplayMode startConsole() {
     if (!state.started) {
         state.started = true;

@@ -145,7 +145,9 @@ Glyph glyphAt(const char* text, int i, int column) {
     if (c == '\t' && !options::state.list)
         return {i + 1, tabstop() - column % tabstop(), GlyphKind::Tab, ' '};
     if (isControl(c)) return {i + 1, 2, GlyphKind::Control, c};
-    if (c < 0x80 || !utf8Text()) return {i + 1, 1, GlyphKind::Byte, c};
+    // ASCII followed by ASCII: no combining mark can join it.
+    if (!utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80))
+        return {i + 1, 1, GlyphKind::Byte, c};
     int length;
     char32_t code = characters::decode(text, i, true, &length);
     int end = characters::next(text, i, true);
@@ -650,7 +652,7 @@ int screenColumn(Position position, const char* text, bool inputMode) {
             continue;
         }
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80 || !utf8Text()) {
+        if (!utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80)) {
             column += charWidth(c, column);
             i++;
         } else {

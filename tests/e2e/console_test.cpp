@@ -128,6 +128,7 @@ TEST(ConsoleKeys, CharacterWithoutAGlyphRingsTheBell) {
     e2e::writeFile(f.path + "/text.txt", "one\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
+    o.environment["EXINIT"] = "set nou8"; // code page 437 text on a UTF-8 terminal
     Session s(o);
     s.settle();
     int before = s.bells();
