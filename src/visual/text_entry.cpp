@@ -673,6 +673,15 @@ Position overtype(Position cursor, long, int, int) {
     endChange();
     textentry::state.overtypeWidth =
         lineOf(result) == lineOf(cursor) && result >= cursor - 1 ? result - cursor + 1 : -1;
+    if (utf8Text() && textentry::state.overtypeWidth > 0) {
+        // "." types over as many characters as this typed.
+        const char* text = fetchLine(lineOf(cursor));
+        int count = 0;
+        for (int i = columnOf(cursor); i <= columnOf(result) && text[i];
+             i = characters::next(text, i, true))
+            count++;
+        textentry::state.overtypeWidth = count;
+    }
     return result;
 }
 
@@ -681,7 +690,13 @@ Position substituteCharacters(Position cursor, long count, int, int) {
     long left = lineLength(lineOf(cursor)) - columnOf(cursor);
     if (left < 0) left = 0;
     if (n > left) n = left;
-    const Position end = cursor + static_cast<Position>(n);
+    Position end = cursor + static_cast<Position>(n);
+    if (utf8Text()) {
+        // n whole characters.
+        end = cursor;
+        for (long k = 0; k < n && columnOf(end) < lineLength(lineOf(cursor)); k++)
+            end = characterAfter(end);
+    }
     beginChange(false);
     if (end != cursor) cutText(cursor, end);
     Position result = finishEntry(enterText(cursor, end, Inserting, false, true));

@@ -103,4 +103,101 @@ TEST_P(Utf8, SidewaysScrollingCountsScreenColumns) {
 INSTANTIATE_TEST_SUITE_P(Paths, Utf8, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
+struct EditCase {
+    const char* name;
+    const char* text;
+    const char* keys;
+    const char* expected;
+};
+
+// What lands in the file does not depend on the output path: the console is enough.
+class Utf8Editing : public ::testing::TestWithParam<EditCase> {};
+
+TEST_P(Utf8Editing, ActsOnWholeCharacters) {
+    const EditCase& c = GetParam();
+    e2e::TempFolder folder("tamzo-utf8e");
+    e2e::writeFile(folder.path + "/text.txt", e2e::withCrLf(c.text));
+    e2e::SessionOptions o = e2e::optionsFor(e2e::allSetups[0], folder.path, "text.txt");
+    e2e::Session session(o);
+    ASSERT_TRUE(session.waitForText("text.txt")) << session.screenText();
+    session.settle();
+    session.type(c.keys);
+    session.settle();
+    session.type("ZZ");
+    session.waitExit();
+    EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"), e2e::withCrLf(c.expected))
+        << c.keys << "\n"
+        << session.screenText();
+}
+
+const EditCase editCases[] = {
+    {"x_takes_the_whole_character", "caf\xC3\xA9\n", "$x", "caf\n"},
+    {"X_takes_the_whole_character", "caf\xC3\xA9\n", "$X", "ca\xC3\xA9\n"},
+    {"x_on_a_wide_character", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n", "lx",
+     "\xE6\x97\xA5\xE8\xAA\x9E\n"},
+    {"x_with_a_count",
+     "a\xC3\xA9\xE6\x97\xA5"
+     "b\n",
+     "3x", "b\n"},
+    {"x_takes_a_combining_mark_with_its_base", "e\xCC\x81z\n", "x", "z\n"},
+    {"r_with_a_multibyte_character", "caf\xC3\xA9\n", "$r\xE6\x97\xA5", "caf\xE6\x97\xA5\n"},
+    {"r_over_a_multibyte_character_with_ascii",
+     "\xE6\x97\xA5\xE6\x97\xA5"
+     "a\n",
+     "2rx", "xxa\n"},
+    {"tilde_changes_the_case_of_any_letter",
+     "\xC3\xA9"
+     "a\xD0\x96\n",
+     "~~~",
+     "\xC3\x89"
+     "A\xD0\xB6\n"},
+    {"typing_a_character_without_a_code_page_437_byte", "x\n", "i\xE6\x97\xA5\xE2\x82\xAC\x1b",
+     "\xE6\x97\xA5\xE2\x82\xAC"
+     "x\n"},
+    {"typing_e_acute_stays_utf8", "x\n", "a\xC3\xA9\x1b", "x\xC3\xA9\n"},
+    {"backspace_removes_a_whole_character", "x\n", "A\xE6\x97\xA5\xE6\x9C\xAC\b\x1b",
+     "x\xE6\x97\xA5\n"},
+    {"control_w_removes_a_word_of_any_script", "x\n", "A \xE6\x97\xA5\xE6\x9C\xAC\x17\x1b", "x \n"},
+    {"control_v_takes_a_whole_character", "x\n", "i\x16\xC3\xA9\x1b", "\xC3\xA9x\n"},
+    {"undo_puts_the_character_back", "caf\xC3\xA9\n", "$xu", "caf\xC3\xA9\n"},
+    {"dot_repeats_on_whole_characters",
+     "\xC3\xA9"
+     "a\xE6\x97\xA5"
+     "b\n",
+     "x..", "b\n"},
+    {"dot_repeats_typed_text", "\n", "i\xC3\xA9\x1b.", "\xC3\xA9\xC3\xA9\n"},
+    {"dw_over_a_word_with_letters_of_any_script", "caf\xC3\xA9 \xE6\x97\xA5\n", "dw",
+     "\xE6\x97\xA5\n"},
+    {"cw_on_a_wide_word", "\xE6\x97\xA5\xE6\x9C\xAC a\n", "cwxyz\x1b", "xyz a\n"},
+    {"R_types_over_whole_characters", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\n", "Rab\x1b",
+     "ab\xE8\xAA\x9E\n"},
+    {"dot_repeats_R_over_as_many_characters", "\xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E\xE6\x97\xA5\n",
+     "R\xC3\xA9\x1bl.", "\xC3\xA9\xC3\xA9\xE8\xAA\x9E\xE6\x97\xA5\n"},
+    {"s_replaces_a_whole_character",
+     "\xC3\xA9"
+     "a\n",
+     "sX\x1b", "Xa\n"},
+    {"dt_stops_before_a_multibyte_character",
+     "ab\xE6\x97\xA5"
+     "c\n",
+     "dt\xE6\x97\xA5",
+     "\xE6\x97\xA5"
+     "c\n"},
+    {"f_and_semicolon_find_a_multibyte_character",
+     "\xC3\xA9"
+     "a\xC3\xA9"
+     "b\xC3\xA9\n",
+     "f\xC3\xA9;x",
+     "\xC3\xA9"
+     "a\xC3\xA9"
+     "b\n"},
+    {"j_keeps_the_screen_column", "\xE6\x97\xA5\xE6\x9C\xAC\nabcd\n", "jlllkx",
+     "\xE6\x97\xA5\n"
+     "abcd\n"},
+    {"a_digraph_is_its_unicode_character", "\n", ":set digraph\ria\b`\x1b", "\xC3\xA0\n"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Keys, Utf8Editing, ::testing::ValuesIn(editCases),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 } // namespace
