@@ -234,10 +234,13 @@ void showLineNumber(LineNumber line) {
 // The visible part of the line as the screen shows it, padded with spaces; source holds, for
 // each column that starts a character of more than one byte, where it starts in text (-1 for
 // the others).
-void buildImage(const char* text, redrawing::Image& image, int width,
+// Returns true when every column holds a plain byte below 128 (what the capability path's
+// insert and delete of characters can shift).
+bool buildImage(const char* text, redrawing::Image& image, int width,
                 std::array<int16_t, redrawing::MaxWidth>* source = nullptr) {
     std::fill(image.begin(), image.end(), ' ');
     if (source) source->fill(-1);
+    bool plain = true;
     int column = 0;
     const int offset = state.offset;
     const int right = offset + width;
@@ -247,7 +250,7 @@ void buildImage(const char* text, redrawing::Image& image, int width,
         column++;
     };
     for (int i = 0; text[i];) {
-        if (column >= right) return;
+        if (column >= right) return plain;
         Glyph g = glyphAt(text, i, column);
         switch (g.kind) {
         case GlyphKind::Tab:
@@ -262,8 +265,10 @@ void buildImage(const char* text, redrawing::Image& image, int width,
             break;
         case GlyphKind::Invalid:
             put(g.key);
+            plain = false;
             break;
         case GlyphKind::Character:
+            plain = false;
             if (column < offset || column + g.width > right) {
                 // Half a wide character at an edge is shown as a blank.
                 for (int n = g.width; n > 0; n--) put(' ');
@@ -278,6 +283,7 @@ void buildImage(const char* text, redrawing::Image& image, int width,
         i = g.end;
     }
     if (options::state.list) put('$');
+    return plain;
 }
 
 // drawLine; true when it ended the row with a newline.
@@ -688,11 +694,12 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     const int base = numberColumns();
     redrawing::Image image;
     std::array<int16_t, redrawing::MaxWidth> source;
-    buildImage(text, image, width, &source);
+    const bool plainImage = buildImage(text, image, width, &source);
     int newEnd = width;
     while (newEnd > 0 && image[static_cast<size_t>(newEnd - 1)] == ' ') newEnd--;
     if (!compare) {
         state.image = image;
+        state.imagePlain = plainImage;
         state.cachedLine = line;
         return;
     }
@@ -718,15 +725,13 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
         for (int x = 0; x < newEnd;) x = emit(x);
         if (newEnd < width) terminal::clearToEndOfLine();
         state.image = image;
+        state.imagePlain = plainImage;
         state.cachedLine = line;
         return;
     }
     auto& old = state.image;
     // Plain cells only: a byte per column, which inserting and deleting characters can shift.
-    bool plain = true;
-    if (utf8Text())
-        for (int x = 0; x < width && plain; x++)
-            plain = image[static_cast<size_t>(x)] < 0x80 && old[static_cast<size_t>(x)] < 0x80;
+    const bool plain = plainImage && state.imagePlain;
     int j = 0;
     while (j < newEnd && old[static_cast<size_t>(j)] == image[static_cast<size_t>(j)]) j++;
     int at = -1; // where the screen cursor is in the image; -1 not known
@@ -793,6 +798,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
         terminal::clearToEndOfLine();
     }
     state.image = image;
+    state.imagePlain = plainImage;
 }
 
 uint32_t redraw(Position cursorPosition, bool inputMode) {
@@ -821,7 +827,7 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
     const int width = textWidth();
     // A wide character under the cursor is shown whole.
     int cursorWidth = 1;
-    if (utf8Text()) {
+    if (utf8Text() && column + 1 >= state.offset + width) {
         const char* text = redrawing::lineSource(line);
         int at = columnOf(cursorPosition);
         if (at < static_cast<int>(std::strlen(text)) &&

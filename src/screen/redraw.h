@@ -45,6 +45,7 @@ struct State {
     LineNumber regionLast;
     LineNumber cachedLine; // 0 = no image
     Image image;
+    bool imagePlain; // the image holds plain bytes only
     uint32_t seenCounter;
     uint32_t statusRowClears; // times the redraw cleared the status row
     Position columnPosition;  // column cache: 0 = empty

@@ -132,6 +132,12 @@ const char* wordBeforeCursor(const Entry& e, int& length) {
     if (utf8Text()) {
         // Letters and digits of any script, whole characters.
         while (i > from) {
+            unsigned char last = static_cast<unsigned char>(text[i - 1]);
+            if (last < 0x80) {
+                if (!charclass::isWordChar(last)) break;
+                i--;
+                continue;
+            }
             int before = characters::previous(text, i, true);
             unsigned char c = static_cast<unsigned char>(text[before]);
             bool word = c < 0x80

@@ -194,6 +194,13 @@ const EditCase editCases[] = {
     {"j_keeps_the_screen_column", "\xE6\x97\xA5\xE6\x9C\xAC\nabcd\n", "jlllkx",
      "\xE6\x97\xA5\n"
      "abcd\n"},
+    {"control_a_searches_the_whole_word_under_the_cursor",
+     "\xE6\x97\xA5\xE6\x9C\xAC x \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE6\x97\xA5\xE6\x9C\xAC\n",
+     "\x01x", "\xE6\x97\xA5\xE6\x9C\xAC x \xE6\x97\xA5\xE6\x9C\xAC\xE8\xAA\x9E \xE6\x9C\xAC\n"},
+    {"a_map_of_a_multibyte_key", "ab\n", ":map \xC3\xA9 x\r\xC3\xA9", "b\n"},
+    {"an_abbreviation_that_expands_to_utf8", "\n", ":ab ok \xE6\x97\xA5\xE6\x9C\xAC\riok \x1b",
+     "\xE6\x97\xA5\xE6\x9C\xAC \n"},
+    {"a_search_for_a_multibyte_character", "a\nb\xC3\xA9\n", "/\xC3\xA9\rx", "a\nb\n"},
     {"a_digraph_is_its_unicode_character", "\n", ":set digraph\ria\b`\x1b", "\xC3\xA0\n"},
 };
 
