@@ -8,6 +8,7 @@
 // a complete repaint of the console screen, "j" (and "k" back) at the end of the 2 MB text, and
 // ":%s/the/THE/g" and ":%s/o[a-z]*/0/g" over it.
 #include "bench_text.h"
+#include "bench_visual.h"
 #include "control/editor_mode.h"
 #include "ex/ex.h"
 #include "host/console.h"
@@ -35,56 +36,13 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::string script;
-size_t scriptNext = 0;
-
-int scriptedKeys(char* buffer, int, int) {
-    if (scriptNext >= script.size()) return EndOfKeyboardInput;
-    buffer[0] = script[scriptNext++]; // one key per read, as a person types
-    return 1;
-}
-
 void quiet(const char*) {}
 void quietOutput(const char*, int) {}
 
-void startGrid(int rows, int columns) {
-    int master = -1, other = -1;
-    struct winsize ws {};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master, &other, nullptr, nullptr, &ws) != 0) return;
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    dup2(other, STDOUT_FILENO);
-    console::resetForTests();
-    console::startConsole();
-    dup2(saved, STDOUT_FILENO);
-    ::close(saved);
-    ::close(other);
-    ::close(master);
-    terminal::resetForTests();
-    terminal::state.rows = rows;
-    terminal::state.columns = columns;
-    options::state.pcbios = 1;
-    options::state.columns.value = static_cast<uint8_t>(columns);
-    options::state.lines.value = static_cast<uint8_t>(rows);
-    options::state.window.value = static_cast<uint8_t>(rows - 1);
-}
-
 // Seconds per key of the keys run through the visual loop from the position.
 double perKey(Position at, const std::string& keys, int repetitions) {
-    script.clear();
-    for (int i = 0; i < repetitions; i++) script += keys;
-    script += "Q";
-    scriptNext = 0;
-    cursor = at;
-    EditorMode = Visual;
-    redraw(0);
-    redraw(cursor);
-    auto t0 = Clock::now();
-    visualLoop();
-    double seconds = std::chrono::duration<double>(Clock::now() - t0).count();
-    return seconds / static_cast<double>(keys.size() * static_cast<size_t>(repetitions));
+    return bench::secondsForKeys(at, keys, repetitions) /
+           static_cast<double>(keys.size() * static_cast<size_t>(repetitions));
 }
 
 // The best of the rounds for utf8 off and on, the two runs of a round one after the other.
@@ -106,12 +64,7 @@ void figure(const char* name, const char* unit, double scale, int rounds,
 
 int main() {
     char folder[] = "/tmp/tzutf8bench-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    options::resetOptions();
-    std::snprintf(options::state.directory.data(), options::state.directory.size(), "%s", folder);
-    startGrid(25, 80);
-    keys::resetForTests();
-    keys::state.source = scriptedKeys;
+    if (!bench::startEditor(folder)) return 1;
     options::state.report.value = 127; // no line reports in the measured runs
     messages::captureHook = quiet;
 

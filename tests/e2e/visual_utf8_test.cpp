@@ -100,6 +100,23 @@ TEST_P(Utf8, SidewaysScrollingCountsScreenColumns) {
     EXPECT_EQ(cellText(0, 0), "\xE6\x97\xA5");
 }
 
+TEST_P(Utf8, ListNumberAndTheRulerCountScreenColumns) {
+    start(Mixed);
+    type(":set list nu ruler\r$");
+    // "     1 |" and then the text: "!" on screen column 8 + 14.
+    EXPECT_EQ(session->row(0), "     1 |caf\xC3\xA9 \xE6\x97\xA5\xE6\x9C\xAC e\xCC\x81x ?!$")
+        << session->screenText();
+    EXPECT_EQ(session->cursorColumn(), 8 + 14);
+    EXPECT_NE(session->row(24).find("1,15"), std::string::npos) << session->row(24);
+}
+
+TEST_P(Utf8, ALineFullUpToItsLastByteRefusesACharacterWhole) {
+    // 2044 bytes: one two-byte character still fits (2046), a second does not.
+    start(std::string(2044, 'a') + "\n");
+    type("A\xC3\xA9\xC3\xA9\x1b");
+    EXPECT_EQ(saved(), std::string(2044, 'a') + "\xC3\xA9\n");
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Utf8, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 

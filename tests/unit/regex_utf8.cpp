@@ -4,6 +4,7 @@
 // regexec in a UTF-8 locale.
 #include "options/options.h"
 #include "regex/regex.h"
+#include "regex_differential.h"
 #include "screen/charclass.h"
 #include "screen/messages.h"
 #include "test_support.h"
@@ -210,40 +211,11 @@ struct Generator {
 void compareWithTheLibrary(uint32_t seed, bool withClasses, bool ignoreCase) {
     std::string previous = std::setlocale(LC_ALL, nullptr);
     ASSERT_NE(std::setlocale(LC_ALL, "C.UTF-8"), nullptr);
-    support::CapturedMessages capture;
     options::resetOptions();
     options::state.utf8 = 1;
     charclass::rebuild(nullptr);
-    regex::resetRegex();
     Generator gen(seed, withClasses);
-    int matches = 0, comparisons = 0;
-    for (int i = 0; i < 3000; i++) {
-        std::string text = gen.pattern();
-        SCOPED_TRACE("pattern '" + text + "'");
-        regex_t re;
-        ASSERT_EQ(regcomp(&re, text.c_str(), ignoreCase ? REG_ICASE : 0), 0);
-        options::state.ignorecase = 0;
-        CompiledPattern* p = compilePattern(text.c_str());
-        ASSERT_NE(p, nullptr) << (shown.empty() ? "" : shown[0]);
-        options::state.ignorecase = ignoreCase ? 1 : 0;
-        for (int j = 0; j < 12; j++) {
-            std::string subject = gen.subject(ignoreCase);
-            regmatch_t m[1];
-            bool theirs = regexec(&re, subject.c_str(), 1, m, 0) == 0;
-            bool ours = matchPattern(p, subject.c_str(), 1) != 0;
-            ASSERT_EQ(ours, theirs) << "subject '" << subject << "'";
-            if (ours) {
-                ASSERT_EQ(p->startp[0] - subject.c_str(), m[0].rm_so) << subject;
-            }
-            matches += ours;
-            comparisons++;
-        }
-        freePattern(p);
-        regfree(&re);
-    }
-    EXPECT_GT(matches, comparisons / 10);
-    EXPECT_LT(matches, comparisons * 9 / 10);
-    regex::resetRegex();
+    differential::compareWithRegexec(gen, ignoreCase, 3000, 12);
     options::resetOptions();
     std::setlocale(LC_ALL, previous.c_str());
 }
