@@ -110,6 +110,19 @@ TEST_P(Utf8, ListNumberAndTheRulerCountScreenColumns) {
     EXPECT_NE(session->row(24).find("1,15"), std::string::npos) << session->row(24);
 }
 
+TEST_P(Utf8, TypingSendsOnlyWhatChanged) {
+    // Thirty wide characters: a repaint of the line would send at least their 90 bytes.
+    std::string wide;
+    for (int i = 0; i < 30; i++) wide += "\xE6\x97\xA5";
+    start(wide + "\n");
+    type("A");
+    size_t before = session->outputSize();
+    type("\xC3\xA9");
+    size_t sent = session->outputSize() - before;
+    EXPECT_EQ(session->row(0), wide + "\xC3\xA9");
+    EXPECT_LT(sent, 40u) << session->output().substr(before);
+}
+
 TEST_P(Utf8, ALineFullUpToItsLastByteRefusesACharacterWhole) {
     // 2044 bytes: one two-byte character still fits (2046), a second does not.
     start(std::string(2044, 'a') + "\n");
@@ -218,6 +231,7 @@ const EditCase editCases[] = {
     {"an_abbreviation_that_expands_to_utf8", "\n", ":ab ok \xE6\x97\xA5\xE6\x9C\xAC\riok \x1b",
      "\xE6\x97\xA5\xE6\x9C\xAC \n"},
     {"a_search_for_a_multibyte_character", "a\nb\xC3\xA9\n", "/\xC3\xA9\rx", "a\nb\n"},
+    {"a_selection_ends_on_a_whole_character", "\xC3\xA9\xE6\x97\xA5x\n", "vld", "x\n"},
     {"a_digraph_is_its_unicode_character", "\n", ":set digraph\ria\b`\x1b", "\xC3\xA0\n"},
 };
 
