@@ -250,7 +250,7 @@ void renderRow(int row) {
 
     // A run of blanks of one attribute to the end of the row is cleared with one EL.
     int blankFrom = cols;
-    while (blankFrom > 0 && g[blankFrom - 1].byte == ' ' &&
+    while (blankFrom > 0 && g[blankFrom - 1].byte == ' ' && g[blankFrom - 1].code == 0 &&
            g[blankFrom - 1].attribute == g[cols - 1].attribute)
         --blankFrom;
     int tailChanges = 0;
