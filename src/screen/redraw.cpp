@@ -140,14 +140,9 @@ struct Glyph {
     ImageKey key;
 };
 
-Glyph glyphAt(const char* text, int i, int column) {
+// With utf8 on: the character at text[i] that is more than one ASCII byte.
+[[gnu::noinline]] Glyph characterGlyph(const char* text, int i) {
     unsigned char c = static_cast<unsigned char>(text[i]);
-    if (c == '\t' && !options::state.list)
-        return {i + 1, tabstop() - column % tabstop(), GlyphKind::Tab, ' '};
-    if (isControl(c)) return {i + 1, 2, GlyphKind::Control, c};
-    // ASCII followed by ASCII: no combining mark can join it.
-    if (!utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80))
-        return {i + 1, 1, GlyphKind::Byte, c};
     int length;
     char32_t code = characters::decode(text, i, true, &length);
     int end = characters::next(text, i, true);
@@ -155,12 +150,23 @@ Glyph glyphAt(const char* text, int i, int column) {
     if (w < 0) return {end, 1, GlyphKind::Invalid, Placeholder + c};
     ImageKey marks = 0;
     for (int k = i + length; k < end;) {
-        char32_t mark = characters::decode(text, k, true, &length);
-        marks = marks * 31 + mark;
-        k += length;
+        int markLength;
+        marks = marks * 31 + characters::decode(text, k, true, &markLength);
+        k += markLength;
     }
     ImageKey key = code | (end > i + length ? (marks % 1023 + 1) << 21 : 0);
     return {end, w == 0 ? 1 : w, GlyphKind::Character, key};
+}
+
+inline Glyph glyphAt(const char* text, int i, int column) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\t' && !options::state.list)
+        return {i + 1, tabstop() - column % tabstop(), GlyphKind::Tab, ' '};
+    if (isControl(c)) return {i + 1, 2, GlyphKind::Control, c};
+    // ASCII followed by ASCII: no combining mark can join it.
+    if (!utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80))
+        return {i + 1, 1, GlyphKind::Byte, c};
+    return characterGlyph(text, i);
 }
 
 // The "?" shown for a byte that starts no character: reverse video on the console, the
@@ -238,8 +244,8 @@ void showLineNumber(LineNumber line) {
 // insert and delete of characters can shift).
 bool buildImage(const char* text, redrawing::Image& image, int width,
                 std::array<int16_t, redrawing::MaxWidth>* source = nullptr) {
-    std::fill(image.begin(), image.end(), ' ');
-    if (source) source->fill(-1);
+    std::fill(image.begin(), image.begin() + width, ' ');
+    if (source) std::fill(source->begin(), source->begin() + width, -1);
     bool plain = true;
     int column = 0;
     const int offset = state.offset;
@@ -694,11 +700,12 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     const int base = numberColumns();
     redrawing::Image image;
     std::array<int16_t, redrawing::MaxWidth> source;
-    const bool plainImage = buildImage(text, image, width, &source);
+    const bool utf8 = utf8Text();
+    const bool plainImage = buildImage(text, image, width, utf8 ? &source : nullptr);
     int newEnd = width;
     while (newEnd > 0 && image[static_cast<size_t>(newEnd - 1)] == ' ') newEnd--;
     if (!compare) {
-        state.image = image;
+        std::copy_n(image.begin(), width, state.image.begin());
         state.imagePlain = plainImage;
         state.cachedLine = line;
         return;
@@ -706,7 +713,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     // Sends what column x of the new image shows; returns the column after it.
     auto emit = [&](int x) {
         ImageKey key = image[static_cast<size_t>(x)];
-        int16_t from = source[static_cast<size_t>(x)];
+        int16_t from = utf8 ? source[static_cast<size_t>(x)] : int16_t{-1};
         if (from >= 0) {
             sendCharacter(text, from, characters::next(text, from, true));
         } else if (key >= Placeholder && key < Placeholder + 0x100) {
@@ -724,7 +731,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
         if (options::state.number) showLineNumber(line);
         for (int x = 0; x < newEnd;) x = emit(x);
         if (newEnd < width) terminal::clearToEndOfLine();
-        state.image = image;
+        std::copy_n(image.begin(), width, state.image.begin());
         state.imagePlain = plainImage;
         state.cachedLine = line;
         return;
@@ -797,7 +804,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
         if (at != newEnd) terminal::moveTo(row, base + newEnd);
         terminal::clearToEndOfLine();
     }
-    state.image = image;
+    std::copy_n(image.begin(), width, state.image.begin());
     state.imagePlain = plainImage;
 }
 
