@@ -21,6 +21,7 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace console {
@@ -72,6 +73,10 @@ struct State {
     // With `utf8` on, the bytes of a UTF-8 sequence not yet complete, on either path.
     std::array<char, 5> sequence{};
     int sequenceFill = 0;
+    // The characters cells have held, by number (0 is no character): a cell stays as small
+    // as a byte cell and equal characters compare as equal numbers.
+    std::vector<CellCharacter> characters{CellCharacter{}};
+    std::unordered_map<uint64_t, uint16_t> characterNumbers;
 };
 
 State state;
@@ -89,6 +94,23 @@ RestoreData restoreData;
 volatile sig_atomic_t resizePending = 0;
 
 void settle();
+
+// The number of a character, given one the first time it is seen; 0 when every number is taken.
+uint16_t characterNumber(char32_t code, std::array<char32_t, 2> marks) {
+    uint64_t key = uint64_t{code} | (uint64_t{marks[0]} << 21) | (uint64_t{marks[1]} << 42);
+    auto found = state.characterNumbers.find(key);
+    if (found != state.characterNumbers.end()) return found->second;
+    if (state.characters.size() >= WideRight) return 0;
+    int w = characters::width(code);
+    state.characters.push_back(CellCharacter{code, marks, w == 2 ? 2 : 1});
+    uint16_t number = static_cast<uint16_t>(state.characters.size() - 1);
+    state.characterNumbers.emplace(key, number);
+    return number;
+}
+
+const CellCharacter& characterIn(const Cell& cell) {
+    return state.characters[cell.character == WideRight ? 0 : cell.character];
+}
 
 bool directVideo() {
     return options::state.pcbios != 0;
@@ -136,16 +158,15 @@ void markDirty(int row) {
 // blanked, so that no half of one stays on the screen. The cell comes back as a plain byte.
 Cell& placeCell(int row, int column) {
     Cell& cell = gridAt(row, column);
-    if (cell.code == WideRight && column > 0) {
+    if (cell.character == WideRight && column > 0) {
         Cell& left = gridAt(row, column - 1);
-        if (left.code != 0) left = Cell{' ', left.attribute};
-    } else if (cell.code != 0 && column + 1 < state.columns &&
-               gridAt(row, column + 1).code == WideRight) {
+        if (left.character != 0) left = Cell{' ', left.attribute};
+    } else if (cell.character != 0 && column + 1 < state.columns &&
+               gridAt(row, column + 1).character == WideRight) {
         Cell& right = gridAt(row, column + 1);
         right = Cell{' ', right.attribute};
     }
-    cell.code = 0;
-    cell.marks = {};
+    cell.character = 0;
     return cell;
 }
 
@@ -190,14 +211,14 @@ void appendGlyph(uint8_t byte) {
 }
 
 bool isWideLeft(const Cell& c) {
-    return c.code != 0 && c.code != WideRight && characters::width(c.code) == 2;
+    return c.character != 0 && c.character != WideRight && characterIn(c).width == 2;
 }
 
 // Sends one cell that differs from the terminal and advances the known cursor. The right half
 // of a wide character is sent as its left half, which covers both.
 void sendCell(int row, int column) {
     Cell c = gridAt(row, column);
-    if (c.code == WideRight) {
+    if (c.character == WideRight) {
         if (column > 0 && isWideLeft(gridAt(row, column - 1))) {
             sendCell(row, column - 1);
             return;
@@ -208,15 +229,14 @@ void sendCell(int row, int column) {
     appendSgr(c.attribute);
     int cells = 1;
     char buf[4];
-    if (c.code == 0) {
+    if (c.character == 0) {
         appendGlyph(c.byte);
-        for (char32_t mark : c.marks)
-            if (mark) state.pending.append(buf, static_cast<size_t>(characters::encode(mark, buf)));
     } else if (isWideLeft(c) && column + 1 >= state.columns) {
         state.pending += ' '; // half a wide character is never shown
     } else {
-        state.pending.append(buf, static_cast<size_t>(characters::encode(c.code, buf)));
-        for (char32_t mark : c.marks)
+        const CellCharacter& shown = characterIn(c);
+        state.pending.append(buf, static_cast<size_t>(characters::encode(shown.code, buf)));
+        for (char32_t mark : shown.marks)
             if (mark) state.pending.append(buf, static_cast<size_t>(characters::encode(mark, buf)));
         if (isWideLeft(c)) {
             cells = 2;
@@ -234,7 +254,7 @@ void sendCell(int row, int column) {
 }
 
 bool sameCell(const Cell& a, const Cell& b) {
-    return a.byte == b.byte && a.attribute == b.attribute && a.code == b.code && a.marks == b.marks;
+    return a.byte == b.byte && a.attribute == b.attribute && a.character == b.character;
 }
 
 // Brings one row of the terminal up to date with the grid.
@@ -250,7 +270,7 @@ void renderRow(int row) {
 
     // A run of blanks of one attribute to the end of the row is cleared with one EL.
     int blankFrom = cols;
-    while (blankFrom > 0 && g[blankFrom - 1].byte == ' ' && g[blankFrom - 1].code == 0 &&
+    while (blankFrom > 0 && g[blankFrom - 1].byte == ' ' && g[blankFrom - 1].character == 0 &&
            g[blankFrom - 1].attribute == g[cols - 1].attribute)
         --blankFrom;
     int tailChanges = 0;
@@ -263,7 +283,7 @@ void renderRow(int row) {
     // resending the rest of it, when that leaves far fewer cells to send.
     bool characterCells = false;
     for (int c = first; c < cols && !characterCells; ++c)
-        characterCells = g[c].code != 0 || s[c].code != 0;
+        characterCells = g[c].character != 0 || s[c].character != 0;
     if (last - first >= 8 && !characterCells) {
         int now = 0, afterInsert = 0, afterDelete = 0;
         for (int c = first; c < cols; ++c) {
@@ -429,19 +449,29 @@ void teletype(int c) {
 
 // Writes the character of a complete UTF-8 sequence at the cursor: a wide one takes two cells
 // (on the next row when one is left), a combining mark joins the character before it.
+void putInvalidByte(uint8_t attribute);
+
 void putCharacter(char32_t code, uint8_t attribute) {
     int w = characters::width(code);
     if (w == 0 && state.column > 0 && state.column <= state.columns) {
         int at = state.column - 1;
-        if (gridAt(state.row, at).code == WideRight && at > 0) --at;
+        if (gridAt(state.row, at).character == WideRight && at > 0) --at;
         Cell& base = gridAt(state.row, at);
-        for (char32_t& mark : base.marks) {
+        CellCharacter joined =
+            base.character == 0 ? CellCharacter{base.byte, {}, 1} : characterIn(base);
+        for (char32_t& mark : joined.marks) {
             if (mark == 0) {
                 mark = code;
                 break;
             }
         }
+        if (uint16_t number = characterNumber(joined.code, joined.marks)) base.character = number;
         markDirty(state.row);
+        return;
+    }
+    uint16_t number = characterNumber(code, {});
+    if (number == 0) {
+        putInvalidByte(attribute);
         return;
     }
     if (state.column >= state.columns || (w == 2 && state.column + 1 >= state.columns)) {
@@ -452,12 +482,12 @@ void putCharacter(char32_t code, uint8_t attribute) {
     Cell& cell = placeCell(state.row, state.column);
     cell.attribute = attribute;
     cell.byte = '?';
-    cell.code = code;
+    cell.character = number;
     if (w == 2) {
         Cell& right = placeCell(state.row, state.column + 1);
         right.attribute = attribute;
         right.byte = ' ';
-        right.code = WideRight;
+        right.character = WideRight;
         ++state.column;
     }
     markDirty(state.row);
@@ -1038,6 +1068,10 @@ void beep(int hz, int ms) {
         ms / 1000, (ms % 1000) * 1000000L
     };
     nanosleep(&ts, nullptr);
+}
+
+CellCharacter characterOf(const Cell& cell) {
+    return characterIn(cell);
 }
 
 Cell cellAt(int row, int column) {

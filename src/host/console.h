@@ -135,17 +135,23 @@ extern void (*resizeHook)(int rows, int columns);
 // (tests).
 extern void (*captureHook)(const char* bytes, int length);
 
-// A cell of the emulated grid. With `utf8` off (code 0) the cell is a byte shown as its code
-// page 437 glyph; with it on, a cell written from a UTF-8 sequence holds the character's code
-// point, with up to two combining marks drawn on it, and the right half of a wide character
-// holds WideRight.
+// A cell of the emulated grid. With `utf8` off (character 0) the cell is a byte shown as its
+// code page 437 glyph; with it on, a cell written from a UTF-8 sequence holds the number of
+// its character (characterOf), and the right half of a wide character holds WideRight.
 struct Cell {
     uint8_t byte;
     uint8_t attribute;
-    char32_t code = 0;
-    std::array<char32_t, 2> marks{};
+    uint16_t character = 0;
 };
-constexpr char32_t WideRight = 0x1FFFFF;
+constexpr uint16_t WideRight = 0xFFFF;
+// A character the grid shows: its code point and up to two combining marks drawn on it.
+struct CellCharacter {
+    char32_t code;
+    std::array<char32_t, 2> marks;
+    int width; // 1 or 2 columns
+};
+// The character of a cell (code 0 for a byte cell and for the right half of a wide one).
+CellCharacter characterOf(const Cell& cell);
 // Reading a cell of the emulated grid (tests and the bench).
 Cell cellAt(int row, int column);
 // Back to the state before start-up, without touching the terminal (tests).

@@ -128,17 +128,18 @@ TEST_F(ConsoleOutput, Utf8CellsHoldWholeCharacters) {
     drain(master_);
     restore();
     options::state.utf8 = 0;
-    EXPECT_EQ(console::cellAt(1, 0).code, U'\u65E5');
-    EXPECT_EQ(console::cellAt(1, 1).code, console::WideRight);
+    EXPECT_EQ(console::characterOf(console::cellAt(1, 0)).code, U'\u65E5');
+    EXPECT_EQ(console::cellAt(1, 1).character, console::WideRight);
     EXPECT_EQ(console::cellAt(1, 2).byte, 'e');
-    EXPECT_EQ(console::cellAt(1, 2).marks[0], U'\u0301');
+    EXPECT_EQ(console::characterOf(console::cellAt(1, 2)).code, U'e');
+    EXPECT_EQ(console::characterOf(console::cellAt(1, 2)).marks[0], U'\u0301');
     EXPECT_EQ(console::cellAt(1, 3).byte, '?');
     uint8_t normal = console::cellAt(1, 4).attribute;
     EXPECT_EQ(console::cellAt(1, 3).attribute, ((normal & 7) << 4) | ((normal >> 4) & 7));
     EXPECT_EQ(console::cellAt(1, 4).byte, 'z');
-    EXPECT_EQ(console::cellAt(1, 38).code, U'\u672C');
+    EXPECT_EQ(console::characterOf(console::cellAt(1, 38)).code, U'\u672C');
     EXPECT_EQ(console::cellAt(2, 39).byte, ' ');
-    EXPECT_EQ(console::cellAt(3, 0).code, U'\u672C');
+    EXPECT_EQ(console::characterOf(console::cellAt(3, 0)).code, U'\u672C');
     EXPECT_EQ(console::cellAt(4, 0).byte, '?');
     EXPECT_EQ(console::cellAt(4, 1).byte, '?');
     EXPECT_EQ(console::cellAt(4, 2).byte, 'q');
@@ -163,10 +164,10 @@ TEST_F(ConsoleOutput, WritingOverHalfAWideCharacterBlanksTheOtherHalf) {
     restore();
     options::state.utf8 = 0;
     EXPECT_EQ(console::cellAt(1, 0).byte, ' ');
-    EXPECT_EQ(console::cellAt(1, 0).code, 0u);
+    EXPECT_EQ(console::cellAt(1, 0).character, 0u);
     EXPECT_EQ(console::cellAt(1, 1).byte, 'x');
     EXPECT_EQ(console::cellAt(1, 2).byte, 'y');
-    EXPECT_EQ(console::cellAt(1, 3).code, 0u);
+    EXPECT_EQ(console::cellAt(1, 3).character, 0u);
     EXPECT_EQ(console::cellAt(1, 3).byte, ' ');
 }
 
