@@ -133,6 +133,29 @@ TEST_P(Utf8, ALineFullUpToItsLastByteRefusesACharacterWhole) {
 INSTANTIATE_TEST_SUITE_P(Paths, Utf8, ::testing::ValuesIn(e2e::allSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 
+TEST(Utf8Messages, ALongMessageIsCutBetweenCharacters) {
+    // The name alone is 60 columns: the message is cut to the 40-column screen, never inside
+    // a character.
+    std::string name;
+    for (int i = 0; i < 30; i++) name += "\xE6\x97\xA5";
+    e2e::TempFolder folder("tamzo-utf8m");
+    e2e::writeFile(folder.path + "/" + name, "x\r\n");
+    e2e::SessionOptions o = e2e::optionsFor(e2e::allSetups[0], folder.path, name);
+    o.columns = 40;
+    e2e::Session session(o);
+    ASSERT_TRUE(session.waitForText("\xE6\x97\xA5\xE6\x97\xA5")) << session.screenText();
+    session.settle();
+    std::string bottom = session.row(24);
+    EXPECT_EQ(bottom.find('?'), std::string::npos) << bottom;
+    size_t wide = 0;
+    for (size_t at = bottom.find("\xE6\x97\xA5"); at != std::string::npos;
+         at = bottom.find("\xE6\x97\xA5", at + 3))
+        wide++;
+    EXPECT_GE(wide, 17u) << bottom;
+    session.type(":q\r");
+    session.waitExit();
+}
+
 struct EditCase {
     const char* name;
     const char* text;
