@@ -213,6 +213,8 @@ const EditCase editCases[] = {
     {"control_w_removes_a_word_of_any_script", "x\n", "A \xE6\x97\xA5\xE6\x9C\xAC\x17\x1b", "x \n"},
     {"control_v_takes_a_whole_character", "x\n", "i\x16\xC3\xA9\x1b", "\xC3\xA9x\n"},
     {"undo_puts_the_character_back", "caf\xC3\xA9\n", "$xu", "caf\xC3\xA9\n"},
+    {"undo_takes_typed_characters_back", "x\n", "i\xE6\x97\xA5\xE6\x9C\xAC\x1bu", "x\n"},
+    {"r_with_a_count_past_the_end_changes_nothing", "a\xC3\xA9\n", "3r\xE6\x97\xA5", "a\xC3\xA9\n"},
     {"dot_repeats_on_whole_characters",
      "\xC3\xA9"
      "a\xE6\x97\xA5"
