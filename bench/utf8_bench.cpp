@@ -109,7 +109,7 @@ int main() {
         std::snprintf(command, sizeof command, "%%s/%s/%s/g", pr[0], pr[1]);
         char title[96];
         std::snprintf(title, sizeof title, ":%s over the 2 MB text", command);
-        figure(title, "ms", 1e3, 3, [&] {
+        figure(title, "ms", 1e3, 5, [&] {
             abandonText(true);
             loadText(name.c_str());
             auto t0 = Clock::now();
