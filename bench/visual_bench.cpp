@@ -7,6 +7,7 @@
 // "dd" (and "u" back) on the tenth and on the last line, one typed character in text entry with its
 // redraw, the load of the file, and global and substitute commands typed after ":" beside the
 // same commands run as ex commands.
+#include "bench_visual.h"
 #include "control/editor_mode.h"
 #include "ex/ex.h"
 #include "host/console.h"
@@ -30,68 +31,16 @@
 
 namespace {
 
-std::string script;
-size_t scriptNext = 0;
-
-int scriptedKeys(char* buffer, int room, int timeoutTenths) {
-    (void)timeoutTenths;
-    if (scriptNext >= script.size()) return EndOfKeyboardInput;
-    // One key per read, as a person types.
-    (void)room;
-    buffer[0] = script[scriptNext++];
-    return 1;
-}
-
-void startGrid(int rows, int columns) {
-    int master = -1, other = -1;
-    struct winsize ws {};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master, &other, nullptr, nullptr, &ws) != 0) return;
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    dup2(other, STDOUT_FILENO);
-    console::resetForTests();
-    console::startConsole();
-    dup2(saved, STDOUT_FILENO);
-    ::close(saved);
-    ::close(other);
-    ::close(master);
-    terminal::resetForTests();
-    terminal::state.rows = rows;
-    terminal::state.columns = columns;
-    options::state.pcbios = 1;
-    options::state.columns.value = static_cast<uint8_t>(columns);
-    options::state.lines.value = static_cast<uint8_t>(rows);
-    options::state.window.value = static_cast<uint8_t>(rows - 1);
-}
-
 // Seconds per repetition of keys, run through the visual loop from the cursor.
 double perRepetition(Position at, const std::string& keys, int repetitions) {
-    script.clear();
-    for (int i = 0; i < repetitions; i++) script += keys;
-    script += "Q";
-    scriptNext = 0;
-    cursor = at;
-    EditorMode = Visual;
-    redraw(0);
-    redraw(cursor);
-    auto t0 = std::chrono::steady_clock::now();
-    visualLoop();
-    auto t1 = std::chrono::steady_clock::now();
-    return std::chrono::duration<double>(t1 - t0).count() / repetitions;
+    return bench::secondsForKeys(at, keys, repetitions) / repetitions;
 }
 
 } // namespace
 
 int main() {
     char folder[] = "/tmp/tzvbench-XXXXXX";
-    if (!mkdtemp(folder)) return 1;
-    options::resetOptions();
-    std::snprintf(options::state.directory.data(), options::state.directory.size(), "%s", folder);
-    startGrid(25, 80);
-    keys::resetForTests();
-    keys::state.source = scriptedKeys;
+    if (!bench::startEditor(folder)) return 1;
     options::state.report.value = 200; // no line reports in the measured loops
 
     // About 2 MB of text: 40000 lines of 52 characters.

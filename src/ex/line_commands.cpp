@@ -2,6 +2,7 @@
 // move, undo, the printing commands, marks and "=".
 #include "control/editor_mode.h"
 #include "ex/commands.h"
+#include "host/characters.h"
 #include "host/console.h"
 #include "options/options.h"
 #include "screen/cmdline.h"
@@ -102,13 +103,13 @@ int indentWidth(const char* text, int& length) {
 
 // Writes the shown form of one character and keeps the column count, breaking the line at the
 // right margin unless the screen does that by itself.
-void putShown(const char* shown, int& column) {
+void putShown(const char* shown, int& column, int width = -1) {
     putString(shown);
-    column += static_cast<int>(std::strlen(shown));
-    int width = options::state.columns.value;
-    if (!screenWrapsItself() && width > 0 && column >= width) {
+    column += width >= 0 ? width : static_cast<int>(std::strlen(shown));
+    int screenWidth = options::state.columns.value;
+    if (!screenWrapsItself() && screenWidth > 0 && column >= screenWidth) {
         putChar('\n');
-        column -= width;
+        column -= screenWidth;
     }
 }
 
@@ -335,6 +336,20 @@ TAMZO_EX_HANDLER(cmd_print) {
                 int blanks = tab - column % tab;
                 for (int i = 0; i < blanks; i++) putShown(" ", column);
                 continue;
+            }
+            if (c >= 0x80 && options::state.utf8) {
+                // A whole character goes out as it is; a byte that starts none is escaped by
+                // "list".
+                int n = characters::sequenceLength(text, 0, true);
+                int length;
+                int w = n > 1 ? characters::width(characters::decode(text, 0, true, &length)) : -1;
+                if (n > 1) {
+                    std::memcpy(shown, text, static_cast<size_t>(n));
+                    shown[n] = '\0';
+                    putShown(shown, column, w < 0 ? 1 : w);
+                    text += n - 1;
+                    continue;
+                }
             }
             if ((c >= 1 && c <= 31) || c == 127)
                 std::snprintf(shown, sizeof shown, "^%c", c ^ 0x40);

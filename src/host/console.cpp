@@ -3,6 +3,7 @@
 // The capability path's OutputBuffer lives here too, since both end in the same stream.
 #include "host/console.h"
 
+#include "host/characters.h"
 #include "host/console_glyphs.h"
 #include "host/console_internal.h"
 #include "options/options.h"
@@ -20,6 +21,7 @@
 #include <termios.h>
 #include <time.h>
 #include <unistd.h>
+#include <unordered_map>
 #include <vector>
 
 namespace console {
@@ -72,6 +74,13 @@ struct State {
     int capabilityColumn = -1;
     int scrollHeight = 0; // rows that scroll, from the top; 0 = all
     int lineWidth = 0;    // columns after which the teletype wraps; 0 = all
+    // With `utf8` on, the bytes of a UTF-8 sequence not yet complete, on either path.
+    std::array<char, 5> sequence{};
+    int sequenceFill = 0;
+    // The characters cells have held, by number (0 is no character): a cell stays as small
+    // as a byte cell and equal characters compare as equal numbers.
+    std::vector<CellCharacter> characters{CellCharacter{}};
+    std::unordered_map<uint64_t, uint16_t> characterNumbers;
 };
 
 State state;
@@ -89,8 +98,31 @@ RestoreData restoreData;
 
 volatile sig_atomic_t resizePending = 0;
 
+void settle();
+
+// The number of a character, given one the first time it is seen; 0 when every number is taken.
+uint16_t characterNumber(char32_t code, std::array<char32_t, 2> marks) {
+    uint64_t key = uint64_t{code} | (uint64_t{marks[0]} << 21) | (uint64_t{marks[1]} << 42);
+    auto found = state.characterNumbers.find(key);
+    if (found != state.characterNumbers.end()) return found->second;
+    if (state.characters.size() >= WideRight) return 0;
+    int w = characters::width(code);
+    state.characters.push_back(CellCharacter{code, marks, w == 2 ? 2 : 1});
+    uint16_t number = static_cast<uint16_t>(state.characters.size() - 1);
+    state.characterNumbers.emplace(key, number);
+    return number;
+}
+
+const CellCharacter& characterIn(const Cell& cell) {
+    return state.characters[cell.character == WideRight ? 0 : cell.character];
+}
+
 bool directVideo() {
     return options::state.pcbios != 0;
+}
+
+bool utf8Text() {
+    return options::state.utf8 != 0;
 }
 
 void writeAll(int fd, const char* bytes, size_t length) {
@@ -126,6 +158,22 @@ void scrollRows(int top, int bottom, int count);
 
 void markDirty(int row) {
     if (row >= 0 && row < state.rows) state.dirty[row] = 1;
+}
+
+// The cell at row, column, about to be written over: a wide character it was half of is
+// blanked, so that no half of one stays on the screen. The cell comes back as a plain byte.
+Cell& placeCell(int row, int column) {
+    Cell& cell = gridAt(row, column);
+    if (cell.character == WideRight && column > 0) {
+        Cell& left = gridAt(row, column - 1);
+        if (left.character != 0) left = Cell{' ', left.attribute};
+    } else if (cell.character != 0 && column + 1 < state.columns &&
+               gridAt(row, column + 1).character == WideRight) {
+        Cell& right = gridAt(row, column + 1);
+        right = Cell{' ', right.attribute};
+    }
+    cell.character = 0;
+    return cell;
 }
 
 void appendSgr(uint8_t attribute) {
@@ -168,13 +216,41 @@ void appendGlyph(uint8_t byte) {
     }
 }
 
-// Sends one cell that differs from the terminal and advances the known cursor.
+bool isWideLeft(const Cell& c) {
+    return c.character != 0 && c.character != WideRight && characterIn(c).width == 2;
+}
+
+// Sends one cell that differs from the terminal and advances the known cursor. The right half
+// of a wide character is sent as its left half, which covers both.
 void sendCell(int row, int column) {
     Cell c = gridAt(row, column);
+    if (c.character == WideRight) {
+        if (column > 0 && isWideLeft(gridAt(row, column - 1))) {
+            sendCell(row, column - 1);
+            return;
+        }
+        c = Cell{' ', c.attribute};
+    }
     appendMove(row, column);
     appendSgr(c.attribute);
-    appendGlyph(c.byte);
+    int cells = 1;
+    char buf[4];
+    if (c.character == 0) {
+        appendGlyph(c.byte);
+    } else if (isWideLeft(c) && column + 1 >= state.columns) {
+        state.pending += ' '; // half a wide character is never shown
+    } else {
+        const CellCharacter& shown = characterIn(c);
+        state.pending.append(buf, static_cast<size_t>(characters::encode(shown.code, buf)));
+        for (char32_t mark : shown.marks)
+            if (mark) state.pending.append(buf, static_cast<size_t>(characters::encode(mark, buf)));
+        if (isWideLeft(c)) {
+            cells = 2;
+            state.shown[row * state.columns + column + 1] = gridAt(row, column + 1);
+        }
+    }
     state.shown[row * state.columns + column] = c;
+    column += cells - 1;
     if (column + 1 >= state.columns) {
         state.terminalColumn = -1; // pending wrap: position unknown until the next move
         state.terminalRow = -1;
@@ -183,8 +259,8 @@ void sendCell(int row, int column) {
     }
 }
 
-bool sameCell(Cell a, Cell b) {
-    return a.byte == b.byte && a.attribute == b.attribute;
+bool sameCell(const Cell& a, const Cell& b) {
+    return a.byte == b.byte && a.attribute == b.attribute && a.character == b.character;
 }
 
 // Brings one row of the terminal up to date with the grid.
@@ -200,7 +276,7 @@ void renderRow(int row) {
 
     // A run of blanks of one attribute to the end of the row is cleared with one EL.
     int blankFrom = cols;
-    while (blankFrom > 0 && g[blankFrom - 1].byte == ' ' &&
+    while (blankFrom > 0 && g[blankFrom - 1].byte == ' ' && g[blankFrom - 1].character == 0 &&
            g[blankFrom - 1].attribute == g[cols - 1].attribute)
         --blankFrom;
     int tailChanges = 0;
@@ -211,7 +287,10 @@ void renderRow(int row) {
 
     // One cell inserted or deleted in the middle: shift the terminal's row instead of
     // resending the rest of it, when that leaves far fewer cells to send.
-    if (last - first >= 8) {
+    bool characterCells = false;
+    for (int c = first; c < cols && !characterCells; ++c)
+        characterCells = g[c].character != 0 || s[c].character != 0;
+    if (last - first >= 8 && !characterCells) {
         int now = 0, afterInsert = 0, afterDelete = 0;
         for (int c = first; c < cols; ++c) {
             if (!sameCell(g[c], s[c])) ++now;
@@ -245,7 +324,9 @@ void renderRow(int row) {
         // Rewriting a short run of unchanged cells is cheaper than a cursor move.
         if (state.terminalRow == row && state.terminalColumn >= 0 && state.terminalColumn < c &&
             c - state.terminalColumn <= 3) {
-            for (int k = state.terminalColumn; k < c; ++k) sendCell(row, k);
+            while (state.terminalRow == row && state.terminalColumn >= 0 &&
+                   state.terminalColumn < c)
+                sendCell(row, state.terminalColumn);
         }
         sendCell(row, c);
     }
@@ -260,6 +341,7 @@ void renderRow(int row) {
 }
 
 void render() {
+    settle();
     if (!rendering()) return;
     if (state.shownStale) {
         // Back from the capability path (`pcbios` switched on): repaint everything.
@@ -379,13 +461,132 @@ void teletype(int c) {
         state.column = 0;
         teletype('\n');
     }
-    gridAt(state.row, state.column).byte = static_cast<uint8_t>(c);
+    Cell& cell = placeCell(state.row, state.column);
+    cell.byte = static_cast<uint8_t>(c);
     markDirty(state.row);
     ++state.column;
     if (state.column >= wrapColumn()) {
         state.column = 0;
         teletype('\n');
     }
+}
+
+// Writes the character of a complete UTF-8 sequence at the cursor: a wide one takes two cells
+// (on the next row when one is left), a combining mark joins the character before it.
+void putInvalidByte(uint8_t attribute);
+
+void putCharacter(char32_t code, uint8_t attribute) {
+    int w = characters::width(code);
+    if (w == 0 && state.column > 0 && state.column <= state.columns) {
+        int at = state.column - 1;
+        if (gridAt(state.row, at).character == WideRight && at > 0) --at;
+        Cell& base = gridAt(state.row, at);
+        CellCharacter joined =
+            base.character == 0 ? CellCharacter{base.byte, {}, 1} : characterIn(base);
+        for (char32_t& mark : joined.marks) {
+            if (mark == 0) {
+                mark = code;
+                break;
+            }
+        }
+        if (uint16_t number = characterNumber(joined.code, joined.marks)) base.character = number;
+        markDirty(state.row);
+        return;
+    }
+    uint16_t number = characterNumber(code, {});
+    if (number == 0) {
+        putInvalidByte(attribute);
+        return;
+    }
+    const int wrap = wrapColumn();
+    if (state.column >= wrap || (w == 2 && state.column + 1 >= wrap)) {
+        if (state.column < wrap) placeCell(state.row, state.column) = blankCell();
+        state.column = 0;
+        teletype('\n');
+    }
+    Cell& cell = placeCell(state.row, state.column);
+    cell.attribute = attribute;
+    cell.byte = '?';
+    cell.character = number;
+    if (w == 2) {
+        Cell& right = placeCell(state.row, state.column + 1);
+        right.attribute = attribute;
+        right.byte = ' ';
+        right.character = WideRight;
+        ++state.column;
+    }
+    markDirty(state.row);
+    ++state.column;
+    if (state.column >= wrap) {
+        state.column = 0;
+        teletype('\n');
+    }
+}
+
+// A byte that starts no well-formed sequence: a "?" in reverse video.
+void putInvalidByte(uint8_t attribute) {
+    uint8_t reverse = static_cast<uint8_t>(((attribute & 0x07) << 4) | ((attribute >> 4) & 0x07));
+    if (state.column >= wrapColumn()) {
+        state.column = 0;
+        teletype('\n');
+    }
+    Cell& cell = placeCell(state.row, state.column);
+    cell.attribute = reverse;
+    teletype('?');
+}
+
+uint8_t writingAttribute() {
+#ifndef TAMZO_REDUCED
+    return blankCell().attribute;
+#else
+    if (state.column < state.columns) return gridAt(state.row, state.column).attribute;
+    return blankCell().attribute;
+#endif
+}
+
+// Takes one byte of UTF-8 text on the direct-video path (`utf8` on): the cells are written
+// when a sequence is complete, or found to be none.
+void feedDirect(unsigned char b);
+
+void settleDirect() {
+    while (state.sequenceFill > 0) {
+        // A sequence cut short: its first byte is invalid, the rest is taken again.
+        std::array<char, 5> bytes = state.sequence;
+        int n = state.sequenceFill;
+        state.sequenceFill = 0;
+        putInvalidByte(writingAttribute());
+        for (int i = 1; i < n; i++) feedDirect(static_cast<unsigned char>(bytes[i]));
+    }
+}
+
+void feedDirect(unsigned char b) {
+    if (state.sequenceFill > 0 && (b & 0xC0) != 0x80) settleDirect();
+    if (state.sequenceFill == 0) {
+        if (b < 0x80) {
+            teletype(b);
+            return;
+        }
+        if (b < 0xC2 || b > 0xF4) {
+            putInvalidByte(writingAttribute());
+            return;
+        }
+    }
+    state.sequence[state.sequenceFill++] = static_cast<char>(b);
+    state.sequence[state.sequenceFill] = 0;
+    unsigned char lead = static_cast<unsigned char>(state.sequence[0]);
+    int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (state.sequenceFill < need) return;
+    int length;
+    char32_t code = characters::decode(state.sequence.data(), 0, true, &length);
+    if (length != need) {
+        settleDirect();
+        return;
+    }
+    state.sequenceFill = 0;
+    if (characters::width(code) < 0)
+        putInvalidByte(writingAttribute());
+    else
+        putCharacter(code, writingAttribute());
 }
 
 // Plain output when standard output is not a terminal: the characters and newlines only.
@@ -425,13 +626,20 @@ void directPutChar(int c) {
         lineOutput(c);
         if (c == '\a') return;
     }
+    if (utf8Text()) {
+        if (c >= 0x80) {
+            feedDirect(static_cast<unsigned char>(c));
+            return;
+        }
+        if (state.sequenceFill > 0) settleDirect();
+    }
 #ifndef TAMZO_REDUCED
     if (c >= 32) {
         if (state.column >= wrapColumn()) {
             state.column = 0;
             teletype('\n');
         }
-        gridAt(state.row, state.column) = blankCell();
+        placeCell(state.row, state.column) = blankCell();
     }
 #endif
     teletype(c);
@@ -454,9 +662,53 @@ void advanceCapabilityCursor() {
     if (++state.capabilityColumn >= state.columns) forgetCapabilityCursor();
 }
 
+// With `utf8` on the capability path sends a UTF-8 sequence as it is, once it is complete,
+// and a "?" for a byte that starts none.
+void capabilityPutChar(int c, bool translateNewline);
+
+void settleCapability() {
+    while (state.sequenceFill > 0) {
+        std::array<char, 5> bytes = state.sequence;
+        int n = state.sequenceFill;
+        state.sequenceFill = 0;
+        capabilityPutChar('?', false);
+        for (int i = 1; i < n; i++) capabilityPutChar(static_cast<unsigned char>(bytes[i]), false);
+    }
+}
+
+bool feedCapability(unsigned char b) {
+    if (state.sequenceFill == 0 && (b < 0xC2 || b > 0xF4)) {
+        capabilityPutChar('?', false);
+        return true;
+    }
+    state.sequence[state.sequenceFill++] = static_cast<char>(b);
+    state.sequence[state.sequenceFill] = 0;
+    unsigned char lead = static_cast<unsigned char>(state.sequence[0]);
+    int need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+    if (state.sequenceFill < need) return true;
+    int length;
+    char32_t code = characters::decode(state.sequence.data(), 0, true, &length);
+    if (length != need || characters::width(code) < 0) {
+        settleCapability();
+        return true;
+    }
+    state.sequenceFill = 0;
+    for (int i = 0; i < need; ++i) capabilityByte(static_cast<unsigned char>(state.sequence[i]));
+    for (int w = characters::width(code); w > 0; --w) advanceCapabilityCursor();
+    return true;
+}
+
 void capabilityPutChar(int c, bool translateNewline) {
     ensureStarted();
     c &= 0xFF;
+    if (utf8Text()) {
+        if (c >= 0x80) {
+            if (state.sequenceFill > 0 && (c & 0xC0) != 0x80) settleCapability();
+            feedCapability(static_cast<unsigned char>(c));
+            return;
+        }
+        if (state.sequenceFill > 0) settleCapability();
+    }
     if (c >= 0x80 && state.utf8) {
         char buf[4];
         int n = glyphUtf8(static_cast<uint8_t>(c), buf);
@@ -482,6 +734,15 @@ void capabilityPutChar(int c, bool translateNewline) {
     } else {
         forgetCapabilityCursor();
     }
+}
+
+// A UTF-8 sequence left incomplete by the last byte written is shown as what it is.
+void settle() {
+    if (state.sequenceFill == 0) return;
+    if (directVideo())
+        settleDirect();
+    else
+        settleCapability();
 }
 
 void resizeGrid(int rows, int columns) {
@@ -563,18 +824,16 @@ bool localeIsUtf8() {
     return state.utf8;
 }
 
+bool textIsUtf8() {
+    return utf8Text();
+}
+
 DisplayMode startConsole() {
     if (!state.started) {
         state.started = true;
         state.outputTerminal = isatty(STDOUT_FILENO) != 0;
         state.inputTerminal = isatty(STDIN_FILENO) != 0;
-        std::string previous = std::setlocale(LC_CTYPE, nullptr);
-        if (std::setlocale(LC_CTYPE, "")) {
-            const char* codeset = nl_langinfo(CODESET);
-            state.utf8 = codeset &&
-                         (std::strcmp(codeset, "UTF-8") == 0 || std::strcmp(codeset, "utf8") == 0);
-        }
-        std::setlocale(LC_CTYPE, previous.c_str());
+        state.utf8 = characters::localeIsUtf8();
         DisplayMode mode = queryDisplayMode();
         state.monochrome = mode.colours != 16;
         state.grid.clear();
@@ -708,6 +967,7 @@ void restoreTerminal() {
 
 void moveTo(int row, int column) {
     ensureStarted();
+    settle();
     state.row = std::clamp(row, 0, state.rows - 1);
     state.column = std::clamp(column, 0, state.columns - 1);
 }
@@ -729,6 +989,7 @@ void forgetTerminal() {
 
 void clearScreen() {
     ensureStarted();
+    settle();
     std::fill(state.grid.begin(), state.grid.end(), blankCell());
     state.row = state.column = 0;
     if (rendering()) {
@@ -743,6 +1004,7 @@ void clearScreen() {
 
 void clearToEndOfLine() {
     ensureStarted();
+    settle();
     if (state.column >= state.columns) return;
     std::fill(state.grid.begin() + state.row * state.columns + state.column,
               state.grid.begin() + (state.row + 1) * state.columns, blankCell());
@@ -757,16 +1019,19 @@ void clearToEndOfScreen() {
 
 void insertLine() {
     ensureStarted();
+    settle();
     scrollFrom(state.row, -1);
 }
 
 void deleteLine() {
     ensureStarted();
+    settle();
     scrollFrom(state.row, 1);
 }
 
 void reverseScroll() {
     ensureStarted();
+    settle();
     scrollRows(0, scrollBottom(), -1);
 }
 
@@ -808,6 +1073,7 @@ void setLeavingAttribute() {
 }
 
 void setCurrentRole(int role) {
+    settle();
     if (role >= 0 && role < 8) state.role = role;
 }
 
@@ -883,6 +1149,10 @@ void beep(int hz, int ms) {
     nanosleep(&ts, nullptr);
 }
 
+CellCharacter characterOf(const Cell& cell) {
+    return characterIn(cell);
+}
+
 Cell cellAt(int row, int column) {
     ensureStarted();
     if (row < 0 || row >= state.rows || column < 0 || column >= state.columns) return Cell{0, 0};
@@ -918,6 +1188,16 @@ void putChar(int c) {
         console::capabilityPutChar(c, true);
 }
 
+void putPlaceholder() {
+    if (console::captureHook) {
+        console::captureHook("?", 1);
+        return;
+    }
+    console::ensureStarted();
+    console::settle();
+    console::putInvalidByte(console::writingAttribute());
+}
+
 void putString(const char* s) {
     for (const char* p = s; *p; ++p)
         if (*p == '\n') ++console::newlinesWritten;
@@ -934,6 +1214,7 @@ void putString(const char* s) {
 
 void flushOutput() {
     using console::state;
+    console::settle();
     if (state.fill > 0) {
         console::writeAll(STDOUT_FILENO, state.output.data(), static_cast<size_t>(state.fill));
         state.fill = 0;

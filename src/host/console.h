@@ -1,10 +1,13 @@
 // The console as the editor sees it: characters out, keys in.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 void putChar(int c);
 void putString(const char* s);
+// Direct video: a "?" in reverse video where the text holds a byte that starts no character.
+void putPlaceholder();
 void flushOutput();
 int flushIfLarge();
 // Reads up to room bytes of keys; timeout in tenths of a second (0 = wait). 0 on timeout,
@@ -148,11 +151,24 @@ extern void (*resizeHook)(int rows, int columns);
 // (tests).
 extern void (*captureHook)(const char* bytes, int length);
 
-// Reading a cell of the emulated grid (tests and the bench).
+// A cell of the emulated grid. With `utf8` off (character 0) the cell is a byte shown as its
+// code page 437 glyph; with it on, a cell written from a UTF-8 sequence holds the number of
+// its character (characterOf), and the right half of a wide character holds WideRight.
 struct Cell {
     uint8_t byte;
     uint8_t attribute;
+    uint16_t character = 0;
 };
+constexpr uint16_t WideRight = 0xFFFF;
+// A character the grid shows: its code point and up to two combining marks drawn on it.
+struct CellCharacter {
+    char32_t code;
+    std::array<char32_t, 2> marks;
+    int width; // 1 or 2 columns
+};
+// The character of a cell (code 0 for a byte cell and for the right half of a wide one).
+CellCharacter characterOf(const Cell& cell);
+// Reading a cell of the emulated grid (tests and the bench).
 Cell cellAt(int row, int column);
 // Back to the state before start-up, without touching the terminal (tests).
 void resetForTests();

@@ -1,6 +1,8 @@
 // The code page 437 glyph table and its UTF-8 form.
 #include "host/console_glyphs.h"
 
+#include "host/characters.h"
+
 #include <array>
 
 namespace console {
@@ -163,20 +165,7 @@ char32_t glyphOf(uint8_t byte) {
 }
 
 int glyphUtf8(uint8_t byte, char* out) {
-    char32_t cp = glyphOf(byte);
-    if (cp < 0x80) {
-        out[0] = static_cast<char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    out[0] = static_cast<char>(0xE0 | (cp >> 12));
-    out[1] = static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-    out[2] = static_cast<char>(0x80 | (cp & 0x3F));
-    return 3;
+    return characters::encode(glyphOf(byte), out);
 }
 
 uint8_t byteForCodePoint(char32_t codePoint) {

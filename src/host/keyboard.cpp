@@ -3,6 +3,7 @@
 // 437; from anything else the bytes are the keys, untranslated.
 #include "host/keyboard.h"
 
+#include "host/characters.h"
 #include "host/console.h"
 #include "host/console_glyphs.h"
 #include "host/console_internal.h"
@@ -206,6 +207,15 @@ int decodeKey(int byte, char* key) {
         }
         cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
     }
+    if (console::textIsUtf8()) {
+        // The text is UTF-8 too: a whole character arrives as its bytes.
+        if (!valid || cp < 0x80 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ||
+            (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000)) {
+            console::writeDirect("\a", 1);
+            return 0;
+        }
+        return characters::encode(cp, key);
+    }
     uint8_t b = valid ? console::byteForCodePoint(cp) : 0;
     if (b == 0) {
         console::writeDirect("\a", 1);
@@ -368,7 +378,7 @@ int readKeys(char* buffer, int room, int timeoutTenths) {
         if (byte == EndOfInput) return stored > 0 ? stored : EndOfKeyboardInput;
         // Timed out, or interrupted by a signal (the caller looks at the interrupt flag).
         if (byte == TimedOut) return stored;
-        char key[2];
+        char key[4];
         int n = decodeKey(byte, key);
         if (n == 0) continue;
         if (stored + n > room) {

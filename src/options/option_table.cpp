@@ -72,6 +72,7 @@ constexpr Values defaults() {
     v.term = text<30>("pcbios");
     v.terse = 0;
     v.textmode = 0;
+    v.utf8 = 0;
     v.window = {0, 1, 24};
     v.wrapmargin = {0, 0, 255};
     v.wrapscan = 1;
@@ -156,6 +157,7 @@ constinit const OptionEntry optionTable[OptionCount + 1] = {
     flag("terse", "tr", S, state.terse),
     flag("textmode", "tx", S | NS, state.textmode),
     flag("timeout", "to", S, state.keytime.value),
+    flag("utf8", "u8", S | R, state.utf8),
     number("window", "wi", S | R, state.window),
     number("wrapmargin", "wm", S, state.wrapmargin),
     flag("wrapscan", "ws", S, state.wrapscan),

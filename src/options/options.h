@@ -74,6 +74,7 @@ struct Values {
     // The text's line ends: on, CR LF and a Ctrl-Z ending the file; off, LF and every byte kept.
     // Loading a file sets it from the file's own line ends.
     uint8_t textmode;
+    uint8_t utf8; // text is UTF-8: bytes group into characters
     NumberValue window;
     NumberValue wrapmargin;
     uint8_t wrapscan;
@@ -103,9 +104,9 @@ struct OptionEntry {
 };
 
 #ifndef TAMZO_REDUCED
-constexpr int OptionCount = 56;
+constexpr int OptionCount = 57;
 #else
-constexpr int OptionCount = 55; // no charattr
+constexpr int OptionCount = 56; // no charattr
 #endif
 
 extern const OptionEntry optionTable[OptionCount + 1];

@@ -2,6 +2,7 @@
 #include "options/options.h"
 
 #include "control/editor_mode.h"
+#include "host/characters.h"
 #include "screen/charclass.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
@@ -175,6 +176,14 @@ void applyAssignment(char* name, char* value) {
 
 } // namespace
 
+namespace {
+// The flipcase pairs are code page 437 bytes: with utf8 on the case of a character comes from
+// the locale's tables instead.
+const char* flipcasePairs() {
+    return state.utf8 ? "" : state.flipcase.data();
+}
+} // namespace
+
 void initOptions() {
     const char* shell = std::getenv("COMSPEC");
     if (!shell) shell = std::getenv("SHELL");
@@ -216,7 +225,10 @@ void initOptions() {
         state.flash = 0;
     }
 
-    charclass::rebuild(state.flipcase.data());
+    // Text is UTF-8 where the user's locale says so.
+    state.utf8 = characters::localeIsUtf8() ? 1 : 0;
+
+    charclass::rebuild(flipcasePairs());
 }
 
 void setOptions(char* text) {
@@ -237,7 +249,7 @@ void setOptions(char* text) {
     // Other line ends make the file on disk differ from what the text would write.
     if (state.textmode != textmodeBefore && textstore::blocks.lineCount > 0)
         textstore::blocks.textFlags |= Modified;
-    charclass::rebuild(state.flipcase.data());
+    charclass::rebuild(flipcasePairs());
     // A new size: the screen is cleared while it still has the old size, so that nothing of
     // the old picture stays outside the new one, then painted for the new size (the repaint
     // of a Redraw option came before the change).

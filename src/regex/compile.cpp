@@ -1,4 +1,5 @@
 // The pattern compiler: pattern text to a CompiledPattern program.
+#include "host/characters.h"
 #include "options/options.h"
 #include "regex/regex.h"
 #include "screen/messages.h"
@@ -34,6 +35,7 @@ struct Compiler {
     const unsigned char* text;
     int length;
     bool magic;
+    bool utf8;
     // Output: program is null in the counting pass.
     unsigned char* program;
     int size;
@@ -99,29 +101,53 @@ bool compileClass(Compiler& c, int& i) {
         i++;
     }
     bool closed = false;
+    WideClass wide{};
+    const char* text = reinterpret_cast<const char*>(c.text);
+    // One member: a byte, or with utf8 on a whole character (its code point).
+    auto member = [&](int at, int& bytes) -> char32_t {
+        bytes = 1;
+        if (!c.utf8 || c.text[at] < 0x80) return c.text[at];
+        char32_t code = characters::decode(text, at, true, &bytes);
+        return code == characters::Invalid ? c.text[at] : code;
+    };
+    auto addWide = [&](char32_t low, char32_t high) {
+        if (wide.count >= ClassRanges) return false;
+        wide.ranges[wide.count++] = {low, high};
+        return true;
+    };
     while (i < c.length) {
-        unsigned int x = c.text[i];
+        int xBytes;
+        char32_t x = member(i, xBytes);
         if (x == ']') {
             closed = true;
             i++;
             break;
         }
-        if (i + 2 < c.length && c.text[i + 1] == '-') {
-            unsigned int y = c.text[i + 2];
+        if (i + xBytes + 1 < c.length && c.text[i + xBytes] == '-') {
+            int yBytes;
+            char32_t y = member(i + xBytes + 1, yBytes);
             if (y < x) return fail("Backwards span in []");
-            for (unsigned int k = x; k <= y; k++)
-                bits[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
-            i += 3;
+            for (char32_t k = x; k <= y && k < 256; k++)
+                if (!c.utf8 || k < 0x80) bits[k / 8] |= static_cast<uint8_t>(1u << (k % 8));
+            if (c.utf8 && y >= 0x80 && !addWide(x < 0x80 ? 0x80 : x, y))
+                return fail("Too many []s");
+            i += xBytes + 1 + yBytes;
         } else {
-            bits[x / 8] |= static_cast<uint8_t>(1u << (x % 8));
-            i++;
+            if (c.utf8 && x >= 0x80 && xBytes > 1) {
+                if (!addWide(x, x)) return fail("Too many []s");
+            } else {
+                bits[x / 8] |= static_cast<uint8_t>(1u << (x % 8));
+            }
+            i += xBytes;
         }
     }
     if (!closed) return fail("] missing");
     if (negate)
         for (auto& b : bits) b = static_cast<uint8_t>(~b);
+    wide.negated = negate;
     int k = c.classCount++;
     if (c.pattern) c.pattern->classes[k] = bits;
+    if (c.pattern) c.pattern->wideClasses[k] = wide;
     c.beginItem(1, 0);
     c.emitOp(static_cast<unsigned char>(OpClass + k));
     return true;
@@ -286,6 +312,23 @@ bool runCompiler(Compiler& c) {
             continue;
         }
         // Any other character, and a backslash that ends the pattern, is itself.
+        if (c.utf8 && ch >= 0x80) {
+            int bytes = characters::sequenceLength(reinterpret_cast<const char*>(c.text), i, true);
+            if (bytes > 1 && i + bytes <= c.length) {
+                // One item for the whole character. It begins every match with its first byte
+                // only when it has no other case.
+                int code;
+                char32_t point =
+                    characters::decode(reinterpret_cast<const char*>(c.text), i, true, &code);
+                bool caseless =
+                    characters::toUpper(point) == point && characters::toLower(point) == point;
+                c.beginItem(1, caseless ? ch : 0);
+                c.emitOp(OpCharacter);
+                for (int k = 0; k < bytes; k++) c.emit(c.text[i + k]);
+                i += bytes;
+                continue;
+            }
+        }
         c.beginItem(1, ch);
         c.emit(ch);
         i++;
@@ -321,6 +364,7 @@ CompiledPattern* compilePattern(const char* text) {
     c.text = reinterpret_cast<const unsigned char*>(text);
     c.length = static_cast<int>(std::strlen(text));
     c.magic = options::state.magic != 0;
+    c.utf8 = options::state.utf8 != 0;
     // Counting pass: finds the program size and every error.
     if (!runCompiler(c)) return nullptr;
     if (c.size > 65535) {
@@ -349,6 +393,7 @@ CompiledPattern* compilePattern(const char* text) {
     pattern->classCount = static_cast<uint8_t>(c.classCount);
     pattern->groupCount = static_cast<uint8_t>(c.groupCount);
     pattern->closureCount = static_cast<uint16_t>(c.closureCount);
+    pattern->utf8 = c.utf8 ? 1 : 0;
     // Literals that every match must contain: those outside a closure or under "\+" or a counted
     // closure with a minimum (groups cannot repeat and there is no alternative).
     pattern->requiredCount = 0;
@@ -364,9 +409,9 @@ CompiledPattern* compilePattern(const char* text) {
                 int item = pc + (op == OpCounted ? 4 : 2);
                 bool atLeastOne = op == OpPlus || (op == OpCounted && pattern->program[pc + 2] > 0);
                 if (pattern->program[item] != 0 && atLeastOne) literal = pattern->program[item];
-                pc = item + (pattern->program[item] != 0 ? 1 : 2);
+                pc = item + itemSize(pattern->program, item);
             } else {
-                pc += 2;
+                pc += itemSize(pattern->program, pc);
             }
         }
         if (literal < 0) continue;
@@ -401,7 +446,7 @@ CompiledPattern* compilePattern(const char* text) {
             k++;
             pc += op == OpCounted ? 4 : 2;
         } else {
-            pc += 2;
+            pc += itemSize(pattern->program, pc);
         }
     }
     return pattern;

@@ -6,6 +6,7 @@
 // one bit for "the closure entered here failed" and one for "the rest after the closure's item
 // failed from here". The work of one matchPattern is then bounded by program x subject length,
 // and the results are exactly those of plain backtracking.
+#include "host/characters.h"
 #include "options/options.h"
 #include "regex/regex.h"
 #include "screen/charclass.h"
@@ -53,23 +54,80 @@ struct Matcher {
 
     // A word character just before p, and one at p: the word anchors look at the whole line.
     bool wordBefore(const unsigned char* p) const {
-        return p > lineBegin && isWordCharacter(p[-1]);
+        return p > lineBegin && wordCharacterBefore(p);
     }
-    bool wordAt(const unsigned char* p) const { return p < end && isWordCharacter(*p); }
+    bool wordAt(const unsigned char* p) const { return p < end && wordCharacterAt(p); }
 
     bool sameLiteral(unsigned char want, unsigned char have) const {
         if (want == have) return true;
         return ignoreCase && charclass::toLowerCase(want) == charclass::toLowerCase(have);
     }
-    // The single-character item at pc against one subject character.
-    bool itemMatches(int pc, unsigned char ch) const {
-        unsigned char b = program[pc];
-        if (b != 0) return sameLiteral(b, ch);
-        unsigned char op = program[pc + 1];
-        if (op == OpAnyChar) return true;
-        int k = op - OpClass;
-        return (pattern->classes[k][ch / 8] >> (ch % 8)) & 1;
+    // With utf8 on: the code point at p, read no further than the end of the subject.
+    char32_t codeAt(const unsigned char* p, int& bytes) const {
+        const char* at = reinterpret_cast<const char*>(p);
+        if (end - p >= 4) return characters::decode(at, 0, true, &bytes);
+        char copy[5] = {};
+        std::memcpy(copy, at, static_cast<size_t>(end - p));
+        return characters::decode(copy, 0, true, &bytes);
     }
+    int characterLength(const unsigned char* p) const {
+        if (!utf8 || *p < 0x80) return 1;
+        int bytes;
+        codeAt(p, bytes);
+        return bytes;
+    }
+    bool inClass(int k, unsigned char byte) const {
+        return (pattern->classes[k][byte / 8] >> (byte % 8)) & 1;
+    }
+    bool inWideClass(int k, char32_t code) const {
+        const WideClass& w = pattern->wideClasses[k];
+        bool in = false;
+        for (int r = 0; r < w.count && !in; r++)
+            in = code >= w.ranges[r][0] && code <= w.ranges[r][1];
+        return in != (w.negated != 0);
+    }
+    // The bytes the single-character item at pc matches at p, 0 when it does not match there.
+    int itemLength(int pc, const unsigned char* p) const {
+        if (p >= end) return 0;
+        unsigned char b = program[pc];
+        if (b != 0) return sameLiteral(b, *p) ? 1 : 0;
+        unsigned char op = program[pc + 1];
+        if (!utf8) {
+            if (op == OpAnyChar) return 1;
+            return inClass(op - OpClass, *p) ? 1 : 0;
+        }
+        int bytes = 1;
+        char32_t code = *p < 0x80 ? *p : codeAt(p, bytes);
+        if (op == OpCharacter) {
+            int size = itemSize(program, pc) - 2;
+            if (bytes == size && std::memcmp(program + pc + 2, p, static_cast<size_t>(size)) == 0)
+                return size;
+            if (!ignoreCase || code == characters::Invalid) return 0;
+            int n;
+            char32_t want =
+                characters::decode(reinterpret_cast<const char*>(program), pc + 2, true, &n);
+            return characters::toLower(want) == characters::toLower(code) ? bytes : 0;
+        }
+        if (op == OpAnyChar) return bytes;
+        // ASCII and bytes that start no character are looked up as bytes.
+        if (code < 0x80 || code == characters::Invalid) return inClass(op - OpClass, *p) ? 1 : 0;
+        return inWideClass(op - OpClass, code) ? bytes : 0;
+    }
+    // A word character ends just before p, or starts at p: with utf8 on, letters and digits
+    // of any script.
+    bool wordCharacterAt(const unsigned char* p) const {
+        if (!utf8 || *p < 0x80) return isWordCharacter(*p);
+        int bytes;
+        return characters::isWordCharacter(codeAt(p, bytes));
+    }
+    bool wordCharacterBefore(const unsigned char* p) const {
+        if (!utf8 || p[-1] < 0x80) return isWordCharacter(p[-1]);
+        const unsigned char* q = p - 1;
+        for (int k = 0; k < 3 && q > lineBegin && (*q & 0xC0) == 0x80; k++) q--;
+        if (q + characterLength(q) != p) return false;
+        return wordCharacterAt(q);
+    }
+    bool utf8;
 
     bool run(int pc, const unsigned char* p);
     bool closure(int pc, const unsigned char* p);
@@ -103,8 +161,15 @@ bool Matcher::run(int pc, const unsigned char* p) {
             break;
         case OpAnyChar:
             if (p == end) return false;
-            p++;
+            p += characterLength(p);
             break;
+        case OpCharacter: {
+            int n = itemLength(pc, p);
+            if (n == 0) return false;
+            p += n;
+            pc += itemSize(program, pc);
+            continue;
+        }
         case OpStar:
         case OpPlus:
         case OpQuestion:
@@ -112,8 +177,9 @@ bool Matcher::run(int pc, const unsigned char* p) {
             return closure(pc, p);
         default:
             if (op >= OpClass && op < OpClass + PatternClasses) {
-                if (p == end || !itemMatches(pc, *p)) return false;
-                p++;
+                int n = itemLength(pc, p);
+                if (n == 0) return false;
+                p += n;
             } else if (op >= OpGroupStart && op < OpGroupStart + PatternGroups) {
                 pattern->startp[op - OpGroupStart] = reinterpret_cast<const char*>(p);
             } else if (op >= OpGroupEnd && op < OpGroupEnd + PatternGroups) {
@@ -150,28 +216,45 @@ bool Matcher::closure(int pc, const unsigned char* p) {
         }
         item = pc + 4;
     }
-    int next = item + (program[item] != 0 ? 1 : 2);
-    if (unbounded && p < end && itemMatches(item, *p) && failed(slot, p + 1)) {
+    int next = item + itemSize(program, item);
+    int first = unbounded ? itemLength(item, p) : 0;
+    if (first > 0 && failed(slot, p + first)) {
         // Every count but the shortest was already tried from the next position, where the same
         // run ends; only the shortest is new here (and the run need not be counted to its end).
         long k = 1;
-        while (k < minimum && k < maximum && itemMatches(item, p[k])) k++;
-        if (k >= minimum && rest(restSlot, next, p + minimum)) return true;
+        const unsigned char* q = p + first;
+        int n;
+        while (k < minimum && k < maximum && (n = itemLength(item, q)) > 0) {
+            q += n;
+            k++;
+        }
+        if (k >= minimum && rest(restSlot, next, minimum == 0 ? p : q)) return true;
         markFailed(slot, p);
         return false;
     }
+    // The run of the item from p; with whole characters its steps may be longer than a byte.
     long count = 0;
-    while (count < maximum && itemMatches(item, p[count])) count++;
+    const unsigned char* q = p;
+    for (int n; count < maximum && (n = itemLength(item, q)) > 0; count++) q += n;
+    std::vector<const unsigned char*> steps;
+    if (q - p != count) {
+        steps.push_back(p);
+        for (const unsigned char* r = p; r < q;) {
+            r += itemLength(item, r);
+            steps.push_back(r);
+        }
+    }
+    auto after = [&](long k) { return steps.empty() ? p + k : steps[static_cast<size_t>(k)]; };
     bool found = false;
-    for (long k = count; k >= minimum && !found; k--) found = rest(restSlot, next, p + k);
+    for (long k = count; k >= minimum && !found; k--) found = rest(restSlot, next, after(k));
     if (found) return true;
     markFailed(slot, p);
     if (unbounded) {
         // From any later position inside the run the same counts end at the same place, a
         // subset of what failed here.
         for (long k = 1; k <= count; k++) {
-            if (failed(slot, p + k)) break;
-            markFailed(slot, p + k);
+            if (failed(slot, after(k))) break;
+            markFailed(slot, after(k));
         }
     }
     return false;
@@ -233,6 +316,7 @@ int matchInLine(CompiledPattern* pattern, const char* lineStart, const char* sub
     m.begin = reinterpret_cast<const unsigned char*>(subject);
     m.end = m.begin + length;
     m.ignoreCase = options::state.ignorecase != 0;
+    m.utf8 = pattern->utf8 != 0;
     m.closures = pattern->closureCount;
     m.stride = static_cast<size_t>(length) + 1;
     m.memoReady = false;
@@ -240,7 +324,7 @@ int matchInLine(CompiledPattern* pattern, const char* lineStart, const char* sub
     unsigned char first = pattern->firstChar;
     unsigned char firstLower = charclass::toLowerCase(first);
     const unsigned char* last = m.end - pattern->minimumLength; // the last possible start
-    for (const unsigned char* p = m.begin; p <= last; p++) {
+    for (const unsigned char* p = m.begin; p <= last; p += m.characterLength(p)) {
         if (first != 0) {
             if (m.ignoreCase) {
                 while (p <= last && *p != first && charclass::toLowerCase(*p) != firstLower) {

@@ -7,6 +7,14 @@
 constexpr int PatternGroups = 10; // group 0 is the whole match
 constexpr int PatternClasses = 10;
 
+// With utf8 on, the non-ASCII members of a class: ranges of code points.
+constexpr int ClassRanges = 32;
+struct WideClass {
+    uint8_t count;
+    uint8_t negated;
+    std::array<std::array<char32_t, 2>, ClassRanges> ranges;
+};
+
 // A compiled pattern: one allocation (the program follows the fixed fields), freed with
 // freePattern. The pointers point into the subject of the last successful matchPattern.
 struct CompiledPattern {
@@ -23,6 +31,8 @@ struct CompiledPattern {
     std::array<uint8_t, 4> required; // literals every match contains (a quick rejection test)
     uint8_t requiredCount;
     uint16_t literalLength; // the pattern is only these literals (from program + 2); 0 = not
+    uint8_t utf8; // compiled with utf8 on: items match whole characters
+    std::array<WideClass, PatternClasses> wideClasses;
     unsigned char* program; // programLength bytes, right after this struct
     uint16_t* memoSlot;     // per program offset of a closure: its number (matcher memo)
 };
@@ -40,7 +50,16 @@ enum PatternOpcode : uint8_t {
     OpClass = 9,       // 9-18: class 0-9
     OpGroupStart = 19, // 19-28: start of group 0-9
     OpGroupEnd = 29,   // 29-38: end of group 0-9
+    OpCharacter = 39,  // with utf8 on: followed by the UTF-8 bytes of one non-ASCII character
 };
+
+// The bytes one item of the program takes: a literal byte, a character, or a two-byte op.
+inline int itemSize(const unsigned char* program, int pc) {
+    if (program[pc] != 0) return 1;
+    if (program[pc + 1] != OpCharacter) return 2;
+    unsigned char lead = program[pc + 2];
+    return 2 + (lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2);
+}
 
 namespace regex {
 

@@ -1,4 +1,5 @@
 // The replacement text of a substitution: "~", "&", groups and case changes.
+#include "host/characters.h"
 #include "options/options.h"
 #include "regex/regex.h"
 #include "screen/charclass.h"
@@ -69,6 +70,24 @@ void expandMatch(const CompiledPattern* pattern, const char* text, Output& o, bo
         if (from == nullptr || to == nullptr) return;
         for (const char* q = from; q < to; q++) {
             unsigned char ch = static_cast<unsigned char>(*q);
+            if (ch >= 0x80 && pattern->utf8) {
+                // A character of more than one byte: its case comes from the locale's tables.
+                int length;
+                char32_t code = characters::decode(q, 0, true, &length);
+                if (code != characters::Invalid && q + length <= to) {
+                    if (mode == CaseMode::UpperAll || mode == CaseMode::UpperNext)
+                        code = characters::toUpper(code);
+                    else if (mode == CaseMode::LowerAll || mode == CaseMode::LowerNext)
+                        code = characters::toLower(code);
+                    if (mode == CaseMode::UpperNext || mode == CaseMode::LowerNext)
+                        mode = CaseMode::None;
+                    char bytes[4];
+                    int n = characters::encode(code, bytes);
+                    for (int k = 0; k < n; k++) o.put(bytes[k]);
+                    q += length - 1;
+                    continue;
+                }
+            }
             switch (mode) {
             case CaseMode::UpperAll:
                 ch = charclass::toUpperCase(ch);

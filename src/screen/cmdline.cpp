@@ -2,7 +2,9 @@
 #include "screen/cmdline.h"
 
 #include "control/editor_mode.h"
+#include "host/characters.h"
 #include "host/console.h"
+#include "host/console_glyphs.h"
 #include "host/system.h"
 #include "options/options.h"
 #include "screen/charclass.h"
@@ -93,8 +95,21 @@ void showLineAgain() {
         putChar(readingPrompt);
         shown.column = 1;
     }
-    for (int i = 0; i < r.count; i++)
+    for (int i = 0; i < r.count; i++) {
+        char piece[5] = {};
+        for (int k = 0; k < 4 && i + k < r.count; k++) piece[k] = r.buffer[i + k];
+        int n = options::state.utf8 ? characters::sequenceLength(piece, 0, true) : 1;
+        if (n > 1) {
+            // A whole character: its bytes, in the columns it takes.
+            int length;
+            int w = characters::width(characters::decode(piece, 0, true, &length));
+            for (int k = 0; k < n; k++) putChar(static_cast<unsigned char>(r.buffer[i + k]));
+            shown.column += w < 1 ? 1 : w;
+            i += n - 1;
+            continue;
+        }
         shown.column += showKey(shown, static_cast<unsigned char>(r.buffer[i]), false);
+    }
     terminal::clearToEndOfLine();
     moveBack(r);
 }
@@ -129,6 +144,38 @@ int readCommandLine(int prompt, char* buffer, int size) {
     }
     if (prompt) r.column = 1;
     const bool exMode = EditorMode == Ex;
+    const bool utf8 = options::state.utf8 != 0;
+    // Puts one typed character (with utf8 on a code point) into the line and shows it.
+    auto store = [&](int key, bool quotedKey) {
+        if (!utf8 || key < 0x80) {
+            if (r.count >= capacity) {
+                bell();
+                return;
+            }
+            buffer[r.count] = static_cast<char>(key);
+            widths[r.count] = static_cast<uint8_t>(showKey(r, key, quotedKey));
+            r.column += widths[r.count++];
+            return;
+        }
+        char bytes[4];
+        int n = characters::encode(static_cast<char32_t>(key), bytes);
+        if (r.count + n > capacity) {
+            bell();
+            return;
+        }
+        int w = characters::width(static_cast<char32_t>(key));
+        if (w < 1) w = 1;
+        for (int i = 0; i < n; i++) {
+            buffer[r.count + i] = bytes[i];
+            widths[r.count + i] = static_cast<uint8_t>(i == 0 ? w : 0);
+        }
+        r.count += n;
+        if (r.echo) {
+            if (r.column > 0 && echoColumn(r.column) == 0) terminal::moveTo(r.row, 0);
+            for (int i = 0; i < n; i++) putChar(static_cast<unsigned char>(bytes[i]));
+        }
+        r.column += w;
+    };
     bool quoted = false;
     int erased = -1; // the character the last backspace removed, for digraphs
     for (;;) {
@@ -156,15 +203,20 @@ int readCommandLine(int prompt, char* buffer, int size) {
                     bell();
                     continue;
                 }
-                buffer[r.count] = static_cast<char>(key);
-                widths[r.count++] = static_cast<uint8_t>(showKey(r, key, true));
-                r.column += widths[r.count - 1];
+                store(wholeCharacter(key), true);
                 continue;
             }
             quoted = false;
         }
         if (key == CtrlD && r.count == 0) key = Escape;
-        if (erased >= 0 && key != Backspace) key = digraph_lookup(erased, key);
+        if (erased >= 0 && key != Backspace && (!utf8 || key < 0x80)) {
+            key = digraph_lookup(erased, key);
+            // With utf8 on the digraph's code page 437 byte stands for its character.
+            if (key >= 0x80 && utf8)
+                key = static_cast<int>(console::glyphOf(static_cast<uint8_t>(key)));
+        } else if (key >= 0x80) {
+            key = wholeCharacter(key);
+        }
         erased = -1;
         switch (key) {
         case Escape:
@@ -175,9 +227,12 @@ int readCommandLine(int prompt, char* buffer, int size) {
                 buffer[0] = '\0';
                 return -1;
             }
-            r.count--;
+            // A whole character goes: with utf8 on, the bytes after its first take no column.
+            do {
+                r.count--;
+                r.column -= widths[r.count];
+            } while (utf8 && r.count > 0 && (buffer[r.count] & 0xC0) == 0x80);
             erased = static_cast<unsigned char>(buffer[r.count]);
-            r.column -= widths[r.count];
             moveBack(r);
             if (r.echo) terminal::clearToEndOfLine();
             break;
@@ -194,13 +249,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
             quoted = true;
             break;
         default:
-            if (r.count >= capacity) {
-                bell();
-                break;
-            }
-            buffer[r.count] = static_cast<char>(key);
-            widths[r.count] = static_cast<uint8_t>(showKey(r, key, false));
-            r.column += widths[r.count++];
+            store(key, false);
             break;
         }
     }

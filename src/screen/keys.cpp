@@ -3,6 +3,7 @@
 #include "screen/keys.h"
 
 #include "control/editor_mode.h"
+#include "host/characters.h"
 #include "host/console.h"
 #include "host/signals.h"
 #include "host/system.h"
@@ -191,6 +192,12 @@ void expandAbbreviation(int context, const char* word, int wordLength) {
     auto& ta = state.typeAhead;
     unsigned char key = static_cast<unsigned char>(ta.bytes[ta.next]);
     if (charclass::isWordChar(key) || key == CtrlV) return;
+    if (key >= 0x80 && options::state.utf8) {
+        // A letter of any script continues the word.
+        std::array<char, 5> bytes{};
+        for (int i = 0; i < 4 && ta.next + i < ta.end; i++) bytes[i] = ta.bytes[ta.next + i];
+        if (characters::isWordCharacter(characters::codeAt(bytes.data(), 0, true))) return;
+    }
     if (ta.abbreviationKey == ta.next + 1) return;
     for (const KeyMap& entry : state.abbreviations) {
         if (!(entry.contexts & context)) continue;
@@ -268,6 +275,25 @@ int getKey(int context, const char* word, int wordLength) {
     int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
     if (ta.next >= ta.end) emptyTypeAhead();
     return key;
+}
+
+int wholeCharacter(int first) {
+    if (!options::state.utf8 || first < 0xC2 || first > 0xF4) return first;
+    auto& ta = state.typeAhead;
+    std::array<char, 5> bytes{};
+    bytes[0] = static_cast<char>(first);
+    const int need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
+    for (int i = 1; i < need; i++) {
+        if (ta.next >= ta.end && readMore(1) == 0) return first;
+        unsigned char b = static_cast<unsigned char>(ta.bytes[ta.next]);
+        if ((b & 0xC0) != 0x80) return first;
+        bytes[i] = static_cast<char>(b);
+        ta.next++;
+        if (ta.next >= ta.end) emptyTypeAhead();
+    }
+    int length;
+    char32_t code = characters::decode(bytes.data(), 0, true, &length);
+    return length == need ? static_cast<int>(code) : first;
 }
 
 bool insertTypeAhead(int count, const char* text, bool visual) {

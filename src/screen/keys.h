@@ -23,6 +23,9 @@ enum KeyContext : int {
 // One key. The word before the cursor (and its length; 0 = none) lets abbreviations expand.
 // At the end of keyboard input the editor ends with exit status 1.
 int getKey(int context, const char* word = nullptr, int wordLength = 0);
+// With `utf8` on, the rest of the UTF-8 character whose first byte getKey gave: its code point.
+// The key itself when utf8 is off, for ASCII, and when no whole character follows.
+int wholeCharacter(int first);
 
 // Adds, changes or removes (empty or null text) a map, or an abbreviation when the label is
 // "abbr". A map text beginning with "visual " runs as visual commands.

@@ -2,6 +2,7 @@
 #include "screen/messages.h"
 
 #include "control/editor_mode.h"
+#include "host/characters.h"
 #include "host/console.h"
 #include "options/options.h"
 #include "screen/keys.h"
@@ -67,8 +68,15 @@ int showPending() {
         int room = screenColumns() - 3;
         terminal::standoutOn();
         putChar(' ');
-        for (int i = 0; state.text[static_cast<size_t>(i)] != '\0' && i < room; i++)
-            putChar(static_cast<unsigned char>(state.text[static_cast<size_t>(i)]));
+        // Cut between characters, counting the columns they take (utf8 on).
+        const char* text = state.text.data();
+        for (int i = 0, column = 0; text[i] != '\0';) {
+            characters::Shape shape = characters::shapeAt(text, i, options::state.utf8 != 0);
+            if (column + shape.width > room) break;
+            for (int k = 0; k < shape.bytes; k++) putChar(static_cast<unsigned char>(text[i + k]));
+            column += shape.width;
+            i += shape.bytes;
+        }
         putChar(' ');
         terminal::standoutOff();
     }

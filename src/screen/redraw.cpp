@@ -4,6 +4,7 @@
 // date character by character against the image cached for it.
 #include "screen/redraw.h"
 
+#include "host/characters.h"
 #include "host/console.h"
 #include "options/options.h"
 #include "screen/messages.h"
@@ -118,6 +119,73 @@ int charWidth(unsigned char c, int column) {
     return isControl(c) ? 2 : 1;
 }
 
+bool utf8Text() {
+    return options::state.utf8 != 0;
+}
+
+// What one character of a line looks like on the screen. Keys tell images apart: a byte is
+// its own key; with utf8 on a character is its code point, with a hash of its combining marks
+// above bit 21, the right half of a wide one is WideRight and a placeholder is Placeholder
+// plus its byte (none of them a code point).
+using ImageKey = uint32_t;
+constexpr ImageKey WideRight = 0x1FFFFF;
+constexpr ImageKey Placeholder = 0x110000;
+
+enum class GlyphKind : uint8_t { Tab, Control, Byte, Character, Invalid };
+
+struct Glyph {
+    int end; // the byte after the character
+    int width;
+    GlyphKind kind;
+    ImageKey key;
+};
+
+// With utf8 on: the character at text[i] that is more than one ASCII byte.
+[[gnu::noinline]] Glyph characterGlyph(const char* text, int i) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    int length;
+    char32_t code = characters::decode(text, i, true, &length);
+    int end = characters::next(text, i, true);
+    int w = characters::width(code);
+    if (w < 0) return {end, 1, GlyphKind::Invalid, Placeholder + c};
+    ImageKey marks = 0;
+    for (int k = i + length; k < end;) {
+        int markLength;
+        marks = marks * 31 + characters::decode(text, k, true, &markLength);
+        k += markLength;
+    }
+    ImageKey key = code | (end > i + length ? (marks % 1023 + 1) << 21 : 0);
+    return {end, w == 0 ? 1 : w, GlyphKind::Character, key};
+}
+
+inline Glyph glyphAt(const char* text, int i, int column) {
+    unsigned char c = static_cast<unsigned char>(text[i]);
+    if (c == '\t' && !options::state.list)
+        return {i + 1, tabstop() - column % tabstop(), GlyphKind::Tab, ' '};
+    if (isControl(c)) return {i + 1, 2, GlyphKind::Control, c};
+    // ASCII followed by ASCII: no combining mark can join it.
+    if (!utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80))
+        return {i + 1, 1, GlyphKind::Byte, c};
+    return characterGlyph(text, i);
+}
+
+// The "?" shown for a byte that starts no character: reverse video on the console, the
+// standout role through the capabilities.
+void showPlaceholder() {
+    if (directVideo()) {
+        putPlaceholder();
+        return;
+    }
+    terminal::standoutOn();
+    putChar('?');
+    terminal::standoutOff();
+}
+
+// Sends the bytes of one character.
+void sendCharacter(const char* text, int from, int end) {
+    for (int k = from; k < end; k++) putChar(static_cast<unsigned char>(text[k]));
+}
+
 bool selectionActive() {
 #ifndef TAMZO_REDUCED
     return state.selectionStart != 0;
@@ -169,29 +237,59 @@ void showLineNumber(LineNumber line) {
     putString(number);
 }
 
-// The visible part of the line as the screen shows it, padded with spaces.
-void buildImage(const char* text, std::array<char, redrawing::MaxWidth>& image, int width) {
-    std::fill(image.begin(), image.end(), ' ');
+// The visible part of the line as the screen shows it, padded with spaces; source holds, for
+// each column that starts a character of more than one byte, where it starts in text (-1 for
+// the others).
+// Returns true when every column holds a plain byte below 128 (what the capability path's
+// insert and delete of characters can shift).
+bool buildImage(const char* text, redrawing::Image& image, int width,
+                std::array<int16_t, redrawing::MaxWidth>* source = nullptr) {
+    std::fill(image.begin(), image.begin() + width, ' ');
+    if (source) std::fill(source->begin(), source->begin() + width, -1);
+    bool plain = true;
     int column = 0;
     const int offset = state.offset;
-    auto put = [&](char glyph) {
+    const int right = offset + width;
+    auto put = [&](ImageKey glyph) {
         int x = column - offset;
-        if (x >= 0 && x < width) image[x] = glyph;
+        if (x >= 0 && x < width) image[static_cast<size_t>(x)] = glyph;
         column++;
     };
-    for (const unsigned char* p = reinterpret_cast<const unsigned char*>(text); *p; p++) {
-        if (column >= offset + width) return;
-        unsigned char c = *p;
-        if (c == '\t' && !options::state.list) {
-            for (int n = charWidth(c, column); n > 0; n--) put(' ');
-        } else if (isControl(c)) {
+    for (int i = 0; text[i];) {
+        if (column >= right) return plain;
+        Glyph g = glyphAt(text, i, column);
+        switch (g.kind) {
+        case GlyphKind::Tab:
+            for (int n = g.width; n > 0; n--) put(' ');
+            break;
+        case GlyphKind::Control:
             put('^');
-            put(static_cast<char>(c ^ 0x40));
-        } else {
-            put(static_cast<char>(c));
+            put(g.key ^ 0x40);
+            break;
+        case GlyphKind::Byte:
+            put(g.key);
+            break;
+        case GlyphKind::Invalid:
+            put(g.key);
+            plain = false;
+            break;
+        case GlyphKind::Character:
+            plain = false;
+            if (column < offset || column + g.width > right) {
+                // Half a wide character at an edge is shown as a blank.
+                for (int n = g.width; n > 0; n--) put(' ');
+            } else {
+                if (source)
+                    (*source)[static_cast<size_t>(column - offset)] = static_cast<int16_t>(i);
+                put(g.key);
+                for (int n = g.width; n > 1; n--) put(WideRight);
+            }
+            break;
         }
+        i = g.end;
     }
     if (options::state.list) put('$');
+    return plain;
 }
 
 // drawLine; true when it ended the row with a newline.
@@ -256,8 +354,31 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
         }
         unsigned char c = static_cast<unsigned char>(text[i]);
         int start = column;
-        int w = charWidth(c, column);
+        Glyph g = glyphAt(text, i, column);
+        int w = g.width;
         column += w;
+        if (g.end > i + 1) {
+            // A character of more than one byte: its bytes go out together.
+            int from = i;
+            i = g.end - 1;
+            if (column <= offset) continue;
+            setSelected(inSelection(line, from));
+            if (g.kind == GlyphKind::Invalid) {
+                showPlaceholder();
+                if (selected) selectionRoleOn();
+                shown++;
+            } else if (start < offset || column > right) {
+                for (int x = std::max(start, offset); x < std::min(column, right); x++) out(' ');
+                if (column > right) {
+                    reachedEdge = true;
+                    break;
+                }
+            } else {
+                sendCharacter(text, from, g.end);
+                shown += w;
+            }
+            continue;
+        }
         if (column <= offset) continue;
         setSelected(inSelection(line, i));
         if (c == '\t' && !options::state.list) {
@@ -278,6 +399,10 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
         } else if (isControl(c)) {
             if (start >= offset) out('^');
             if (start + 1 < right) out(c ^ 0x40);
+        } else if (g.kind == GlyphKind::Invalid) {
+            showPlaceholder();
+            if (selected) selectionRoleOn();
+            shown++;
         } else {
             out(c);
         }
@@ -540,8 +665,15 @@ int screenColumn(Position position, const char* text, bool inputMode) {
             i += 3;
             continue;
         }
-        column += charWidth(static_cast<unsigned char>(text[i]), column);
-        i++;
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (!utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80)) {
+            column += charWidth(c, column);
+            i++;
+        } else {
+            Glyph g = glyphAt(text, i, column);
+            column += g.width;
+            i = g.end;
+        }
     }
     if (!codes && state.seenCounter == counter) {
         state.columnPosition = makePosition(lineOf(position), i);
@@ -568,25 +700,47 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     }
     const int width = textWidth();
     const int base = numberColumns();
-    std::array<char, redrawing::MaxWidth> image;
-    buildImage(text, image, width);
+    redrawing::Image image;
+    std::array<int16_t, redrawing::MaxWidth> source;
+    const bool utf8 = utf8Text();
+    const bool plainImage = buildImage(text, image, width, utf8 ? &source : nullptr);
     int newEnd = width;
     while (newEnd > 0 && image[static_cast<size_t>(newEnd - 1)] == ' ') newEnd--;
     if (!compare) {
-        state.image = image;
+        std::copy_n(image.begin(), width, state.image.begin());
+        state.imagePlain = plainImage;
         state.cachedLine = line;
         return;
     }
+    // Sends what column x of the new image shows; returns the column after it.
+    auto emit = [&](int x) {
+        ImageKey key = image[static_cast<size_t>(x)];
+        int16_t from = utf8 ? source[static_cast<size_t>(x)] : int16_t{-1};
+        if (from >= 0) {
+            sendCharacter(text, from, characters::next(text, from, true));
+        } else if (key >= Placeholder && key < Placeholder + 0x100) {
+            showPlaceholder();
+        } else {
+            putChar(static_cast<int>(key));
+            return x + 1;
+        }
+        int after = x + 1;
+        while (after < width && image[static_cast<size_t>(after)] == WideRight) after++;
+        return after;
+    };
     if (state.cachedLine != line) {
         terminal::moveTo(row, 0);
         if (options::state.number) showLineNumber(line);
-        for (int x = 0; x < newEnd; x++) putChar(image[static_cast<size_t>(x)]);
+        for (int x = 0; x < newEnd;) x = emit(x);
         if (newEnd < width) terminal::clearToEndOfLine();
-        state.image = image;
+        std::copy_n(image.begin(), width, state.image.begin());
+        state.imagePlain = plainImage;
         state.cachedLine = line;
         return;
     }
     auto& old = state.image;
+    // Plain cells only: a byte per column, which inserting and deleting characters can shift.
+    const bool plain = plainImage && state.imagePlain;
     int j = 0;
     while (j < newEnd && old[static_cast<size_t>(j)] == image[static_cast<size_t>(j)]) j++;
     int at = -1; // where the screen cursor is in the image; -1 not known
@@ -598,37 +752,52 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     }
     auto carryTo = [&](int x) {
         if (at == x) return;
-        if (at >= 0 && x > at && x - at <= 4) {
-            for (int k = at; k < x; k++) putChar(image[static_cast<size_t>(k)]);
+        if (plain && at >= 0 && x > at && x - at <= 4) {
+            for (int k = at; k < x; k++) putChar(static_cast<int>(image[static_cast<size_t>(k)]));
         } else {
             terminal::moveTo(row, base + x);
         }
         at = x;
     };
     const bool capability = !directVideo();
-    const bool canInsert = capability && (*terminal::state.caps.ic || *terminal::state.caps.im);
-    const bool canDelete = capability && terminal::state.caps.dc;
+    const bool canInsert =
+        plain && capability && (*terminal::state.caps.ic || *terminal::state.caps.im);
+    const bool canDelete = plain && capability && terminal::state.caps.dc;
     for (; j < newEnd; j++) {
-        char& o = old[static_cast<size_t>(j)];
-        char n = image[static_cast<size_t>(j)];
+        ImageKey& o = old[static_cast<size_t>(j)];
+        ImageKey n = image[static_cast<size_t>(j)];
         if (o == n) continue;
+        if (n == WideRight) {
+            // The right half changed alone: the whole character goes again.
+            j--;
+            while (j > 0 && image[static_cast<size_t>(j)] == WideRight) j--;
+            carryTo(j);
+            int after = emit(j);
+            for (int x = j; x < after; x++)
+                old[static_cast<size_t>(x)] = image[static_cast<size_t>(x)];
+            at = after;
+            j = after - 1;
+            continue;
+        }
         carryTo(j);
         if (canInsert && j + 1 < width && o == image[static_cast<size_t>(j + 1)]) {
-            terminal::insertCharacter(n);
+            terminal::insertCharacter(static_cast<int>(n));
             std::memmove(&old[static_cast<size_t>(j + 1)], &old[static_cast<size_t>(j)],
-                         static_cast<size_t>(width - j - 1));
+                         static_cast<size_t>(width - j - 1) * sizeof(ImageKey));
             o = n;
             at = j + 1;
         } else if (canDelete && j + 1 < width && n == old[static_cast<size_t>(j + 1)]) {
             terminal::deleteCharacter();
             std::memmove(&old[static_cast<size_t>(j)], &old[static_cast<size_t>(j + 1)],
-                         static_cast<size_t>(width - j - 1));
+                         static_cast<size_t>(width - j - 1) * sizeof(ImageKey));
             old[static_cast<size_t>(width - 1)] = ' ';
             j--; // compare this column again
         } else {
-            putChar(n);
-            o = n;
-            at = j + 1;
+            int after = emit(j);
+            for (int x = j; x < after; x++)
+                old[static_cast<size_t>(x)] = image[static_cast<size_t>(x)];
+            at = after;
+            j = after - 1;
         }
     }
     bool tail = false;
@@ -637,7 +806,8 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
         if (at != newEnd) terminal::moveTo(row, base + newEnd);
         terminal::clearToEndOfLine();
     }
-    state.image = image;
+    std::copy_n(image.begin(), width, state.image.begin());
+    state.imagePlain = plainImage;
 }
 
 uint32_t redraw(Position cursorPosition, bool inputMode) {
@@ -664,11 +834,20 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
     const int sidescroll =
         options::state.sidescroll.value > 0 ? options::state.sidescroll.value : 1;
     const int width = textWidth();
+    // A wide character under the cursor is shown whole.
+    int cursorWidth = 1;
+    if (utf8Text() && column + 1 >= state.offset + width) {
+        const char* text = redrawing::lineSource(line);
+        int at = columnOf(cursorPosition);
+        if (at < static_cast<int>(std::strlen(text)) &&
+            static_cast<unsigned char>(text[at]) >= 0x80)
+            cursorWidth = std::min(glyphAt(text, at, column).width, width);
+    }
     while (column < state.offset) {
         state.offset = std::max(0, state.offset - sidescroll);
         markAllChanged();
     }
-    while (column > state.offset + width - 1) {
+    while (column + cursorWidth - 1 > state.offset + width - 1) {
         state.offset += sidescroll;
         markAllChanged();
     }

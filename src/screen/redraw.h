@@ -21,6 +21,8 @@ void drawLine(const char* text, LineNumber line, bool clearFirst);
 namespace redrawing {
 
 constexpr int MaxWidth = 256; // widest screen the line image holds
+// What each column of a line shows (see the redraw for the keys).
+using Image = std::array<uint32_t, MaxWidth>;
 
 struct ChangedRange {
     LineNumber first;
@@ -42,7 +44,8 @@ struct State {
     LineNumber regionFirst; // lines outside the region show "@"
     LineNumber regionLast;
     LineNumber cachedLine; // 0 = no image
-    std::array<char, MaxWidth> image;
+    Image image;
+    bool imagePlain; // the image holds plain bytes only
     uint32_t seenCounter;
     uint32_t statusRowClears; // times the redraw cleared the status row
     Position columnPosition;  // column cache: 0 = empty

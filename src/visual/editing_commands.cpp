@@ -3,6 +3,7 @@
 #include "control/editor_mode.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "host/characters.h"
 #include "host/console.h"
 #include "host/signals.h"
 #include "host/system.h"
@@ -36,6 +37,19 @@ int lengthOfLine(LineNumber line) {
 // A work area for the text a command builds: one line and its line break fit.
 char workText[BlockSize + 1];
 
+bool utf8Text() {
+    return options::state.utf8 != 0;
+}
+
+// The byte offset n characters on from the offset from (at most the end of the text), and the
+// characters actually stepped over.
+int charactersOn(const char* text, int from, long n, long* stepped = nullptr) {
+    long k = 0;
+    for (; k < n && text[from]; k++) from = characters::next(text, from, utf8Text());
+    if (stepped) *stepped = k;
+    return from;
+}
+
 } // namespace
 
 Position deleteCharacters(Position at, long count, int key, int pendingOperator) {
@@ -45,6 +59,7 @@ Position deleteCharacters(Position at, long count, int key, int pendingOperator)
     long left = lengthOfLine(lineOf(at)) - columnOf(at);
     if (n > left) n = left;
     if (n <= 0) return 0;
+    if (utf8Text()) n = charactersOn(fetchLine(lineOf(at)), columnOf(at), n) - columnOf(at);
     beginChange(false);
     cutText(at, at + static_cast<Position>(n));
     deleteText(at, at + static_cast<Position>(n));
@@ -58,6 +73,15 @@ Position deleteCharactersBefore(Position at, long count, int key, int pendingOpe
     long n = countOrOne(count);
     if (columnOf(at) < n) return 0;
     Position from = at - static_cast<Position>(n);
+    if (utf8Text()) {
+        const char* text = fetchLine(lineOf(at));
+        int col = columnOf(at);
+        for (long k = 0; k < n; k++) {
+            if (col == 0) return 0;
+            col = characters::previous(text, col, true);
+        }
+        from = lineStart(at) + col;
+    }
     beginChange(false);
     cutText(from, at);
     deleteText(from, at);
@@ -67,9 +91,30 @@ Position deleteCharactersBefore(Position at, long count, int key, int pendingOpe
 
 // "r" with a count larger than the characters left on the line fails and changes nothing, so
 // a line never grows under a replace.
+// With utf8 on, the character is a code point and the count counts characters; a replace
+// that would make the line longer than a line can be is refused.
+Position replaceWholeCharacters(Position at, long n, char32_t character) {
+    const char* text = fetchLine(lineOf(at));
+    const int length = static_cast<int>(std::strlen(text));
+    long stepped;
+    int end = charactersOn(text, columnOf(at), n, &stepped);
+    if (stepped < n || n <= 0) return 0;
+    char bytes[4];
+    int size = characters::encode(character, bytes);
+    if (length - (end - columnOf(at)) + n * size > MaxLineLength) return 0;
+    for (long k = 0; k < n; k++) std::memcpy(workText + k * size, bytes, static_cast<size_t>(size));
+    workText[n * size] = '\0';
+    beginChange(false);
+    changeText(at, lineStart(at) + end, workText);
+    endChange();
+    return at + static_cast<Position>((n - 1) * size);
+}
+
 Position replaceCharacters(Position at, long count, int character) {
     if (character == '\r') character = '\n';
     long n = countOrOne(count);
+    if (utf8Text() && character != '\n')
+        return replaceWholeCharacters(at, n, static_cast<char32_t>(character));
     long limit = MaxLineLength - columnOf(at);
     if (n > limit) n = limit;
     long left = lengthOfLine(lineOf(at)) - columnOf(at);
@@ -83,6 +128,48 @@ Position replaceCharacters(Position at, long count, int character) {
     return at + static_cast<Position>(n) - 1;
 }
 
+namespace {
+
+// "~" with utf8 on: the case of letters of any script. The new text may be longer or shorter
+// than the old; a line that would grow past its limit is left as it is.
+Position switchWholeCase(Position at, const char* text, long n) {
+    const int from = columnOf(at);
+    const int length = static_cast<int>(std::strlen(text));
+    int end = charactersOn(text, from, n);
+    int out = 0;
+    for (int i = from; i < end;) {
+        int bytes;
+        char32_t code = characters::decode(text, i, true, &bytes);
+        if (code == characters::Invalid || code < 0x80) {
+            unsigned char c = static_cast<unsigned char>(text[i]);
+            if (charclass::isUpper(c))
+                c = charclass::toLowerCase(c);
+            else if (charclass::isLower(c))
+                c = charclass::toUpperCase(c);
+            workText[out++] = static_cast<char>(c);
+        } else {
+            char32_t d = code;
+            if (characters::isUpper(code))
+                d = characters::toLower(code);
+            else if (characters::isLower(code))
+                d = characters::toUpper(code);
+            out += characters::encode(d, workText + out);
+        }
+        i += bytes;
+    }
+    workText[out] = '\0';
+    if (length - (end - from) + out > MaxLineLength) return 0;
+    if (std::memcmp(workText, text + from, static_cast<size_t>(end - from)) != 0 ||
+        out != end - from) {
+        beginChange(false);
+        changeText(at, lineStart(at) + end, workText);
+        endChange();
+    }
+    return at + static_cast<Position>(out);
+}
+
+} // namespace
+
 Position switchCase(Position at, long count, int key, int pendingOperator) {
     (void)key;
     (void)pendingOperator;
@@ -91,6 +178,7 @@ Position switchCase(Position at, long count, int key, int pendingOperator) {
     long left = static_cast<long>(std::strlen(text)) - columnOf(at);
     if (n > left) n = left;
     if (n <= 0) return at;
+    if (utf8Text()) return switchWholeCase(at, text, n);
     bool differs = false;
     for (long i = 0; i < n; i++) {
         unsigned char c = static_cast<unsigned char>(text[columnOf(at) + i]);

@@ -2,6 +2,7 @@
 // and sections, brackets, marks, character searches, pattern searches, scrolling and "z".
 #include "visual/movements.h"
 
+#include "host/characters.h"
 #include "host/console.h"
 #include "options/options.h"
 #include "regex/search.h"
@@ -13,6 +14,7 @@
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -56,11 +58,32 @@ bool isWhite(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
+bool utf8Text() {
+    return options::state.utf8 != 0;
+}
+
 // 0 whitespace, 1 word characters (non-whitespace for blank-delimited words), 2 punctuation.
 int classOf(unsigned char c, bool blankDelimited) {
     if (isWhite(c)) return 0;
     if (blankDelimited || charclass::isWordChar(c)) return 1;
     return 2;
+}
+
+// The class of the character starting at text[col]: with utf8 on, letters and digits of any
+// script are word characters.
+int classAt(const char* text, int col, bool blankDelimited) {
+    unsigned char c = static_cast<unsigned char>(text[col]);
+    if (c < 0x80 || !utf8Text()) return classOf(c, blankDelimited);
+    if (blankDelimited) return 1;
+    return characters::isWordCharacter(characters::codeAt(text, col, true)) ? 1 : 2;
+}
+
+int nextIndex(const Line& line, int col) {
+    return characters::next(line.text, col, utf8Text());
+}
+
+int previousIndex(const Line& line, int col) {
+    return characters::previous(line.text, col, utf8Text());
 }
 
 bool charattrOn() {
@@ -87,7 +110,9 @@ int indexAtColumn(const Line& line, long target) {
         } else if (c < ' ' || c == 127) {
             width = 2;
         } else {
-            width = 1;
+            characters::Shape shape = characters::shapeAt(line.text, i, utf8Text());
+            width = shape.width;
+            bytes = shape.bytes;
         }
         if (width > 0 && column + width - 1 >= target) return i;
         column += width;
@@ -110,14 +135,28 @@ Position columnMovement(Position cursor, long target) {
 Position moveLeft(Position cursor, long count, int, int) {
     long n = countOr(count, 1);
     if (n > columnOf(cursor)) return 0;
-    return cursor - static_cast<Position>(n);
+    if (!utf8Text()) return cursor - static_cast<Position>(n);
+    Line line = getLine(lineOf(cursor));
+    int col = std::min(columnOf(cursor), line.length);
+    for (long i = 0; i < n; i++) {
+        if (col == 0) return 0;
+        col = previousIndex(line, col);
+    }
+    return lineStart(cursor) + col;
 }
 
 Position moveRight(Position cursor, long count, int, int pendingOperator) {
-    long target = columnOf(cursor) + countOr(count, 1) - (pendingOperator ? 1 : 0);
+    long steps = countOr(count, 1) - (pendingOperator ? 1 : 0);
     Line line = getLine(lineOf(cursor));
-    if (target >= line.length) return 0;
-    return lineStart(cursor) + static_cast<Position>(target);
+    if (!utf8Text()) {
+        long target = columnOf(cursor) + steps;
+        if (target >= line.length) return 0;
+        return lineStart(cursor) + static_cast<Position>(target);
+    }
+    int col = columnOf(cursor);
+    for (long i = 0; i < steps && col < line.length; i++) col = nextIndex(line, col);
+    if (col >= line.length) return 0;
+    return lineStart(cursor) + col;
 }
 
 Position moveToFirstNonBlank(Position cursor, long, int, int) {
@@ -202,12 +241,11 @@ Position wordForward(Position cursor, long count, int key, int pendingOperator) 
     for (long i = 0; i < n; i++) {
         const bool last = i == n - 1;
         if (col < line.length) {
-            int kind = classOf(static_cast<unsigned char>(line.text[col]), blank);
-            col++;
+            int kind = classAt(line.text, col, blank);
+            col = nextIndex(line, col);
             if (kind != 0)
-                while (col < line.length &&
-                       classOf(static_cast<unsigned char>(line.text[col]), blank) == kind)
-                    col++;
+                while (col < line.length && classAt(line.text, col, blank) == kind)
+                    col = nextIndex(line, col);
         }
         if (last && pendingOperator == 'c') break;
         for (;;) {
@@ -231,7 +269,7 @@ Position wordBackward(Position cursor, long count, int key, int) {
     if (col > line.length) col = line.length;
     for (long i = 0; i < n; i++) {
         if (col > 0) {
-            col--;
+            col = previousIndex(line, col);
         } else {
             if (line.number <= 1) return 0;
             line = getLine(line.number - 1);
@@ -239,16 +277,16 @@ Position wordBackward(Position cursor, long count, int key, int) {
         }
         while (col >= line.length || isWhite(static_cast<unsigned char>(line.text[col]))) {
             if (col > 0) {
-                col--;
+                col = previousIndex(line, col);
                 continue;
             }
             if (line.number <= 1) return 0;
             line = getLine(line.number - 1);
             col = line.length;
         }
-        int kind = classOf(static_cast<unsigned char>(line.text[col]), blank);
-        while (col > 0 && classOf(static_cast<unsigned char>(line.text[col - 1]), blank) == kind)
-            col--;
+        int kind = classAt(line.text, col, blank);
+        while (col > 0 && classAt(line.text, previousIndex(line, col), blank) == kind)
+            col = previousIndex(line, col);
     }
     return makePosition(line.number, col);
 }
@@ -260,20 +298,20 @@ Position wordEnd(Position cursor, long count, int key, int) {
     Line line = getLine(lineOf(cursor));
     int col = columnOf(cursor);
     for (long i = 0; i < n; i++) {
-        if (col < line.length) col++;
+        if (col < line.length) col = nextIndex(line, col);
         while (col >= line.length || isWhite(static_cast<unsigned char>(line.text[col]))) {
             if (col < line.length) {
-                col++;
+                col = nextIndex(line, col);
                 continue;
             }
             if (line.number >= nlines) return 0;
             line = getLine(line.number + 1);
             col = 0;
         }
-        int kind = classOf(static_cast<unsigned char>(line.text[col]), blank);
-        while (col + 1 < line.length &&
-               classOf(static_cast<unsigned char>(line.text[col + 1]), blank) == kind)
-            col++;
+        int kind = classAt(line.text, col, blank);
+        while (nextIndex(line, col) < line.length &&
+               classAt(line.text, nextIndex(line, col), blank) == kind)
+            col = nextIndex(line, col);
     }
     return makePosition(line.number, col);
 }
@@ -460,13 +498,16 @@ void remember(int key, int reverse, int character) {
 }
 
 // "f" (forward) or "F" from col: the count-th occurrence, or -1.
+// The character is a byte, or with utf8 on a code point; col is a character's start.
 int findOnLine(const Line& line, int col, long count, int character, bool forward) {
+    const bool utf8 = utf8Text();
     for (long i = 0; i < count; i++) {
         do {
-            col += forward ? 1 : -1;
-        } while (col >= 0 && col < line.length &&
-                 static_cast<unsigned char>(line.text[col]) != character);
-        if (col < 0 || col >= line.length) return -1;
+            if (!forward && col <= 0) return -1;
+            col = forward ? nextIndex(line, col) : previousIndex(line, col);
+        } while (col < line.length &&
+                 characters::codeAt(line.text, col, utf8) != static_cast<char32_t>(character));
+        if (col >= line.length) return -1;
     }
     return col;
 }
@@ -490,11 +531,11 @@ Position findBackward(Position cursor, long count, int character) {
 Position tillForward(Position cursor, long count, int character) {
     remember('t', 'T', character);
     Line line = getLine(lineOf(cursor));
-    if (columnOf(cursor) + 1 >= line.length) return 0;
+    if (nextIndex(line, columnOf(cursor)) >= line.length) return 0;
     // The search takes the character right after the cursor too: a target there leaves the
     // cursor where it is.
     int col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, true);
-    return col < 0 ? 0 : lineStart(cursor) + col - 1;
+    return col < 0 ? 0 : lineStart(cursor) + previousIndex(line, col);
 }
 
 Position tillBackward(Position cursor, long count, int character) {
@@ -502,7 +543,7 @@ Position tillBackward(Position cursor, long count, int character) {
     if (columnOf(cursor) == 0) return 0;
     Line line = getLine(lineOf(cursor));
     int col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, false);
-    return col < 0 ? 0 : lineStart(cursor) + col + 1;
+    return col < 0 ? 0 : lineStart(cursor) + nextIndex(line, col);
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include "visual/selections.h"
 
 #include "control/editor_mode.h"
+#include "host/characters.h"
 #include "host/console.h"
 #include "options/options.h"
 #include "screen/keys.h"
@@ -284,8 +285,13 @@ Position actInTextEntry(int key, Position at) {
         from = lineStart(from);
         to = makePosition(lineOf(to), lineLength(lineOf(to)));
     }
-    // The far character, or the line break after the line's text, belongs to the range.
-    to++;
+    // The far character (all its bytes), or the line break after the line's text, belongs to
+    // the range.
+    const char* text = fetchLine(lineOf(to));
+    if (columnOf(to) < static_cast<int>(std::strlen(text)))
+        to = lineStart(to) + characters::next(text, columnOf(to), options::state.utf8 != 0);
+    else
+        to++;
     if (columnOf(to) > lineLength(lineOf(to))) to = makePosition(lineOf(to) + 1, 0);
     end();
     Position result = 0;

@@ -4,7 +4,9 @@
 
 #include "control/editor_mode.h"
 #include "ex/commands.h"
+#include "host/characters.h"
 #include "host/console.h"
+#include "host/console_glyphs.h"
 #include "options/options.h"
 #include "screen/charclass.h"
 #include "screen/digraphs.h"
@@ -19,6 +21,7 @@
 #include "visual/operators.h"
 #include "visual/selections.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <utility>
@@ -42,6 +45,29 @@ constexpr int Escape = 27;
 
 int lineLength(LineNumber line) {
     return static_cast<int>(std::strlen(fetchLine(line)));
+}
+
+bool utf8Text() {
+    return options::state.utf8 != 0;
+}
+
+// The position of the character after (or before) the one at p, on p's line.
+Position characterAfter(Position p) {
+    return lineStart(p) + characters::next(fetchLine(lineOf(p)), columnOf(p), utf8Text());
+}
+
+Position characterBefore(Position p) {
+    return lineStart(p) + characters::previous(fetchLine(lineOf(p)), columnOf(p), utf8Text());
+}
+
+// The bytes a typed key stands for: with utf8 on the key is a code point (a digraph's code
+// page 437 byte is turned into its character), with it off a byte.
+int keyBytes(int key, char* out) {
+    if (!utf8Text() || key < 0x80) {
+        out[0] = static_cast<char>(key);
+        return 1;
+    }
+    return characters::encode(static_cast<char32_t>(key), out);
 }
 
 // The number of leading spaces and tabs of the text.
@@ -103,7 +129,26 @@ const char* wordBeforeCursor(const Entry& e, int& length) {
     if (col > len) col = len;
     int from = lineOf(e.start) == lineOf(e.cursor) ? columnOf(e.start) : 0;
     int i = col;
-    while (i > from && charclass::isWordChar(static_cast<unsigned char>(text[i - 1]))) i--;
+    if (utf8Text()) {
+        // Letters and digits of any script, whole characters.
+        while (i > from) {
+            unsigned char last = static_cast<unsigned char>(text[i - 1]);
+            if (last < 0x80) {
+                if (!charclass::isWordChar(last)) break;
+                i--;
+                continue;
+            }
+            int before = characters::previous(text, i, true);
+            unsigned char c = static_cast<unsigned char>(text[before]);
+            bool word = c < 0x80
+                            ? charclass::isWordChar(c)
+                            : characters::isWordCharacter(characters::codeAt(text, before, true));
+            if (!word || before < from) break;
+            i = before;
+        }
+    } else {
+        while (i > from && charclass::isWordChar(static_cast<unsigned char>(text[i - 1]))) i--;
+    }
     length = col - i;
     std::memcpy(word.data(), text + i, static_cast<size_t>(length));
     word[static_cast<size_t>(length)] = '\0';
@@ -111,12 +156,13 @@ const char* wordBeforeCursor(const Entry& e, int& length) {
 }
 
 void typeOrdinary(Entry& e, int key) {
-    char text[2] = {static_cast<char>(key), '\0'};
+    char text[5] = {};
+    int size = keyBytes(key, text);
     // A character the text store refuses (the line is full) is dropped: the cursor stays.
     if (e.cursor >= e.end && e.mode == Inserting) {
         insertText(e.cursor, text);
         if (textstore::lines.refused) return;
-        e.cursor++;
+        e.cursor += size;
         e.end = e.cursor;
         return;
     }
@@ -125,13 +171,22 @@ void typeOrdinary(Entry& e, int key) {
     if (columnOf(e.cursor) >= length) {
         insertText(e.cursor, text);
     } else {
-        if (options::state.digraph)
-            text[0] = static_cast<char>(
-                digraph_lookup(static_cast<unsigned char>(line[columnOf(e.cursor)]), key));
-        changeText(e.cursor, e.cursor + 1, text);
+        Position over = characterAfter(e.cursor); // the whole character typed over
+        if (options::state.digraph && key < 0x80) {
+            int first = static_cast<unsigned char>(line[columnOf(e.cursor)]);
+            int result = first < 0x80 || !utf8Text() ? digraph_lookup(first, key) : key;
+            if (utf8Text() && result >= 0x80)
+                result = static_cast<int>(console::glyphOf(static_cast<uint8_t>(result)));
+            size = keyBytes(result, text);
+            text[size] = '\0';
+        }
+        changeText(e.cursor, over, text);
+        // The old text to replace ends where it did, counted in the new line's bytes.
+        if (e.end > e.cursor && lineOf(e.end) == lineOf(e.cursor))
+            e.end += size - (over - e.cursor);
     }
     if (textstore::lines.refused) return;
-    e.cursor++;
+    e.cursor += size;
     if (e.end < e.cursor) e.end = e.cursor;
 }
 
@@ -236,7 +291,7 @@ void literalNext(Entry& e) {
     placeText(e, "^");
     if (textstore::lines.refused) return; // the line is full: nothing to type over
     redraw(e.cursor, true);
-    int key = getKey(0);
+    int key = wholeCharacter(getKey(0));
     if (key == '\n') key = '\r';
     if (key == 0) {
         // A NUL cannot be held in a line: the "^" goes again.
@@ -244,9 +299,14 @@ void literalNext(Entry& e) {
         bell();
         return;
     }
-    char text[2] = {static_cast<char>(key), '\0'};
+    char text[5] = {};
+    int size = keyBytes(key, text);
     changeText(e.cursor, e.cursor + 1, text);
-    e.cursor++;
+    if (textstore::lines.refused) {
+        deleteText(e.cursor, e.cursor + 1);
+        return;
+    }
+    e.cursor += size;
     if (e.end < e.cursor) e.end = e.cursor;
 }
 
@@ -313,10 +373,10 @@ void controlO(Entry& e) {
         // "$" stands after the last character; "l" moves one character, and steps after
         // the last character when the movement itself cannot go there.
         if (result != 0 && canPass && key == '$')
-            moved++;
+            moved = characterAfter(moved);
         else if (result == 0 && key == 'l' && canPass &&
                  columnOf(e.cursor) < lineLength(lineOf(e.cursor)))
-            moved = e.cursor + 1; // "l" on the last character steps after it
+            moved = characterAfter(e.cursor); // "l" on the last character steps after it
         e.start = e.cursor = e.end = moved;
         return;
     }
@@ -336,9 +396,10 @@ void controlO(Entry& e) {
         }
 #endif
         if (columnOf(e.cursor) < lineLength(lineOf(e.cursor))) {
+            Position after = characterAfter(e.cursor);
             beginChange(false);
-            cutText(e.cursor, e.cursor + 1);
-            deleteText(e.cursor, e.cursor + 1);
+            cutText(e.cursor, after);
+            deleteText(e.cursor, after);
             endChange();
         } else {
             bell();
@@ -374,7 +435,7 @@ void controlO(Entry& e) {
 }
 
 Position stepLeft(Position p) {
-    return columnOf(p) > 0 ? p - 1 : p;
+    return columnOf(p) > 0 ? characterBefore(p) : p;
 }
 
 // The engine without the final step left, so that the counted insert commands can go on where
@@ -392,7 +453,10 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
     Entry e{start, start, end, mode, true};
     if (start != end) {
         if (lineOf(start) == lineOf(end)) {
-            changeText(end - 1, end, "$");
+            // The last character of the old text shows "$".
+            Position last = characterBefore(end);
+            changeText(last, end, "$");
+            e.end = last + 1;
         } else {
             deleteText(start, end);
             e.end = start;
@@ -468,7 +532,7 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
             else if (columnOf(e.cursor) == 0)
                 e.cursor = makePosition(lineOf(e.cursor) - 1, lineLength(lineOf(e.cursor) - 1));
             else
-                e.cursor--;
+                e.cursor = std::max(characterBefore(e.cursor), e.start);
             break;
         case Ctrl('W'): {
             Position back = wordBackward(e.cursor, 1, 'b', 0);
@@ -504,7 +568,7 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
             controlO(e);
             break;
         default:
-            typeOrdinary(e, key);
+            typeOrdinary(e, wholeCharacter(key));
             if (options::state.showmatch && (key == ')' || key == '}' || key == ']')) showMatch(e);
             break;
         }
@@ -622,6 +686,15 @@ Position overtype(Position cursor, long, int, int) {
     endChange();
     textentry::state.overtypeWidth =
         lineOf(result) == lineOf(cursor) && result >= cursor - 1 ? result - cursor + 1 : -1;
+    if (utf8Text() && textentry::state.overtypeWidth > 0) {
+        // "." types over as many characters as this typed.
+        const char* text = fetchLine(lineOf(cursor));
+        int count = 0;
+        for (int i = columnOf(cursor); i <= columnOf(result) && text[i];
+             i = characters::next(text, i, true))
+            count++;
+        textentry::state.overtypeWidth = count;
+    }
     return result;
 }
 
@@ -630,7 +703,13 @@ Position substituteCharacters(Position cursor, long count, int, int) {
     long left = lineLength(lineOf(cursor)) - columnOf(cursor);
     if (left < 0) left = 0;
     if (n > left) n = left;
-    const Position end = cursor + static_cast<Position>(n);
+    Position end = cursor + static_cast<Position>(n);
+    if (utf8Text()) {
+        // n whole characters.
+        end = cursor;
+        for (long k = 0; k < n && columnOf(end) < lineLength(lineOf(cursor)); k++)
+            end = characterAfter(end);
+    }
     beginChange(false);
     if (end != cursor) cutText(cursor, end);
     Position result = finishEntry(enterText(cursor, end, Inserting, false, true));

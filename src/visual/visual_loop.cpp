@@ -1,6 +1,7 @@
 // The visual command loop: one keystroke at a time through the key table, counts, pending
 // operators and their ranges, the "." memory, the line report, and moveCursor.
 #include "control/editor_mode.h"
+#include "host/characters.h"
 #include "host/console.h"
 #include "host/signals.h"
 #include "options/options.h"
@@ -80,7 +81,10 @@ int characterWidth(const char* p, int column, int& bytes) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c == '\t' && !options::state.list) return tabstop() - column % tabstop();
     if (c < ' ' || c == 0x7f) return 2;
-    return 1;
+    if (!options::state.utf8 || (c < 0x80 && static_cast<unsigned char>(p[1]) < 0x80)) return 1;
+    characters::Shape shape = characters::shapeAt(p, 0, true);
+    bytes = shape.bytes;
+    return shape.width;
 }
 
 // The offset of the character of text that covers the screen column, or of the last character
@@ -150,14 +154,21 @@ Position pullBack(Position from, Position to, int rowFlags) {
 Position wordUnderCursor(char* word, int size) {
     const char* text = fetchLine(lineOf(cursor));
     int at = columnOf(cursor);
-    if (at >= static_cast<int>(std::strlen(text)) ||
-        !charclass::isWordChar(static_cast<unsigned char>(text[at])))
-        return 0;
-    while (at > 0 && charclass::isWordChar(static_cast<unsigned char>(text[at - 1]))) at--;
+    const bool utf8 = options::state.utf8 != 0;
+    // With utf8 on a word character is a letter or digit of any script (marks go with it).
+    auto isWord = [&](int i) {
+        unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80 || !utf8) return charclass::isWordChar(c);
+        return characters::isWordCharacter(characters::codeAt(text, i, true));
+    };
+    if (at >= static_cast<int>(std::strlen(text)) || !isWord(at)) return 0;
+    while (at > 0 && isWord(characters::previous(text, at, utf8)))
+        at = characters::previous(text, at, utf8);
     int n = 0;
-    while (n < size - 1 && charclass::isWordChar(static_cast<unsigned char>(text[at + n]))) {
-        word[n] = text[at + n];
-        n++;
+    for (int i = at; text[i] && isWord(i);) {
+        int end = characters::next(text, i, utf8);
+        if (n + (end - i) > size - 1) break;
+        while (i < end) word[n++] = text[i++];
     }
     word[n] = '\0';
     return makePosition(lineOf(cursor), at);
@@ -194,18 +205,24 @@ Position moveCursor(Position from, Position destination, uint16_t flags) {
     const char* text = fetchLine(lineOf(destination));
     int length = static_cast<int>(std::strlen(text));
     if (flags & FrontOfLine) destination = makePosition(lineOf(destination), firstNonBlank(text));
+    const bool utf8 = options::state.utf8 != 0;
+    // The cursor rests on the first byte of a character, never inside one.
+    auto lastCharacter = [&]() {
+        return length > 0 ? characters::start(text, length - 1, utf8) : 0;
+    };
     if (flags & KeepColumn) {
         int offset = state.desiredColumn >= DesiredColumnEnd
-                         ? (length > 0 ? length - 1 : 0)
+                         ? lastCharacter()
                          : offsetAtColumn(text, state.desiredColumn);
         return makePosition(lineOf(destination), offset);
     }
     if (columnOf(destination) == EndOfLineColumn) {
         state.desiredColumn = DesiredColumnEnd;
-        return makePosition(lineOf(destination), length > 0 ? length - 1 : 0);
+        return makePosition(lineOf(destination), lastCharacter());
     }
     int offset = columnOf(destination);
-    if (offset > length - 1) offset = length > 0 ? length - 1 : 0;
+    if (offset > length - 1) offset = lastCharacter();
+    if (utf8) offset = characters::start(text, offset, true);
     destination = makePosition(lineOf(destination), offset);
     state.desiredColumn = length > 0 ? visualColumn(destination) : 0;
     return destination;
@@ -319,6 +336,7 @@ void visualLoop() {
                     character = getKey(0);
                 else if (character == Escape)
                     character = -1;
+                character = wholeCharacter(character);
             }
             if (character < 0) {
                 loop.count = 0;
@@ -452,7 +470,13 @@ void visualLoop() {
             from = lineStart(from);
             to = lineStart(to);
         } else if (inclusive) {
-            to++;
+            // The whole character at the end of the range.
+            const char* text = fetchLine(lineOf(to));
+            int at = columnOf(to);
+            if (options::state.utf8 && at < static_cast<int>(std::strlen(text)))
+                to = lineStart(to) + characters::next(text, at, true);
+            else
+                to++;
         }
         destination = opRow->handler.op(from, to);
 

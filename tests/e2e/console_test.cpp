@@ -113,6 +113,7 @@ TEST(ConsoleStartup, HighBytesShowAsCodePage437Glyphs) {
     e2e::writeFile(f.path + "/text.txt", "\xC4\xC4\xB3\x82t\xE9\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
+    o.environment["EXINIT"] = "set nou8"; // code page 437 text on a UTF-8 terminal
     Session s(o);
     s.settle();
     s.type("1p\r");
@@ -127,6 +128,7 @@ TEST(ConsoleKeys, CharacterWithoutAGlyphRingsTheBell) {
     e2e::writeFile(f.path + "/text.txt", "one\n");
     SessionOptions o = exOn("xterm");
     o.folder = f.path;
+    o.environment["EXINIT"] = "set nou8"; // code page 437 text on a UTF-8 terminal
     Session s(o);
     s.settle();
     int before = s.bells();

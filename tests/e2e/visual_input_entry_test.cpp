@@ -116,7 +116,7 @@ const TypingCase typingCases[] = {
     {"wrapmargin", "\n", "set wm=10",
      "iaaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa bbbbb\x1b",
      "aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa aaaaaaaaa\nbbbbb\n"},
-    {"digraph", "\n", "set digraph", "ia\b`\x1b", "\x85\n"},
+    {"digraph", "\n", "set digraph nou8", "ia\b`\x1b", "\x85\n"}, // code page 437
     {"abbreviation", "\n", "ab tz Tamzo", "itz is\x1b", "Tamzo is\n"},
     {"undoWholeEntry", "abc\n", "", "Axyz\x1bu", "abc\n"},
     // What the full line refuses is dropped; nothing lands in the next line.

@@ -92,6 +92,43 @@ const ReadCase readCases[] = {
 INSTANTIATE_TEST_SUITE_P(Keys, ReadCases, ::testing::ValuesIn(readCases),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// With utf8 on a typed character is one key: it goes in whole, a backspace takes it whole, a
+// full line refuses it whole, and a digraph gives its character as UTF-8.
+TEST_F(CommandLine, Utf8CharactersAreWholeKeys) {
+    struct {
+        const char* name;
+        std::vector<std::string> typed;
+        int size;
+        bool digraph;
+        int count;
+        std::string text;
+    } cases[] = {
+        {"whole", {"\xE6\x97\xA5\xC3\xA9\n"}, 80, false, 5, "\xE6\x97\xA5\xC3\xA9"},
+        {"backspace",
+         {"a\xE6\x97\xA5\xC3\xA9\b\b"
+          "b\n"},
+         80,
+         false,
+         2,
+         "ab"},
+        {"full", {"a\xE6\x97\xA5", "\n"}, 4, false, 1, "a"},
+        {"digraph", {"a\be\n"}, 80, true, 2, "\xC3\xA6"},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        options::state.utf8 = 1;
+        options::state.digraph = c.digraph;
+        chunks.assign(c.typed.begin(), c.typed.end());
+        std::vector<char> buffer(static_cast<size_t>(c.size) + 8, '#');
+        int n = readCommandLine(':', buffer.data(), c.size);
+        options::state.utf8 = 0;
+        EXPECT_EQ(n, c.count);
+        if (n >= 0) {
+            EXPECT_EQ(std::string(buffer.data()), c.text);
+        }
+    }
+}
+
 TEST_F(CommandLine, AbbreviationExpandsOnTheCommandLine) {
     defineKeyMap("teh", "the", KeyInsert | KeyReplace | KeyExLine, "abbr");
     feed({"s/teh /x/\n"});

@@ -104,6 +104,73 @@ TEST_F(ConsoleOutput, PutCharWritesTheCellWithTheRoleAttribute) {
 #endif
 }
 
+// With utf8 on a cell holds a character: a wide one takes two cells, a combining mark joins
+// the cell before it, a byte that starts no character is a "?" in reverse video, and writing
+// over half of a wide character blanks the other half.
+TEST_F(ConsoleOutput, Utf8CellsHoldWholeCharacters) {
+    usePty();
+    console::enterFullScreen();
+    drain(master_);
+    options::state.utf8 = 1;
+    console::moveTo(1, 0);
+    putString("\xE6\x97\xA5"
+              "e\xCC\x81\xFFz");
+    console::moveTo(1, 38);
+    putString("\xE6\x9C\xAC"); // fits exactly at the right edge
+    console::moveTo(2, 39);
+    putString("\xE6\x9C\xAC"); // does not fit: it goes to the next row
+    console::moveTo(4, 0);
+    putString("\xE2\x82"); // cut short, then plain text
+    putChar('q');
+    flushOutput();
+    std::string sent = drain(master_);
+    console::leaveFullScreen();
+    drain(master_);
+    restore();
+    options::state.utf8 = 0;
+    EXPECT_EQ(console::characterOf(console::cellAt(1, 0)).code, U'\u65E5');
+    EXPECT_EQ(console::cellAt(1, 1).character, console::WideRight);
+    EXPECT_EQ(console::cellAt(1, 2).byte, 'e');
+    EXPECT_EQ(console::characterOf(console::cellAt(1, 2)).code, U'e');
+    EXPECT_EQ(console::characterOf(console::cellAt(1, 2)).marks[0], U'\u0301');
+    EXPECT_EQ(console::cellAt(1, 3).byte, '?');
+    uint8_t normal = console::cellAt(1, 4).attribute;
+    EXPECT_EQ(console::cellAt(1, 3).attribute, ((normal & 7) << 4) | ((normal >> 4) & 7));
+    EXPECT_EQ(console::cellAt(1, 4).byte, 'z');
+    EXPECT_EQ(console::characterOf(console::cellAt(1, 38)).code, U'\u672C');
+    EXPECT_EQ(console::cellAt(2, 39).byte, ' ');
+    EXPECT_EQ(console::characterOf(console::cellAt(3, 0)).code, U'\u672C');
+    EXPECT_EQ(console::cellAt(4, 0).byte, '?');
+    EXPECT_EQ(console::cellAt(4, 1).byte, '?');
+    EXPECT_EQ(console::cellAt(4, 2).byte, 'q');
+    // The characters go to the terminal as their UTF-8 bytes, the wide one once.
+    EXPECT_NE(sent.find("\xE6\x97\xA5"
+                        "e\xCC\x81"),
+              std::string::npos)
+        << sent;
+    EXPECT_EQ(sent.find("\xE6\x97\xA5\xE6\x97\xA5"), std::string::npos) << sent;
+}
+
+TEST_F(ConsoleOutput, WritingOverHalfAWideCharacterBlanksTheOtherHalf) {
+    usePty();
+    options::state.utf8 = 1;
+    console::moveTo(1, 0);
+    putString("\xE6\x97\xA5\xE6\x97\xA5");
+    console::moveTo(1, 1);
+    putChar('x'); // over the right half of the first
+    console::moveTo(1, 2);
+    putChar('y'); // over the left half of the second
+    flushOutput();
+    restore();
+    options::state.utf8 = 0;
+    EXPECT_EQ(console::cellAt(1, 0).byte, ' ');
+    EXPECT_EQ(console::cellAt(1, 0).character, 0u);
+    EXPECT_EQ(console::cellAt(1, 1).byte, 'x');
+    EXPECT_EQ(console::cellAt(1, 2).byte, 'y');
+    EXPECT_EQ(console::cellAt(1, 3).character, 0u);
+    EXPECT_EQ(console::cellAt(1, 3).byte, ' ');
+}
+
 TEST_F(ConsoleOutput, NewlineOnTheBottomRowScrollsAndSetsTheLineWrittenFlag) {
     usePty();
     console::moveTo(9, 0);

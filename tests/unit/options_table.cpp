@@ -65,8 +65,8 @@ TEST_F(Options, TableHasEveryRowInOrderEndedByAnEmptyRow) {
         "paragraphs", "pcbios",     "prompt",     "readonly",     "remap",      "report",
         "ruler",      "scroll",     "sections",   "shell",        "showmatch",  "showmode",
         "shiftwidth", "sidescroll", "sync",       "tabstop",      "taglength",  "term",
-        "terse",      "textmode",   "timeout",    "window",       "wrapmargin", "wrapscan",
-        "writeany"};
+        "terse",      "textmode",   "timeout",    "utf8",       "window",     "wrapmargin",
+        "wrapscan",   "writeany"};
     ASSERT_EQ(sizeof expected / sizeof expected[0], static_cast<size_t>(options::OptionCount));
     for (int i = 0; i < options::OptionCount; i++)
         EXPECT_STREQ(options::optionTable[i].name, expected[i]) << "row " << i;

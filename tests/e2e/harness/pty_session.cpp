@@ -282,6 +282,9 @@ std::string Session::row(int r) const {
     for (int c = 0; c < cols; ++c) {
         std::string t = cell(r, c).text;
         s += t.empty() ? " " : t;
+        // The right half of a wide character is part of it.
+        VTermScreenCell wide;
+        if (vterm_screen_get_cell(screen_, VTermPos{r, c}, &wide) && wide.width == 2) ++c;
     }
     while (!s.empty() && s.back() == ' ') s.pop_back();
     return s;

@@ -7,6 +7,7 @@
 set dir=.
 === env
 COMSPEC=/bin/sh
+LC_ALL=C.UTF-8
 === args
 -e
 === stdin
@@ -18,34 +19,35 @@ q
 === only full
 === stdout escapes
 "[NO FILE]"  0 lines, 0 chars
-noautoindent                 more                            
-autoprint                    nonovice
-autotab                      nonumber
-noautowrite                  paragraphs="ABCDEFGHIJKLMN..."
-nobeautify                   pcbios
-cc="cc -c"                   prompt
-nocharattr                   noreadonly
-columns=61                   remap
-nodigraph                    report=5  
-directory="."                noruler
-noedcompatible               scroll=11 
-equalprg="fmt"               sections="NHSHSSSEse"
-errorbells                   shell="/bin/sh"
-noexrc                       noshowmatch
-exrefresh                    noshowmode
-noflash                      shiftwidth=8  
-flipcase="\x87\x80\x81\x9a\x82\x90\x84\x8e\x86\x8f\x91\x92\x94\x99\xa4\xa5"  sidescroll=8  
-nohideformat                 sync
-noignorecase                 tabstop=8  
-noinputmode                  taglength=0  
-keytime=2                    term="pcbios"
-keywordprg="man"             noterse
-lines=25                     notextmode
-nolist                       timeout
+noautoindent                 nonovice
+autoprint                    nonumber
+autotab                      paragraphs="ABCDEFGHIJKLMN..."
+noautowrite                  pcbios
+nobeautify                   prompt
+cc="cc -c"                   noreadonly
+nocharattr                   remap
+columns=61                   report=5  
+nodigraph                    noruler
+directory="."                scroll=11 
+noedcompatible               sections="NHSHSSSEse"
+equalprg="fmt"               shell="/bin/sh"
+errorbells                   noshowmatch
+noexrc                       noshowmode
+exrefresh                    shiftwidth=8  
+noflash                      sidescroll=8  
+flipcase="\x87\x80\x81\x9a\x82\x90\x84\x8e\x86\x8f\x91\x92\x94\x99\xa4\xa5"  sync
+nohideformat                 tabstop=8  
+noignorecase                 taglength=0  
+noinputmode                  term="pcbios"
+keytime=2                    noterse
+keywordprg="man"             notextmode
+lines=25                     timeout
+nolist                       utf8
 magic                        window=24 
 make="make"                  wrapmargin=0  
 mesg                         wrapscan
 nomodelines                  nowriteany
+more                         
 noautoindent                    
 autoprint
 autotab
@@ -98,6 +100,7 @@ term="pcbios"
 noterse
 notextmode
 timeout
+utf8
 window=24 
 wrapmargin=0  
 wrapscan

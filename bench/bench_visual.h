@@ -1,0 +1,86 @@
+// What the visual-mode benches share: a console grid on a pseudo-terminal of the given size,
+// and the visual loop run over a script of keys.
+#pragma once
+
+#include "control/editor_mode.h"
+#include "host/console.h"
+#include "options/options.h"
+#include "screen/keys.h"
+#include "screen/redraw.h"
+#include "screen/terminal.h"
+#include "textstore/lines.h"
+#include "visual/visual.h"
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <pty.h>
+#include <string>
+#include <unistd.h>
+
+namespace bench {
+
+inline std::string script;
+inline size_t scriptNext = 0;
+
+// The key source: one key per read, as a person types; the end of the script ends the input.
+inline int scriptedKeys(char* buffer, int, int) {
+    if (scriptNext >= script.size()) return EndOfKeyboardInput;
+    buffer[0] = script[scriptNext++];
+    return 1;
+}
+
+inline void startGrid(int rows, int columns) {
+    int master = -1, other = -1;
+    struct winsize ws {};
+    ws.ws_row = static_cast<unsigned short>(rows);
+    ws.ws_col = static_cast<unsigned short>(columns);
+    if (openpty(&master, &other, nullptr, nullptr, &ws) != 0) return;
+    std::fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(other, STDOUT_FILENO);
+    console::resetForTests();
+    console::startConsole();
+    dup2(saved, STDOUT_FILENO);
+    ::close(saved);
+    ::close(other);
+    ::close(master);
+    terminal::resetForTests();
+    terminal::state.rows = rows;
+    terminal::state.columns = columns;
+    options::state.pcbios = 1;
+    options::state.columns.value = static_cast<uint8_t>(columns);
+    options::state.lines.value = static_cast<uint8_t>(rows);
+    options::state.window.value = static_cast<uint8_t>(rows - 1);
+}
+
+// A fresh editor for a visual bench: start-up options, the temporary file in the folder (made
+// from its XXXXXX pattern), a 25 x 80 console grid and the scripted keys. False when the folder
+// cannot be made.
+inline bool startEditor(char* folder) {
+    if (!mkdtemp(folder)) return false;
+    options::resetOptions();
+    std::snprintf(options::state.directory.data(), options::state.directory.size(), "%s", folder);
+    startGrid(25, 80);
+    keys::resetForTests();
+    keys::state.source = scriptedKeys;
+    return true;
+}
+
+// Seconds the visual loop takes over the keys, repeated, from the position ("Q" ends it).
+inline double secondsForKeys(Position at, const std::string& keys, int repetitions) {
+    script.clear();
+    for (int i = 0; i < repetitions; i++) script += keys;
+    script += "Q";
+    scriptNext = 0;
+    cursor = at;
+    EditorMode = Visual;
+    redraw(0);
+    redraw(cursor);
+    auto t0 = std::chrono::steady_clock::now();
+    visualLoop();
+    auto t1 = std::chrono::steady_clock::now();
+    return std::chrono::duration<double>(t1 - t0).count();
+}
+
+} // namespace bench
