@@ -2,8 +2,8 @@
 // and the visual loop run over a script of keys.
 #pragma once
 
-#include "control/editor_mode.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/redraw.h"

@@ -2,9 +2,9 @@
 // store) on a 2 MB text, against a loop that runs the C library's regexec over the same lines
 // and builds the same output lines in memory. Measures only; prints one line per figure.
 #include "bench_text.h"
-#include "control/editor_mode.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"

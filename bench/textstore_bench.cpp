@@ -1,8 +1,8 @@
 // Text-store figures: loading and writing the largest text against a plain copy, heap
 // allocations while loading, one insertion and one undo on texts of different sizes, and the
 // memory the store needs while editing. Prints the figures; asserts nothing.
-#include "control/editor_mode.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"

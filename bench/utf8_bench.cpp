@@ -9,9 +9,9 @@
 // ":%s/the/THE/g" and ":%s/o[a-z]*/0/g" over it.
 #include "bench_text.h"
 #include "bench_visual.h"
-#include "control/editor_mode.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/messages.h"

@@ -8,9 +8,9 @@
 // redraw, the load of the file, and global and substitute commands typed after ":" beside the
 // same commands run as ex commands.
 #include "bench_visual.h"
-#include "control/editor_mode.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/messages.h"

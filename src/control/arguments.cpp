@@ -1,6 +1,6 @@
 #include "control/arguments.h"
 
-#include "control/editor_mode.h"
+#include "host/editor_mode.h"
 #include "screen/list_names.h"
 
 #include <cstring>

@@ -1,8 +1,8 @@
 // The main mode loop, the keyboard-interrupt recovery and shutdown.
-#include "control/editor_mode.h"
 #include "control/startup.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "screen/messages.h"

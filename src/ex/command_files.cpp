@@ -1,10 +1,12 @@
 // Files and texts of ex commands: start-up files, `source`, EXINIT, `@` and modelines.
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "ex/set_options.h"
 #include "host/files.h"
 #include "options/options.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
+#include "textstore/files.h"
 
 #include <array>
 #include <cstdio>
@@ -87,6 +89,11 @@ void execute_command_string(const char* text, int length, int quote) {
 void execute_modeline(char* text, int length) {
     runCommands(text, length, '\\', runModelineCommand);
 }
+
+namespace {
+// A loaded text's modelines run from the start of the program.
+[[maybe_unused]] const bool modelineInstalled = (textstore::modelineHook = execute_modeline, true);
+} // namespace
 
 // Command files may source further files, but not without end: a file that sources itself
 // would otherwise run until the stack is gone.

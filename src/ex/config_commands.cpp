@@ -3,6 +3,7 @@
 #include "ex/config_commands.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "ex/set_options.h"
 #include "options/options.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"

@@ -1,8 +1,8 @@
 // The dispatcher: addresses, the command name, the argument and the checks of the table row.
-#include "control/editor_mode.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "screen/filters.h"

@@ -1,8 +1,8 @@
 // The ex-mode loop: read a line, run it, print the new current line when it moved.
-#include "control/editor_mode.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/signals.h"
 #include "options/options.h"
 #include "screen/cmdline.h"

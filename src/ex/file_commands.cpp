@@ -1,8 +1,8 @@
 // The file and argument-list commands: edit, file, args, next, quit, write, read, cd.
-#include "control/editor_mode.h"
 #include "ex/arguments.h"
 #include "ex/commands.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/files.h"
 #include "host/system.h"
 #include "options/options.h"

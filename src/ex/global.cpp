@@ -1,8 +1,8 @@
 // The global commands (global, vglobal) and substitution (substitute, &).
-#include "control/editor_mode.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/signals.h"
 #include "options/options.h"
 #include "regex/regex.h"

@@ -1,9 +1,9 @@
 // The line editing commands: append, insert, change, delete, yank, put, join, shifts, copy,
 // move, undo, the printing commands, marks and "=".
-#include "control/editor_mode.h"
 #include "ex/commands.h"
 #include "host/characters.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
 #include "screen/cmdline.h"
 #include "screen/messages.h"

@@ -2,6 +2,7 @@
 #include "ex/commands.h"
 #include "ex/config_commands.h"
 #include "ex/ex.h"
+#include "ex/set_options.h"
 #include "host/files.h"
 #include "host/system.h"
 #include "options/options.h"

@@ -1,10 +1,10 @@
 // Tags, error lists, make and cc, the shell and "!": the ex commands that reach outside.
 #include "ex/shell_commands.h"
 
-#include "control/editor_mode.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/files.h"
 #include "host/signals.h"
 #include "host/system.h"

@@ -14,6 +14,7 @@
 #include <clocale>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <langinfo.h>
 #include <string>
@@ -29,6 +30,7 @@ namespace console {
 bool lineWritten = false;
 uint32_t newlinesWritten = 0;
 void (*resizeHook)(int rows, int columns) = nullptr;
+void (*leaveScreenHook)() = nullptr;
 void (*captureHook)(const char* bytes, int length) = nullptr;
 
 namespace {
@@ -1232,4 +1234,10 @@ int flushIfLarge() {
     }
     if (state.pending.size() > 2000) console::writePending();
     return pending;
+}
+
+void exitWithTerminalRestored(int status) {
+    if (console::leaveScreenHook) console::leaveScreenHook();
+    console::exitConsole();
+    std::exit(status);
 }

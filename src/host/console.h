@@ -10,6 +10,8 @@ void putString(const char* s);
 void putPlaceholder();
 void flushOutput();
 int flushIfLarge();
+// Leaves the screen state, restores the console and exits with the status.
+[[noreturn]] void exitWithTerminalRestored(int status);
 // Reads up to room bytes of keys; timeout in tenths of a second (0 = wait). 0 on timeout,
 // -1 at the end of keyboard input. A signal other than SIGWINCH (the keyboard interrupt) ends
 // the wait with 0 as well; the caller looks at the interrupt flag. Pending output is flushed
@@ -145,6 +147,9 @@ extern uint32_t newlinesWritten;
 
 // Called after the terminal changed size (SIGWINCH), with the new size.
 extern void (*resizeHook)(int rows, int columns);
+// Called by exitWithTerminalRestored before the console is restored (the screen leaves its
+// full-screen state); unset, only the console is restored.
+extern void (*leaveScreenHook)();
 
 // When set, what putChar, putString and appendRaw would send goes to the hook instead, in
 // order, and neither the grid nor the output buffer sees it; newlines are still counted

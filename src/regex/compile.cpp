@@ -1,8 +1,8 @@
 // The pattern compiler: pattern text to a CompiledPattern program.
 #include "host/characters.h"
+#include "host/report.h"
 #include "options/options.h"
 #include "regex/regex.h"
-#include "screen/messages.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -7,9 +7,9 @@
 // failed from here". The work of one matchPattern is then bounded by program x subject length,
 // and the results are exactly those of plain backtracking.
 #include "host/characters.h"
+#include "host/charclass.h"
 #include "options/options.h"
 #include "regex/regex.h"
-#include "screen/charclass.h"
 
 #include <cstdint>
 #include <cstring>

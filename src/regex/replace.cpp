@@ -1,9 +1,9 @@
 // The replacement text of a substitution: "~", "&", groups and case changes.
 #include "host/characters.h"
+#include "host/charclass.h"
+#include "host/report.h"
 #include "options/options.h"
 #include "regex/regex.h"
-#include "screen/charclass.h"
-#include "screen/messages.h"
 
 #include <cstdlib>
 #include <cstring>

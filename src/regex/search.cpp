@@ -1,10 +1,10 @@
 // Forward and backward searches through the text, with wrapscan, "(wrapped)" and line offsets.
 #include "regex/search.h"
 
+#include "host/report.h"
 #include "host/signals.h"
 #include "options/options.h"
 #include "regex/regex.h"
-#include "screen/messages.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 

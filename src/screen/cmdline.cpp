@@ -1,13 +1,13 @@
 // readCommandLine: one line read on the bottom row, through the key maps.
 #include "screen/cmdline.h"
 
-#include "control/editor_mode.h"
 #include "host/characters.h"
+#include "host/charclass.h"
 #include "host/console.h"
 #include "host/console_glyphs.h"
+#include "host/editor_mode.h"
 #include "host/system.h"
 #include "options/options.h"
-#include "screen/charclass.h"
 #include "screen/digraphs.h"
 #include "screen/keys.h"
 #include "screen/messages.h"

@@ -2,8 +2,8 @@
 // through the "wildcard" helper.
 #include "screen/filters.h"
 
-#include "control/editor_mode.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/files.h"
 #include "host/signals.h"
 #include "host/system.h"

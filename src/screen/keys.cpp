@@ -2,13 +2,13 @@
 // label and ruler shown before the editor waits for a key.
 #include "screen/keys.h"
 
-#include "control/editor_mode.h"
 #include "host/characters.h"
+#include "host/charclass.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
-#include "screen/charclass.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
 #include "screen/terminal.h"

@@ -1,9 +1,10 @@
 // Messages, the bell and the cursor shape: how the editor reports to the user.
 #include "screen/messages.h"
 
-#include "control/editor_mode.h"
 #include "host/characters.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
+#include "host/report.h"
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/terminal.h"
@@ -22,7 +23,6 @@ struct State {
 };
 
 State state;
-void (*captureHook)(const char* text) = nullptr;
 
 void resetForTests() {
     state = State{};
@@ -32,32 +32,26 @@ void resetForTests() {
 
 using messages::state;
 
-void showMessage(const char* format, ...) {
-    va_list args;
-    if (messages::captureHook) {
-        std::array<char, 81> text{};
-        va_start(args, format);
-        std::vsnprintf(text.data(), text.size(), format, args);
-        va_end(args);
-        messages::captureHook(text.data());
-        return;
-    }
+namespace {
+
+void showNow(const char* format, va_list args) {
     if (EditorMode == Visual) {
         if (state.pending) getKey(KeyMore);
-        va_start(args, format);
         std::vsnprintf(state.text.data(), state.text.size(), format, args);
-        va_end(args);
         state.pending = state.text[0] != '\0';
         return;
     }
     // A message longer than the buffer is cut at 80 characters.
-    va_start(args, format);
     std::vsnprintf(state.text.data(), state.text.size(), format, args);
-    va_end(args);
     putString(state.text.data());
     putChar('\n');
     finishOutput();
 }
+
+// Every folder's messages come here from the start of the program.
+[[maybe_unused]] const bool showInstalled = (messages::showHook = showNow, true);
+
+} // namespace
 
 int showPending() {
     if (!state.pending) return 0;

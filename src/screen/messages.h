@@ -1,11 +1,9 @@
 // Messages and the status line: the only way the editor reports to the user.
 #pragma once
 
-#include <cstdint>
+#include "host/report.h"
 
-// Builds the text from the format and shows it: pending on the bottom row in visual mode,
-// written at the cursor with a newline otherwise.
-void showMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+#include <cstdint>
 
 int showPending();     // 1 when a message was pending and has now been shown
 void endMessageLine(); // shows a pending message, then starts a new line
@@ -29,9 +27,6 @@ class PaintingRows {
 };
 
 namespace messages {
-// When set, showMessage builds the text (cut at 80 characters, as shown) and hands it here
-// instead of showing it; nothing is left pending and nothing is written (tests).
-extern void (*captureHook)(const char* text);
 // Back to the start-up state: nothing pending, no cursor shape chosen yet (tests).
 void resetForTests();
 } // namespace messages

@@ -1,8 +1,8 @@
 // Choosing the terminal, reading its capabilities, and the screen primitives on both paths.
 #include "screen/terminal.h"
 
-#include "control/editor_mode.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/system.h"
 #include "host/terminal_db.h"
 #include "options/options.h"
@@ -643,11 +643,10 @@ void pressReturnPrompt() {
     enterScreenState(false);
 }
 
-void exitWithTerminalRestored(int status) {
-    leaveScreenState();
-    console::exitConsole();
-    std::exit(status);
-}
+namespace {
+// A fatal exit from any folder puts the screen back first.
+[[maybe_unused]] const bool leaveInstalled = (console::leaveScreenHook = leaveScreenState, true);
+} // namespace
 
 int screenRows() {
     return state.rows > 0 ? state.rows : 25;

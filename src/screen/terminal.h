@@ -18,9 +18,6 @@ void leaveScreenState();
 // anything else Visual with a complete repaint.
 void pressReturnPrompt();
 
-// Leaves the screen state, restores the console and exits with the status.
-[[noreturn]] void exitWithTerminalRestored(int status);
-
 int screenRows();
 int screenColumns();
 // The `lines` and `columns` options (and LINES / COLUMNS) change the size the editor uses.

@@ -2,12 +2,12 @@
 // free-block collection.
 #include "textstore/blocks.h"
 
-#include "control/editor_mode.h"
+#include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/files.h"
+#include "host/report.h"
 #include "host/system.h"
 #include "options/options.h"
-#include "screen/messages.h"
-#include "screen/terminal.h"
 #include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"

@@ -1,7 +1,6 @@
 // The three change primitives: every change of the text goes through deleteText, insertText
 // or changeText, which rewrite blocks, keep the marks right and report to the redraw.
-#include "screen/messages.h"
-#include "screen/redraw.h"
+#include "host/report.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 #include "textstore/walk.h"

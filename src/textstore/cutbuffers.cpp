@@ -2,7 +2,7 @@
 #include "textstore/cutbuffers.h"
 
 #include "host/files.h"
-#include "screen/messages.h"
+#include "host/report.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 

@@ -1,14 +1,12 @@
 // Loading a file into the text store, writing the text back, giving a text up.
 #include "textstore/files.h"
 
-#include "control/editor_mode.h"
-#include "ex/ex.h"
+#include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/files.h"
+#include "host/report.h"
 #include "host/system.h"
 #include "options/options.h"
-#include "screen/messages.h"
-#include "screen/redraw.h"
-#include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
@@ -25,6 +23,7 @@
 namespace textstore {
 
 FileState files = {};
+void (*modelineHook)(char* text, int length) = nullptr;
 
 } // namespace textstore
 
@@ -314,7 +313,7 @@ void checkModelines(LineNumber first, LineNumber last) {
         if (!colon) continue;
         int length = static_cast<int>(colon - start);
         if (length < 1 || length >= 80) continue;
-        execute_modeline(start, length);
+        if (textstore::modelineHook) textstore::modelineHook(start, length);
     }
 }
 
@@ -323,7 +322,7 @@ int loadText(const char* given) {
     char name[BlockSize];
     std::snprintf(name, sizeof name, "%s", given ? given : "");
     blocks.changeCounter++;
-    redraw(0);
+    if (textstore::repaintHook) textstore::repaintHook();
     if (!files.startupKnown) {
         files.startupKnown = true;
         files.startupTextmode = options::state.textmode;

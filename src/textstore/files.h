@@ -28,6 +28,10 @@ struct FileState {
 
 extern FileState files;
 
+// Runs the command text of a modeline (installed by the ex command language when the
+// program starts); unset, modelines are not run.
+extern void (*modelineHook)(char* text, int length);
+
 } // namespace textstore
 
 int loadText(const char* name);

@@ -54,3 +54,12 @@ void fetchCurrentLine(LineNumber line) {
     lines.currentLine = line;
     lines.currentCounter = blocks.changeCounter;
 }
+
+namespace textstore {
+void (*changedLinesHook)(LineNumber first, LineNumber oldLast, LineNumber newLast) = nullptr;
+void (*repaintHook)() = nullptr;
+} // namespace textstore
+
+void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
+    if (textstore::changedLinesHook) textstore::changedLinesHook(first, oldLast, newLast);
+}

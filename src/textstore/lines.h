@@ -47,11 +47,19 @@ struct LineState {
 
 extern LineState lines;
 
+// Told the lines first..oldLast became first..newLast (installed by the screen when the
+// program starts); unset, nothing is told.
+extern void (*changedLinesHook)(LineNumber first, LineNumber oldLast, LineNumber newLast);
+// Asks for a complete repaint now (installed by the screen); unset, nothing is painted.
+extern void (*repaintHook)();
+
 } // namespace textstore
 
 extern Position cursor;
 
 char* fetchLine(LineNumber line);
+// The lines first..oldLast became first..newLast: passed on to changedLinesHook.
+void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast);
 
 void fetchCurrentLine(LineNumber line);
 void beginChange(bool forUndo);

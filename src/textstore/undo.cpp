@@ -1,8 +1,7 @@
 // Change groups and undo: the outermost group fixes the undo point by writing the header to
 // block 0; undo swaps that header back in.
-#include "control/editor_mode.h"
-#include "screen/messages.h"
-#include "screen/redraw.h"
+#include "host/editor_mode.h"
+#include "host/report.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 
@@ -60,7 +59,7 @@ void abortChange() {
     if (EditorMode == VisualColon)
         EditorMode = Visual;
     else if (EditorMode == Visual)
-        redraw(0);
+        if (textstore::repaintHook) textstore::repaintHook();
 }
 
 bool undoChange() {

@@ -1,15 +1,15 @@
 // The editing commands of visual mode (x, X, r, ~, J, p, P, u, U, #) and the commands that
 // hand work to other subsystems (:, Q, ^G, ^L, ^R, ^^, ^], *, @, ", m, ZZ, K).
-#include "control/editor_mode.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/characters.h"
+#include "host/charclass.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
 #include "regex/search.h"
-#include "screen/charclass.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"

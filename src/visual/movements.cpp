@@ -3,10 +3,10 @@
 #include "visual/movements.h"
 
 #include "host/characters.h"
+#include "host/charclass.h"
 #include "host/console.h"
 #include "options/options.h"
 #include "regex/search.h"
-#include "screen/charclass.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"

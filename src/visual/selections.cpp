@@ -3,9 +3,9 @@
 // operations on the marked text or on the range of a following movement.
 #include "visual/selections.h"
 
-#include "control/editor_mode.h"
 #include "host/characters.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/messages.h"

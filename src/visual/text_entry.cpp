@@ -2,13 +2,13 @@
 // append, open, overtype, change and substitute commands that start it.
 #include "visual/text_entry.h"
 
-#include "control/editor_mode.h"
 #include "ex/commands.h"
 #include "host/characters.h"
+#include "host/charclass.h"
 #include "host/console.h"
 #include "host/console_glyphs.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
-#include "screen/charclass.h"
 #include "screen/digraphs.h"
 #include "screen/keys.h"
 #include "screen/messages.h"

@@ -1,11 +1,11 @@
 // The visual command loop: one keystroke at a time through the key table, counts, pending
 // operators and their ranges, the "." memory, the line report, and moveCursor.
-#include "control/editor_mode.h"
 #include "host/characters.h"
+#include "host/charclass.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/signals.h"
 #include "options/options.h"
-#include "screen/charclass.h"
 #include "screen/cmdline.h"
 #include "screen/keys.h"
 #include "screen/messages.h"

@@ -3,15 +3,15 @@
 // output sent nowhere; commands that never reach a shell; and keys taken from the input.
 #pragma once
 
-#include "control/editor_mode.h"
 #include "ex/arguments.h"
 #include "ex/shell_commands.h"
+#include "host/charclass.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/keyboard.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
-#include "screen/charclass.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"

@@ -1,6 +1,7 @@
 // Fuzz target: the `set` parser. The input is one text of assignments, given to setOptions as
 // a `set` command gives it; then the options are listed and saved. Every string value keeps
 // its NUL inside its storage and every boolean stays 0 or 1, whatever was typed.
+#include "ex/set_options.h"
 #include "fuzz_support.h"
 
 namespace {

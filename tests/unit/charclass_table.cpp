@@ -1,5 +1,5 @@
 // The character classes: the plain table and the extra pairs of `flipcase`.
-#include "screen/charclass.h"
+#include "host/charclass.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,8 @@
 // abbreviations and maps, and what the bottom row shows.
 #include "screen/cmdline.h"
 
+#include "host/charclass.h"
 #include "host/system.h"
-#include "screen/charclass.h"
 #include "screen/digraphs.h"
 #include "screen_test_support.h"
 

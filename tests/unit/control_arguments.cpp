@@ -1,6 +1,6 @@
 // The command-line parser: flags, the "+" command, file names and program-name letters.
 #include "control/arguments.h"
-#include "control/editor_mode.h"
+#include "host/editor_mode.h"
 #include "screen/list_names.h"
 
 #include <gtest/gtest.h>

@@ -1,9 +1,10 @@
 // The ex command table, the dispatcher's checks and messages, file-name expansion, command
 // files and texts, modelines, the ex-mode loop and the set / source / version commands.
-#include "control/editor_mode.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "ex/set_options.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "host/system.h"
 #include "options/options.h"
 #include "screen/cmdline.h"

@@ -1,6 +1,6 @@
 // getKey: the type-ahead buffer, key maps with the keytime wait, remap, abbreviations, and
 // the listing and saving of maps.
-#include "screen/charclass.h"
+#include "host/charclass.h"
 #include "screen/keys.h"
 
 #include "screen/redraw.h"

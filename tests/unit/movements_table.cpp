@@ -1,8 +1,8 @@
 // The movements over a small fixture text: one table of cases per family, each a key, a start,
 // a count and a pending operator against the expected destination (0 = the movement fails).
+#include "host/charclass.h"
 #include "regex/regex.h"
 #include "regex/search.h"
-#include "screen/charclass.h"
 #include "screen/keys.h"
 #include "textstore_support.h"
 #include "visual/movements.h"

@@ -1,6 +1,7 @@
 // The option table, initOptions, setOptions, showOptions and saveOptions.
+#include "ex/set_options.h"
+#include "host/charclass.h"
 #include "options/options.h"
-#include "screen/charclass.h"
 #include "screen/redraw.h"
 #include "screen/terminal.h"
 #include "test_support.h"
@@ -65,7 +66,7 @@ TEST_F(Options, TableHasEveryRowInOrderEndedByAnEmptyRow) {
         "paragraphs", "pcbios",     "prompt",     "readonly",     "remap",      "report",
         "ruler",      "scroll",     "sections",   "shell",        "showmatch",  "showmode",
         "shiftwidth", "sidescroll", "sync",       "tabstop",      "taglength",  "term",
-        "terse",      "textmode",   "timeout",    "utf8",       "window",     "wrapmargin",
+        "terse",      "textmode",   "timeout",    "utf8",         "window",     "wrapmargin",
         "wrapscan",   "writeany"};
     ASSERT_EQ(sizeof expected / sizeof expected[0], static_cast<size_t>(options::OptionCount));
     for (int i = 0; i < options::OptionCount; i++)

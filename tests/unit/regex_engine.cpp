@@ -1,9 +1,9 @@
 // The pattern compiler and matcher: every token in both dialects, every error, the program and
 // fixed fields, and a pattern that would make plain backtracking run away.
+#include "host/charclass.h"
+#include "host/report.h"
 #include "options/options.h"
 #include "regex/regex.h"
-#include "screen/charclass.h"
-#include "screen/messages.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // "$", groups) the matcher must take the same decision and find the same match start as the C
 // library's POSIX basic regular expressions. Match ends may differ (greedy backtracking against
 // leftmost-longest), so they are not compared.
+#include "host/charclass.h"
+#include "host/report.h"
 #include "options/options.h"
 #include "regex/regex.h"
 #include "regex_differential.h"
-#include "screen/charclass.h"
-#include "screen/messages.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

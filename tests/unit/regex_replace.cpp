@@ -1,9 +1,9 @@
 // The replacement text: "&", groups, "~" in both dialects, case escapes, carriage returns, and
 // the bound of the output buffer.
+#include "host/charclass.h"
+#include "host/report.h"
 #include "options/options.h"
 #include "regex/regex.h"
-#include "screen/charclass.h"
-#include "screen/messages.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,11 +2,11 @@
 // classes name non-ASCII characters and ranges of code points, ignorecase folds any letter, the
 // word anchors see letters of any script; and a differential test against the C library's
 // regexec in a UTF-8 locale.
+#include "host/charclass.h"
+#include "host/report.h"
 #include "options/options.h"
 #include "regex/regex.h"
 #include "regex_differential.h"
-#include "screen/charclass.h"
-#include "screen/messages.h"
 #include "test_support.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,8 @@
 // small line source standing in for the text store where a test links without it.
 #pragma once
 
-#include "control/editor_mode.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/messages.h"

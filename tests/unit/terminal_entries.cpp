@@ -1,7 +1,7 @@
 // Terminal descriptions: the built-in entries, the capability search rule and fallbacks,
 // cursor motion, colours and the capability-path primitives.
-#include "control/editor_mode.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
 #include "screen/terminal.h"
 

@@ -3,10 +3,10 @@
 // its start-up values; and a text loaded from a fixture file into the real text store.
 #pragma once
 
-#include "control/editor_mode.h"
+#include "host/charclass.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
 #include "options/options.h"
-#include "screen/charclass.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
@@ -122,18 +122,24 @@ struct CapturedOutput {
 
 // ---- State.
 
-// The subsystems a test touches back at their start-up values: options, character classes,
-// messages, the text store (its temporary files in the folder given), ex mode, no cursor.
-inline void resetEditorState(const std::string& temporaryFolder = "/tmp") {
+// The layers up to the text store back at their start-up values: options, character classes,
+// the text store (its temporary files in the folder given), ex mode, no cursor.
+inline void resetStoreState(const std::string& temporaryFolder = "/tmp") {
     EditorMode = Ex;
     options::resetOptions();
     setString(options::state.directory, temporaryFolder.c_str());
     charclass::rebuild(options::state.flipcase.data());
-    messages::resetForTests();
     textstore::resetForTests();
     textstore::forgetULineHook = nullptr;
     cursor = 0;
     console::lineWritten = false;
+}
+
+// The subsystems a test touches back at their start-up values: those of resetStoreState, and
+// the screen's messages.
+inline void resetEditorState(const std::string& temporaryFolder = "/tmp") {
+    resetStoreState(temporaryFolder);
+    messages::resetForTests();
 }
 
 // The whole text, each line with its line feed.
@@ -155,7 +161,8 @@ inline std::string joinLines(std::initializer_list<const char*> lines) {
 // A fresh folder that is also the working folder, the text store's temporary files in it,
 // and the state reset. loadFixture writes a file there and loads it into the real text store;
 // the messages of loading are dropped. Messages and output are captured for the whole test.
-class EditorTest : public ::testing::Test {
+// Reset puts the state back: resetStoreState for a test that links no layer above the store.
+template <void (*Reset)(const std::string&)> class EditorTestWith : public ::testing::Test {
   protected:
     void SetUp() override {
         char pattern[] = "/tmp/tzut-XXXXXX";
@@ -165,7 +172,7 @@ class EditorTest : public ::testing::Test {
         ASSERT_NE(::getcwd(here, sizeof here), nullptr);
         previousFolder = here;
         ASSERT_EQ(::chdir(folder.c_str()), 0);
-        resetEditorState(folder);
+        Reset(folder);
         captureMessages();
     }
     void TearDown() override {
@@ -200,5 +207,7 @@ class EditorTest : public ::testing::Test {
     std::unique_ptr<CapturedMessages> messageCapture;
     std::unique_ptr<CapturedOutput> outputCapture;
 };
+
+using EditorTest = EditorTestWith<resetEditorState>;
 
 } // namespace support

@@ -2,29 +2,11 @@
 // lines that cross blocks, and the limits of the store (2046 characters a line, 1023 blocks).
 #include "textstore_support.h"
 
-#include "screen/redraw.h"
-
 using namespace support;
 using textstore::blocks;
 using textstore::lines;
 
 namespace {
-
-class Changes : public StoreTest {
-  public:
-    // Lines of the given lengths, each a run of one letter, a, b, c, ...
-    std::string linesOf(std::initializer_list<int> lengths) {
-        std::string text;
-        char letter = 'a';
-        for (int n : lengths) text += std::string(static_cast<size_t>(n), letter++) + "\n";
-        return text;
-    }
-    void change(void (*operation)()) {
-        beginChange(false);
-        operation();
-        endChange();
-    }
-};
 
 TEST_F(Changes, FetchLineCopiesOneLineAndRemembersTheNext) {
     load("first\nsecond\n\nfourth\n");
@@ -200,27 +182,6 @@ TEST_F(Changes, ChangeTextReplacesARange) {
     EXPECT_EQ(textOf(), "one 2\n2 three\nfour\n");
     EXPECT_STREQ(lines.reportLabel, "changed");
     EXPECT_EQ(lines.marks[0], makePosition(2, 4));
-}
-
-TEST_F(Changes, TheRedrawIsToldWhichLinesChanged) {
-    load("a\nb\nc\nd\n");
-    struct Case {
-        void (*operation)();
-        redrawing::ChangedRange expected;
-    } cases[] = {
-        {[] { deleteText(makePosition(2, 0), makePosition(4, 0)); }, {2, 4, 2}},
-        {[] { insertText(makePosition(2, 0), "x\ny\n"); }, {2, 2, 4}},
-        {[] { insertText(makePosition(2, 1), "x\ny"); }, {2, 3, 4}},
-        {[] { insertText(makePosition(2, 0), "xy"); }, {2, 2, 2}},
-    };
-    for (const Case& c : cases) {
-        redrawing::resetForTests();
-        redrawing::state.range = redrawing::EmptyRange;
-        change(c.operation);
-        EXPECT_EQ(redrawing::state.range.first, c.expected.first);
-        EXPECT_EQ(redrawing::state.range.oldLast, c.expected.oldLast);
-        EXPECT_EQ(redrawing::state.range.newLast, c.expected.newLast);
-    }
 }
 
 TEST_F(Changes, AnOverlongLineIsRefusedBeforeAnythingChanges) {

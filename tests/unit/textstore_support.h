@@ -3,8 +3,10 @@
 // showed.
 #pragma once
 
-#include "control/editor_mode.h"
 #include "host/console.h"
+#include "host/editor_mode.h"
+#include "host/files.h"
+#include "host/report.h"
 #include "options/options.h"
 #include "test_support.h"
 #include "textstore/blocks.h"
@@ -14,6 +16,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,6 +68,15 @@ inline void checkStoreInvariants() {
     for (; k < HeaderEntries; k++) ASSERT_EQ(blocks.lastLine[k], BeyondLastLine);
 }
 
+// Without the screen (the store's own tests link without it), a message is written as ex mode
+// writes it: cut at 80 characters, on a line of its own.
+inline void writeMessageLine(const char* format, va_list args) {
+    std::array<char, 81> text{};
+    std::vsnprintf(text.data(), text.size(), format, args);
+    putString(text.data());
+    putChar('\n');
+}
+
 // A fresh folder, the temporary files in it, ex mode, and a clean text store.
 class StoreTest : public ::testing::Test {
   public:
@@ -72,6 +85,7 @@ class StoreTest : public ::testing::Test {
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
         EditorMode = Ex;
+        if (!messages::showHook) messages::showHook = writeMessageLine;
         options::resetOptions();
         options::state.exrefresh = 1;
         setString(options::state.directory, folder.c_str());
@@ -91,6 +105,44 @@ class StoreTest : public ::testing::Test {
     }
     std::string tempName() const { return textstore::blocks.tempName.data(); }
     std::string folder;
+};
+
+// Writing the text, with the messages it showed.
+class Files : public StoreTest {
+  public:
+    void TearDown() override {
+        host::failUserWritesAfter(-1);
+        StoreTest::TearDown();
+    }
+    std::string write(const char* name, bool bang = false, bool* result = nullptr) {
+        return messagesOf([&] {
+            bool ok = writeText(name, bang);
+            if (result) *result = ok;
+        });
+    }
+    // Files the safe write may have left beside the target.
+    int leftovers(const std::string& dir) {
+        std::string command = "ls -a '" + dir + "' | grep -c '^\\.tmz_w' > '" + folder + "/count'";
+        if (std::system(command.c_str()) < 0) return -1;
+        return std::atoi(readFile(folder + "/count").c_str());
+    }
+};
+
+// The change primitives, each in a change group of its own.
+class Changes : public StoreTest {
+  public:
+    // Lines of the given lengths, each a run of one letter, a, b, c, ...
+    std::string linesOf(std::initializer_list<int> lengths) {
+        std::string text;
+        char letter = 'a';
+        for (int n : lengths) text += std::string(static_cast<size_t>(n), letter++) + "\n";
+        return text;
+    }
+    void change(void (*operation)()) {
+        beginChange(false);
+        operation();
+        endChange();
+    }
 };
 
 } // namespace support

@@ -1,4 +1,5 @@
 // Listing the options on the screen and writing them as `set` commands.
+#include "ex/set_options.h"
 #include "host/console.h"
 #include "options/options.h"
 #include "screen/messages.h"

@@ -1,4 +1,4 @@
-#include "screen/charclass.h"
+#include "host/charclass.h"
 
 namespace charclass {
 

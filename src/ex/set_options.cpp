@@ -1,9 +1,10 @@
 // Start-up values from the environment, and the parser of `set` arguments.
 #include "options/options.h"
 
-#include "control/editor_mode.h"
+#include "ex/set_options.h"
 #include "host/characters.h"
-#include "screen/charclass.h"
+#include "host/charclass.h"
+#include "host/editor_mode.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
 #include "screen/terminal.h"

@@ -1,4 +1,4 @@
-#include "control/editor_mode.h"
+#include "host/editor_mode.h"
 
 // Visual until the program name or a flag says otherwise.
 int16_t EditorMode = Visual;

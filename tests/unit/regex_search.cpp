@@ -1,11 +1,11 @@
 // The search engine over a small text: directions, wrapscan, "(wrapped)", line offsets, the last
 // pattern, and the message of every failure, in the real text store.
+#include "host/charclass.h"
+#include "host/report.h"
 #include "host/signals.h"
 #include "options/options.h"
 #include "regex/regex.h"
 #include "regex/search.h"
-#include "screen/charclass.h"
-#include "screen/messages.h"
 #include "test_support.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
@@ -26,10 +26,10 @@ constexpr Position at(LineNumber line, int column) {
     return makePosition(line, column);
 }
 
-class Search : public support::EditorTest {
+class Search : public support::EditorTestWith<support::resetStoreState> {
   protected:
     void SetUp() override {
-        support::EditorTest::SetUp();
+        EditorTestWith::SetUp();
         regex::resetRegex();
         search::resetSearch();
         interruptPending = 0;
@@ -38,7 +38,7 @@ class Search : public support::EditorTest {
     void TearDown() override {
         search::resetSearch();
         regex::resetRegex();
-        support::EditorTest::TearDown();
+        EditorTestWith::TearDown();
     }
     // A fresh store holding the lines (none: an empty store); nothing shown yet.
     void load(const std::vector<std::string>& lines) {

@@ -2,13 +2,13 @@
 // flags kept between commands, edcompatible, confirm, line splitting and the report count.
 // The text store, the screen and the dispatcher are small fakes here; the ex-script cases run
 // the same commands through the real editor.
-#include "control/editor_mode.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "host/charclass.h"
+#include "host/editor_mode.h"
 #include "host/signals.h"
 #include "options/options.h"
 #include "regex/regex.h"
-#include "screen/charclass.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
 #include "screen/terminal.h"
