@@ -147,8 +147,7 @@ extern uint32_t newlinesWritten;
 
 // Called after the terminal changed size (SIGWINCH), with the new size.
 extern void (*resizeHook)(int rows, int columns);
-// Called by exitWithTerminalRestored before the console is restored (the screen leaves its
-// full-screen state); unset, only the console is restored.
+// Called by exitWithTerminalRestored before it restores the console (set by the screen).
 extern void (*leaveScreenHook)();
 
 // When set, what putChar, putString and appendRaw would send goes to the hook instead, in

@@ -28,8 +28,7 @@ struct FileState {
 
 extern FileState files;
 
-// Runs the command text of a modeline (installed by the ex command language when the
-// program starts); unset, modelines are not run.
+// Runs the command text of a modeline (set by the ex command language).
 extern void (*modelineHook)(char* text, int length);
 
 } // namespace textstore

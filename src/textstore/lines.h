@@ -47,10 +47,9 @@ struct LineState {
 
 extern LineState lines;
 
-// Told the lines first..oldLast became first..newLast (installed by the screen when the
-// program starts); unset, nothing is told.
+// The redraw told that lines first..oldLast became first..newLast (set by the screen).
 extern void (*changedLinesHook)(LineNumber first, LineNumber oldLast, LineNumber newLast);
-// Asks for a complete repaint now (installed by the screen); unset, nothing is painted.
+// A complete repaint, now (set by the screen).
 extern void (*repaintHook)();
 
 } // namespace textstore
