@@ -164,7 +164,16 @@ int runShellCommandFromHandler(const char* command) {
     pid_t child = fork();
 #endif
     if (child < 0) return -1;
-    if (child == 0) startCommand(program, command);
+    if (child == 0) {
+        // The hand-off must outlive a terminal that went away: in a session of its own it gets
+        // none of the hang-ups sent to the editor's terminal, and it ignores any other.
+        setsid();
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGHUP, &ignore, nullptr);
+        startCommand(program, command);
+    }
     return waitForCommand(child);
 }
 

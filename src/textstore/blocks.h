@@ -18,6 +18,13 @@ enum TextFlagBits : uint16_t {
 };
 
 constexpr int HeaderEntries = 1024;
+
+// Entry 0 of block 0 on disk (always 0 in memory): bits about the text it lists.
+enum HeaderMark : uint16_t {
+    // The text is not whole (loaded in part, or a block was lost): it must never be written
+    // back over its file.
+    TextNotWhole = 0x0001,
+};
 constexpr int CacheSlots = 5;
 constexpr int FreeMapBlocks = 4096;
 
@@ -33,6 +40,8 @@ namespace textstore {
 
 struct BlockState {
     HeaderBlock header;
+    // The header as the last outermost change group began: the text undo brings back.
+    HeaderBlock undoHeader;
     std::array<LineNumber, HeaderEntries> lastLine; // LastLineTable
     LineNumber lineCount;
     std::array<CacheSlot, CacheSlots> slots;
@@ -90,8 +99,16 @@ constexpr int MaxLineLength = BlockSize - 2;     // a line and its newline fill 
 
 // The number of text blocks in use (header entries before the first empty one).
 int textBlockCount();
-// Writes the in-memory header as block 0 (little-endian entries); false on a short write.
+// Writes the in-memory header as block 0 (little-endian entries, entry 0 holding the
+// HeaderMark bits); false on a short write.
 bool writeHeaderBlock();
+// The end of an outermost change group: writes the dirty blocks out and then the header as
+// block 0, so that block 0 always lists the text as the last finished change group left it
+// (what the crash hand-off and tmzrec get back). The `sync` option's reopen is not done here.
+void finishChangeGroup();
+// A cleaner of the temporary folder may delete the temporary file while it is open: the
+// handle still holds every block, so a new file is made under the name from it. Says so.
+void keepTempFileNamed();
 // Reads block 0 into header; false on a short read (header then holds what arrived).
 bool readHeaderBlock(HeaderBlock& header);
 // The logical block holding the line: the first whose LastLineTable entry reaches it.

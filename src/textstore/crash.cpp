@@ -1,6 +1,7 @@
 // The crash hand-off. The temporary file's header block on disk always describes a complete
-// text (as it stood when the last change group began), so a fatal signal only has to close the
-// file and let the preserve helper copy that text out before the run's temporary files go.
+// text (as the last finished change group left it; during a change, as the text stood before
+// it), so a fatal signal only has to close the file and let the preserve helper copy that text
+// out before the run's temporary files go.
 #include "textstore/crash.h"
 
 #include "host/console.h"
