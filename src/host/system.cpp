@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -322,4 +323,20 @@ void writeStandardErrorSafe(const char* text, int length) {
 
 void exitImmediately(int status) {
     ::_exit(status);
+}
+
+bool processRuns(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool visitFolder(const char* folder, bool (*visit)(const char* name, void* context),
+                 void* context) {
+    DIR* d = ::opendir(folder[0] ? folder : ".");
+    if (!d) return false;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (!visit(e->d_name, context)) break;
+    }
+    ::closedir(d);
+    return true;
 }

@@ -61,3 +61,9 @@ extern SystemState services;
 void writeStandardErrorSafe(const char* text, int length);
 // Async-signal-safe: ends the process at once with the status, running no exit handlers.
 [[noreturn]] void exitImmediately(int status);
+
+// True when a process of that id runs (one of another user's counts too).
+bool processRuns(long pid);
+// Calls visit with each name in the folder ("." and ".." left out) until it returns false.
+// False when the folder cannot be read.
+bool visitFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context);

@@ -10,6 +10,7 @@
 #include "screen/redraw.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
+#include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
 
@@ -220,6 +221,7 @@ int loadText(const char* given) {
     if (blocks.textFlags & HadBackspaces)
         showMessage("Backspace characters deleted due to ':set beautify'");
     storeFileName(files.currentName.data());
+    if (name[0]) tellOfLeftoverText();
     if (blocks.lineCount > 10) {
         checkModelines(1, 5);
         checkModelines(blocks.lineCount - 4, blocks.lineCount);
