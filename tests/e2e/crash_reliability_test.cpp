@@ -18,7 +18,9 @@
 #include <dirent.h>
 #include <random>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -400,8 +402,34 @@ class Load {
     std::vector<std::thread> workers_;
 };
 
+// The process id in the name of the one temporary file in the folder; 0 when there is none.
+pid_t editorOfTempFile(const std::string& folder) {
+    std::vector<std::string> names = tempFilesIn(folder);
+    return names.size() == 1 ? static_cast<pid_t>(std::stol(names[0].substr(4), nullptr, 16)) : 0;
+}
+
+// Waits for a process that was handed to this one (as the subreaper) when its parent died.
+e2e::ExitStatus waitForOrphan(pid_t pid, int maxMs) {
+    e2e::ExitStatus status;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (std::chrono::steady_clock::now() < end) {
+        int st;
+        pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+            status.exited = WIFEXITED(st);
+            status.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            status.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+            return status;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
 TEST(HangUp, ClosingTheTerminalUnderLoadNeverLosesTheText) {
     ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    // An editor started from a shell becomes this process's child when the shell dies.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
     // A text of 2 MB on disk (CR LF line ends), near the most the temporary file's header holds.
     Lines start;
     for (int i = 1; joined(start).size() + start.size() < 2000000u; i += 1000)
@@ -412,12 +440,21 @@ TEST(HangUp, ClosingTheTerminalUnderLoadNeverLosesTheText) {
     const std::string expected = joined(edited);
     const int Runs = 50;
     for (int run = 0; run < Runs; ++run) {
-        SCOPED_TRACE("run " + std::to_string(run));
+        // Every other run the editor is started by a shell that leads the terminal's session:
+        // the shell dies of the hang-up, and its death hangs up the editor's process group
+        // again while the hand-off runs.
+        const bool underShell = run % 2 == 1;
+        SCOPED_TRACE("run " + std::to_string(run) + (underShell ? " under a shell" : ""));
         Folders f;
         e2e::writeFile(f.root.path + "/text.txt", e2e::withCrLf(joined(start)));
         e2e::SessionOptions o;
         o.folder = f.root.path;
-        o.arguments = {"text.txt"};
+        if (underShell) {
+            o.program = "/bin/sh";
+            o.arguments = {"-c", "\"$0\" text.txt; exit $?", e2e::editorPath(false)};
+        } else {
+            o.arguments = {"text.txt"};
+        }
         o.environment = f.environment();
         e2e::Session s(o);
         ASSERT_TRUE(s.waitForText("text.txt", 30000)) << s.screenText();
@@ -426,11 +463,18 @@ TEST(HangUp, ClosingTheTerminalUnderLoadNeverLosesTheText) {
         s.sendRaw("1GOedit 2\x1b");
         s.sendRaw(":!echo DONE$((" + std::to_string(run) + "+100))\r");
         ASSERT_TRUE(waitForOutput(s, "DONE" + std::to_string(run + 100), 30000)) << s.screenText();
+        pid_t editor = editorOfTempFile(f.temp);
+        ASSERT_GT(editor, 0);
         e2e::ExitStatus status;
         {
             Load load(static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / 4)));
             s.hangUp();
-            status = s.waitExit(60000);
+            if (underShell) {
+                EXPECT_EQ(s.waitExit(30000).signal, SIGHUP); // the shell
+                status = waitForOrphan(editor, 60000);
+            } else {
+                status = s.waitExit(60000);
+            }
         }
         EXPECT_TRUE(status.exited) << "signal " << status.signal;
         EXPECT_EQ(status.code, SIGHUP);
