@@ -332,13 +332,13 @@ void keepTempFileNamed() {
         handle = -1;
     }
     if (handle < 0) {
-        showMessage("Temp file \"%s\" was removed and can't be made again: write the text out",
+        showMessage("Temp file was removed and can't be made again: write the text out (%s)",
                     blocks.tempName.data());
         return;
     }
     host::closeHandle(blocks.tempHandle);
     blocks.tempHandle = handle;
-    showMessage("Temp file \"%s\" was removed; it has been made again", blocks.tempName.data());
+    showMessage("Temp file was removed; made it again: %s", blocks.tempName.data());
     prepareCrashHandoff();
 }
 

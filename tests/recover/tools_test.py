@@ -169,7 +169,10 @@ class PreserveHelper(Scratch):
         good = temp_file_bytes([(2, b"text\n")], "/home/user/a.txt")
         past_end = bytearray(good)
         past_end[2:4] = struct.pack("<H", 40)  # names a block past the end of the file
+        not_whole = bytearray(good)
+        not_whole[0:2] = struct.pack("<H", 1)  # the mark of a text loaded in part
         cases = {
+            "text not whole": (self.make_temp(bytes(not_whole), "t6"), None),
             "block past the end": (self.make_temp(bytes(past_end), "t1"), None),
             "short header": (self.make_temp(good[:1000], "t2"), None),
             "missing file": (os.path.join(self.root, "absent"), None),

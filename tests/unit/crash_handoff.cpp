@@ -422,7 +422,7 @@ TEST_F(FinishedText, AVanishedTemporaryFileIsMadeAgainFromTheOpenOne) {
             changeText(makePosition(1, 0), makePosition(5, 0), "replaced\n");
             endChange();
         });
-        EXPECT_NE(shown.find("was removed; it has been made again"), std::string::npos) << shown;
+        EXPECT_NE(shown.find("Temp file was removed; made it again"), std::string::npos) << shown;
         ASSERT_TRUE(exists(tempName()));
         EXPECT_EQ(onDisk(), support::textOf());
         // Later changes go on in the new file, and the text reads back whole from it.
