@@ -1,4 +1,13 @@
 // The temporary file of 2048-byte blocks and its five-slot cache.
+//
+// Layout of the file, block k at byte 2048 * k:
+//   0  the header: entries 1..1023 (16-bit little-endian) list the text's blocks in text order,
+//      as the last finished outermost change group left the text (while a group runs, as the
+//      text stood before it), 0 ending the list; entry 0 holds the HeaderMark bits. The crash
+//      hand-off's helper and tmzrec read the text from here. The header undo goes back to is
+//      kept in memory (BlockState::undoHeader).
+//   1  the NameBlock: the edited file's full name, NUL padded (NUL, 0x7F: given up).
+//   2+ text blocks: whole lines up to the first NUL.
 #pragma once
 
 #include "textstore/position.h"
