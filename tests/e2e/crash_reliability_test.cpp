@@ -437,7 +437,8 @@ TEST(HangUp, ClosingTheTerminalUnderLoadNeverLosesTheText) {
             start.push_back("line " + std::to_string(k) + " of a long text, padded out to length");
     Lines edited = start;
     edited.insert(edited.begin(), {"edit 2", "edit 1"});
-    const std::string expected = joined(edited);
+    const std::string onDisk = e2e::withCrLf(joined(start));
+    const std::string expected = e2e::withCrLf(joined(edited));
     const int Runs = 50;
     for (int run = 0; run < Runs; ++run) {
         // Every other run the editor is started by a shell that leads the terminal's session:
@@ -446,7 +447,7 @@ TEST(HangUp, ClosingTheTerminalUnderLoadNeverLosesTheText) {
         const bool underShell = run % 2 == 1;
         SCOPED_TRACE("run " + std::to_string(run) + (underShell ? " under a shell" : ""));
         Folders f;
-        e2e::writeFile(f.root.path + "/text.txt", e2e::withCrLf(joined(start)));
+        e2e::writeFile(f.root.path + "/text.txt", onDisk);
         e2e::SessionOptions o;
         o.folder = f.root.path;
         if (underShell) {
@@ -479,10 +480,9 @@ TEST(HangUp, ClosingTheTerminalUnderLoadNeverLosesTheText) {
         EXPECT_TRUE(status.exited) << "signal " << status.signal;
         EXPECT_EQ(status.code, SIGHUP);
         EXPECT_EQ(tempFilesIn(f.temp), std::vector<std::string>{});
-        bool found, crlf;
-        std::string text = f.recover(found, crlf);
-        ASSERT_TRUE(found) << "nothing recovered";
-        EXPECT_TRUE(crlf);
+        // Got back byte for byte as the editor would have written it.
+        ASSERT_EQ(f.tmzrec("text.txt recovered.txt"), 0);
+        std::string text = e2e::readFile(f.root.path + "/recovered.txt");
         EXPECT_TRUE(text == expected) << "recovered " << text.size() << " bytes, not the text "
                                       << "after both edits (" << expected.size() << " bytes)";
     }
