@@ -257,11 +257,9 @@ int signalOf(int ending) {
     return ending == HangUp ? SIGHUP : ending;
 }
 
-class CrashReliability : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
-
-TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheEndOfAFinishedChangeGroup) {
-    const bool reduced = std::get<0>(GetParam());
-    const bool visual = std::get<1>(GetParam());
+// Thirty sessions, each ended in one of the ways given in turn: six at random moments, six
+// while idle, six in a long global, and so on.
+void killSessions(bool reduced, bool visual, const std::vector<int>& endings, unsigned seedBase) {
     ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
     const int Runs = 30;
 
@@ -269,9 +267,8 @@ TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheEndOfAFinishedChangeGroup) {
     int changedRuns = 0;
     int killedInGlobal = 0; // runs that gave back the text from before the global
     for (int run = 0; run < Runs; ++run) {
-        unsigned seed =
-            1000u + static_cast<unsigned>(run) + (reduced ? 500u : 0u) + (visual ? 2000u : 0u);
-        const int ending = Endings[run % 6];
+        unsigned seed = seedBase + static_cast<unsigned>(run);
+        const int ending = endings[static_cast<size_t>(run) % endings.size()];
         const Moment moment = static_cast<Moment>((run / 6) % 3);
         SCOPED_TRACE("seed " + std::to_string(seed) + ", ending " + std::to_string(ending) +
                      ", moment " + std::to_string(static_cast<int>(moment)));
@@ -371,6 +368,19 @@ TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheEndOfAFinishedChangeGroup) {
     EXPECT_GE(changedRuns, Runs / 3);
     std::printf("%d of %d runs preserved a text, %d of them an edited one; %d killed in a global\n",
                 preservedRuns, Runs, changedRuns, killedInGlobal);
+}
+
+class CrashReliability : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheEndOfAFinishedChangeGroup) {
+    const bool reduced = std::get<0>(GetParam());
+    const bool visual = std::get<1>(GetParam());
+    killSessions(reduced, visual, {std::begin(Endings), std::end(Endings)},
+                 1000u + (reduced ? 500u : 0u) + (visual ? 2000u : 0u));
+}
+
+TEST(KilledOutright, AtRandomMomentsEveryTextComesBackAsOfAFinishedChangeGroup) {
+    killSessions(false, false, {SIGKILL}, 7000u);
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, CrashReliability,
