@@ -6,6 +6,7 @@
 
 #include "host/console.h"
 #include "host/files.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
 #include "screen/messages.h"
@@ -176,6 +177,7 @@ void prepareCrashHandoff() {
 }
 
 void onFatalSignal(int signalNumber) {
+    ignoreHangUps();
     console::restoreTerminal();
     const char* reason = crashReason(signalNumber);
     bool keepTempFile = false;
