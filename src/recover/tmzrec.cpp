@@ -16,8 +16,9 @@
 // as well, listed after the index's. tmzrec
 // reads them as the preserve helper does: block 0 lists, in 16-bit little-endian entries from
 // entry 1 on, the text blocks of the text as its last finished change group left it (entry 0
-// holds marks: 1 = the text is not whole); block 1 holds the edited file's full name. Getting
-// one back writes its text with CR LF line ends, then deletes the temporary file. Leftovers
+// holds marks: 1 = the text is not whole, 2 = its lines end in LF alone); block 1 holds the
+// edited file's full name. Getting one back writes its text with CR LF line ends (LF with mark
+// 2), then deletes the temporary file. Leftovers
 // that hold no text (given up, or never finished loading) are deleted when they are seen.
 
 #include <algorithm>
@@ -44,6 +45,7 @@ constexpr size_t LongestWorkingDirectory = 500;
 constexpr size_t BlockSize = 2048;
 constexpr int HeaderEntries = 1024;
 constexpr unsigned TextNotWhole = 0x0001;
+constexpr unsigned LinesEndInLf = 0x0002;
 
 const char* self = "tmzrec";
 
@@ -53,6 +55,7 @@ struct Entry {
     bool temporary;     // source is a killed editor's temporary file
     std::string text;   // a temporary file's text, its line ends as in the store
     bool notWhole;      // a temporary file's text was not whole
+    bool lf;            // a temporary file's text ends its lines in LF alone
 };
 
 std::string preserveFolder() {
@@ -120,8 +123,12 @@ bool parseEntry(const std::string& line, const std::string& folder, Entry& entry
         warn("skipping an index line that names no preserved copy", content);
         return false;
     }
-    entry =
-        Entry{folder + "/" + content.substr(0, blank), content.substr(blank + 1), false, "", false};
+    entry = Entry{folder + "/" + content.substr(0, blank),
+                  content.substr(blank + 1),
+                  false,
+                  "",
+                  false,
+                  false};
     struct stat info;
     if (lstat(entry.source.c_str(), &info) != 0) return false;
     if (!S_ISREG(info.st_mode)) {
@@ -184,7 +191,10 @@ Leftover readTemporaryFile(const std::string& path, Entry& entry) {
         entry = Entry{path,
                       std::string(reinterpret_cast<char*>(name),
                                   strnlen(reinterpret_cast<char*>(name), BlockSize)),
-                      true, "", (entryAt(0) & TextNotWhole) != 0};
+                      true,
+                      "",
+                      (entryAt(0) & TextNotWhole) != 0,
+                      (entryAt(0) & LinesEndInLf) != 0};
         for (int k = 1; result == Leftover::Text && k < HeaderEntries && entryAt(k) != 0; ++k) {
             if (!readBlock(fd, entryAt(k), block)) {
                 result = Leftover::Unreadable; // lists a block the file does not hold
@@ -300,7 +310,7 @@ int copyBack(const Entry& entry, const char* outputName) {
         std::string converted;
         converted.reserve(entry.text.size() + entry.text.size() / 8);
         for (char c : entry.text) {
-            if (c == '\n') converted += '\r';
+            if (c == '\n' && !entry.lf) converted += '\r';
             converted += c;
         }
         writeAll(output, converted.data(), converted.size(), error);

@@ -33,6 +33,8 @@ enum HeaderMark : uint16_t {
     // The text is not whole (loaded in part, or a block was lost): it must never be written
     // back over its file.
     TextNotWhole = 0x0001,
+    // The text's lines end in LF alone on disk (not CR LF): tmzrec writes them back so.
+    LinesEndInLf = 0x0002,
 };
 constexpr int CacheSlots = 5;
 constexpr int FreeMapBlocks = 4096;

@@ -476,6 +476,18 @@ class LeftoverTemporaryFiles(Scratch):
             self.assertEqual(f.read(), b"the whole file\r\n")
         self.assertFalse(os.path.exists(path))
 
+    def test_line_ends_follow_the_mark_of_the_text(self):
+        for mark, expected in ((0, b"a\r\nb\r\n"), (2, b"a\nb\n")):
+            with self.subTest(mark=mark):
+                edited = os.path.join(self.work, "ends%d.txt" % mark)
+                content = bytearray(temp_file_bytes([(3, b"a\nb\n")], edited))
+                content[0:2] = struct.pack("<H", mark)
+                self.leftover(self.dead_pid(), 1, bytes(content))
+                result = self.run_program([TMZREC, edited])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(edited, "rb") as f:
+                    self.assertEqual(f.read(), expected)
+
     def test_an_unwritable_output_keeps_the_temporary_file(self):
         edited = os.path.join(self.work, "no folder", "f.txt")
         path = self.leftover(self.dead_pid(), 1, temp_file_bytes([(3, b"keep\n")], edited))
