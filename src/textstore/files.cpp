@@ -84,11 +84,17 @@ long countLineFeeds(const char* p, int n) {
     long count = 0;
     int i = 0;
 #if defined(__SSE2__)
+    // Each compare gives -1 per line feed; the byte sums are gathered at most 255 rounds at a
+    // time, before they can overflow.
     const __m128i feed = _mm_set1_epi8('\n');
-    for (; i + 16 <= n; i += 16) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        count += __builtin_popcount(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed))));
+    while (i + 16 <= n) {
+        __m128i sums = _mm_setzero_si128();
+        for (int rounds = 0; rounds < 255 && i + 16 <= n; rounds++, i += 16) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(chunk, feed));
+        }
+        __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(total) + _mm_extract_epi16(total, 4);
     }
 #endif
     for (; i < n; i++) count += p[i] == '\n';
