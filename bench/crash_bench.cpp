@@ -1,6 +1,7 @@
 // The crash hand-off of a 2 MB text (42000 lines, about 1000 of the store's 1023 blocks),
 // against a plain copy of the same bytes. The real editor runs on a pseudo-terminal in ex mode
-// with the file loaded and two changes made, so that the header on disk lists the whole text;
+// with the file loaded and two changes made (each finished change writes the header that lists
+// the text as it then stands);
 // then it is sent SIGTERM. Two times are taken: from the signal to the index line being written
 // (the helper closing the index after its sync, seen through inotify), and on to the editor's
 // exit (its temporary file deleted). Prints figures; asserts nothing, but stops when the
@@ -109,8 +110,8 @@ struct HandoffTimes {
     double exited;       // signal to the editor's exit
 };
 
-// Starts the editor in ex mode on file, makes two changes (the second change group writes the
-// header that lists the text after the first) and waits until it has printed the last line's
+// Starts the editor in ex mode on file, makes two changes (each change group ends by writing the
+// header that lists the text after it) and waits until it has printed the last line's
 // number, that is, until it waits for the next command. Then sends SIGTERM and takes the times.
 HandoffTimes timeHandoff(const std::string& editor, const std::string& base, const char* file,
                          const char* lastLine) {
@@ -227,7 +228,7 @@ int main(int argc, char** argv) {
     unsetenv("TEMP");
     unsetenv("EXINIT");
 
-    // The big text, and what the hand-off keeps of it: the first change only.
+    // The big text, and what the hand-off keeps of it: both finished changes.
     const int Lines = 42000;
     std::string text, kept;
     for (int i = 1; i <= Lines; ++i) {
@@ -236,6 +237,7 @@ int main(int argc, char** argv) {
         text += line;
     }
     kept = "x" + text;
+    kept.insert(kept.find('\n') + 1, "y");
     writeFile(base + "/big.txt", text);
     writeFile(base + "/small.txt", "one\r\ntwo\r\n");
     writeFile(base + "/source", kept);
@@ -254,7 +256,7 @@ int main(int argc, char** argv) {
         copySynced.push_back(timePlainCopy(kept, base + "/copy", true));
         copyPlain.push_back(timePlainCopy(kept, base + "/copy", false));
     }
-    // Every round left one index line; the first names a copy of the big text's first change.
+    // Every round left one index line; the first names a copy of the big text with both changes.
     int lines = 0;
     std::string first;
     if (FILE* f = std::fopen((folder + "/Index").c_str(), "r")) {

@@ -6,10 +6,13 @@
 // which tmzrec gets it back. Exit status 0 only when the copy is complete and on disk (or when
 // there is nothing to preserve); otherwise the editor keeps its temporary file.
 //
-// Temporary file: 2048-byte blocks. Block 0 holds 1024 little-endian 16-bit block numbers;
-// entries 1.. list the text blocks in text order, 0 ends the list. Block 1 holds the edited
-// file's full name, NUL padded; a NUL in byte 0 with 0x7F in byte 1 means the text was given up.
-// A text block holds whole lines up to its first NUL.
+// Temporary file: 2048-byte blocks. Block 0 holds 1024 little-endian 16-bit entries: entries
+// 1.. list the text blocks, in text order, of the text as the editor's last finished change
+// left it (while a change runs, as the text stood before it); 0 ends the list. Entry 0 holds
+// marks: bit 0 set means the text is not whole (loaded in part, or a block was lost), and such
+// a text is not preserved. Block 1 holds the edited file's full name, NUL padded; a NUL in
+// byte 0 with 0x7F in byte 1 means the text was given up. A text block holds whole lines up to
+// its first NUL. tmzrec reads the same layout from the files of editors killed outright.
 //
 // The helper runs while a person waits for their editor to go away, so it is written to start
 // and finish quickly: plain C library calls only (no C++ run-time to load), fixed buffers, one
@@ -34,6 +37,8 @@ namespace {
 
 constexpr int BlockSize = 2048;
 constexpr int HeaderEntries = 1024;
+// The mark in entry 0 of block 0 for a text that is not whole.
+constexpr unsigned TextNotWhole = 0x0001;
 // tmzrec reads index lines of at most this many characters, the line end included.
 constexpr size_t LongestIndexLine = 599;
 // Longest folder or file name the helper builds; longer ones are refused.
@@ -263,6 +268,10 @@ int main(int argc, char** argv) {
     if (nameBlock[0] == 0 || (header[2] == 0 && header[3] == 0)) {
         close(temp);
         return 0;
+    }
+    if (header[0] & TextNotWhole) {
+        close(temp);
+        return fail("the text is not whole; it stays in the temporary file", nullptr);
     }
     const char* fullName = reinterpret_cast<const char*>(nameBlock);
     size_t fullNameLength = strnlen(fullName, BlockSize);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <poll.h>
@@ -67,6 +68,15 @@ long long nowMs() {
     return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
 }
 
+// The terminal went away (it reads as hung up): that is its hang-up, whether or not SIGHUP has come
+// yet. A session leader gets SIGHUP at once, an editor started from a shell only when the shell
+// has gone: until then it must not take the end of its keys for a quit, which would delete the
+// text. The fatal handler hands the text off and ends the program; with SIGHUP ignored the
+// keyboard input simply ends.
+void terminalWentAway() {
+    if (console::inputIsTerminal()) raise(SIGHUP);
+}
+
 // One byte of input, waiting at most waitMs (-1: without limit).
 int nextByte(int waitMs) {
     if (state.count > 0) {
@@ -99,6 +109,9 @@ int nextByte(int waitMs) {
         ssize_t n = ::read(STDIN_FILENO, state.held.data() + PushBackRoom,
                            state.held.size() - PushBackRoom);
         if (n < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        // A hung-up terminal reads as its end and polls as hung up; a Ctrl-D typed to a terminal
+        // in line mode reads as an end only.
+        if (n <= 0 && ((pfd.revents & POLLHUP) || (n < 0 && errno == EIO))) terminalWentAway();
         if (n <= 0) {
             state.endSeen = true;
             return EndOfInput;

@@ -57,9 +57,14 @@ void routeFatalSignals(void (*handler)(int signalNumber)) {
     action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     for (int s : FatalSignals) sigaddset(&action.sa_mask, s);
-    // A fault inside the hand-off itself must end the program, not loop back into it.
-    action.sa_flags = SA_RESETHAND | (ownStack ? SA_ONSTACK : 0);
-    for (int s : FatalSignals) sigaction(s, &action, nullptr);
+    for (int s : FatalSignals) {
+        // A fault inside the hand-off itself must end the program, not loop back into it. A
+        // hang-up is no fault, and keeps its handler: a terminal that goes away sends it more
+        // than once, and with the default action back one of them could end the program before
+        // the hand-off ran.
+        action.sa_flags = (s == SIGHUP ? 0 : SA_RESETHAND) | (ownStack ? SA_ONSTACK : 0);
+        sigaction(s, &action, nullptr);
+    }
 }
 
 void ignoreWriteFailureSignals() {
@@ -68,4 +73,11 @@ void ignoreWriteFailureSignals() {
 
 void restoreSignalsForCommand() {
     setWriteFailureSignals(SIG_DFL);
+}
+
+void ignoreHangUps() {
+    struct sigaction ignore {};
+    ignore.sa_handler = SIG_IGN;
+    sigemptyset(&ignore.sa_mask);
+    sigaction(SIGHUP, &ignore, nullptr);
 }

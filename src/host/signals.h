@@ -22,7 +22,8 @@ void ignoreInterrupts();
 void installInterruptHandler();
 
 // Routes SIGILL, SIGSEGV, SIGTERM, SIGUSR1, SIGUSR2 and SIGHUP to handler. While it runs the
-// other fatal signals are held back, and a second fault of the same kind ends the program.
+// other fatal signals are held back, and a second fault of the same kind ends the program; a
+// second SIGHUP is only held back.
 void routeFatalSignals(void (*handler)(int signalNumber));
 
 // A write to a pipe whose reader has gone, or past the file-size limit, fails with an error
@@ -32,3 +33,6 @@ void ignoreWriteFailureSignals();
 // In a command's process before it starts: the signals the editor ignores get their default
 // action back, as a program expects to find them. Async-signal-safe.
 void restoreSignalsForCommand();
+// Async-signal-safe: SIGHUP is ignored from now on. The crash hand-off, once it runs, must not be
+// ended by the hang-ups that follow a terminal going away.
+void ignoreHangUps();

@@ -11,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -174,7 +175,16 @@ int runShellCommandFromHandler(const char* command) {
     pid_t child = fork();
 #endif
     if (child < 0) return -1;
-    if (child == 0) startCommand(program, command);
+    if (child == 0) {
+        // The hand-off must outlive a terminal that went away: in a session of its own it gets
+        // none of the hang-ups sent to the editor's terminal, and it ignores any other.
+        setsid();
+        struct sigaction ignore {};
+        ignore.sa_handler = SIG_IGN;
+        sigemptyset(&ignore.sa_mask);
+        sigaction(SIGHUP, &ignore, nullptr);
+        startCommand(program, command);
+    }
     return waitForCommand(child);
 }
 
@@ -369,4 +379,20 @@ void writeStandardErrorSafe(const char* text, int length) {
 
 void exitImmediately(int status) {
     ::_exit(status);
+}
+
+bool processRuns(long pid) {
+    return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool visitFolder(const char* folder, bool (*visit)(const char* name, void* context),
+                 void* context) {
+    DIR* d = ::opendir(folder[0] ? folder : ".");
+    if (!d) return false;
+    while (dirent* e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") == 0 || std::strcmp(e->d_name, "..") == 0) continue;
+        if (!visit(e->d_name, context)) break;
+    }
+    ::closedir(d);
+    return true;
 }

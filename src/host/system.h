@@ -16,8 +16,9 @@ bool inputIsTerminal();
 // when the shell could not be started, -1 when no process could be made). Pending console
 // output is the caller's to flush first.
 int runShellCommand(const char* command);
-// The same from a signal handler (the crash hand-off): calls only _Fork, sigaction, sigprocmask,
-// execve, waitpid and _exit. The break key's handling is left as the editor had it.
+// The same from a signal handler (the crash hand-off): calls only _Fork, setsid, sigaction,
+// sigprocmask, execve, waitpid and _exit. The command runs in a session of its own with SIGHUP
+// ignored, so that the terminal going away does not end it.
 int runShellCommandFromHandler(const char* command);
 
 // Runs the command with its standard output captured in a fresh "siXXXXXX" file of the
@@ -78,3 +79,9 @@ extern SystemState services;
 void writeStandardErrorSafe(const char* text, int length);
 // Async-signal-safe: ends the process at once with the status, running no exit handlers.
 [[noreturn]] void exitImmediately(int status);
+
+// True when a process of that id runs (one of another user's counts too).
+bool processRuns(long pid);
+// Calls visit with each name in the folder ("." and ".." left out) until it returns false.
+// False when the folder cannot be read.
+bool visitFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context);

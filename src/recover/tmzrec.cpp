@@ -1,21 +1,40 @@
 // tmzrec [preserved_file [recovery_file]]: gets back a text that the preserve helper kept after
-// the editor was killed. Without arguments it lists the names of the texts it can give back;
-// with a name it copies the first matching text back to that name, or to the second argument.
+// the editor was killed, or that a killed editor left in its temporary file. Without arguments
+// it lists the names of the texts it can give back; with a name it copies the first matching
+// text back to that name, or to the second argument.
 //
 // The index "$HOME/.tamzo-preserve/Index" holds one line per preserved text: the preserved
-// file's name (relative to the preserve folder unless it begins with "/"; no blanks), a blank,
-// and the full name of the edited file. tmzrec only reads it; an entry whose preserved file is
-// gone is skipped, so getting a text back (which deletes its preserved file) retires the entry.
+// copy's name in the preserve folder as the helper makes it ("text" and six letters or digits),
+// a blank, and the full name of the edited file. tmzrec only reads it, and trusts nothing in
+// it: a line naming anything else is skipped with a warning, and only regular files of the
+// preserve folder are read and deleted. An entry whose preserved file is gone is skipped, so
+// getting a text back (which deletes its preserved file) retires the entry.
+//
+// An editor killed outright (SIGKILL, the out-of-memory killer) hands nothing off: its
+// temporary file "tmz_<pid>.<number>" (both hexadecimal) stays in the temporary folder (those
+// TMP, TEMP and TMPDIR name, or /tmp). Those of this user whose process no longer runs are texts
+// as well, listed after the index's. tmzrec
+// reads them as the preserve helper does: block 0 lists, in 16-bit little-endian entries from
+// entry 1 on, the text blocks of the text as its last finished change group left it (entry 0
+// holds marks: 1 = the text is not whole, 2 = its lines end in LF alone); block 1 holds the
+// edited file's full name. Getting one back writes its text with CR LF line ends (LF with mark
+// 2), then deletes the temporary file. Leftovers
+// that hold no text (given up, or never finished loading) are deleted when they are seen.
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -23,10 +42,20 @@ namespace {
 constexpr size_t LongestIndexLine = 599;
 // The working directory that completes a relative name is at most this long.
 constexpr size_t LongestWorkingDirectory = 500;
+constexpr size_t BlockSize = 2048;
+constexpr int HeaderEntries = 1024;
+constexpr unsigned TextNotWhole = 0x0001;
+constexpr unsigned LinesEndInLf = 0x0002;
+
+const char* self = "tmzrec";
 
 struct Entry {
-    std::string preserved; // path of the preserved copy
-    std::string edited;    // full name of the edited file
+    std::string source; // the preserved copy, or the temporary file
+    std::string edited; // full name of the edited file
+    bool temporary;     // source is a killed editor's temporary file
+    std::string text;   // a temporary file's text, its line ends as in the store
+    bool notWhole;      // a temporary file's text was not whole
+    bool lf;            // a temporary file's text ends its lines in LF alone
 };
 
 std::string preserveFolder() {
@@ -38,6 +67,25 @@ std::string preserveFolder() {
     std::string folder = home;
     if (!folder.empty() && folder.back() != '/') folder += '/';
     return folder + ".tamzo-preserve";
+}
+
+// The name with its control characters written as \xNN, fit to show on a terminal.
+std::string shown(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x", c);
+            out += escape;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+void warn(const std::string& what, const std::string& name) {
+    std::fprintf(stderr, "%s: %s: %s\n", self, what.c_str(), shown(name).c_str());
 }
 
 // Reads the next index line into line, its line end included. A line longer than the limit is
@@ -57,73 +105,240 @@ bool readIndexLine(FILE* index, std::string& line, bool& tooLong) {
     return !line.empty();
 }
 
+// A name the preserve helper gives a copy: "text" and six letters or digits.
+bool isCopyName(const std::string& name) {
+    if (name.size() != 10 || name.compare(0, 4, "text") != 0) return false;
+    return std::all_of(name.begin() + 4, name.end(), [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
+    });
+}
+
 // Splits an index line into an entry: the last character (the line end) is dropped and the
-// rest split at the first blank. False for a line without a blank.
+// rest split at the first blank. False, with a warning, for a line that names no copy of the
+// preserve folder; false quietly for one whose copy is gone.
 bool parseEntry(const std::string& line, const std::string& folder, Entry& entry) {
     std::string content = line.substr(0, line.size() - 1);
     size_t blank = content.find(' ');
-    if (blank == std::string::npos || blank == 0) return false;
-    std::string name = content.substr(0, blank);
-    entry.preserved = name[0] == '/' ? name : folder + "/" + name;
-    entry.edited = content.substr(blank + 1);
+    if (blank == std::string::npos || !isCopyName(content.substr(0, blank))) {
+        warn("skipping an index line that names no preserved copy", content);
+        return false;
+    }
+    entry = Entry{folder + "/" + content.substr(0, blank),
+                  content.substr(blank + 1),
+                  false,
+                  "",
+                  false,
+                  false};
+    struct stat info;
+    if (lstat(entry.source.c_str(), &info) != 0) return false;
+    if (!S_ISREG(info.st_mode)) {
+        warn("skipping an index line whose copy is not a regular file", content);
+        return false;
+    }
     return true;
 }
 
-bool exists(const std::string& path) {
-    struct stat info;
-    return stat(path.c_str(), &info) == 0;
+// ---- Temporary files of killed editors.
+
+// Reads exactly one block at its offset; false on a short read.
+bool readBlock(int fd, size_t number, unsigned char* out) {
+    size_t got = 0;
+    while (got < BlockSize) {
+        ssize_t n =
+            pread(fd, out + got, BlockSize - got, static_cast<off_t>(number * BlockSize + got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        got += static_cast<size_t>(n);
+    }
+    return true;
 }
 
+// The process id of a temporary file's name "tmz_<pid>.<number>"; 0 for any other name.
+long processOfName(const char* name) {
+    if (std::strncmp(name, "tmz_", 4) != 0) return 0;
+    const char* p = name + 4;
+    long pid = 0;
+    int digits = 0;
+    for (; std::isxdigit(static_cast<unsigned char>(*p)) && digits < 8; ++p, ++digits)
+        pid = pid * 16 +
+              (std::isdigit(static_cast<unsigned char>(*p)) ? *p - '0' : (*p | 0x20) - 'a' + 10);
+    if (digits == 0 || *p != '.') return 0;
+    const char* number = ++p;
+    while (std::isxdigit(static_cast<unsigned char>(*p))) ++p;
+    return p > number && *p == '\0' && p - number <= 4 ? pid : 0;
+}
+
+bool processRuns(long pid) {
+    return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
+}
+
+enum class Leftover { Text, Empty, Unreadable };
+
+// Reads a killed editor's temporary file into entry: the edited file's name and the text that
+// block 0 lists.
+Leftover readTemporaryFile(const std::string& path, Entry& entry) {
+    int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return Leftover::Unreadable;
+    struct stat info;
+    unsigned char header[BlockSize], name[BlockSize], block[BlockSize];
+    Leftover result = Leftover::Unreadable;
+    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() &&
+        readBlock(fd, 0, header) && readBlock(fd, 1, name)) {
+        auto entryAt = [&](int k) {
+            return static_cast<unsigned>(header[2 * k] | (header[2 * k + 1] << 8));
+        };
+        result = name[0] == 0 || entryAt(1) == 0 ? Leftover::Empty : Leftover::Text;
+        entry = Entry{path,
+                      std::string(reinterpret_cast<char*>(name),
+                                  strnlen(reinterpret_cast<char*>(name), BlockSize)),
+                      true,
+                      "",
+                      (entryAt(0) & TextNotWhole) != 0,
+                      (entryAt(0) & LinesEndInLf) != 0};
+        for (int k = 1; result == Leftover::Text && k < HeaderEntries && entryAt(k) != 0; ++k) {
+            if (!readBlock(fd, entryAt(k), block)) {
+                result = Leftover::Unreadable; // lists a block the file does not hold
+                break;
+            }
+            entry.text.append(reinterpret_cast<char*>(block),
+                              strnlen(reinterpret_cast<char*>(block), BlockSize - 1));
+        }
+    }
+    close(fd);
+    return result;
+}
+
+// The temporary folders an editor may have used, each once: those that TMP, TEMP and TMPDIR
+// name, or /tmp when none of them is set (the editor's own choice among them is the first set).
+std::vector<std::string> temporaryFolders() {
+    std::vector<std::string> folders;
+    std::vector<std::pair<dev_t, ino_t>> seen;
+    for (const char* name : {"TMP", "TEMP", "TMPDIR"}) {
+        const char* value = std::getenv(name);
+        if (value && *value) folders.push_back(value);
+    }
+    if (folders.empty()) folders.push_back("/tmp");
+    std::vector<std::string> distinct;
+    for (const std::string& folder : folders) {
+        struct stat info;
+        if (stat(folder.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) continue;
+        if (std::find(seen.begin(), seen.end(), std::make_pair(info.st_dev, info.st_ino)) !=
+            seen.end())
+            continue;
+        seen.emplace_back(info.st_dev, info.st_ino);
+        distinct.push_back(folder);
+    }
+    return distinct;
+}
+
+// The texts that killed editors of this user left in the temporary folders, in name order.
+std::vector<Entry> leftoverTexts() {
+    std::vector<Entry> found;
+    for (const std::string& folder : temporaryFolders()) {
+        DIR* d = opendir(folder.c_str());
+        if (!d) continue;
+        std::vector<std::string> names;
+        while (dirent* e = readdir(d)) {
+            long pid = processOfName(e->d_name);
+            if (pid > 0 && !processRuns(pid)) names.push_back(e->d_name);
+        }
+        closedir(d);
+        std::sort(names.begin(), names.end());
+        for (const std::string& name : names) {
+            std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
+            Entry entry;
+            switch (readTemporaryFile(path, entry)) {
+            case Leftover::Text:
+                found.push_back(entry);
+                break;
+            case Leftover::Empty:
+                unlink(path.c_str());
+                break;
+            case Leftover::Unreadable:
+                break;
+            }
+        }
+    }
+    return found;
+}
+
+// ---- Copying a text back.
+
 int report(const std::string& prefix, int error) {
-    std::fprintf(stderr, "%s: %s\n", prefix.c_str(), std::strerror(error));
+    std::fprintf(stderr, "%s: %s\n", shown(prefix).c_str(), std::strerror(error));
     return 2;
 }
 
-// Copies the preserved file byte for byte: it already holds the text as the editor writes its
-// file, in the text's own line ends (CR LF or LF), so nothing is translated.
-// The preserved file is deleted only after the whole copy is written, flushed and closed.
+bool writeAll(int fd, const char* data, size_t length, int& error) {
+    while (length > 0) {
+        ssize_t put = write(fd, data, length);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) {
+            error = put < 0 ? errno : ENOSPC;
+            return false;
+        }
+        data += put;
+        length -= static_cast<size_t>(put);
+    }
+    return true;
+}
+
+// Writes the text back to outputName: a preserved copy byte for byte (it already holds the text
+// as the editor writes a file), a temporary file's text with each line feed as CR LF, as the
+// preserve helper writes it (line feed alone when the text is marked so). The source is deleted
+// only after the whole copy is written, synced and closed.
 int copyBack(const Entry& entry, const char* outputName) {
-    int input = open(entry.preserved.c_str(), O_RDONLY);
-    if (input < 0) return report(entry.preserved, errno);
+    int input = -1;
+    if (!entry.temporary) {
+        input = open(entry.source.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+        struct stat info;
+        if (input < 0) return report(entry.source, errno);
+        if (fstat(input, &info) != 0 || !S_ISREG(info.st_mode)) {
+            close(input);
+            return report(entry.source, EINVAL);
+        }
+    }
     int output = open(outputName, O_WRONLY | O_CREAT | O_TRUNC, 0666);
     if (output < 0) {
         int error = errno;
-        close(input);
+        if (input >= 0) close(input);
         return report(entry.edited, error);
     }
-    char buffer[65536];
     int error = 0;
     std::string failed = outputName;
-    while (error == 0) {
-        ssize_t got = read(input, buffer, sizeof buffer);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            error = errno;
-            failed = entry.preserved;
-            break;
+    if (entry.temporary) {
+        std::string converted;
+        converted.reserve(entry.text.size() + entry.text.size() / 8);
+        for (char c : entry.text) {
+            if (c == '\n' && !entry.lf) converted += '\r';
+            converted += c;
         }
-        if (got == 0) break;
-        for (ssize_t done = 0; done < got;) {
-            ssize_t put = write(output, buffer + done, static_cast<size_t>(got - done));
-            if (put < 0 && errno == EINTR) continue;
-            if (put <= 0) {
-                error = put < 0 ? errno : ENOSPC;
+        writeAll(output, converted.data(), converted.size(), error);
+    } else {
+        char buffer[65536];
+        while (error == 0) {
+            ssize_t got = read(input, buffer, sizeof buffer);
+            if (got < 0 && errno == EINTR) continue;
+            if (got < 0) {
+                error = errno;
+                failed = entry.source;
                 break;
             }
-            done += put;
+            if (got == 0) break;
+            writeAll(output, buffer, static_cast<size_t>(got), error);
         }
+        close(input);
     }
     // Devices and pipes cannot be synced; for them the write itself is the end of the road.
     if (error == 0 && fsync(output) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP)
         error = errno;
     if (close(output) != 0 && error == 0) error = errno;
-    close(input);
     if (error != 0) {
-        std::fprintf(stderr, "%s: %s; the preserved text is kept in %s\n", failed.c_str(),
-                     std::strerror(error), entry.preserved.c_str());
+        std::fprintf(stderr, "%s: %s; the text is kept in %s\n", shown(failed).c_str(),
+                     std::strerror(error), shown(entry.source).c_str());
         return 2;
     }
-    if (unlink(entry.preserved.c_str()) != 0) report(entry.preserved, errno);
+    if (unlink(entry.source.c_str()) != 0) report(entry.source, errno);
     return 0;
 }
 
@@ -145,7 +360,7 @@ void printUsage(const char* self) {
 } // namespace
 
 int main(int argc, char** argv) {
-    const char* self = argc > 0 ? argv[0] : "tmzrec";
+    self = argc > 0 ? argv[0] : "tmzrec";
     // A file really named "--help" is still reached by its full name.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         printUsage(self);
@@ -181,18 +396,39 @@ int main(int argc, char** argv) {
         std::string line;
         bool tooLong;
         while (!found && readIndexLine(index, line, tooLong)) {
-            if (tooLong || !parseEntry(line, folder, entry) || !exists(entry.preserved)) continue;
+            if (tooLong) {
+                warn("skipping an index line that is too long", line.substr(0, 60));
+                continue;
+            }
+            if (!parseEntry(line, folder, entry)) continue;
             if (argc < 2)
-                std::printf("%s\n", entry.edited.c_str());
+                std::printf("%s\n", shown(entry.edited).c_str());
             else
                 found = entry.edited == wanted;
         }
         std::fclose(index);
     }
+    if (!found) {
+        for (const Entry& leftover : leftoverTexts()) {
+            if (argc < 2) {
+                std::printf("%s\n", shown(leftover.edited).c_str());
+            } else if (leftover.edited == wanted) {
+                entry = leftover;
+                found = true;
+                break;
+            }
+        }
+    }
     if (argc < 2) return std::fflush(stdout) == 0 ? 0 : 2;
     if (!found) {
-        std::fprintf(stderr, "%s: no recovered file has that exact name\n", wanted.c_str());
+        std::fprintf(stderr, "%s: no recovered file has that exact name\n", shown(wanted).c_str());
         return 0;
+    }
+    if (entry.notWhole && argc < 3) {
+        // Only part of the file was ever in the editor: over the file it would lose the rest.
+        std::fprintf(stderr, "%s: the text is not whole; give a second name to write it to\n",
+                     shown(wanted).c_str());
+        return 2;
     }
     return copyBack(entry, argc == 3 ? argv[2] : argv[1]);
 }

@@ -402,6 +402,9 @@ void collectFreeBlocks() {
     }
     for (int i = 1; i < HeaderEntries; i++)
         markUsed(static_cast<BlockNumber>(old[2 * i] | (old[2 * i + 1] << 8)));
+    // Block 0 lists the text as it stands between change groups; the text undo goes back to
+    // is kept apart.
+    for (int i = 1; i < HeaderEntries; i++) markUsed(blocks.undoHeader[i]);
     markCutBufferBlocksUsed(blocks.tempNumber, blocks.freeMap.data());
 }
 
@@ -410,7 +413,65 @@ bool writeHeaderBlock() {
     writeWaitingBlocks();
     unsigned char out[BlockSize];
     encodeHeader(blocks.header, out);
+    uint16_t marks = textstore::files.partialLoad || blocks.damaged ? TextNotWhole : 0;
+    // What recovers a killed editor's text writes its lines with the text's own line ends.
+    if (!options::state.textmode) marks |= LinesEndInLf;
+    out[0] = static_cast<unsigned char>(marks & 0xFF);
+    out[1] = static_cast<unsigned char>(marks >> 8);
     return host::writeAt(blocks.tempHandle, 0, out, BlockSize) == BlockSize;
+}
+
+void finishChangeGroup() {
+    if (blocks.tempHandle < 0) return;
+    // The blocks go first: a header on disk never lists a block that is not written yet.
+    for (CacheSlot& s : blocks.slots) flushBlock(s);
+    keepTempFileNamed();
+    if (!writeHeaderBlock()) showMessage("Trouble writing header to tmp file ");
+}
+
+namespace {
+
+// Copies the whole temporary file from one handle to another; false on any failure.
+bool copyTempFile(int from, int to) {
+    long length = host::handleLength(from);
+    if (length < 0) return false;
+    static char buffer[32 * BlockSize];
+    for (long at = 0; at < length;) {
+        long got = host::readAt(from, at, buffer, sizeof buffer);
+        if (got <= 0 || host::writeAt(to, at, buffer, got) != got) return false;
+        at += got;
+    }
+    return true;
+}
+
+} // namespace
+
+void keepTempFileNamed() {
+    // Blocks still waiting go to the file under the handle they were meant for, which may be
+    // given up below.
+    writeWaitingBlocks();
+    host::FileStatus byHandle{}, byName{};
+    if (blocks.tempHandle < 0 || !host::handleStatus(blocks.tempHandle, byHandle)) return;
+    if (host::fileStatus(blocks.tempName.data(), byName) && byName.exists &&
+        byName.device == byHandle.device && byName.inode == byHandle.inode)
+        return;
+    // The name is gone (or names another file): only the open handle still holds the text.
+    int handle = byName.exists ? -1 : host::createBinaryFileExclusive(blocks.tempName.data());
+    if (handle >= 0 && !copyTempFile(blocks.tempHandle, handle)) {
+        host::closeHandle(handle);
+        host::removeFile(blocks.tempName.data());
+        handle = -1;
+    }
+    if (handle < 0) {
+        showMessage("Temp file was removed and can't be made again: write the text out (%s)",
+                    blocks.tempName.data());
+        return;
+    }
+    host::closeHandle(blocks.tempHandle);
+    blocks.tempHandle = handle;
+    forgetRuns();
+    showMessage("Temp file was removed; made it again: %s", blocks.tempName.data());
+    prepareCrashHandoff();
 }
 
 void createTempFile() {
@@ -431,6 +492,7 @@ void createTempFile() {
     }
     forgetRuns(); // a run of another file could have the same handle
     blocks.tempHandle = handle;
+    blocks.undoHeader.fill(0); // block numbers of the file before are nothing here
     writeHeaderBlock();
     char placeholder[BlockSize] = {};
     placeholder[1] = 0x7F;
@@ -463,10 +525,14 @@ void storeFileName(const char* name) {
 }
 
 void reopenTempFile() {
+    // The open handle is never given up for a failed open: it may be all that holds the text.
+    keepTempFileNamed();
+    int handle = host::openBinaryFile(blocks.tempName.data(), true);
+    if (handle < 0) return;
     writeWaitingBlocks();
     forgetRuns(); // the file comes back under another handle
     host::closeHandle(blocks.tempHandle);
-    blocks.tempHandle = host::openBinaryFile(blocks.tempName.data(), true);
+    blocks.tempHandle = handle;
 }
 
 bool readHeaderBlock(HeaderBlock& header) {

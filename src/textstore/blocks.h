@@ -1,4 +1,13 @@
 // The temporary file of 2048-byte blocks and its five-slot cache.
+//
+// Layout of the file, block k at byte 2048 * k:
+//   0  the header: entries 1..1023 (16-bit little-endian) list the text's blocks in text order,
+//      as the last finished outermost change group left the text (while a group runs, as the
+//      text stood before it), 0 ending the list; entry 0 holds the HeaderMark bits. The crash
+//      hand-off's helper and tmzrec read the text from here. The header undo goes back to is
+//      kept in memory (BlockState::undoHeader).
+//   1  the NameBlock: the edited file's full name, NUL padded (NUL, 0x7F: given up).
+//   2+ text blocks: whole lines up to the first NUL.
 #pragma once
 
 #include "textstore/position.h"
@@ -25,6 +34,15 @@ enum TextFlagBits : uint16_t {
 constexpr uint16_t ChangedOnLoading = HadNuls | AddedNewlines;
 
 constexpr int HeaderEntries = 1024;
+
+// Entry 0 of block 0 on disk (always 0 in memory): bits about the text it lists.
+enum HeaderMark : uint16_t {
+    // The text is not whole (loaded in part, or a block was lost): it must never be written
+    // back over its file.
+    TextNotWhole = 0x0001,
+    // The text's lines end in LF alone on disk (not CR LF): tmzrec writes them back so.
+    LinesEndInLf = 0x0002,
+};
 constexpr int CacheSlots = 5;
 constexpr int FreeMapBlocks = 4096;
 
@@ -40,6 +58,8 @@ namespace textstore {
 
 struct BlockState {
     HeaderBlock header;
+    // The header as the last outermost change group began: the text undo brings back.
+    HeaderBlock undoHeader;
     std::array<LineNumber, HeaderEntries> lastLine; // LastLineTable
     LineNumber lineCount;
     std::array<CacheSlot, CacheSlots> slots;
@@ -105,8 +125,16 @@ constexpr int MaxLineLength = BlockSize - 2;     // a line and its newline fill 
 
 // The number of text blocks in use (header entries before the first empty one).
 int textBlockCount();
-// Writes the in-memory header as block 0 (little-endian entries); false on a short write.
+// Writes the in-memory header as block 0 (little-endian entries, entry 0 holding the
+// HeaderMark bits); false on a short write.
 bool writeHeaderBlock();
+// The end of an outermost change group: writes the dirty blocks out and then the header as
+// block 0, so that block 0 always lists the text as the last finished change group left it
+// (what the crash hand-off and tmzrec get back). The `sync` option's reopen is not done here.
+void finishChangeGroup();
+// A cleaner of the temporary folder may delete the temporary file while it is open: the
+// handle still holds every block, so a new file is made under the name from it. Says so.
+void keepTempFileNamed();
 // Reads block 0 into header; false on a short read (header then holds what arrived).
 bool readHeaderBlock(HeaderBlock& header);
 // The logical block holding the line: the first whose LastLineTable entry reaches it.

@@ -1,18 +1,23 @@
 // The crash hand-off. The temporary file's header block on disk always describes a complete
-// text (as it stood when the last change group began), so a fatal signal only has to close the
-// file and let the preserve helper copy that text out before the run's temporary files go.
+// text (as the last finished change group left it; during a change, as the text stood before
+// it), so a fatal signal only has to close the file and let the preserve helper copy that text
+// out before the run's temporary files go.
 #include "textstore/crash.h"
 
 #include "host/console.h"
 #include "host/files.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
+#include "screen/messages.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
 
 #include <atomic>
+#include <cctype>
 #include <csignal>
 #include <cstdlib>
+#include <cstring>
 
 namespace textstore {
 
@@ -174,6 +179,7 @@ void prepareCrashHandoff() {
 }
 
 void onFatalSignal(int signalNumber) {
+    ignoreHangUps();
     console::restoreTerminal();
     const char* reason = crashReason(signalNumber);
     bool keepTempFile = false;
@@ -203,4 +209,62 @@ void onFatalSignal(int signalNumber) {
     // A copy being written beside a file, a command's output, a filter's input.
     host::deleteTransientFiles();
     exitImmediately(signalNumber);
+}
+
+namespace {
+
+struct LeftoverSearch {
+    const char* folder;
+    const char* fullName; // as block 1 of a temporary file records it
+    uint32_t owner;
+    bool found;
+};
+
+// The process id of a temporary file's name "tmz_<pid>.<number>" (hexadecimal); 0 otherwise.
+long processOfTempName(const char* name) {
+    if (std::strncmp(name, "tmz_", 4) != 0) return 0;
+    char* end = nullptr;
+    long pid = std::strtol(name + 4, &end, 16);
+    if (end == name + 4 || *end != '.' || end[1] == '\0') return 0;
+    for (const char* p = end + 1; *p; ++p)
+        if (!std::isxdigit(static_cast<unsigned char>(*p))) return 0;
+    return pid;
+}
+
+bool checkLeftover(const char* name, void* context) {
+    LeftoverSearch& search = *static_cast<LeftoverSearch*>(context);
+    long pid = processOfTempName(name);
+    if (pid <= 0 || pid == processId() || processRuns(pid)) return true;
+    char path[4200];
+    host::FileStatus status{};
+    if (!joinPath(search.folder, name, path, sizeof path) || !host::fileStatus(path, status) ||
+        !status.regular || status.owner != search.owner)
+        return true;
+    int handle = host::openBinaryFile(path, false);
+    if (handle < 0) return true;
+    unsigned char header[4];
+    char recorded[BlockSize];
+    bool holdsText = host::readAt(handle, 0, header, sizeof header) == sizeof header &&
+                     (header[2] | header[3]) != 0 &&
+                     host::readAt(handle, BlockSize, recorded, BlockSize) == BlockSize;
+    host::closeHandle(handle);
+    recorded[BlockSize - 1] = '\0';
+    search.found = holdsText && std::strcmp(recorded, search.fullName) == 0;
+    return !search.found;
+}
+
+} // namespace
+
+void tellOfLeftoverText() {
+    host::FileStatus own{};
+    char fullName[BlockSize];
+    if (blocks.tempHandle < 0 || !host::handleStatus(blocks.tempHandle, own) ||
+        host::readAt(blocks.tempHandle, BlockSize, fullName, BlockSize) != BlockSize ||
+        fullName[0] == '\0')
+        return;
+    fullName[BlockSize - 1] = '\0';
+    LeftoverSearch search{options::state.directory.data(), fullName, own.owner, false};
+    visitFolder(search.folder, checkLeftover, &search);
+    if (search.found)
+        showMessage("A killed editor left a text of \"%s\": tmzrec gets it back", fullName);
 }

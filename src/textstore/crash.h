@@ -42,3 +42,8 @@ void prepareCrashHandoff();
 
 // The reason text given to the preserve helper for a signal.
 const char* crashReason(int signalNumber);
+
+// After a file was loaded: when an editor that was killed outright (its process is gone) left a
+// text of the same file in its temporary file in the `directory` folder, says so and names
+// tmzrec, which gets it back.
+void tellOfLeftoverText();

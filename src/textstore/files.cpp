@@ -10,6 +10,7 @@
 #include "screen/redraw.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
+#include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
 
@@ -442,6 +443,7 @@ int loadText(const char* given) {
     lines.version = ++lines.versionsGiven;
     lines.undoVersion = lines.version;
     markTextWritten();
+    if (name[0]) tellOfLeftoverText();
     if (blocks.lineCount > 10) {
         checkModelines(1, 5);
         checkModelines(blocks.lineCount - 4, blocks.lineCount);

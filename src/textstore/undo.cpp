@@ -1,5 +1,6 @@
-// Change groups and undo: the outermost group fixes the undo point by writing the header to
-// block 0; undo swaps that header back in.
+// Change groups and undo: the outermost group keeps the header of its start as the undo point
+// and, when it ends, writes the header of the finished text as block 0; undo swaps the kept
+// header back in.
 #include "control/editor_mode.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
@@ -18,6 +19,7 @@ void beginChange(bool forUndo) {
         collectFreeBlocks();
         if (!writeHeaderBlock()) showMessage("Trouble writing header to tmp file ");
     }
+    blocks.undoHeader = blocks.header;
     if (forUndo) {
         std::swap(blocks.lastLine, lines.savedLastLine);
         std::swap(blocks.lineCount, lines.savedLineCount);
@@ -44,6 +46,7 @@ void endChange() {
         blocks.textFlags =
             static_cast<uint16_t>((blocks.textFlags | Modified | Undoable) & ~EmptyText);
     }
+    finishChangeGroup();
 }
 
 void markTextWritten() {
@@ -68,13 +71,15 @@ bool undoChange() {
         showMessage("You haven't modified this file yet.");
         return false;
     }
-    HeaderBlock old;
-    if (!readHeaderBlock(old)) showMessage("Trouble rereading the old header from tmp file");
+    HeaderBlock old = blocks.undoHeader;
     cursor = lines.savedCursor;
     beginChange(true);
     endChange();
     resetBlocks();
     blocks.header = old;
+    // The undone text is now the one a crash hands off.
+    if (blocks.tempHandle >= 0 && !writeHeaderBlock())
+        showMessage("Trouble writing header to tmp file ");
     blocks.changeCounter++;
     lines.textChanged = 1;
     // Undo and redo swap the two versions: the text is modified when the one it now holds is

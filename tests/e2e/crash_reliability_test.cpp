@@ -1,21 +1,28 @@
-// Reliability of the crash hand-off: an editing session on the pseudo-terminal is killed with
-// SIGTERM, SIGHUP, SIGUSR1, SIGUSR2 or SIGSEGV at a random moment, many times over. Every text
-// got back with tmzrec must be exactly the text as it stood at the start of one of the
-// session's change groups (each ex command below is one group), never a mix and never
-// garbage, and no temporary file may be left behind.
+// Reliability of the crash hand-off: an editing session on the pseudo-terminal, in ex mode or in
+// visual mode, is killed with SIGTERM, SIGHUP (its terminal closed), SIGUSR1, SIGUSR2, SIGSEGV or
+// SIGKILL, many times over: at a random moment, while idle, or in the middle of a long global.
+// Every text got back with tmzrec must be exactly the text as it stood at the end of one of the
+// session's finished change groups (each edit below is one group), never a mix and never
+// garbage; a session killed while idle gives back its last change; and no temporary file may be
+// left behind once tmzrec has run.
 #include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <dirent.h>
 #include <random>
 #include <string>
+#include <sys/prctl.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 namespace {
@@ -38,29 +45,42 @@ std::vector<std::string> tempFilesIn(const std::string& folder) {
     return found;
 }
 
-// One random edit as an ex command line (or a few lines, for append and change), applied to
-// the model at the same time.
+Lines baseText(int count) {
+    Lines text;
+    for (int i = 1; i <= count; ++i)
+        text.push_back("base line " + std::to_string(i) + " of the text being edited here");
+    return text;
+}
+
+// The keys of one random edit (each one change group), applied to the model at the same time.
+// In ex mode an edit is an ex command line (a few lines for append and change); in visual mode
+// the same edits are typed as visual commands or ":" lines.
 class EditScript {
   public:
-    EditScript(unsigned seed, Lines start) : rng_(seed), text_(std::move(start)) {}
+    EditScript(unsigned seed, Lines start, bool visual)
+        : rng_(seed), text_(std::move(start)), visual_(visual) {}
 
     std::string next(int serial) {
         int size = static_cast<int>(text_.size());
         int kind = pick(0, canUndo_ ? 5 : 4);
         if (size > 1500 && (kind == 0 || kind == 2)) kind = 1; // keep the text in bounds
         Lines before = text_;
-        std::string command;
+        std::string keys;
         switch (kind) {
         case 0: { // append one to three lines after line n
             int n = pick(0, size);
             int count = pick(1, 3);
             Lines added;
-            command = std::to_string(n) + "a\r";
-            for (int k = 0; k < count; ++k) {
-                added.push_back(newLine(serial, k));
-                command += added.back() + "\r";
+            for (int k = 0; k < count; ++k) added.push_back(newLine(serial, k));
+            if (visual_) {
+                keys = n == 0 ? "1GO" : std::to_string(n) + "Go";
+                for (int k = 0; k < count; ++k) keys += added[k] + (k + 1 < count ? "\r" : "");
+                keys += "\x1b";
+            } else {
+                keys = std::to_string(n) + "a\r";
+                for (const std::string& line : added) keys += line + "\r";
+                keys += ".\r";
             }
-            command += ".\r";
             text_.insert(text_.begin() + n, added.begin(), added.end());
             break;
         }
@@ -68,7 +88,7 @@ class EditScript {
             if (size < 2) return next(serial);
             int a = pick(1, size - 1);
             int b = std::min(size - 1, a + pick(0, 20));
-            command = std::to_string(a) + "," + std::to_string(b) + "d\r";
+            keys = command(std::to_string(a) + "," + std::to_string(b) + "d");
             text_.erase(text_.begin() + (a - 1), text_.begin() + b);
             break;
         }
@@ -76,7 +96,7 @@ class EditScript {
             int a = pick(1, size);
             int b = std::min(size, a + pick(0, 30));
             int n = pick(0, size);
-            command = std::to_string(a) + "," + std::to_string(b) + "t" + std::to_string(n) + "\r";
+            keys = command(std::to_string(a) + "," + std::to_string(b) + "t" + std::to_string(n));
             Lines copied(text_.begin() + (a - 1), text_.begin() + b);
             text_.insert(text_.begin() + n, copied.begin(), copied.end());
             break;
@@ -86,7 +106,7 @@ class EditScript {
             int b = std::min(size, a + pick(0, 30));
             int n = pick(0, size);
             if (n >= a - 1 && n <= b) return next(serial);
-            command = std::to_string(a) + "," + std::to_string(b) + "m" + std::to_string(n) + "\r";
+            keys = command(std::to_string(a) + "," + std::to_string(b) + "m" + std::to_string(n));
             Lines moved(text_.begin() + (a - 1), text_.begin() + b);
             text_.erase(text_.begin() + (a - 1), text_.begin() + b);
             int at = n < a ? n : n - (b - a + 1);
@@ -96,23 +116,50 @@ class EditScript {
         case 4: { // change one line
             int a = pick(1, size);
             std::string line = newLine(serial, 0);
-            command = std::to_string(a) + "c\r" + line + "\r.\r";
+            if (visual_)
+                keys = std::to_string(a) + "Gcc" + line + "\x1b";
+            else
+                keys = std::to_string(a) + "c\r" + line + "\r.\r";
             text_[a - 1] = line;
             break;
         }
         default: // undo: back to the text before the last change (a second undo redoes it)
-            command = "u\r";
+            keys = visual_ ? "u" : "u\r";
             text_ = undoText_;
             break;
         }
         undoText_ = before;
         canUndo_ = true;
-        return command;
+        return keys;
+    }
+
+    // The long global of these sessions: every line of the base text moves to the top, which
+    // reverses their order. It works on each line in turn, so it runs for a while.
+    std::string global() {
+        Lines marked, rest;
+        for (const std::string& line : text_)
+            (line.rfind("base line ", 0) == 0 ? marked : rest).push_back(line);
+        std::reverse(marked.begin(), marked.end());
+        undoText_ = text_;
+        canUndo_ = true;
+        text_ = marked;
+        text_.insert(text_.end(), rest.begin(), rest.end());
+        return command("g/^base line /m0");
+    }
+
+    // A command that changes nothing and prints a marker once every key before it was taken:
+    // the shell works out the number, so the echo of the typed command never holds the marker.
+    std::string marker(int number) const {
+        return command("!echo DONE$((" + std::to_string(number) + "+0))");
     }
 
     const Lines& text() const { return text_; }
 
   private:
+    std::string command(const std::string& line) const {
+        return (visual_ ? ":" : "") + line + "\r";
+    }
+
     int pick(int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng_); }
 
     std::string newLine(int serial, int k) {
@@ -126,122 +173,371 @@ class EditScript {
     Lines text_;
     Lines undoText_;
     bool canUndo_ = false;
+    bool visual_;
 };
 
-class CrashReliability : public ::testing::TestWithParam<bool> {};
+// The text of a recovered file, with CR LF line ends made plain when the file had them; ends
+// is false when a line ended otherwise than the file's own line ends.
+std::string plainText(const std::string& onDisk, bool crlfFile, bool& ends) {
+    std::string text;
+    ends = true;
+    for (size_t i = 0; i < onDisk.size(); ++i) {
+        bool pair = onDisk[i] == '\r' && i + 1 < onDisk.size() && onDisk[i + 1] == '\n';
+        if (pair && !crlfFile) ends = false;
+        if (pair && crlfFile) continue;
+        if (onDisk[i] == '\n' && crlfFile && (i == 0 || onDisk[i - 1] != '\r')) ends = false;
+        text += onDisk[i];
+    }
+    return text;
+}
 
-TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheStartOfSomeChangeGroup) {
-    const bool reduced = GetParam();
-    const char* buildDir = std::getenv("TAMZO_BUILD_DIR");
-    ASSERT_NE(buildDir, nullptr);
-    const std::string tmzrec = std::string(buildDir) + "/tmzrec";
-    const int Signals[] = {SIGTERM, SIGHUP, SIGUSR1, SIGUSR2, SIGSEGV};
+// Waits until the editor's output holds the text (a command's output may go to the terminal's
+// normal screen, which the editor leaves again at once, so the screen cannot tell).
+bool waitForOutput(e2e::Session& s, const std::string& text, int maxMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (s.output().find(text) == std::string::npos) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        s.settle(20, 100);
+    }
+    return true;
+}
+
+// The folders of one session: its home (with the preserve folder) and its temporary folder.
+struct Folders {
+    e2e::TempFolder root{"tamzo-crash"};
+    std::string home = root.path + "/home";
+    std::string temp = root.path + "/tmp";
+    Folders() {
+        mkdir(home.c_str(), 0700);
+        mkdir(temp.c_str(), 0700);
+    }
+    std::map<std::string, std::string> environment() const {
+        return {{"HOME", home}, {"TMP", temp}, {"TEMP", temp}, {"TMPDIR", temp}};
+    }
+    // Runs tmzrec in the session's folder with its home and temporary folder.
+    int tmzrec(const std::string& arguments) const {
+        const std::string program = std::string(std::getenv("TAMZO_BUILD_DIR")) + "/tmzrec";
+        std::string command = "cd '" + root.path + "' && HOME='" + home + "' TMP='" + temp +
+                              "' TEMP='" + temp + "' TMPDIR='" + temp + "' '" + program + "' " +
+                              arguments;
+        return std::system(command.c_str());
+    }
+    // Gets text.txt back into recovered.txt; "" with found false when nothing came back.
+    std::string recover(bool& found, bool& crlf, bool crlfFile = true) const {
+        const std::string out = root.path + "/recovered.txt";
+        unlink(out.c_str());
+        EXPECT_EQ(tmzrec("text.txt recovered.txt 2>/dev/null"), 0);
+        struct stat info;
+        found = stat(out.c_str(), &info) == 0;
+        crlf = true;
+        return found ? plainText(e2e::readFile(out), crlfFile, crlf) : "";
+    }
+    // After getting a text back nothing more is listed.
+    std::string listing() const {
+        const std::string out = root.path + "/listing";
+        EXPECT_EQ(tmzrec("> '" + out + "' 2>/dev/null"), 0);
+        return e2e::readFile(out);
+    }
+};
+
+// How the session ends: killed at a random moment, killed while idle after its last edit, or
+// killed during a long global.
+enum class Moment { Random, Idle, InGlobal };
+
+// The ways a session is ended: a signal sent, or SIGHUP by closing its terminal (0 here).
+constexpr int HangUp = 0;
+constexpr int Endings[] = {SIGTERM, HangUp, SIGUSR1, SIGUSR2, SIGSEGV, SIGKILL};
+
+void end(e2e::Session& s, int ending) {
+    if (ending == HangUp)
+        s.hangUp();
+    else
+        s.kill(ending);
+}
+
+int signalOf(int ending) {
+    return ending == HangUp ? SIGHUP : ending;
+}
+
+// Thirty sessions, each ended in one of the ways given in turn: six at random moments, six
+// while idle, six in a long global, and so on.
+void killSessions(bool reduced, bool visual, const std::vector<int>& endings, unsigned seedBase) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
     const int Runs = 30;
-
-    Lines start;
-    for (int i = 1; i <= 300; ++i)
-        start.push_back("base line " + std::to_string(i) + " of the text being edited here");
 
     int preservedRuns = 0;
     int changedRuns = 0;
+    int killedInGlobal = 0; // runs that gave back the text from before the global
     for (int run = 0; run < Runs; ++run) {
-        unsigned seed = 1000u + static_cast<unsigned>(run) + (reduced ? 500u : 0u);
-        SCOPED_TRACE("seed " + std::to_string(seed));
+        unsigned seed = seedBase + static_cast<unsigned>(run);
+        const int ending = endings[static_cast<size_t>(run) % endings.size()];
+        const Moment moment = static_cast<Moment>((run / 6) % 3);
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", ending " + std::to_string(ending) +
+                     ", moment " + std::to_string(static_cast<int>(moment)));
         std::mt19937 timing(seed * 7919u);
-        e2e::TempFolder f{"tamzo-crash"};
-        const std::string home = f.path + "/home";
-        const std::string temp = f.path + "/tmp";
-        mkdir(home.c_str(), 0700);
-        mkdir(temp.c_str(), 0700);
-        // Half the runs edit a file of CR LF line ends: the recovered file keeps the file's own.
-        const bool fileCrLf = run % 2 == 1;
-        std::string original = joined(start);
-        if (fileCrLf) {
-            std::string withReturns;
-            for (char c : original)
-                withReturns += c == '\n' ? std::string("\r\n") : std::string(1, c);
-            original = withReturns;
-        }
-        e2e::writeFile(f.path + "/text.txt", original);
+        Folders f;
+        // The global needs a long text to take its time.
+        Lines start = baseText(moment == Moment::InGlobal ? 20000 : 300);
+        // Half the runs edit a file of LF line ends: the recovered file keeps the file's own.
+        const bool fileCrLf = (run + run / 6) % 2 == 1; // every ending and moment gets both
+        e2e::writeFile(f.root.path + "/text.txt",
+                       fileCrLf ? e2e::withCrLf(joined(start)) : joined(start));
 
-        EditScript script(seed, start);
+        EditScript script(seed, start, visual);
         std::vector<std::string> states{joined(start)};
-        const int edits = std::uniform_int_distribution<int>(3, 40)(timing);
-        const int killAfter = std::uniform_int_distribution<int>(-1, edits - 1)(timing);
+        const int edits =
+            std::uniform_int_distribution<int>(3, moment == Moment::Random ? 40 : 12)(timing);
+        const int killAfter = moment == Moment::Random
+                                  ? std::uniform_int_distribution<int>(-1, edits - 1)(timing)
+                                  : edits - 1;
         // A kill during start-up may come before the signals are routed, when a sanitizer's
         // own fault handler would still answer a SIGSEGV: that case uses SIGTERM.
-        const int signalNumber = killAfter < 0 ? SIGTERM : Signals[run % 5];
+        const int used = killAfter < 0 ? SIGTERM : ending;
 
         e2e::SessionOptions o;
         o.reduced = reduced;
-        o.folder = f.path;
-        o.arguments = {"-e", "text.txt"};
-        o.environment = {{"HOME", home}, {"TMP", temp}, {"TEMP", temp}, {"TMPDIR", temp}};
+        o.folder = f.root.path;
+        o.arguments = {visual ? "-v" : "-e", "text.txt"};
+        o.environment = f.environment();
+
         e2e::Session s(o);
+        std::vector<std::string> allowed; // what the recovery may be; empty: any state
         if (killAfter >= 0) {
-            ASSERT_TRUE(s.waitForText("text.txt")) << s.screenText();
+            ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+            // Keys come faster than anyone reads: a second report of changed lines would stop
+            // visual mode at "[More...]" and take the next key.
+            s.sendRaw(visual ? ":set report=127\r" : "set report=127\r");
             for (int i = 0; i <= killAfter; ++i) {
                 s.sendRaw(script.next(i));
                 states.push_back(joined(script.text()));
                 int quiet = std::uniform_int_distribution<int>(0, 25)(timing);
-                if (quiet > 0) s.settle(quiet, 200);
+                if (quiet > 0 && moment == Moment::Random) s.settle(quiet, 200);
             }
-            std::this_thread::sleep_for(
-                std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 15)(timing)));
+            if (moment != Moment::Random) {
+                // Every edit has been taken once the marker shows.
+                s.sendRaw(script.marker(1000 + run));
+                ASSERT_TRUE(waitForOutput(s, "DONE" + std::to_string(1000 + run), 30000))
+                    << s.screenText();
+                allowed = {states.back()};
+            }
+            if (moment == Moment::InGlobal) {
+                if (visual) s.sendRaw("\r"); // past "[Press <RETURN> to continue]"
+                s.sendRaw(script.global());
+                states.push_back(joined(script.text()));
+                // Before the global or after it: never a part of it.
+                allowed.push_back(states.back());
+                s.settle(std::uniform_int_distribution<int>(1, 60)(timing), 400);
+            } else {
+                std::this_thread::sleep_for(
+                    std::chrono::milliseconds(std::uniform_int_distribution<int>(0, 15)(timing)));
+            }
         }
-        s.kill(signalNumber);
-        e2e::ExitStatus status = s.waitExit(20000);
-        if (killAfter >= 0 || status.exited) {
+        end(s, used);
+        e2e::ExitStatus status = s.waitExit(30000);
+        if (used == SIGKILL) {
+            EXPECT_EQ(status.signal, SIGKILL);
+        } else if (killAfter >= 0 || status.exited) {
             EXPECT_TRUE(status.exited) << "signal " << status.signal;
-            EXPECT_EQ(status.code, signalNumber);
+            EXPECT_EQ(status.code, signalOf(used));
         } else {
             // Killed before start-up routed the signals: the default action ended it.
-            EXPECT_EQ(status.signal, signalNumber);
+            EXPECT_EQ(status.signal, signalOf(used));
         }
-        EXPECT_EQ(tempFilesIn(temp), std::vector<std::string>{}) << s.screenText();
+        // Only an editor killed outright leaves its temporary file, for tmzrec to find.
+        if (used != SIGKILL) {
+            EXPECT_EQ(tempFilesIn(f.temp), std::vector<std::string>{});
+        }
 
-        // Get the text back, by its relative name in the folder where it was edited.
-        const std::string out = f.path + "/recovered.txt";
-        std::string command = "cd '" + f.path + "' && HOME='" + home + "' '" + tmzrec +
-                              "' text.txt recovered.txt 2>/dev/null";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        struct stat info;
-        if (stat(out.c_str(), &info) == 0) {
-            std::string onDisk = e2e::readFile(out);
-            std::string text;
-            bool crlf = true, lf = true;
-            for (size_t i = 0; i < onDisk.size(); ++i) {
-                bool returnBefore = i > 0 && onDisk[i - 1] == '\r';
-                if (onDisk[i] == '\n') (returnBefore ? lf : crlf) = false;
-                if (fileCrLf && onDisk[i] == '\r' && i + 1 < onDisk.size() && onDisk[i + 1] == '\n')
-                    continue;
-                text += onDisk[i];
-            }
-            EXPECT_TRUE(fileCrLf ? crlf : lf) << "line ends of the recovered file";
-            bool known = false;
-            for (const std::string& state : states) known = known || state == text;
-            EXPECT_TRUE(known) << "recovered a text that was never the text at the start of a "
-                                  "change group ("
-                               << text.size() << " bytes, " << states.size() << " states)";
+        bool found, ends;
+        std::string text = f.recover(found, ends, fileCrLf);
+        if (found) {
+            EXPECT_TRUE(ends) << "line ends of the recovered file";
+            const std::vector<std::string>& known = allowed.empty() ? states : allowed;
+            EXPECT_NE(std::find(known.begin(), known.end(), text), known.end())
+                << "recovered a text that was never the text at the end of a finished change "
+                   "group ("
+                << text.size() << " bytes, " << states.size() << " states, "
+                << (allowed.empty() ? "any of them" : "the last ones only") << ")";
             ++preservedRuns;
             if (text != states.front()) ++changedRuns;
+            if (moment == Moment::InGlobal && text != states.back()) ++killedInGlobal;
+        } else {
+            // Only a session killed before it had a text may give nothing back.
+            EXPECT_TRUE(allowed.empty()) << "nothing recovered after a finished change";
         }
-        // One hand-off gives one entry: after getting it back nothing more is listed.
-        std::string listing = f.path + "/listing";
-        command = "cd '" + f.path + "' && HOME='" + home + "' '" + tmzrec + "' > '" + listing + "'";
-        ASSERT_EQ(std::system(command.c_str()), 0);
-        EXPECT_EQ(e2e::readFile(listing), "");
+        EXPECT_EQ(f.listing(), "");
+        EXPECT_EQ(tempFilesIn(f.temp), std::vector<std::string>{});
     }
     // The runs must really have handed texts over, edited ones among them.
     EXPECT_GE(preservedRuns, Runs / 2);
     EXPECT_GE(changedRuns, Runs / 3);
-    std::printf("%d of %d runs preserved a text, %d of them an edited one\n", preservedRuns, Runs,
-                changedRuns);
+    std::printf("%d of %d runs preserved a text, %d of them an edited one; %d killed in a global\n",
+                preservedRuns, Runs, changedRuns, killedInGlobal);
 }
 
-INSTANTIATE_TEST_SUITE_P(Configurations, CrashReliability, ::testing::Values(false, true),
-                         [](const ::testing::TestParamInfo<bool>& info) {
-                             return info.param ? "reduced" : "full";
+class CrashReliability : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheEndOfAFinishedChangeGroup) {
+    const bool reduced = std::get<0>(GetParam());
+    const bool visual = std::get<1>(GetParam());
+    killSessions(reduced, visual, {std::begin(Endings), std::end(Endings)},
+                 1000u + (reduced ? 500u : 0u) + (visual ? 2000u : 0u));
+}
+
+TEST(KilledOutright, AtRandomMomentsEveryTextComesBackAsOfAFinishedChangeGroup) {
+    killSessions(false, false, {SIGKILL}, 7000u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, CrashReliability,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::Values(false, true)),
+                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+                             return std::string(std::get<0>(info.param) ? "reduced" : "full") +
+                                    (std::get<1>(info.param) ? "_visual" : "_ex");
                          });
+
+// Threads that keep every processor busy while they live: a loaded machine.
+class Load {
+  public:
+    explicit Load(int threads) {
+        for (int i = 0; i < threads; ++i)
+            workers_.emplace_back([this] {
+                unsigned long spin = 0;
+                while (!stop_) spin = spin * 31 + 1;
+                (void)spin;
+            });
+    }
+    ~Load() {
+        stop_ = true;
+        for (std::thread& t : workers_) t.join();
+    }
+
+  private:
+    std::atomic<bool> stop_{false};
+    std::vector<std::thread> workers_;
+};
+
+// The process id in the name of the one temporary file in the folder; 0 when there is none.
+pid_t editorOfTempFile(const std::string& folder) {
+    std::vector<std::string> names = tempFilesIn(folder);
+    return names.size() == 1 ? static_cast<pid_t>(std::stol(names[0].substr(4), nullptr, 16)) : 0;
+}
+
+// Waits for a process that was handed to this one (as the subreaper) when its parent died.
+e2e::ExitStatus waitForOrphan(pid_t pid, int maxMs) {
+    e2e::ExitStatus status;
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (std::chrono::steady_clock::now() < end) {
+        int st;
+        pid_t r = waitpid(pid, &st, WNOHANG);
+        if (r == pid) {
+            status.exited = WIFEXITED(st);
+            status.code = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+            status.signal = WIFSIGNALED(st) ? WTERMSIG(st) : 0;
+            return status;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return status;
+}
+
+TEST(HangUp, ClosingTheTerminalUnderLoadNeverLosesTheText) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    // An editor started from a shell becomes this process's child when the shell dies.
+    ASSERT_EQ(prctl(PR_SET_CHILD_SUBREAPER, 1), 0);
+    // A text of 2 MB on disk (CR LF line ends), near the most the temporary file's header holds.
+    Lines start;
+    for (int i = 1; joined(start).size() + start.size() < 2000000u; i += 1000)
+        for (int k = i; k < i + 1000; ++k)
+            start.push_back("line " + std::to_string(k) + " of a long text, padded out to length");
+    Lines edited = start;
+    edited.insert(edited.begin(), {"edit 2", "edit 1"});
+    const std::string onDisk = e2e::withCrLf(joined(start));
+    const std::string expected = e2e::withCrLf(joined(edited));
+    const int Runs = 50;
+    for (int run = 0; run < Runs; ++run) {
+        // Every other run the editor is started by a shell that leads the terminal's session:
+        // the shell dies of the hang-up, and its death hangs up the editor's process group
+        // again while the hand-off runs.
+        const bool underShell = run % 2 == 1;
+        SCOPED_TRACE("run " + std::to_string(run) + (underShell ? " under a shell" : ""));
+        Folders f;
+        e2e::writeFile(f.root.path + "/text.txt", onDisk);
+        e2e::SessionOptions o;
+        o.folder = f.root.path;
+        if (underShell) {
+            o.program = "/bin/sh";
+            o.arguments = {"-c", "\"$0\" text.txt; exit $?", e2e::editorPath(false)};
+        } else {
+            o.arguments = {"text.txt"};
+        }
+        o.environment = f.environment();
+        e2e::Session s(o);
+        ASSERT_TRUE(s.waitForText("text.txt", 30000)) << s.screenText();
+        // Two finished edits; the marker shows once both are taken.
+        s.sendRaw("1GOedit 1\x1b");
+        s.sendRaw("1GOedit 2\x1b");
+        s.sendRaw(":!echo DONE$((" + std::to_string(run) + "+100))\r");
+        ASSERT_TRUE(waitForOutput(s, "DONE" + std::to_string(run + 100), 30000)) << s.screenText();
+        pid_t editor = editorOfTempFile(f.temp);
+        ASSERT_GT(editor, 0);
+        e2e::ExitStatus status;
+        {
+            Load load(static_cast<int>(std::max(2u, std::thread::hardware_concurrency() / 4)));
+            s.hangUp();
+            if (underShell) {
+                EXPECT_EQ(s.waitExit(30000).signal, SIGHUP); // the shell
+                status = waitForOrphan(editor, 60000);
+            } else {
+                status = s.waitExit(60000);
+            }
+        }
+        EXPECT_TRUE(status.exited) << "signal " << status.signal;
+        EXPECT_EQ(status.code, SIGHUP);
+        EXPECT_EQ(tempFilesIn(f.temp), std::vector<std::string>{});
+        // Got back byte for byte as the editor would have written it.
+        ASSERT_EQ(f.tmzrec("text.txt recovered.txt"), 0);
+        std::string text = e2e::readFile(f.root.path + "/recovered.txt");
+        EXPECT_TRUE(text == expected) << "recovered " << text.size() << " bytes, not the text "
+                                      << "after both edits (" << expected.size() << " bytes)";
+    }
+}
+
+TEST(KilledOutright, TheNextEditorSaysSoAndTmzrecGetsTheLastChangeBack) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    Folders f;
+    Lines start = baseText(50);
+    e2e::writeFile(f.root.path + "/text.txt", e2e::withCrLf(joined(start)));
+    e2e::SessionOptions o;
+    o.folder = f.root.path;
+    o.arguments = {"-e", "text.txt"};
+    o.environment = f.environment();
+    {
+        e2e::Session s(o);
+        ASSERT_TRUE(s.waitForText("text.txt", 20000));
+        s.sendRaw("3,10d\r1a\rthe last change\r.\r!echo DONE$((40+2))\r");
+        ASSERT_TRUE(waitForOutput(s, "DONE42", 20000)) << s.screenText();
+        s.kill(SIGKILL);
+        EXPECT_EQ(s.waitExit(20000).signal, SIGKILL);
+    }
+    ASSERT_EQ(tempFilesIn(f.temp).size(), 1u);
+    // The next editor of the same file tells of the text and of tmzrec, and leaves it be.
+    {
+        e2e::Session s(o);
+        ASSERT_TRUE(s.waitForText("tmzrec", 20000)) << s.screenText();
+        s.sendRaw("q\r");
+        EXPECT_TRUE(s.waitExit(20000).exited);
+    }
+    Lines expected = start;
+    expected.erase(expected.begin() + 2, expected.begin() + 10);
+    expected.insert(expected.begin() + 1, "the last change");
+    bool found, crlf;
+    std::string text = f.recover(found, crlf);
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(crlf);
+    EXPECT_EQ(text, joined(expected));
+    EXPECT_EQ(tempFilesIn(f.temp), std::vector<std::string>{});
+    EXPECT_EQ(f.listing(), "");
+}
 
 } // namespace

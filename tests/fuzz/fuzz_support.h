@@ -110,6 +110,9 @@ inline void resetEditor() {
     console::lineWritten = false;
     keys::resetForTests();
     keys::state.source = inputKeys;
+    // The input counts as typed at a terminal: an error drops the keys typed ahead, not the rest
+    // of the input (which would end the editor), so one input goes on to its later commands.
+    keys::state.keysAreTyped = [] { return true; };
     pendingKeys().clear();
     shellcmds::resetForTests();
     ex::resetArguments();

@@ -61,9 +61,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (p->firstChar && !options::state.ignorecase &&
             *p->startp[0] != static_cast<char>(p->firstChar))
             std::abort();
-        // A match found once is found again from its own start.
-        long start = p->startp[0] - s;
-        if (!matchPattern(p, s + start, start == 0 ? atLineStart : 0) || p->startp[0] != s + start)
+        // A match found once is found again from its own start, the characters before it in
+        // view (the word anchors look at them).
+        int start = static_cast<int>(p->startp[0] - s);
+        if (!matchPatternFrom(p, s, static_cast<int>(subject.size()), start) ||
+            p->startp[0] != s + start)
             std::abort();
         char out[64];
         std::memset(out, 'Z', sizeof out);

@@ -62,7 +62,11 @@ class Scratch(unittest.TestCase):
         os.mkdir(self.work)
         self.preserve = os.path.join(self.home, ".tamzo-preserve")
         self.index = os.path.join(self.preserve, "Index")
-        self.env = dict(os.environ, HOME=self.home)
+        # tmzrec also looks for the temporary files of killed editors: in this folder only.
+        self.tmp = os.path.join(self.root, "tmp")
+        os.mkdir(self.tmp)
+        self.env = dict(os.environ, HOME=self.home, TMP=self.tmp, TEMP=self.tmp,
+                        TMPDIR=self.tmp)
 
     def tearDown(self):
         shutil.rmtree(self.root, ignore_errors=True)
@@ -87,6 +91,16 @@ class Scratch(unittest.TestCase):
         if not os.path.isdir(self.preserve):
             return []
         return sorted(n for n in os.listdir(self.preserve) if n != "Index")
+
+    def preserve_text(self, edited, data, copy_name=None):
+        """Puts a preserved copy and its index line in place, as the preserve helper would."""
+        os.makedirs(self.preserve, mode=0o700, exist_ok=True)
+        copy_name = copy_name or "text%06d" % len(self.index_lines())
+        with open(os.path.join(self.preserve, copy_name), "wb") as f:
+            f.write(data)
+        with open(self.index, "ab") as f:
+            f.write(("%s %s\n" % (copy_name, edited)).encode())
+        return os.path.join(self.preserve, copy_name)
 
 
 class PreserveHelper(Scratch):
@@ -172,7 +186,10 @@ class PreserveHelper(Scratch):
         good = temp_file_bytes([(2, b"text\n")], "/home/user/a.txt")
         past_end = bytearray(good)
         past_end[2:4] = struct.pack("<H", 40)  # names a block past the end of the file
+        not_whole = bytearray(good)
+        not_whole[0:2] = struct.pack("<H", 1)  # the mark of a text loaded in part
         cases = {
+            "text not whole": (self.make_temp(bytes(not_whole), "t6"), None),
             "block past the end": (self.make_temp(bytes(past_end), "t1"), None),
             "short header": (self.make_temp(good[:1000], "t2"), None),
             "missing file": (os.path.join(self.root, "absent"), None),
@@ -232,16 +249,6 @@ class PreserveHelper(Scratch):
 
 
 class RecoveryUtility(Scratch):
-    def preserve_text(self, edited, data, copy_name=None):
-        """Puts a preserved copy and its index line in place, as the preserve helper would."""
-        os.makedirs(self.preserve, mode=0o700, exist_ok=True)
-        copy_name = copy_name or "text%06d" % len(self.index_lines())
-        with open(os.path.join(self.preserve, copy_name), "wb") as f:
-            f.write(data)
-        with open(self.index, "ab") as f:
-            f.write(("%s %s\n" % (copy_name, edited)).encode())
-        return os.path.join(self.preserve, copy_name)
-
     def test_listing_in_index_order_skipping_gone_and_malformed_entries(self):
         self.preserve_text("/home/user/b.txt", b"b\r\n")
         gone = self.preserve_text("/home/user/gone.txt", b"g\r\n")
@@ -307,10 +314,10 @@ class RecoveryUtility(Scratch):
     def test_last_line_without_line_end_never_matches(self):
         edited = os.path.join(self.work, "cut.txt")
         os.makedirs(self.preserve)
-        with open(os.path.join(self.preserve, "textA"), "wb") as f:
+        with open(os.path.join(self.preserve, "textAAAAAA"), "wb") as f:
             f.write(b"a\r\n")
         with open(self.index, "wb") as f:
-            f.write(("textA %s" % edited).encode())
+            f.write(("textAAAAAA %s" % edited).encode())
         result = self.run_program([TMZREC, "cut.txt"])
         self.assertIn(b"no recovered file has that exact name", result.stderr)
         self.assertEqual(self.run_program([TMZREC]).stdout, (edited[:-1] + "\n").encode())
@@ -319,11 +326,11 @@ class RecoveryUtility(Scratch):
         # Cut into 599-character pieces, the tail of this line would read as an entry for
         # /wanted whose preserved file exists.
         os.makedirs(self.preserve)
-        with open(os.path.join(self.preserve, "p2"), "wb") as f:
+        with open(os.path.join(self.preserve, "text000002"), "wb") as f:
             f.write(b"wrong\r\n")
-        head = "p1 /" + "z" * (599 - 4)
+        head = "text000001 /" + "z" * (599 - 12)
         with open(self.index, "wb") as f:
-            f.write((head + "p2 /wanted\n").encode())
+            f.write((head + "text000002 /wanted\n").encode())
         result = self.run_program([TMZREC, "/wanted"])
         self.assertIn(b"no recovered file has that exact name", result.stderr)
         self.assertFalse(os.path.exists("/wanted"))
@@ -377,6 +384,133 @@ class RecoveryUtility(Scratch):
         with open(edited, "rb") as f:
             self.assertEqual(f.read(), text.replace(b"\n", b"\r\n"))
         self.assertEqual(self.preserved_files(), [])
+
+
+    def test_index_lines_naming_anything_but_a_copy_of_the_folder_are_skipped(self):
+        # Each first field below must never be read, copied or deleted.
+        outside = os.path.join(self.root, "precious")
+        with open(outside, "wb") as f:
+            f.write(b"not a preserved copy\n")
+        os.makedirs(self.preserve, mode=0o700)
+        os.symlink(outside, os.path.join(self.preserve, "textLINKED"))
+        os.mkfifo(os.path.join(self.preserve, "textFIFO00"))
+        os.mkdir(os.path.join(self.preserve, "textFOLDER"))
+        with open(os.path.join(self.preserve, "textSHORT"), "wb") as f:
+            f.write(b"a name of the wrong length\n")
+        edited = os.path.join(self.work, "victim.txt")
+        fields = [outside, "../../root/precious", "../precious", "/dev/zero", "textLINKED",
+                  "textFIFO00", "textFOLDER", "textSHORT", "text/../../precious"]
+        for field in fields:
+            with self.subTest(field):
+                with open(self.index, "wb") as f:
+                    f.write(("%s %s\n" % (field, edited)).encode())
+                result = self.run_program([TMZREC, "victim.txt"])
+                self.assertEqual(result.returncode, 0)
+                self.assertIn(b"skipping an index line", result.stderr)
+                self.assertIn(b"no recovered file has that exact name", result.stderr)
+                self.assertFalse(os.path.exists(edited))
+                listing = self.run_program([TMZREC])
+                self.assertEqual(listing.stdout, b"")
+                self.assertIn(b"skipping an index line", listing.stderr)
+        with open(outside, "rb") as f:
+            self.assertEqual(f.read(), b"not a preserved copy\n")
+        self.assertTrue(os.path.islink(os.path.join(self.preserve, "textLINKED")))
+
+    def test_control_characters_of_names_are_shown_escaped(self):
+        self.preserve_text("/home/user/\x1b[2Jred\x07\x7f.txt", b"x\r\n")
+        with open(self.index, "ab") as f:
+            f.write(b"/etc/\x1b]0;title\x07 /home/x\n")
+        result = self.run_program([TMZREC])
+        self.assertEqual(result.stdout, b"/home/user/\\x1b[2Jred\\x07\\x7f.txt\n")
+        self.assertNotIn(b"\x1b", result.stderr)
+        self.assertIn(b"/etc/\\x1b]0;title\\x07", result.stderr)
+
+
+class LeftoverTemporaryFiles(Scratch):
+    """Temporary files that a killed editor left: tmzrec lists them and gets them back."""
+
+    def dead_pid(self):
+        p = subprocess.Popen(["true"])
+        p.wait()
+        return p.pid
+
+    def leftover(self, pid, number, content):
+        path = os.path.join(self.tmp, "tmz_%x.%x" % (pid, number))
+        with open(path, "wb") as f:
+            f.write(content)
+        return path
+
+    def test_texts_of_killed_editors_are_listed_and_got_back_once(self):
+        dead = self.dead_pid()
+        edited = os.path.join(self.work, "killed.txt")
+        with open(edited, "wb") as f:
+            f.write(b"the file as it was\r\n")
+        # Text order 4, 3; block 5 holds a block no finished change listed yet.
+        text = self.leftover(dead, 2, temp_file_bytes(
+            [(4, b"first\nsecond\n"), (3, b"third\n")], edited, {5: b"NOT THIS\n"}))
+        given_up = self.leftover(dead, 1, temp_file_bytes([(3, b"old\n")], "", given_up=True))
+        never_loaded = self.leftover(dead, 3, temp_file_bytes([], edited))
+        running = self.leftover(os.getpid(), 1, temp_file_bytes([(3, b"mine\n")], edited))
+        past_end = bytearray(temp_file_bytes([(3, b"x\n")], edited))
+        past_end[2:4] = struct.pack("<H", 40)
+        broken = self.leftover(dead, 4, bytes(past_end))
+        self.preserve_text("/home/user/preserved.txt", b"p\r\n")
+
+        listing = self.run_program([TMZREC])
+        self.assertEqual(listing.returncode, 0)
+        self.assertEqual(listing.stdout, ("/home/user/preserved.txt\n%s\n" % edited).encode())
+        # Leftovers holding no text go; a running editor's file and a damaged one stay.
+        self.assertFalse(os.path.exists(given_up))
+        self.assertFalse(os.path.exists(never_loaded))
+        self.assertTrue(os.path.exists(running))
+        self.assertTrue(os.path.exists(broken))
+
+        result = self.run_program([TMZREC, "killed.txt"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), b"first\r\nsecond\r\nthird\r\n")
+        self.assertFalse(os.path.exists(text))
+        result = self.run_program([TMZREC, "killed.txt"])
+        self.assertIn(b"no recovered file has that exact name", result.stderr)
+        self.assertEqual(self.run_program([TMZREC]).stdout, b"/home/user/preserved.txt\n")
+
+    def test_a_text_that_is_not_whole_goes_only_to_another_name(self):
+        edited = os.path.join(self.work, "part.txt")
+        with open(edited, "wb") as f:
+            f.write(b"the whole file\r\n" * 10)
+        content = bytearray(temp_file_bytes([(3, b"the whole file\n")], edited))
+        content[0:2] = struct.pack("<H", 1)  # the mark: loaded in part
+        path = self.leftover(self.dead_pid(), 1, bytes(content))
+        result = self.run_program([TMZREC, "part.txt"])
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"not whole", result.stderr)
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), b"the whole file\r\n" * 10)
+        self.assertTrue(os.path.exists(path))
+        result = self.run_program([TMZREC, "part.txt", "part-out.txt"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(self.work, "part-out.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"the whole file\r\n")
+        self.assertFalse(os.path.exists(path))
+
+    def test_line_ends_follow_the_mark_of_the_text(self):
+        for mark, expected in ((0, b"a\r\nb\r\n"), (2, b"a\nb\n")):
+            with self.subTest(mark=mark):
+                edited = os.path.join(self.work, "ends%d.txt" % mark)
+                content = bytearray(temp_file_bytes([(3, b"a\nb\n")], edited))
+                content[0:2] = struct.pack("<H", mark)
+                self.leftover(self.dead_pid(), 1, bytes(content))
+                result = self.run_program([TMZREC, edited])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                with open(edited, "rb") as f:
+                    self.assertEqual(f.read(), expected)
+
+    def test_an_unwritable_output_keeps_the_temporary_file(self):
+        edited = os.path.join(self.work, "no folder", "f.txt")
+        path = self.leftover(self.dead_pid(), 1, temp_file_bytes([(3, b"keep\n")], edited))
+        result = self.run_program([TMZREC, edited])
+        self.assertEqual(result.returncode, 2)
+        self.assertTrue(os.path.exists(path))
 
 
 class Wildcard(Scratch):

@@ -8,6 +8,8 @@
 #include "textstore/blocks.h"
 #include "textstore/crash.h"
 #include "textstore/files.h"
+#include "textstore/lines.h"
+#include "textstore_support.h"
 
 #include <gtest/gtest.h>
 
@@ -294,6 +296,161 @@ TEST_F(CrashHandoff, HelperIsFoundOnThePathWhenNotBesideTheEditor) {
     char expected[4200];
     ASSERT_TRUE(quoteForShell(helper.c_str(), expected, sizeof expected));
     EXPECT_STREQ(textstore::crash.program.data(), expected);
+}
+
+// What a hand-off gets: the text that block 0 of the temporary file lists, read as the
+// preserve helper reads it, and the marks in its entry 0.
+struct ListedText {
+    std::string text;
+    int marks;
+};
+
+ListedText listedOnDisk(const std::string& tempFile) {
+    std::string all = readFile(tempFile);
+    if (all.size() < 2 * BlockSize) return {"<short>", -1};
+    auto entry = [&](int k) {
+        return static_cast<unsigned char>(all[2 * k]) |
+               (static_cast<unsigned char>(all[2 * k + 1]) << 8);
+    };
+    ListedText listed{"", entry(0)};
+    for (int k = 1; k < HeaderEntries && entry(k) != 0; k++) {
+        size_t at = static_cast<size_t>(entry(k)) * BlockSize;
+        if (at + BlockSize > all.size()) return {"<block past the end>", -1};
+        listed.text += all.substr(at, strnlen(all.data() + at, BlockSize - 1));
+    }
+    return listed;
+}
+
+class FinishedText : public support::StoreTest {
+  protected:
+    // Loads the text and closes the empty group that start-up closes after loading.
+    void start(const std::string& text) {
+        load(text);
+        beginChange(false);
+        endChange();
+    }
+    std::string onDisk() const { return listedOnDisk(tempName()).text; }
+};
+
+// Lines of 60 characters, enough of them to fill several blocks, so that a change group
+// writes blocks out while it runs (the cache holds five).
+std::string manyLines(char letter, int count) {
+    std::string text;
+    for (int i = 0; i < count; i++) text += std::string(59, letter) + std::to_string(i % 10) + "\n";
+    return text;
+}
+
+TEST_F(FinishedText, BlockZeroListsTheTextOfTheLastFinishedGroupAndBeforeARunningOne) {
+    const std::string first = "one\ntwo\nthree\n";
+    start(first);
+    EXPECT_EQ(onDisk(), first);
+    struct Step {
+        const char* what;
+        void (*change)();
+    };
+    const Step steps[] = {
+        {"insert a line", [] { insertText(makePosition(1, 0), "zero\n"); }},
+        {"delete a line", [] { deleteText(makePosition(2, 0), makePosition(3, 0)); }},
+        {"insert blocks of text",
+         [] { insertText(makePosition(2, 0), manyLines('m', 200).c_str()); }},
+        {"change across blocks",
+         [] { changeText(makePosition(3, 5), makePosition(150, 7), "joined"); }},
+        {"nested groups", [] {
+             beginChange(false);
+             insertText(makePosition(1, 0), "inner\n");
+             endChange(); // not the outermost: nothing is finished yet
+             deleteText(makePosition(4, 0), makePosition(6, 0));
+         }}};
+    std::string before = first;
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.what);
+        beginChange(false);
+        step.change();
+        // Still running: the text as it stood before the change, even with blocks written.
+        for (int k = 1; k <= 20; k++) getBlock(static_cast<uint16_t>(k));
+        EXPECT_EQ(onDisk(), before);
+        endChange();
+        std::string after = support::textOf();
+        EXPECT_NE(after, before);
+        EXPECT_EQ(onDisk(), after);
+        before = after;
+    }
+}
+
+TEST_F(FinishedText, UndoWorksAsBeforeAndItsResultIsWhatIsHandedOff) {
+    const std::string first = manyLines('a', 100);
+    start(first);
+    beginChange(false);
+    deleteText(makePosition(10, 0), makePosition(60, 0));
+    insertText(makePosition(1, 0), "new first line\n");
+    endChange();
+    const std::string changed = support::textOf();
+    ASSERT_TRUE(undoChange());
+    EXPECT_EQ(support::textOf(), first);
+    EXPECT_EQ(onDisk(), first);
+    ASSERT_TRUE(undoChange()); // an undo of the undo brings the change back
+    EXPECT_EQ(support::textOf(), changed);
+    EXPECT_EQ(onDisk(), changed);
+    // A change after the undos still undoes to the text before it.
+    beginChange(false);
+    insertText(makePosition(3, 0), manyLines('z', 80).c_str());
+    endChange();
+    EXPECT_EQ(onDisk(), support::textOf());
+    ASSERT_TRUE(undoChange());
+    EXPECT_EQ(support::textOf(), changed);
+    EXPECT_EQ(onDisk(), changed);
+    support::checkStoreInvariants();
+}
+
+TEST_F(FinishedText, ATextThatIsNotWholeIsMarkedOnDisk) {
+    start("a\nb\n");
+    EXPECT_EQ(listedOnDisk(tempName()).marks, LinesEndInLf); // a text of LF line ends
+    for (int which = 0; which < 2; ++which) {
+        textstore::files.partialLoad = which == 0;
+        textstore::blocks.damaged = which == 1;
+        beginChange(false);
+        insertText(makePosition(1, 0), "x\n");
+        endChange();
+        EXPECT_EQ(listedOnDisk(tempName()).marks, TextNotWhole | LinesEndInLf) << which;
+    }
+    textstore::files.partialLoad = false;
+    textstore::blocks.damaged = false;
+    // A text of CR LF line ends carries no line-end mark.
+    options::state.textmode = 1;
+    beginChange(false);
+    insertText(makePosition(1, 0), "y\n");
+    endChange();
+    EXPECT_EQ(listedOnDisk(tempName()).marks, 0);
+}
+
+TEST_F(FinishedText, AVanishedTemporaryFileIsMadeAgainFromTheOpenOne) {
+    for (int sync : {0, 1}) {
+        SCOPED_TRACE(sync ? "sync on" : "sync off");
+        start(manyLines('v', 120));
+        options::state.sync = sync;
+        ASSERT_EQ(unlink(tempName().c_str()), 0);
+        std::string shown = support::messagesOf([] {
+            beginChange(false);
+            changeText(makePosition(1, 0), makePosition(5, 0), "replaced\n");
+            endChange();
+        });
+        EXPECT_NE(shown.find("Temp file was removed; made it again"), std::string::npos) << shown;
+        ASSERT_TRUE(exists(tempName()));
+        EXPECT_EQ(onDisk(), support::textOf());
+        // Later changes go on in the new file, and the text reads back whole from it.
+        shown = support::messagesOf([] {
+            for (int i = 0; i < 3; i++) {
+                beginChange(false);
+                insertText(makePosition(50, 0), manyLines('w', 40).c_str());
+                endChange();
+            }
+        });
+        EXPECT_EQ(shown, "");
+        EXPECT_FALSE(textstore::blocks.damaged);
+        EXPECT_EQ(onDisk(), support::textOf());
+        options::state.sync = 0;
+        support::messagesOf([] { textstore::resetForTests(); });
+    }
 }
 
 TEST(CrashReason, TableBySignal) {

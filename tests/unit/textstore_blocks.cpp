@@ -78,12 +78,14 @@ TEST_F(Blocks, LayoutOnDiskByteForByte) {
     std::string text = hundredCharLines(20 * 300); // 300 blocks: entries above 255
     load(text);
     std::string temp = tempName();
-    // The header on disk is still the all-zero one of creation.
-    EXPECT_EQ(blockOnDisk(temp, 0), std::string(BlockSize, '\0'));
+    // The header on disk lists no block yet; entry 0 marks the text's LF line ends.
+    std::string empty(BlockSize, '\0');
+    empty[0] = static_cast<char>(LinesEndInLf);
+    EXPECT_EQ(blockOnDisk(temp, 0), empty);
     beginChange(false); // the outermost group writes the header
     endChange();
     std::string header = blockOnDisk(temp, 0);
-    EXPECT_EQ(entryOnDisk(header, 0), 0);
+    EXPECT_EQ(entryOnDisk(header, 0), LinesEndInLf);
     ASSERT_EQ(textBlockCount(), 300);
     for (int k = 1; k <= 300; k++) {
         ASSERT_EQ(entryOnDisk(header, k), blocks.header[k]) << k;

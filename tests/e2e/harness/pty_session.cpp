@@ -326,6 +326,11 @@ void Session::kill(int signal) {
     if (pid_ > 0 && !reaped_) ::kill(pid_, signal);
 }
 
+void Session::hangUp() {
+    if (master_ >= 0) ::close(master_);
+    master_ = -1;
+}
+
 ExitStatus Session::waitExit(int maxMs) {
     if (reaped_) return status_;
     long long end = nowMs() + maxMs;

@@ -92,6 +92,9 @@ class Session {
 
     void resize(int rows, int columns);
     void kill(int signal);
+    // Closes the terminal's master side, as a terminal window that goes away does: the editor's
+    // terminal hangs up. Nothing is read from it afterwards.
+    void hangUp();
     // Waits for the editor to end, reading its output meanwhile.
     ExitStatus waitExit(int maxMs = 5000);
     // The terminal's modes as the editor left them (valid after waitExit).

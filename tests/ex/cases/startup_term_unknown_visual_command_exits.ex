@@ -8,7 +8,7 @@ a
 -e f.txt
 === stdin
 1p
-vi
+vis
 q
 === stdout
 "f.txt"  1 line, 3 chars
