@@ -362,6 +362,15 @@ void resetBlocks() {
 
 int32_t allocateBlock() {
     for (int byte = 0; byte < FreeMapBlocks / 8; byte++) {
+        if (byte % 8 == 0) {
+            // Eight bytes of used blocks are passed over at once.
+            uint64_t word;
+            std::memcpy(&word, blocks.freeMap.data() + byte, sizeof word);
+            if (word == 0) {
+                byte += 7;
+                continue;
+            }
+        }
         if (blocks.freeMap[byte] == 0) continue;
         for (int bit = 0; bit < 8; bit++) {
             if (blocks.freeMap[byte] & (1u << bit)) {
