@@ -144,6 +144,8 @@ long readBlock(int k, char* out) {
             return BlockSize;
         }
     }
+    // A text block is never numbered 0 or 1; a header that says so is read as it says.
+    if (number < 2) return host::readAt(handle, 2048L * number, out, BlockSize);
     BlockNumber first = std::max<BlockNumber>(2, number / RunBlocks * RunBlocks);
     BlockRun& ahead = readAhead[readAheadNext];
     readAheadNext = 1 - readAheadNext;

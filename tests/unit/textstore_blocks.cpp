@@ -379,6 +379,20 @@ TEST_F(Blocks, ShortReadOfABlockIsReported) {
     EXPECT_EQ(shown, "Error reading back from tmp file!\n");
 }
 
+TEST_F(Blocks, AHeaderNamingTheNameBlockReadsThatBlock) {
+    // Blocks are read with their neighbours, never the first two; a damaged header that names
+    // one of them still gets just that block.
+    load("a\nb\n");
+    syncBlocks();
+    resetBlocks();
+    blocks.header[1] = 1;
+    std::string name = path("file.txt");
+    std::string data;
+    std::string shown = messagesOf([&] { data = getBlock(1); });
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(data, name);
+}
+
 TEST_F(Blocks, SyncOptionReopensTheFile) {
     load("a\n");
     options::state.sync = 1;
