@@ -120,8 +120,11 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
     // in order. A line a command deletes loses its mark, and lines that come and go elsewhere
     // leave the marks on their lines.
     startWalk();
-    for (LineNumber line = lineOf(from); line <= lineOf(to) && !interruptPending; line++)
-        if (matchPattern(compiled, fetchLine(line), 1) != (inverse ? 1 : 0)) markWalkLine(line);
+    for (LineNumber line = lineOf(from); line <= lineOf(to) && !interruptPending; line++) {
+        const char* text = fetchLine(line);
+        if (matchPatternLength(compiled, text, lines.fetchedLength, 1) != (inverse ? 1 : 0))
+            markWalkLine(line);
+    }
     long total = 0;
     while (total >= 0 && !interruptPending) {
         LineNumber line = nextWalkLine();
@@ -210,7 +213,7 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
          line++) {
         if (interruptPending) break;
         const char* fetched = fetchLine(line);
-        size_t oldLength = std::strlen(fetched);
+        size_t oldLength = static_cast<size_t>(lines.fetchedLength);
         std::memcpy(old.data(), fetched, oldLength + 1);
         if (!matchPattern(compiled, old.data(), 1)) continue;
         linesMatched++;

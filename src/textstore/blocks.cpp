@@ -13,6 +13,7 @@
 #include "textstore/files.h"
 #include "textstore/lines.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -67,6 +68,105 @@ void emptySlot(CacheSlot& slot) {
     slot.dirty = 0;
 }
 
+// Blocks move to and from the temporary file in runs of consecutive block numbers, one system
+// call a run. A flushed block waits in the write-behind run while the blocks flushed after it
+// follow it in the file; a block read is read with the ones the header lists after it, into the
+// read-ahead run. Neither is a cache slot: a block is used only from a slot, and copied there.
+// The header on disk never lists a block still waiting, as writeHeaderBlock writes the run first.
+constexpr int RunBlocks = 32;
+
+struct BlockRun {
+    std::array<char, RunBlocks * BlockSize> data;
+    int handle = -1;
+    BlockNumber first = 0;
+    int count = 0;
+
+    bool holds(int h, BlockNumber number) const {
+        return count > 0 && handle == h && number >= first && number < first + count;
+    }
+    const char* block(BlockNumber number) const {
+        return data.data() + static_cast<long>(number - first) * BlockSize;
+    }
+};
+
+BlockRun writeBehind;
+// Two read-ahead runs: a changed text has its new blocks far from its old ones in the file, and
+// a walk down it goes back and forth between them.
+std::array<BlockRun, 2> readAhead;
+int readAheadNext = 0; // the run to fill next
+
+void writeWaitingBlocks() {
+    BlockRun& run = writeBehind;
+    if (run.count == 0) return;
+    long size = static_cast<long>(run.count) * BlockSize;
+    if (run.handle == blocks.tempHandle &&
+        host::writeAt(run.handle, 2048L * run.first, run.data.data(), size) < size) {
+        blocks.damaged = true;
+        showMessage("Trouble writing to tmp file");
+    }
+    // What a read-ahead run holds of these numbers is older than what was just written.
+    for (BlockRun& ahead : readAhead)
+        if (ahead.handle == run.handle && ahead.first < run.first + run.count &&
+            run.first < ahead.first + ahead.count)
+            ahead.count = 0;
+    run.count = 0;
+}
+
+// Puts a flushed block in the write-behind run, writing the run first when the block does not
+// follow it.
+void writeBlockLater(BlockNumber number, const char* data) {
+    BlockRun& run = writeBehind;
+    if (run.count > 0 && (run.handle != blocks.tempHandle || number != run.first + run.count ||
+                          run.count == RunBlocks))
+        writeWaitingBlocks();
+    if (run.count == 0) {
+        run.handle = blocks.tempHandle;
+        run.first = number;
+    }
+    std::memcpy(run.data.data() + static_cast<long>(run.count) * BlockSize, data, BlockSize);
+    run.count++;
+    for (BlockRun& ahead : readAhead)
+        if (ahead.holds(run.handle, number)) ahead.count = 0;
+}
+
+// Reads the block numbered header[k] into out. The blocks around it in the file come along into
+// the read-ahead run: the blocks of a text lie mostly in order, if not quite (a block stays in
+// the cache while its neighbours are flushed), so the run is the aligned stretch of RunBlocks
+// numbers that holds the block. The header and name blocks are never in it, and what is read
+// of a number not in use is never taken, as only the header leads to a number. Returns the
+// bytes of the block that arrived.
+long readBlock(int k, char* out) {
+    int handle = blocks.tempHandle;
+    BlockNumber number = blocks.header[k];
+    for (const BlockRun* run : {&writeBehind, &readAhead[0], &readAhead[1]}) {
+        if (run->holds(handle, number)) {
+            std::memcpy(out, run->block(number), BlockSize);
+            return BlockSize;
+        }
+    }
+    // A text block is never numbered 0 or 1; a header that says so is read as it says.
+    if (number < 2) return host::readAt(handle, 2048L * number, out, BlockSize);
+    BlockNumber first = std::max<BlockNumber>(2, number / RunBlocks * RunBlocks);
+    BlockRun& ahead = readAhead[readAheadNext];
+    readAheadNext = 1 - readAheadNext;
+    ahead.count = 0;
+    long got = host::readAt(handle, 2048L * first, ahead.data.data(),
+                            2048L * (RunBlocks - first % RunBlocks));
+    if (got < 2048L * (number - first + 1))
+        return host::readAt(handle, 2048L * number, out, BlockSize);
+    ahead.handle = handle;
+    ahead.first = first;
+    ahead.count = static_cast<int>(got / BlockSize);
+    std::memcpy(out, ahead.block(number), BlockSize);
+    return BlockSize;
+}
+
+// Forgets both runs without writing: the text they belong to is given up.
+void forgetRuns() {
+    writeBehind.count = 0;
+    for (BlockRun& ahead : readAhead) ahead.count = 0;
+}
+
 } // namespace
 
 int blockTextLength(const char* data) {
@@ -115,8 +215,7 @@ char* getBlock(uint16_t k) {
     flushBlock(slot);
     slot.index = k;
     if (k < HeaderEntries && blocks.header[k] != 0) {
-        long got =
-            host::readAt(blocks.tempHandle, 2048L * blocks.header[k], slot.data.data(), BlockSize);
+        long got = readBlock(k, slot.data.data());
         if (got < BlockSize) {
             if (got < 0) got = 0;
             std::memset(slot.data.data() + got, 0, static_cast<size_t>(BlockSize - got));
@@ -137,10 +236,7 @@ void flushBlock(CacheSlot& slot) {
     if (slot.index == 0) return;
     if (blocks.header[slot.index] != 0 && !slot.dirty) return;
     int32_t offset = allocateBlock();
-    if (host::writeAt(blocks.tempHandle, offset, slot.data.data(), BlockSize) < BlockSize) {
-        blocks.damaged = true;
-        showMessage("Trouble writing to tmp file");
-    }
+    writeBlockLater(static_cast<BlockNumber>(offset / BlockSize), slot.data.data());
     slot.dirty = 0;
     blocks.header[slot.index] = static_cast<BlockNumber>(offset / BlockSize);
 }
@@ -251,6 +347,7 @@ char* insertBlock(uint16_t k) {
 
 void flushBlocks() {
     for (CacheSlot& s : blocks.slots) flushBlock(s);
+    writeWaitingBlocks();
 }
 
 void syncBlocks() {
@@ -259,6 +356,7 @@ void syncBlocks() {
 }
 
 void resetBlocks() {
+    forgetRuns();
     for (CacheSlot& s : blocks.slots) emptySlot(s);
     blocks.header.fill(0);
     blocks.foundBlock = 0;
@@ -266,6 +364,15 @@ void resetBlocks() {
 
 int32_t allocateBlock() {
     for (int byte = 0; byte < FreeMapBlocks / 8; byte++) {
+        if (byte % 8 == 0) {
+            // Eight bytes of used blocks are passed over at once.
+            uint64_t word;
+            std::memcpy(&word, blocks.freeMap.data() + byte, sizeof word);
+            if (word == 0) {
+                byte += 7;
+                continue;
+            }
+        }
         if (blocks.freeMap[byte] == 0) continue;
         for (int bit = 0; bit < 8; bit++) {
             if (blocks.freeMap[byte] & (1u << bit)) {
@@ -277,6 +384,9 @@ int32_t allocateBlock() {
     long length = host::handleLength(blocks.tempHandle);
     // The file always holds whole blocks; round up should a write have been cut short.
     if (length < 0) length = 0;
+    // Blocks still waiting to be written lie beyond the file's end.
+    if (writeBehind.count > 0 && writeBehind.handle == blocks.tempHandle)
+        length = std::max(length, 2048L * (writeBehind.first + writeBehind.count));
     return static_cast<int32_t>((length + BlockSize - 1) / BlockSize * BlockSize);
 }
 
@@ -311,6 +421,7 @@ void collectFreeBlocks() {
 
 // Writes the in-memory header as block 0; false on a short write.
 bool writeHeaderBlock() {
+    writeWaitingBlocks();
     unsigned char out[BlockSize];
     encodeHeader(blocks.header, out);
     uint16_t marks = textstore::files.partialLoad || blocks.damaged ? TextNotWhole : 0;
@@ -347,6 +458,9 @@ bool copyTempFile(int from, int to) {
 } // namespace
 
 void keepTempFileNamed() {
+    // Blocks still waiting go to the file under the handle they were meant for, which may be
+    // given up below.
+    writeWaitingBlocks();
     host::FileStatus byHandle{}, byName{};
     if (blocks.tempHandle < 0 || !host::handleStatus(blocks.tempHandle, byHandle)) return;
     if (host::fileStatus(blocks.tempName.data(), byName) && byName.exists &&
@@ -366,6 +480,7 @@ void keepTempFileNamed() {
     }
     host::closeHandle(blocks.tempHandle);
     blocks.tempHandle = handle;
+    forgetRuns();
     showMessage("Temp file was removed; made it again: %s", blocks.tempName.data());
     prepareCrashHandoff();
 }
@@ -386,6 +501,7 @@ void createTempFile() {
                     options::state.directory.data());
         exitWithTerminalRestored(9);
     }
+    forgetRuns(); // a run of another file could have the same handle
     blocks.tempHandle = handle;
     blocks.undoHeader.fill(0); // block numbers of the file before are nothing here
     writeHeaderBlock();
@@ -424,6 +540,8 @@ void reopenTempFile() {
     keepTempFileNamed();
     int handle = host::openBinaryFile(blocks.tempName.data(), true);
     if (handle < 0) return;
+    writeWaitingBlocks();
+    forgetRuns(); // the file comes back under another handle
     host::closeHandle(blocks.tempHandle);
     blocks.tempHandle = handle;
 }
@@ -458,6 +576,7 @@ namespace textstore {
 
 void resetForTests() {
     releaseAllCutBuffers();
+    forgetRuns();
     uint16_t number = blocks.tempNumber;
     blocks = startUpBlocks();
     blocks.tempNumber = number; // names of this run stay unique

@@ -228,7 +228,11 @@ bool deletionFits(Position from, Position to) {
 
 // The deletion itself, on positions already checked.
 void removeText(Position from, Position to) {
+    // The line start remembered in a block still holds until a block changes: a deletion in a
+    // walk down the text finds its line from where the one before it left off.
+    bool remembered = blocks.foundCounter == blocks.changeCounter;
     blocks.changeCounter++;
+    if (remembered) blocks.foundCounter = blocks.changeCounter;
     noteTextChanged();
     redrawRange(lineOf(from), lineOf(to), lineOf(from));
     adjustMarksForDelete(from, to);

@@ -12,6 +12,7 @@
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -83,11 +84,17 @@ long countLineFeeds(const char* p, int n) {
     long count = 0;
     int i = 0;
 #if defined(__SSE2__)
+    // Each compare gives -1 per line feed; the byte sums are gathered at most 255 rounds at a
+    // time, before they can overflow.
     const __m128i feed = _mm_set1_epi8('\n');
-    for (; i + 16 <= n; i += 16) {
-        __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-        count += __builtin_popcount(
-            static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(chunk, feed))));
+    while (i + 16 <= n) {
+        __m128i sums = _mm_setzero_si128();
+        for (int rounds = 0; rounds < 255 && i + 16 <= n; rounds++, i += 16) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(chunk, feed));
+        }
+        __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(total) + _mm_extract_epi16(total, 4);
     }
 #endif
     for (; i < n; i++) count += p[i] == '\n';
@@ -117,7 +124,43 @@ struct Reading {
     bool startupCrLf; // for a file without line ends
     bool dropped;     // a CR was dropped
     bool restart;
+    // The file is read in pieces of ReadPiece bytes into piece; bytes [taken, held) of it are
+    // still to be used, and ended says the file has no more.
+    long taken = 0;
+    long held = 0;
+    bool ended = false;
 };
+
+constexpr long ReadPiece = 64 * 1024;
+std::array<char, ReadPiece> piece;
+
+// Reads up to size bytes of the file into out, as a read of the file would; -1 on an error
+// before any byte.
+long takeBytes(Reading& r, char* out, long size) {
+    long done = 0;
+    while (done < size) {
+        if (r.taken == r.held) {
+            if (r.ended) break;
+            long got = host::readUserBytes(r.handle, piece.data(), ReadPiece);
+            if (got < 0) return done > 0 ? done : -1;
+            r.taken = 0;
+            r.held = got;
+            r.ended = got < ReadPiece;
+            if (got == 0) break;
+        }
+        long n = std::min(size - done, r.held - r.taken);
+        std::memcpy(out + done, piece.data() + r.taken, static_cast<size_t>(n));
+        r.taken += n;
+        done += n;
+    }
+    return done;
+}
+
+// Puts the last byte taken back, to be taken again next. It always lies in the piece held: a
+// take that refills the piece copies from the new piece.
+void giveBackByte(Reading& r) {
+    r.taken--;
+}
 
 // Drops the CR of every CR LF in p[0..n) while the file reads as CR LF, in place, and settles
 // the line ends; p lies in block after the bytes carried over. Returns the bytes kept.
@@ -207,25 +250,25 @@ bool readPass(Reading& r, long& bytes) {
     int carried = 0;
     while (true) {
         long asked = BlockSize - 1 - carried;
-        long got = host::readUserBytes(r.handle, block + carried, asked);
+        long got = takeBytes(r, block + carried, asked);
         if (got < 0) readFailure(r.handle, r.name);
         bool atEnd = got < asked;
         if (!atEnd && r.ends != LineEnds::Lf && got > 0 && block[carried + got - 1] == '\r') {
             // A CR ends the piece: the byte after it says whether it goes, so that a full line
             // of CR LF still fits. It waits in the block's last byte, which only a dropped CR
             // leaves room for; any other byte is read again next time.
-            long more = host::readUserBytes(r.handle, block + carried + got, 1);
+            long more = takeBytes(r, block + carried + got, 1);
             if (more == 1 && block[carried + got] == '\n')
                 got++;
             else if (more == 1)
-                host::seekHandle(r.handle, -1, SEEK_CUR);
+                giveBackByte(r);
         }
         int kept = carried + cleanBytes(r, block, block + carried, static_cast<int>(got));
         if (r.restart) return true;
         if (kept > BlockSize - 1) {
             // The line feed after a final CR was read before the piece showed host line ends,
             // so no CR made room for it: it is read again with the next piece.
-            host::seekHandle(r.handle, -1, SEEK_CUR);
+            giveBackByte(r);
             r.offset--;
             kept--;
         }
@@ -241,7 +284,7 @@ bool readPass(Reading& r, long& bytes) {
         if (b == MaxTextBlocks) {
             // No block follows: what lies beyond the split, or still in the file, is left out.
             char probe[16];
-            bool cut = kept > split || host::readUserBytes(r.handle, probe, sizeof probe) > 0;
+            bool cut = kept > split || takeBytes(r, probe, sizeof probe) > 0;
             std::memset(block + split, 0, static_cast<size_t>(BlockSize - split));
             closeBlockText(block, split, cut ? uint16_t{AddedNewlines} : added);
             countBlock(block, b, bytes);

@@ -29,10 +29,11 @@ char* fetchLine(LineNumber line) {
     char* out = lines.lineBuffer.data();
     // The line ends at its line feed, or at the NUL that ends the block's text (a block's
     // last byte is always NUL).
-    int length = static_cast<int>(std::strcspn(text, "\n"));
+    int length = static_cast<int>(strchrnul(text, '\n') - text);
     if (length > BlockSize - 1) length = BlockSize - 1;
     std::memcpy(out, text, static_cast<size_t>(length));
     out[length] = '\0';
+    lines.fetchedLength = length;
     if (line < blocks.lastLine[k]) {
         lines.nextLine = line + 1;
         lines.nextText = text + length + 1;

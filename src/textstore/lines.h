@@ -15,6 +15,7 @@ namespace textstore {
 
 struct LineState {
     std::array<char, 2048> lineBuffer;
+    int fetchedLength; // the length of the line fetchLine put in lineBuffer last
     // Sequential-read memory of fetchLine.
     LineNumber nextLine;
     const char* nextText;

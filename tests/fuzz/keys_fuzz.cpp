@@ -3,11 +3,16 @@
 // sends, read through a pipe that stands in for the terminal until its end.
 #include "fuzz_support.h"
 
+#include <csignal>
 #include <fcntl.h>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 1 || size > 4096) return 0;
     static int savedInput = ::dup(STDIN_FILENO);
+    // The pipe's end reads as a terminal that hung up, which raises SIGHUP: ignored here, the
+    // reader then reports the end of keyboard input.
+    static const bool hangUpIgnored = std::signal(SIGHUP, SIG_IGN) != SIG_ERR;
+    (void)hangUpIgnored;
     bool utf8 = data[0] & 1;
     int room = ((data[0] >> 1) & 0x3F) + 1;
     std::string sent(reinterpret_cast<const char*>(data + 1), size - 1);

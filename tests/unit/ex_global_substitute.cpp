@@ -55,6 +55,7 @@ ExState state;
 
 char* fetchLine(LineNumber line) {
     fetched = line >= 1 && line <= static_cast<LineNumber>(text.size()) ? text[line - 1] : "";
+    textstore::lines.fetchedLength = static_cast<int>(fetched.size());
     return fetched.data();
 }
 void beginChange(bool) {

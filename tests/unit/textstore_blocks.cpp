@@ -206,8 +206,66 @@ TEST_F(Blocks, TheTwoMostRecentSlotsAreNeverTheVictim) {
     for (const CacheSlot& s : blocks.slots) still = still || s.index == 5;
     EXPECT_FALSE(still);
     EXPECT_NE(blocks.header[5], old5);
+    EXPECT_EQ(getBlock(5)[0], 'Z') << "read back before it reaches the file";
+    flushBlocks(); // evicted blocks may wait to be written together
     EXPECT_EQ(blockOnDisk(tempName(), blocks.header[5])[0], 'Z');
     EXPECT_EQ(blockOnDisk(tempName(), old5)[0], '0');
+}
+
+// The text as the header on disk gives it: what a recovery from the file would find.
+std::string textByHeaderOnDisk(const std::string& temp) {
+    std::string header = blockOnDisk(temp, 0);
+    std::string text;
+    for (int k = 1; k < HeaderEntries && entryOnDisk(header, k) != 0; k++) {
+        std::string data = blockOnDisk(temp, entryOnDisk(header, k));
+        text += data.substr(0, data.find('\0'));
+    }
+    return text;
+}
+
+// Empty when the header on disk gives the expected text, else where it first differs (the
+// texts are too long to show whole).
+std::string differenceOnDisk(const std::string& temp, const std::string& expected) {
+    std::string found = textByHeaderOnDisk(temp);
+    if (found == expected) return "";
+    size_t at = 0;
+    while (at < found.size() && at < expected.size() && found[at] == expected[at]) at++;
+    return "differs at byte " + std::to_string(at) + " of " + std::to_string(expected.size()) +
+           ": \"" + found.substr(at, 16) + "\"";
+}
+
+TEST_F(Blocks, TheHeaderOnDiskListsOnlyBlocksInTheFile) {
+    // Blocks flushed out of the cache may wait to be written together; the header written at
+    // the start of a group must never list one still waiting, and in the middle of a group the
+    // file still holds the text as the group found it. With `sync` the file is also closed and
+    // opened again at the start of a group.
+    std::string text = hundredCharLines(20 * 40);
+    for (int sync : {0, 1}) {
+        options::state.sync = static_cast<uint8_t>(sync);
+        load(text);
+        std::string temp = tempName();
+        beginChange(false);
+        endChange();
+        ASSERT_EQ(differenceOnDisk(temp, text), "") << "sync " << sync;
+        for (int round = 0; round < 2; round++) {
+            std::string before = textOf();
+            beginChange(false);
+            ASSERT_EQ(differenceOnDisk(temp, before), "") << "sync " << sync << " round " << round;
+            for (LineNumber line = 1; line <= blocks.lineCount; line += 20) {
+                insertText(makePosition(line, 0), "+");
+                ASSERT_EQ(differenceOnDisk(temp, before), "")
+                    << "sync " << sync << " line " << line;
+            }
+            endChange();
+        }
+        std::string changed = textOf();
+        EXPECT_NE(changed, text);
+        beginChange(false);
+        endChange();
+        EXPECT_EQ(differenceOnDisk(temp, changed), "") << "sync " << sync;
+        checkStoreInvariants();
+        messagesOf([] { abandonText(true); });
+    }
 }
 
 TEST_F(Blocks, AnEmptiedBlockIsRemovedAndTheCacheFollows) {
@@ -319,6 +377,20 @@ TEST_F(Blocks, ShortReadOfABlockIsReported) {
     blocks.header[1] = 900; // far past the end of the file
     std::string shown = messagesOf([] { getBlock(1); });
     EXPECT_EQ(shown, "Error reading back from tmp file!\n");
+}
+
+TEST_F(Blocks, AHeaderNamingTheNameBlockReadsThatBlock) {
+    // Blocks are read with their neighbours, never the first two; a damaged header that names
+    // one of them still gets just that block.
+    load("a\nb\n");
+    syncBlocks();
+    resetBlocks();
+    blocks.header[1] = 1;
+    std::string name = path("file.txt");
+    std::string data;
+    std::string shown = messagesOf([&] { data = getBlock(1); });
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(data, name);
 }
 
 TEST_F(Blocks, SyncOptionReopensTheFile) {

@@ -95,6 +95,42 @@ TEST_F(Files, LineEndsThatTurnOutMixedFarIntoTheFileKeepEveryByte) {
     }
 }
 
+TEST_F(Files, FilesLargerThanOnePieceReadComeBackWhole) {
+    // The file is read in large pieces and the blocks carved from them: lines of many lengths up
+    // to the longest that fits with its CR kept, so that line ends, CRs and block ends fall on
+    // piece ends.
+    std::string lf, crLf;
+    unsigned seed = 7;
+    for (int line = 0; lf.size() < 300 * 1024; line++) {
+        seed = seed * 1103515245u + 12345u;
+        int length = line % 50 == 0 ? 2045 : static_cast<int>((seed >> 16) % 300);
+        std::string text(static_cast<size_t>(length), static_cast<char>('a' + line % 26));
+        lf += text + "\n";
+        crLf += text + "\r\n";
+    }
+    const struct {
+        const char* what;
+        std::string bytes;
+        std::string text;
+        uint8_t textmode;
+    } cases[] = {
+        {"LF", lf, lf, 0},
+        {"CR LF", crLf, lf, 1},
+        // A bare LF far past the first piece: the file is read again from its start.
+        {"CR LF, then one LF", crLf + "bare\n", crLf + "bare\n", 0},
+    };
+    for (const auto& c : cases) {
+        load(c.bytes);
+        EXPECT_TRUE(textOf() == c.text) << c.what;
+        EXPECT_EQ(options::state.textmode, c.textmode) << c.what;
+        EXPECT_EQ(blocks.textFlags & ChangedOnLoading, 0) << c.what;
+        checkStoreInvariants();
+        messagesOf([] { EXPECT_TRUE(writeText(nullptr, true)); });
+        EXPECT_TRUE(readFile(path("file.txt")) == c.bytes) << c.what;
+        messagesOf([] { abandonText(true); });
+    }
+}
+
 TEST_F(Files, ALongLineIsCutAtEightyCharacters) {
     std::string line;
     for (int i = 0; i < 5000; i++) line += static_cast<char>('a' + i % 26);
