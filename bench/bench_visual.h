@@ -11,6 +11,8 @@
 #include "textstore/lines.h"
 #include "visual/visual.h"
 
+#include "../tests/unit/screen_grid.h"
+
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -30,29 +32,6 @@ inline int scriptedKeys(char* buffer, int, int) {
     return 1;
 }
 
-inline void startGrid(int rows, int columns) {
-    int master = -1, other = -1;
-    struct winsize ws {};
-    ws.ws_row = static_cast<unsigned short>(rows);
-    ws.ws_col = static_cast<unsigned short>(columns);
-    if (openpty(&master, &other, nullptr, nullptr, &ws) != 0) return;
-    std::fflush(stdout);
-    int saved = dup(STDOUT_FILENO);
-    dup2(other, STDOUT_FILENO);
-    console::resetForTests();
-    console::startConsole();
-    dup2(saved, STDOUT_FILENO);
-    ::close(saved);
-    ::close(other);
-    ::close(master);
-    terminal::resetForTests();
-    terminal::state.rows = rows;
-    terminal::state.columns = columns;
-    options::state.pcbios = 1;
-    options::state.columns.value = static_cast<uint8_t>(columns);
-    options::state.lines.value = static_cast<uint8_t>(rows);
-    options::state.window.value = static_cast<uint8_t>(rows - 1);
-}
 
 // A fresh editor for a visual bench: start-up options, the temporary file in the folder (made
 // from its XXXXXX pattern), a 25 x 80 console grid and the scripted keys. False when the folder
@@ -61,7 +40,7 @@ inline bool startEditor(char* folder) {
     if (!mkdtemp(folder)) return false;
     options::resetOptions();
     std::snprintf(options::state.directory.data(), options::state.directory.size(), "%s", folder);
-    startGrid(25, 80);
+    screentest::startGrid(25, 80);
     keys::resetForTests();
     keys::state.source = scriptedKeys;
     return true;
