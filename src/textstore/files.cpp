@@ -274,8 +274,11 @@ bool readPass(Reading& r, long& bytes) {
         }
         if (kept == 0) return true;
         bool full = kept >= BlockSize - 1;
-        if (!full && !atEnd && !memrchr(block, '\n', static_cast<size_t>(kept))) {
-            carried = kept; // cleaning took bytes out of a long line: read on into the block
+        if (!full && !atEnd) {
+            // Cleaning took bytes out (the CRs of CR LF, NULs, `beautify`): read on into the
+            // block, so that it is filled as far as a file of host line ends fills it and the
+            // same text fits the store whatever its line ends.
+            carried = kept;
             continue;
         }
         std::memset(block + kept, 0, static_cast<size_t>(BlockSize - kept));

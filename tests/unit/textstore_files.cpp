@@ -131,6 +131,27 @@ TEST_F(Files, FilesLargerThanOnePieceReadComeBackWhole) {
     }
 }
 
+TEST_F(Files, ACrLfTextFillsItsBlocksAsAnLfTextDoes) {
+    // 42000 lines of 47 characters take 1000 blocks of 42 lines: the store holds them whatever
+    // the line ends, as long as the CRs dropped leave no room unused in a block.
+    std::string lf;
+    for (int i = 1; i <= 42000; i++) {
+        char line[64];
+        std::snprintf(line, sizeof line, "line %07d of the benchmark text, lorem ipsum\n", i);
+        lf += line;
+    }
+    std::string crLf;
+    for (char c : lf) crLf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    for (const std::string& bytes : {lf, crLf}) {
+        std::string shown = load(bytes);
+        EXPECT_EQ(blocks.lineCount, 42000) << shown;
+        EXPECT_FALSE(files.partialLoad) << shown;
+        EXPECT_TRUE(textOf() == lf);
+        checkStoreInvariants();
+        messagesOf([] { abandonText(true); });
+    }
+}
+
 TEST_F(Files, ALongLineIsCutAtEightyCharacters) {
     std::string line;
     for (int i = 0; i < 5000; i++) line += static_cast<char>('a' + i % 26);
