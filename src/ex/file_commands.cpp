@@ -205,31 +205,6 @@ int cleanByte(ReadState& state, char c, char* out) {
     return length;
 }
 
-// Whether the file of size bytes reads as one of CR LF line ends: every line end is CR LF and
-// no Ctrl-Z stands before its last byte. A file without any line end reads as the text does.
-// The file is read from its start and left there again.
-bool readsAsCrLf(int handle, long size) {
-    static std::array<char, 8192> raw;
-    bool sawFeed = false, crLf = true;
-    char before = '\n';
-    long offset = 0, count;
-    while (crLf &&
-           (count = host::readUserBytes(handle, raw.data(), static_cast<long>(raw.size()))) > 0) {
-        for (long i = 0; i < count && crLf; i++, offset++) {
-            char c = raw[static_cast<size_t>(i)];
-            if (c == '\n') {
-                sawFeed = true;
-                crLf = before == '\r';
-            } else if (c == 0x1A) {
-                crLf = offset + 1 >= size;
-            }
-            before = c;
-        }
-    }
-    host::seekHandle(handle, 0, SEEK_SET);
-    return sawFeed ? crLf : crLf && options::state.textmode != 0;
-}
-
 void readFile(Position from, const char* name) {
     int handle = host::openUserFileForReading(name);
     if (handle == host::NotRegularFile) {
@@ -247,7 +222,7 @@ void readFile(Position from, const char* name) {
         return;
     }
 
-    bool crLf = readsAsCrLf(handle, status.size);
+    bool crLf = fileReadsAsCrLf(handle, status.size);
     bool placeholder = (textstore::blocks.textFlags & EmptyText) != 0;
     LineNumber first = lineOf(from) + 1;
     ReadState state{first, 0, 0, false, false};

@@ -548,6 +548,31 @@ bool isSourceFile(const char* name) {
 
 } // namespace
 
+// Whether the file of size bytes reads as one of CR LF line ends: every line end is CR LF and
+// no Ctrl-Z stands before its last byte. A file without any line end reads as the text does.
+// The file is read from its start and left there again.
+bool fileReadsAsCrLf(int handle, long size) {
+    static std::array<char, 8192> raw;
+    bool sawFeed = false, crLf = true;
+    char before = '\n';
+    long offset = 0, count;
+    while (crLf &&
+           (count = host::readUserBytes(handle, raw.data(), static_cast<long>(raw.size()))) > 0) {
+        for (long i = 0; i < count && crLf; i++, offset++) {
+            char c = raw[static_cast<size_t>(i)];
+            if (c == '\n') {
+                sawFeed = true;
+                crLf = before == '\r';
+            } else if (c == 0x1A) {
+                crLf = offset + 1 >= size;
+            }
+            before = c;
+        }
+    }
+    host::seekHandle(handle, 0, SEEK_SET);
+    return sawFeed ? crLf : crLf && options::state.textmode != 0;
+}
+
 bool refuseDamagedText() {
     if (!blocks.damaged) return false;
     showMessage("Part of the text was lost in the tmp file -- NOT WRITTEN");
