@@ -90,10 +90,14 @@ struct BlockRun {
 };
 
 BlockRun writeBehind;
-// Two read-ahead runs: a changed text has its new blocks far from its old ones in the file, and
-// a walk down it goes back and forth between them.
-std::array<BlockRun, 2> readAhead;
-int readAheadNext = 0; // the run to fill next
+// Four read-ahead runs: a changed text has its new blocks far from its old ones in the file, and
+// a walk down it goes back and forth between them (and, after a second change, between more
+// stretches). The run used longest ago is the one filled next, so that a walk that steps from
+// one stretch to the next in one of them keeps the runs of the others.
+constexpr int ReadAheadRuns = 4;
+std::array<BlockRun, ReadAheadRuns> readAhead;
+std::array<uint32_t, ReadAheadRuns> readAheadUsed{}; // when each run was last used
+uint32_t readAheadClock = 0;
 
 void writeWaitingBlocks() {
     BlockRun& run = writeBehind;
@@ -131,27 +135,48 @@ void writeBlockLater(BlockNumber number, const char* data) {
 
 // Reads the block numbered header[k] into out. The blocks around it in the file come along into
 // the read-ahead run: the blocks of a text lie mostly in order, if not quite (a block stays in
-// the cache while its neighbours are flushed), so the run is the aligned stretch of RunBlocks
-// numbers that holds the block. The header and name blocks are never in it, and what is read
-// of a number not in use is never taken, as only the header leads to a number. Returns the
-// bytes of the block that arrived.
+// the cache while its neighbours are flushed), so the run lies in the aligned stretch of
+// RunBlocks numbers that holds the block, cut to the numbers from the lowest to the highest of
+// those the header lists in the next entries (a block kept from before a change, among blocks
+// the change has replaced, is read alone). The header and name blocks are never in it, and
+// what is read of a number not in use is never taken, as only the header leads to a number.
+// Returns the bytes of the block that arrived.
 long readBlock(int k, char* out) {
     int handle = blocks.tempHandle;
     BlockNumber number = blocks.header[k];
-    for (const BlockRun* run : {&writeBehind, &readAhead[0], &readAhead[1]}) {
-        if (run->holds(handle, number)) {
-            std::memcpy(out, run->block(number), BlockSize);
+    if (writeBehind.holds(handle, number)) {
+        std::memcpy(out, writeBehind.block(number), BlockSize);
+        return BlockSize;
+    }
+    int oldest = 0;
+    for (int i = 0; i < ReadAheadRuns; i++) {
+        if (readAhead[i].holds(handle, number)) {
+            readAheadUsed[i] = ++readAheadClock;
+            std::memcpy(out, readAhead[i].block(number), BlockSize);
             return BlockSize;
         }
+        // An empty run is taken before any that holds blocks.
+        if (readAhead[oldest].count > 0 &&
+            (readAhead[i].count == 0 || readAheadUsed[i] < readAheadUsed[oldest]))
+            oldest = i;
     }
     // A text block is never numbered 0 or 1; a header that says so is read as it says.
     if (number < 2) return host::readAt(handle, 2048L * number, out, BlockSize);
-    BlockNumber first = std::max<BlockNumber>(2, number / RunBlocks * RunBlocks);
-    BlockRun& ahead = readAhead[readAheadNext];
-    readAheadNext = 1 - readAheadNext;
+    BlockNumber stretch = std::max<BlockNumber>(2, number / RunBlocks * RunBlocks);
+    int stretchEnd = number / RunBlocks * RunBlocks + RunBlocks;
+    BlockNumber first = number;
+    int last = number;
+    for (int i = k + 1; i < std::min(k + 2 * RunBlocks, HeaderEntries) && blocks.header[i] != 0;
+         i++) {
+        BlockNumber listed = blocks.header[i];
+        if (listed < stretch || listed >= stretchEnd) continue;
+        first = std::min(first, listed);
+        last = std::max(last, static_cast<int>(listed));
+    }
+    BlockRun& ahead = readAhead[oldest];
+    readAheadUsed[oldest] = ++readAheadClock;
     ahead.count = 0;
-    long got = host::readAt(handle, 2048L * first, ahead.data.data(),
-                            2048L * (RunBlocks - first % RunBlocks));
+    long got = host::readAt(handle, 2048L * first, ahead.data.data(), 2048L * (last - first + 1));
     if (got < 2048L * (number - first + 1))
         return host::readAt(handle, 2048L * number, out, BlockSize);
     ahead.handle = handle;
@@ -161,7 +186,7 @@ long readBlock(int k, char* out) {
     return BlockSize;
 }
 
-// Forgets both runs without writing: the text they belong to is given up.
+// Forgets the runs without writing: the text they belong to is given up.
 void forgetRuns() {
     writeBehind.count = 0;
     for (BlockRun& ahead : readAhead) ahead.count = 0;
