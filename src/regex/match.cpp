@@ -264,14 +264,20 @@ bool Matcher::closure(int pc, const unsigned char* p) {
 
 namespace {
 
+void clearGroups(CompiledPattern* pattern) {
+    for (int g = 0; g <= pattern->groupCount && g < PatternGroups; g++) {
+        pattern->startp[g] = nullptr;
+        pattern->endp[g] = nullptr;
+    }
+}
+
 // Matches in the subject, which starts at or after lineStart on the same line.
 int matchInLine(CompiledPattern* pattern, const char* lineStart, const char* subject, int length,
                 bool atLineStart) {
     if (pattern == nullptr || subject == nullptr || length < 0) return 0;
-    for (int g = 0; g < PatternGroups; g++) {
-        pattern->startp[g] = nullptr;
-        pattern->endp[g] = nullptr;
-    }
+    // Only the pattern's own groups are ever set (the others stay unset from its compiling):
+    // clearing the whole tables for each line costs more than searching a short one.
+    clearGroups(pattern);
     if (pattern->anchored && !atLineStart) return 0;
     if (length < pattern->minimumLength) return 0;
 
@@ -349,10 +355,7 @@ int matchInLine(CompiledPattern* pattern, const char* lineStart, const char* sub
         }
         if (pattern->anchored) return 0;
     }
-    for (int g = 0; g < PatternGroups; g++) {
-        pattern->startp[g] = nullptr;
-        pattern->endp[g] = nullptr;
-    }
+    clearGroups(pattern);
     return 0;
 }
 
