@@ -87,6 +87,29 @@ void tooLong() {
     showMessage("RE error: %s", "Replacement text too long");
 }
 
+struct Verdict {
+    CompiledPattern* pattern;
+    bool inverse;
+};
+
+// A line goes when it matches (or, for the inverse, does not); the break key stops the pass.
+int judgeLine(LineNumber, const char* text, int length, void* context) {
+    if (interruptPending) return -1;
+    const Verdict& v = *static_cast<const Verdict*>(context);
+    return matchPatternLength(v.pattern, text, length, 1) != (v.inverse ? 1 : 0) ? 1 : 0;
+}
+
+// A command that deletes the line it runs on and does nothing else: "d" or "delete", with
+// blanks around it at most.
+bool deletesItsLine(const char* command) {
+    while (*command == ' ' || *command == '\t') command++;
+    const char* end = command + std::strlen(command);
+    while (end > command && (end[-1] == ' ' || end[-1] == '\t')) end--;
+    size_t length = static_cast<size_t>(end - command);
+    return (length == 1 && command[0] == 'd') ||
+           (length == 6 && std::strncmp(command, "delete", 6) == 0);
+}
+
 } // namespace
 
 void cmd_global(Position from, Position to, int code, int bang, char* argument) {
@@ -116,13 +139,27 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
 
     globalState.inGlobal = true;
     beginChange(false);
+    if (deletesItsLine(commandText.data())) {
+        // Each matching line is deleted as it is found, in one pass down the blocks: as the
+        // lines were, since a line's deletion changes no other line.
+        Verdict verdict{compiled, inverse};
+        long deleted = deleteLinesWhere(lineOf(from), lineOf(to), judgeLine, &verdict);
+        if (deleted >= 0) {
+            endChange();
+            globalState.inGlobal = false;
+            freePattern(compiled);
+            lines.reportCount = deleted;
+            return;
+        }
+    }
     // Every matching line is marked first; the commands then run on each line still marked,
     // in order. A line a command deletes loses its mark, and lines that come and go elsewhere
     // leave the marks on their lines.
     startWalk();
     for (LineNumber line = lineOf(from); line <= lineOf(to) && !interruptPending; line++) {
-        const char* text = fetchLine(line);
-        if (matchPatternLength(compiled, text, lines.fetchedLength, 1) != (inverse ? 1 : 0))
+        int length;
+        const char* text = peekLine(line, length);
+        if (matchPatternLength(compiled, text, length, 1) != (inverse ? 1 : 0))
             markWalkLine(line);
     }
     long total = 0;

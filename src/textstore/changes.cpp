@@ -2,10 +2,13 @@
 // or changeText, which rewrite blocks, keep the marks right and report to the redraw.
 #include "host/report.h"
 #include "textstore/blocks.h"
+#include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
 #include "textstore/walk.h"
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using textstore::blocks;
 using textstore::lines;
@@ -496,6 +499,102 @@ void deleteText(Position from, Position to) {
     if (from >= to) return;
     if (!deletionFits(from, to)) return;
     removeText(from, to);
+}
+
+long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, void* context) {
+    LineCuts cut;
+    if (!beginLineCuts(cut)) return -1;
+    lines.refused = false;
+    if (first < 1) first = 1;
+    if (last > blocks.lineCount) last = blocks.lineCount;
+    std::vector<LineNumber> gone; // the lines deleted, as the text numbered them before
+    bool stopped = false;
+    LineNumber line = first; // the next line to judge, as the text numbered it before
+    while (line <= last && !stopped) {
+        LineNumber removed = static_cast<LineNumber>(gone.size());
+        int k = blockOfLine(line - removed);
+        char* data = getBlock(static_cast<uint16_t>(k));
+        int used = blockTextLength(data);
+        // The block's lines are copied over themselves, those that go left out. A line is
+        // judged where it lies: only lines before it have been moved.
+        LineNumber at = blocks.lastLine[k - 1] + 1 + removed; // the line p starts, numbered before
+        LineNumber blockLast = blocks.lastLine[k] + removed;
+        LineNumber taken = 0;
+        const char* p = data;
+        const char* end = data + used;
+        const char* keep = p; // the kept lines not moved yet start here
+        char* out = data;
+        for (; p < end && at <= blockLast; at++) {
+            const char* feed = static_cast<const char*>(std::memchr(p, '\n', end - p));
+            const char* after = feed ? feed + 1 : end;
+            int says = 0;
+            if (at >= line && at <= last) {
+                says = verdict(at, p, static_cast<int>((feed ? feed : end) - p), context);
+                if (says < 0) {
+                    stopped = true;
+                    break;
+                }
+            }
+            if (says == 0) {
+                p = after;
+                continue;
+            }
+            if (p > keep && out != keep) std::memmove(out, keep, static_cast<size_t>(p - keep));
+            out += p - keep;
+            addLineCut(cut, p, static_cast<int>(after - p));
+            // What the one deletion of this line tells the redraw, in the lines as they are
+            // after the deletions before it.
+            LineNumber now = at - removed - taken;
+            redrawRange(now, now + 1, now);
+            blocks.changeCounter++;
+            noteTextChanged();
+            gone.push_back(at);
+            taken++;
+            p = after;
+            keep = p;
+        }
+        if (taken > 0) {
+            if (out != keep) std::memmove(out, keep, static_cast<size_t>(end - keep));
+            out += end - keep;
+            std::memset(out, 0, static_cast<size_t>(data + BlockSize - out));
+            markBlockChanged(data, -taken); // an emptied block leaves the header
+        }
+        // A block whose lines end before its table says ends the pass rather than be looked
+        // at again.
+        if (at == line) break;
+        line = at;
+    }
+    if (gone.empty()) {
+        finishLineCuts(cut);
+        return 0;
+    }
+    if (textstore::forgetULineHook) textstore::forgetULineHook();
+    // Marks on the lines gone are dropped; the others move up past the lines gone before them.
+    for (Position& mark : lines.marks) {
+        if (mark == 0) continue;
+        LineNumber markLine = lineOf(mark);
+        auto before = std::lower_bound(gone.begin(), gone.end(), markLine);
+        if (before != gone.end() && *before == markLine)
+            mark = 0;
+        else
+            mark -= static_cast<Position>(before - gone.begin()) * BlockSize;
+    }
+    // Lines marked by a global command's walk are kept on their lines, as each deletion does.
+    for (size_t i = gone.size(); i > 0; i--) walkLinesRemoved(gone[i - 1], 1);
+    LineNumber lastGone = gone.back() - static_cast<LineNumber>(gone.size() - 1);
+    cursor = makePosition(lastGone, 0);
+    if (blocks.lineCount == 0) {
+        char* data = insertBlock(1);
+        data[0] = '\n';
+        markBlockDirty(data);
+        cursor = makePosition(1, 0);
+    } else if (lastGone > blocks.lineCount) {
+        cursor = makePosition(blocks.lineCount, 0);
+    }
+    finishLineCuts(cut);
+    lines.reportCount = static_cast<long>(gone.size());
+    lines.reportLabel = "deleted";
+    return static_cast<long>(gone.size());
 }
 
 void insertText(Position at, const char* text) {

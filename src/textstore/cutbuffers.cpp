@@ -6,6 +6,7 @@
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
@@ -42,6 +43,52 @@ int offsetInBlock(char* data, int k, Position p) {
 }
 
 } // namespace
+
+bool beginLineCuts(LineCuts& line) {
+    line = LineCuts{};
+    if (cuts.selected != 0 || repeating()) return false;
+    for (char*& text : line.ring) {
+        text = new (std::nothrow) char[BlockSize];
+        if (!text) {
+            for (char* t : line.ring) delete[] t;
+            line.ring = {};
+            return false;
+        }
+    }
+    return true;
+}
+
+void addLineCut(LineCuts& line, const char* text, int length) {
+    if (length > BlockSize - 1) length = BlockSize - 1;
+    char* to = line.ring[static_cast<size_t>(line.count % NumberedBuffers)];
+    std::memcpy(to, text, static_cast<size_t>(length));
+    to[length] = '\0';
+    line.count++;
+}
+
+void finishLineCuts(LineCuts& line) {
+    int fresh = static_cast<int>(std::min<long>(line.count, NumberedBuffers));
+    if (fresh > 0) cuts.remembered = 0; // what cutText records for a cut into no named buffer
+    // The buffers pushed past the last one are let go; the rest move down.
+    for (int i = NumberedBuffers - fresh; i < NumberedBuffers; i++) freeCutBuffer(cuts.numbered[i]);
+    for (int i = NumberedBuffers - 1; i >= fresh; i--) cuts.numbered[i] = cuts.numbered[i - fresh];
+    for (int i = 0; i < fresh; i++) {
+        // Buffer 1 holds the last cut, buffer 2 the one before it, and so on.
+        long cut = line.count - 1 - i;
+        char*& text = line.ring[static_cast<size_t>(cut % NumberedBuffers)];
+        CutBuffer& buffer = cuts.numbered[i];
+        buffer = CutBuffer{};
+        buffer.text = text;
+        buffer.blockCount = 1;
+        buffer.lineMode = 1;
+        text = nullptr;
+    }
+    for (char*& text : line.ring) {
+        delete[] text;
+        text = nullptr;
+    }
+    line.count = 0;
+}
 
 void selectCutBuffer(int name) {
     cuts.selected = name;
@@ -259,12 +306,13 @@ void readCutBlock(CutBuffer& buffer, int index) {
 void freeCutBuffer(CutBuffer& buffer) {
     if (buffer.blockCount <= 0) return;
     uint16_t number = buffer.tempNumber;
+    bool inFile = buffer.text == nullptr; // a cut kept as its text holds no temporary file
     buffer.blockCount = 0;
     delete[] buffer.blocks;
     buffer.blocks = nullptr;
     delete[] buffer.text;
     buffer.text = nullptr;
-    deleteTempFileIfUnused(number);
+    if (inFile) deleteTempFileIfUnused(number);
 }
 
 void deleteTempFileIfUnused(uint16_t tempNumber) {

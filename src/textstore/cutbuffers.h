@@ -40,6 +40,21 @@ extern bool (*dotRepeatingHook)();
 
 } // namespace textstore
 
+// Whole-line cuts made one line at a time into the numbered buffers, as deleting line after
+// line with no buffer named makes them, kept without a cutText call each: the texts go into a
+// ring allocated before anything changes, and only the last of them stay in the buffers.
+struct LineCuts {
+    std::array<char*, NumberedBuffers> ring; // cut i is in ring[i % NumberedBuffers]
+    long count;                              // the cuts made
+};
+// False (nothing held) when a buffer is named for the next cut, a repeat of the last command
+// runs, or the ring's memory is not there: such cuts go through cutText.
+bool beginLineCuts(LineCuts& cuts);
+// One more cut: the line's text with its line feed (length bytes, less than a block).
+void addLineCut(LineCuts& cuts, const char* text, int length);
+// The numbered buffers now hold what count cuts made one after another leave in them.
+void finishLineCuts(LineCuts& cuts);
+
 void selectCutBuffer(int name);
 void cutText(Position from, Position to);
 Position pasteText(Position at, bool after, bool returnEnd);

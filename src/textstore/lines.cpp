@@ -16,7 +16,7 @@ Position cursor = 0;
 using textstore::blocks;
 using textstore::lines;
 
-char* fetchLine(LineNumber line) {
+const char* peekLine(LineNumber line, int& length) {
     const char* text;
     int k = 0;
     if (lines.nextLine == line && lines.nextCounter == blocks.changeCounter && line != 0) {
@@ -26,14 +26,10 @@ char* fetchLine(LineNumber line) {
         k = blockOfLine(line);
         text = lineStartInBlock(getBlock(static_cast<uint16_t>(k)), k, line);
     }
-    char* out = lines.lineBuffer.data();
     // The line ends at its line feed, or at the NUL that ends the block's text (a block's
     // last byte is always NUL).
-    int length = static_cast<int>(strchrnul(text, '\n') - text);
+    length = static_cast<int>(strchrnul(text, '\n') - text);
     if (length > BlockSize - 1) length = BlockSize - 1;
-    std::memcpy(out, text, static_cast<size_t>(length));
-    out[length] = '\0';
-    lines.fetchedLength = length;
     if (line < blocks.lastLine[k]) {
         lines.nextLine = line + 1;
         lines.nextText = text + length + 1;
@@ -41,6 +37,16 @@ char* fetchLine(LineNumber line) {
     } else {
         lines.nextLine = 0;
     }
+    return text;
+}
+
+char* fetchLine(LineNumber line) {
+    int length;
+    const char* text = peekLine(line, length);
+    char* out = lines.lineBuffer.data();
+    std::memcpy(out, text, static_cast<size_t>(length));
+    out[length] = '\0';
+    lines.fetchedLength = length;
     lines.currentCounter = 0;
     return out;
 }

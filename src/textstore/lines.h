@@ -58,6 +58,9 @@ extern void (*repaintHook)();
 extern Position cursor;
 
 char* fetchLine(LineNumber line);
+// The line's characters where its block holds them, without a copy and not ended by a NUL:
+// length gets their count. Valid until the next call into the store.
+const char* peekLine(LineNumber line, int& length);
 // The lines first..oldLast became first..newLast: passed on to changedLinesHook.
 void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast);
 
@@ -70,5 +73,14 @@ bool undoChange();
 // so until it differs from what the file holds.
 void markTextWritten();
 void deleteText(Position from, Position to);
+// Says whether a line goes (1), stays (0) or whether the pass stops here (-1), from its text
+// (length characters where its block holds them, not ended by a NUL).
+using LineVerdict = int (*)(LineNumber line, const char* text, int length, void* context);
+// Deletes each line from first to last the verdict sends away, each cut into the numbered
+// buffers, in one pass down the blocks: the text, the cuts, the marks, the cursor and what the
+// redraw is told end as deleting those lines one after another with "d" leaves them. A stop
+// keeps the deletions made before it. Returns the lines deleted, or -1 (nothing judged, nothing
+// done) when the cuts have to go through cutText one by one.
+long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, void* context);
 void insertText(Position at, const char* text);
 void changeText(Position from, Position to, const char* text);

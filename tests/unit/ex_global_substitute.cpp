@@ -35,6 +35,8 @@ int groupDepth;
 int outermostGroups;
 int changes;
 int refuseFromChange; // the text store refuses this change and every later one (0: never)
+bool storeDeletesWalk; // deleteWalkedLines does the deletions (false: it declines them)
+int walkDeletions;     // the times deleteWalkedLines did them
 } // namespace
 
 void showMessage(const char* format, ...) {
@@ -56,6 +58,11 @@ ExState state;
 char* fetchLine(LineNumber line) {
     fetched = line >= 1 && line <= static_cast<LineNumber>(text.size()) ? text[line - 1] : "";
     textstore::lines.fetchedLength = static_cast<int>(fetched.size());
+    return fetched.data();
+}
+const char* peekLine(LineNumber line, int& length) {
+    fetchLine(line);
+    length = textstore::lines.fetchedLength;
     return fetched.data();
 }
 void beginChange(bool) {
@@ -121,6 +128,23 @@ void terminal::standoutOff() {
     output += "</so>";
 }
 
+// The store's one-pass delete of the lines the verdict sends away, or its refusal (-1).
+long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, void* context) {
+    if (!storeDeletesWalk) return -1;
+    walkDeletions++;
+    long deleted = 0;
+    for (LineNumber line = first; line <= last; line++) {
+        const std::string& t = text[static_cast<size_t>(line - deleted - 1)];
+        int says = verdict(line, t.data(), static_cast<int>(t.size()), context);
+        if (says < 0) break;
+        if (says == 0) continue;
+        text.erase(text.begin() + (line - deleted - 1));
+        deleted++;
+    }
+    textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
+    return deleted;
+}
+
 // The dispatcher: "d" deletes the current line, "t." copies it below itself, "s" and "g" run
 // the handlers on the current line, and an empty command does nothing.
 void execute_ex_command(char* line) {
@@ -164,6 +188,8 @@ class GlobalSubstitute : public ::testing::Test {
         typed.clear();
         groupDepth = outermostGroups = changes = 0;
         refuseFromChange = 0;
+        storeDeletesWalk = false;
+        walkDeletions = 0;
         interruptPending = 0;
         EditorMode = Ex;
         // Flags are kept between commands: start each test from clear ones.
@@ -390,6 +416,35 @@ TEST_F(GlobalSubstitute, GlobalAndVglobalSelectLines) {
     load({"x1", "drop", "x2", "drop"});
     runGlobal("?x?d", CmdGlobal, 1);
     EXPECT_EQ(text, (std::vector<std::string>{"x1", "x2"}));
+}
+
+TEST_F(GlobalSubstitute, APlainDeleteGoesToTheStoreInOnePass) {
+    storeDeletesWalk = true;
+    struct Case {
+        const char* argument;
+        int passes; // 1: the store deleted the walk's lines at once
+    };
+    const Case cases[] = {
+        {"/x/d", 1}, {"/x/ d ", 1}, {"/x/delete", 1}, {"/x/-1d", 0}, {"/x/t.", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.argument);
+        walkDeletions = 0;
+        load({"head", "x1", "keep", "x2", "x3"});
+        runGlobal(c.argument);
+        EXPECT_EQ(walkDeletions, c.passes);
+    }
+    load({"x1", "keep", "x2", "x3"});
+    runGlobal("/x/d");
+    EXPECT_EQ(text, (std::vector<std::string>{"keep"}));
+    EXPECT_EQ(textstore::lines.reportCount, 3);
+    EXPECT_EQ(outermostGroups > 0, true);
+    // A store that declines leaves the lines to the walk, one command each.
+    storeDeletesWalk = false;
+    load({"x1", "keep", "x2"});
+    runGlobal("/x/d");
+    EXPECT_EQ(text, (std::vector<std::string>{"keep"}));
+    EXPECT_EQ(textstore::lines.reportCount, 2);
 }
 
 TEST_F(GlobalSubstitute, TheWalkSurvivesInsertionsAndDeletionsAbove) {

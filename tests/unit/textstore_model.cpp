@@ -1,8 +1,12 @@
-// The model test: random sequences of insertText, deleteText, changeText and undoChange on a
-// text of many blocks agree with a plain vector of lines after every step, marks included.
+// The model test: random sequences of insertText, deleteText, changeText, undoChange and the
+// global delete of marked lines on a text of many blocks agree with a plain vector of lines
+// after every step, marks included; the global delete also with the numbered buffers, the
+// cursor and what the redraw is told, as deleting the lines one by one does.
 #include "textstore_support.h"
 
+#include <deque>
 #include <random>
+#include <tuple>
 
 using namespace support;
 using textstore::blocks;
@@ -14,6 +18,7 @@ namespace {
 struct Model {
     std::vector<std::string> text;
     std::array<Position, MarkCount> marks{};
+    std::deque<std::string> numbered; // buffer 1 first, each a line with its line feed
 
     LineNumber count() const { return static_cast<LineNumber>(text.size()); }
     int length(LineNumber l) const { return static_cast<int>(text[l - 1].size()); }
@@ -183,6 +188,100 @@ std::string storeText() {
     return s;
 }
 
+// What the redraw was told, in order.
+std::vector<std::tuple<LineNumber, LineNumber, LineNumber>> told;
+
+// The text of numbered buffer i (0 for "1"), read back as pasting would.
+std::string numberedText(int i) {
+    CutBuffer& buffer = textstore::cuts.numbered[static_cast<size_t>(i)];
+    std::string s;
+    for (int b = 0; b < buffer.blockCount; b++) {
+        readCutBlock(buffer, b);
+        const char* data = textstore::cuts.scratch.data();
+        int from = b == 0 ? buffer.startOffset : 0;
+        int to = b == buffer.blockCount - 1 && buffer.endOffset > 0 ? buffer.endOffset
+                                                                     : blockTextLength(data);
+        s.append(data + from, static_cast<size_t>(to - from));
+    }
+    return s;
+}
+
+// A global delete of lines picked at random (none, a few, most or all of them) in a range,
+// the pass sometimes stopped at a line, against the model deleting the lines one at a time as
+// "d" on each does.
+void globalDelete(std::mt19937& rng, Model& model, bool& changed) {
+    const double shares[] = {0.0, 0.01, 0.3, 0.9, 1.0};
+    double share = shares[std::uniform_int_distribution<int>(0, 4)(rng)];
+    LineNumber first = 1, last = model.count();
+    if (std::uniform_int_distribution<int>(0, 2)(rng) == 0) {
+        first = std::uniform_int_distribution<LineNumber>(1, model.count())(rng);
+        last = std::uniform_int_distribution<LineNumber>(first, model.count())(rng);
+    }
+    LineNumber stop = 0; // the line whose verdict stops the pass (0: none)
+    if (std::uniform_int_distribution<int>(0, 3)(rng) == 0)
+        stop = std::uniform_int_distribution<LineNumber>(first, last)(rng);
+    std::vector<LineNumber> picked;
+    for (LineNumber l = first; l <= last && l != stop; l++)
+        if (std::uniform_real_distribution<double>(0, 1)(rng) < share) picked.push_back(l);
+    std::vector<std::string> textBefore = model.text;
+    std::vector<std::tuple<LineNumber, LineNumber, LineNumber>> expectedTold;
+    Position expectedCursor = cursor;
+    LineNumber gone = 0;
+    for (LineNumber l : picked) {
+        LineNumber now = l - gone++;
+        model.numbered.push_front(model.text[now - 1] + "\n");
+        if (model.numbered.size() > NumberedBuffers) model.numbered.pop_back();
+        model.remove(makePosition(now, 0), makePosition(now + 1, 0));
+        expectedTold.emplace_back(now, now + 1, now);
+        expectedCursor = makePosition(std::min(now, model.count()), 0);
+    }
+    told.clear();
+    textstore::changedLinesHook = [](LineNumber a, LineNumber b, LineNumber c) {
+        told.emplace_back(a, b, c);
+    };
+    // Every line of the range is judged once, in order, on its text as it was, up to the stop.
+    struct Judge {
+        const std::vector<LineNumber>& picked;
+        const std::vector<std::string>& text;
+        LineNumber stop;
+        LineNumber expected; // the line to be judged next
+        size_t next;         // the next picked line
+        std::string wrong;
+    };
+    Judge judge{picked, textBefore, stop, first, 0, ""};
+    beginChange(false);
+    long deleted = deleteLinesWhere(
+        first, last,
+        [](LineNumber line, const char* text, int length, void* context) {
+            Judge& j = *static_cast<Judge*>(context);
+            if (line != j.expected) j.wrong = "judged " + std::to_string(line);
+            j.expected = line + 1;
+            if (std::string(text, static_cast<size_t>(length)) != j.text[line - 1])
+                j.wrong = "another text for line " + std::to_string(line);
+            if (line == j.stop) return -1;
+            bool goes = j.next < j.picked.size() && j.picked[j.next] == line;
+            if (goes) j.next++;
+            return goes ? 1 : 0;
+        },
+        &judge);
+    endChange();
+    textstore::changedLinesHook = nullptr;
+    EXPECT_EQ(judge.wrong, "");
+    EXPECT_EQ(judge.expected, stop ? stop + 1 : last + 1) << "lines judged";
+    changed = !picked.empty();
+    ASSERT_EQ(deleted, static_cast<long>(picked.size()));
+    EXPECT_EQ(told, expectedTold);
+    if (!picked.empty()) {
+        EXPECT_EQ(cursor, expectedCursor);
+        EXPECT_STREQ(lines.reportLabel, "deleted");
+    }
+    for (int i = 0; i < NumberedBuffers; i++) {
+        std::string expected =
+            static_cast<size_t>(i) < model.numbered.size() ? model.numbered[i] : "";
+        ASSERT_EQ(numberedText(i), expected) << "buffer " << i + 1;
+    }
+}
+
 // Sizes of the text in blocks: where it starts, and the band it is kept in.
 struct TextSize {
     int start, fewest, most;
@@ -217,7 +316,14 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
             lines.marks[mark] = model.marks[mark] = p;
             continue;
         }
-        if (op == 1) {
+        if (op == 18 && std::uniform_int_distribution<int>(0, 3)(rng) == 0) {
+            saved.text = model.text;
+            bool changed = false;
+            std::string shown = messagesOf([&] { globalDelete(rng, model, changed); });
+            if (::testing::Test::HasFatalFailure()) return;
+            ASSERT_EQ(shown, "");
+            undoable = undoable || changed;
+        } else if (op == 1) {
             bool done = false;
             std::string shown = messagesOf([&] { done = undoChange(); });
             ASSERT_EQ(done, undoable) << shown;
