@@ -59,7 +59,9 @@ int main() {
     double load = std::chrono::duration<double>(l1 - l0).count();
     LineNumber lines = textstore::blocks.lineCount;
 
-    const int n = 2000;
+    // Typed into a line of 52 characters: the line stays within the longest a block holds
+    // (a refused key would ring the bell, which ends a scripted run).
+    const int n = 1900;
     // Down and back over 200 lines, so that both runs see lines at every place in a block.
     std::string walk(400, 'j');
     for (size_t i = 200; i < walk.size(); i++) walk[i] = 'k';
