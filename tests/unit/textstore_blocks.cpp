@@ -174,6 +174,27 @@ TEST_F(Blocks, ChangedBlocksGoToFreshBlocksNeverOverTheirOldCopy) {
     EXPECT_EQ(fresh.substr(0, 6), "CHANGE");
 }
 
+// A global delete rewrites each block it touches once in its change group: 40 blocks, a line
+// of every ten deleted, make 40 new blocks (the file had none free) and no more.
+TEST_F(Blocks, AOnePassDeleteWritesEachBlockOnce) {
+    load(hundredCharLines(20 * 40));
+    beginChange(false);
+    endChange();
+    ASSERT_EQ(textBlockCount(), 40);
+    long before = host::handleLength(blocks.tempHandle);
+    beginChange(false);
+    long deleted = deleteLinesWhere(
+        1, blocks.lineCount,
+        [](LineNumber line, const char*, int, void*) { return line % 10 == 3 ? 1 : 0; }, nullptr);
+    endChange();
+    syncBlocks();
+    EXPECT_EQ(deleted, 80);
+    EXPECT_EQ(textBlockCount(), 40);
+    EXPECT_EQ(host::handleLength(blocks.tempHandle) - before, 40L * BlockSize);
+    undoChange();
+    EXPECT_EQ(textOf(), hundredCharLines(20 * 40));
+}
+
 TEST_F(Blocks, TheTwoMostRecentSlotsAreNeverTheVictim) {
     load(hundredCharLines(20 * 12));
     ASSERT_EQ(textBlockCount(), 12);
