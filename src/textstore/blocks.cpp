@@ -74,9 +74,14 @@ void emptySlot(CacheSlot& slot) {
 // read-ahead run. Neither is a cache slot: a block is used only from a slot, and copied there.
 // The header on disk never lists a block still waiting, as writeHeaderBlock writes the run first.
 constexpr int RunBlocks = 32;
+// A write-behind run never crosses a multiple of WriteRunBlocks blocks (256 KB): the system
+// then keeps the file's new pages in pieces of that size, each set up in one go, where writes
+// that straddle its boundaries make it take the pages one by one, at a much higher cost in
+// writing, reading back and freeing them.
+constexpr int WriteRunBlocks = 128;
 
-struct BlockRun {
-    std::array<char, RunBlocks * BlockSize> data;
+template <int Blocks> struct BlockRun {
+    std::array<char, Blocks * BlockSize> data;
     int handle = -1;
     BlockNumber first = 0;
     int count = 0;
@@ -89,18 +94,18 @@ struct BlockRun {
     }
 };
 
-BlockRun writeBehind;
+BlockRun<WriteRunBlocks> writeBehind;
 // Four read-ahead runs: a changed text has its new blocks far from its old ones in the file, and
 // a walk down it goes back and forth between them (and, after a second change, between more
 // stretches). The run used longest ago is the one filled next, so that a walk that steps from
 // one stretch to the next in one of them keeps the runs of the others.
 constexpr int ReadAheadRuns = 4;
-std::array<BlockRun, ReadAheadRuns> readAhead;
+std::array<BlockRun<RunBlocks>, ReadAheadRuns> readAhead;
 std::array<uint32_t, ReadAheadRuns> readAheadUsed{}; // when each run was last used
 uint32_t readAheadClock = 0;
 
 void writeWaitingBlocks() {
-    BlockRun& run = writeBehind;
+    auto& run = writeBehind;
     if (run.count == 0) return;
     long size = static_cast<long>(run.count) * BlockSize;
     if (run.handle == blocks.tempHandle &&
@@ -109,7 +114,7 @@ void writeWaitingBlocks() {
         showMessage("Trouble writing to tmp file");
     }
     // What a read-ahead run holds of these numbers is older than what was just written.
-    for (BlockRun& ahead : readAhead)
+    for (auto& ahead : readAhead)
         if (ahead.handle == run.handle && ahead.first < run.first + run.count &&
             run.first < ahead.first + ahead.count)
             ahead.count = 0;
@@ -117,11 +122,11 @@ void writeWaitingBlocks() {
 }
 
 // Puts a flushed block in the write-behind run, writing the run first when the block does not
-// follow it.
+// follow it or begins a new stretch of WriteRunBlocks.
 void writeBlockLater(BlockNumber number, const char* data) {
-    BlockRun& run = writeBehind;
+    auto& run = writeBehind;
     if (run.count > 0 && (run.handle != blocks.tempHandle || number != run.first + run.count ||
-                          run.count == RunBlocks))
+                          number % WriteRunBlocks == 0))
         writeWaitingBlocks();
     if (run.count == 0) {
         run.handle = blocks.tempHandle;
@@ -129,7 +134,7 @@ void writeBlockLater(BlockNumber number, const char* data) {
     }
     std::memcpy(run.data.data() + static_cast<long>(run.count) * BlockSize, data, BlockSize);
     run.count++;
-    for (BlockRun& ahead : readAhead)
+    for (auto& ahead : readAhead)
         if (ahead.holds(run.handle, number)) ahead.count = 0;
 }
 
@@ -173,7 +178,7 @@ long readBlock(int k, char* out) {
         first = std::min(first, listed);
         last = std::max(last, static_cast<int>(listed));
     }
-    BlockRun& ahead = readAhead[oldest];
+    auto& ahead = readAhead[oldest];
     readAheadUsed[oldest] = ++readAheadClock;
     ahead.count = 0;
     long got = host::readAt(handle, 2048L * first, ahead.data.data(), 2048L * (last - first + 1));
@@ -189,7 +194,7 @@ long readBlock(int k, char* out) {
 // Forgets the runs without writing: the text they belong to is given up.
 void forgetRuns() {
     writeBehind.count = 0;
-    for (BlockRun& ahead : readAhead) ahead.count = 0;
+    for (auto& ahead : readAhead) ahead.count = 0;
 }
 
 } // namespace
