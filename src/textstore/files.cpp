@@ -458,8 +458,8 @@ int loadText(const char* given) {
 
 namespace {
 
-// Whole blocks gathered for one write call.
-constexpr long WriteBatch = 64 * 1024;
+// The bytes of one write call.
+constexpr long WriteBatch = 256 * 1024;
 
 // Writes every text block to the handle in the text's line ends; bytes receives the bytes
 // put out.
@@ -473,17 +473,20 @@ bool writeBlocks(int handle, long& bytes) {
         const char* data = getBlock(static_cast<uint16_t>(k));
         int length = blockTextLength(data);
         if (length == 0) break;
-        // The last block always stays in the buffer, so the final line end can be left out.
-        if (used + 2 * length > static_cast<long>(out.size())) {
-            if (!host::writeUserFile(handle, out.data(), used, false)) return false;
-            bytes += used;
-            used = 0;
-        }
         if (crLf) {
             used += host::putCarriageReturns(data, length, out.data() + used);
         } else {
             std::memcpy(out.data() + used, data, static_cast<size_t>(length));
             used += length;
+        }
+        // The file is written in whole batches at multiples of WriteBatch, which lets the
+        // system keep its pages in large pieces. Two bytes always stay in the buffer, so that
+        // the final line end can be left out.
+        if (used >= WriteBatch + 2) {
+            if (!host::writeUserFile(handle, out.data(), WriteBatch, false)) return false;
+            bytes += WriteBatch;
+            used -= WriteBatch;
+            std::memmove(out.data(), out.data() + WriteBatch, static_cast<size_t>(used));
         }
     }
     if ((blocks.textFlags & NoLastLineEnd) && used > 0 && out[used - 1] == '\n')

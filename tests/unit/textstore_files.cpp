@@ -203,6 +203,32 @@ TEST_F(Files, BeautifyDropsControlCharacters) {
     EXPECT_EQ(textOf(), "ab\bc\x07\n");
 }
 
+// The file is written in whole batches of 256 KB; texts that end just before, on and just after
+// a batch's end come back byte for byte, their last line with or without its line end.
+TEST_F(Files, TextsEndingAtABatchBoundaryComeBackWhole) {
+    const long batch = 256 * 1024;
+    for (bool crLf : {false, true}) {
+        for (bool lastEnd : {true, false}) {
+            for (long size = batch - 3; size <= batch + 3; size++) {
+                std::string end = crLf ? "\r\n" : "\n";
+                std::string bytes;
+                while (static_cast<long>(bytes.size()) + 100 + 2 < size)
+                    bytes += std::string(98, 'a' + static_cast<char>(bytes.size() % 26)) + end;
+                long rest = size - static_cast<long>(bytes.size()) -
+                            (lastEnd ? static_cast<long>(end.size()) : 0);
+                bytes += std::string(static_cast<size_t>(rest), 'z') + (lastEnd ? end : "");
+                ASSERT_EQ(static_cast<long>(bytes.size()), size);
+                SCOPED_TRACE(std::to_string(size) + (crLf ? " CR LF" : " LF") +
+                             (lastEnd ? "" : ", no last line end"));
+                load(bytes);
+                messagesOf([] { EXPECT_TRUE(writeText(nullptr, true)); });
+                EXPECT_TRUE(readFile(path("file.txt")) == bytes);
+                messagesOf([] { abandonText(true); });
+            }
+        }
+    }
+}
+
 TEST_F(Files, WritingPutsCarriageReturnsBackAndCounts) {
     std::string name = path("file.txt");
     load("a\r\nbb\r\nc\r\n");
