@@ -35,8 +35,9 @@ int groupDepth;
 int outermostGroups;
 int changes;
 int refuseFromChange; // the text store refuses this change and every later one (0: never)
-bool storeDeletesWalk; // deleteWalkedLines does the deletions (false: it declines them)
-int walkDeletions;     // the times deleteWalkedLines did them
+bool storeDeletesWalk; // deleteLinesWhere does the deletions (false: it declines them)
+int interruptAfter;    // the break key comes after this many lines judged (0: never)
+int walkDeletions;     // the times deleteLinesWhere did them
 } // namespace
 
 void showMessage(const char* format, ...) {
@@ -136,6 +137,7 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
     for (LineNumber line = first; line <= last; line++) {
         const std::string& t = text[static_cast<size_t>(line - deleted - 1)];
         int says = verdict(line, t.data(), static_cast<int>(t.size()), context);
+        if (interruptAfter > 0 && --interruptAfter == 0) interruptPending = 1;
         if (says < 0) break;
         if (says == 0) continue;
         text.erase(text.begin() + (line - deleted - 1));
@@ -190,6 +192,7 @@ class GlobalSubstitute : public ::testing::Test {
         refuseFromChange = 0;
         storeDeletesWalk = false;
         walkDeletions = 0;
+        interruptAfter = 0;
         interruptPending = 0;
         EditorMode = Ex;
         // Flags are kept between commands: start each test from clear ones.
@@ -507,6 +510,19 @@ TEST_F(GlobalSubstitute, SubstituteInsideGlobalIsQuietAndCountsLines) {
     load({"xa", "xa"});
     runGlobal("/x/s/\\(/b/");
     EXPECT_EQ(shown.size(), 1u);
+}
+
+// The break key during the one-pass delete stops it there: the lines judged before it are gone,
+// in the command's one change group; nothing else is deleted.
+TEST_F(GlobalSubstitute, InterruptStopsTheOnePassDelete) {
+    storeDeletesWalk = true;
+    load({"x1", "x2", "keep", "x3", "x4"});
+    interruptAfter = 3;
+    runGlobal("/x/d");
+    EXPECT_EQ(text, (std::vector<std::string>{"keep", "x3", "x4"}));
+    EXPECT_EQ(textstore::lines.reportCount, 2);
+    EXPECT_EQ(outermostGroups, 1);
+    interruptPending = 0;
 }
 
 TEST_F(GlobalSubstitute, InterruptStopsTheWalk) {
