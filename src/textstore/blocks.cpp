@@ -94,7 +94,12 @@ template <int Blocks> struct BlockRun {
     }
 };
 
-BlockRun<WriteRunBlocks> writeBehind;
+// Two blocks more than a run holds: the room a writer of the whole text needs (LentBytes).
+BlockRun<WriteRunBlocks + 2> writeBehind;
+static_assert(sizeof writeBehind.data == LentBytes);
+// While a writer of the whole text uses the write-behind run's memory, flushed blocks go
+// straight to the file.
+bool writeBehindLent = false;
 // Four read-ahead runs: a changed text has its new blocks far from its old ones in the file, and
 // a walk down it goes back and forth between them (and, after a second change, between more
 // stretches). The run used longest ago is the one filled next, so that a walk that steps from
@@ -125,6 +130,15 @@ void writeWaitingBlocks() {
 // follow it or begins a new stretch of WriteRunBlocks.
 void writeBlockLater(BlockNumber number, const char* data) {
     auto& run = writeBehind;
+    if (writeBehindLent) {
+        if (host::writeAt(blocks.tempHandle, 2048L * number, data, BlockSize) < BlockSize) {
+            blocks.damaged = true;
+            showMessage("Trouble writing to tmp file");
+        }
+        for (auto& ahead : readAhead)
+            if (ahead.holds(blocks.tempHandle, number)) ahead.count = 0;
+        return;
+    }
     if (run.count > 0 && (run.handle != blocks.tempHandle || number != run.first + run.count ||
                           number % WriteRunBlocks == 0))
         writeWaitingBlocks();
@@ -198,6 +212,16 @@ void forgetRuns() {
 }
 
 } // namespace
+
+char* lendWriteBehind() {
+    writeWaitingBlocks();
+    writeBehindLent = true;
+    return writeBehind.data.data();
+}
+
+void giveBackWriteBehind() {
+    writeBehindLent = false;
+}
 
 int blockTextLength(const char* data) {
     const void* nul = std::memchr(data, '\0', BlockSize - 1);

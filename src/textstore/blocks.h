@@ -99,6 +99,12 @@ void markBlockChanged(char* data, LineNumber difference);
 // counting its lines again.
 void markBlockRewritten(char* data);
 void flushBlock(CacheSlot& slot);
+// The memory of the write-behind run (LentBytes), lent to a writer of the whole text as its
+// output buffer: the blocks waiting in it are written first, and until it is given back each
+// block flushed goes to the file at once.
+constexpr long LentBytes = 256 * 1024 + 2 * BlockSize;
+char* lendWriteBehind();
+void giveBackWriteBehind();
 // The first byte of line in data, the text of block k, which holds it (the end of the block's
 // room when the block holds fewer lines).
 char* lineStartInBlock(char* data, int k, LineNumber line);

@@ -464,7 +464,15 @@ constexpr long WriteBatch = 256 * 1024;
 // Writes every text block to the handle in the text's line ends; bytes receives the bytes
 // put out.
 bool writeBlocks(int handle, long& bytes) {
-    static std::array<char, WriteBatch + 2 * BlockSize> out;
+    static_assert(WriteBatch + 2 * BlockSize <= LentBytes);
+    // The write-behind run's memory is the output buffer: a text written is mostly read back,
+    // and fresh memory costs more to the system than the blocks flushed meanwhile, which go
+    // to the temporary file one by one.
+    struct Lent {
+        char* memory = lendWriteBehind();
+        ~Lent() { giveBackWriteBehind(); }
+        char* data() { return memory; }
+    } out;
     bytes = 0;
     if (blocks.textFlags & EmptyText) return !blocks.damaged;
     bool crLf = options::state.textmode != 0;
@@ -489,8 +497,8 @@ bool writeBlocks(int handle, long& bytes) {
             std::memmove(out.data(), out.data() + WriteBatch, static_cast<size_t>(used));
         }
     }
-    if ((blocks.textFlags & NoLastLineEnd) && used > 0 && out[used - 1] == '\n')
-        used -= crLf && used > 1 && out[used - 2] == '\r' ? 2 : 1;
+    if ((blocks.textFlags & NoLastLineEnd) && used > 0 && out.data()[used - 1] == '\n')
+        used -= crLf && used > 1 && out.data()[used - 2] == '\r' ? 2 : 1;
     if (used > 0 && !host::writeUserFile(handle, out.data(), used, false)) return false;
     bytes += used;
     // A block that could not be read back leaves a hole: the file would not hold the text.

@@ -289,6 +289,41 @@ TEST_F(Blocks, TheHeaderOnDiskListsOnlyBlocksInTheFile) {
     }
 }
 
+// A write in the middle of a change group (as a global's "w" makes) uses the write-behind run's
+// memory for its output: the changed blocks it pushes out of the cache go to the file at once,
+// the file written holds the text, and the group ends with the header on disk giving it.
+TEST_F(Blocks, AWriteInsideAChangeGroupPushesChangedBlocksStraightOut) {
+    std::string text = hundredCharLines(20 * 40);
+    load(text);
+    std::string temp = tempName();
+    beginChange(false);
+    endChange();
+    beginChange(false);
+    for (LineNumber line = 1; line <= blocks.lineCount; line += 20)
+        insertText(makePosition(line, 0), "+");
+    std::string copy = path("copy.txt");
+    int dirty = 0;
+    for (const CacheSlot& s : blocks.slots) dirty += s.dirty;
+    ASSERT_GT(dirty, 0);
+    bool written = false;
+    messagesOf([&] { written = writeText(copy.c_str(), true); });
+    EXPECT_TRUE(written);
+    std::string changed = textOf();
+    EXPECT_NE(changed, text);
+    EXPECT_TRUE(readFile(copy) == changed);
+    EXPECT_EQ(differenceOnDisk(temp, text), ""); // the group has not ended
+    endChange();
+    EXPECT_EQ(differenceOnDisk(temp, changed), "");
+    checkStoreInvariants();
+    // Later flushes wait in the run again.
+    beginChange(false);
+    for (LineNumber line = 2; line <= blocks.lineCount; line += 20)
+        insertText(makePosition(line, 0), "-");
+    std::string again = textOf();
+    endChange();
+    EXPECT_EQ(differenceOnDisk(temp, again), "");
+}
+
 TEST_F(Blocks, AnEmptiedBlockIsRemovedAndTheCacheFollows) {
     load(hundredCharLines(20 * 4));
     LineNumber count = blocks.lineCount;
