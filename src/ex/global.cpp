@@ -99,6 +99,38 @@ int judgeLine(LineNumber, const char* text, int length, void* context) {
     return matchPatternLength(v.pattern, text, length, 1) != (v.inverse ? 1 : 0) ? 1 : 0;
 }
 
+// Every matching line is marked first; the command then runs on each line still marked, in
+// order. A line a command deletes loses its mark, and lines that come and go elsewhere leave the
+// marks on their lines. Returns the total of the commands' report counts, or the first negative
+// one, which ends the walk.
+long runOnMarkedLines(Position from, Position to, const Verdict& verdict, const char* command) {
+    startWalk();
+    for (LineNumber line = lineOf(from); line <= lineOf(to) && !interruptPending; line++) {
+        int length;
+        const char* text = peekLine(line, length);
+        if (matchPatternLength(verdict.pattern, text, length, 1) != (verdict.inverse ? 1 : 0))
+            markWalkLine(line);
+    }
+    std::array<char, ExArgumentSize> copy;
+    long total = 0;
+    while (total >= 0 && !interruptPending) {
+        LineNumber line = nextWalkLine();
+        if (line == 0) break;
+        cursor = makePosition(line, 0);
+        copyText(copy, command);
+        lines.reportCount = 0;
+        execute_ex_command(copy.data());
+        // A command that failed (a negative count) ends the walk at once, even when the
+        // lines before it have already added to the total.
+        if (lines.reportCount < 0)
+            total = lines.reportCount;
+        else
+            total += lines.reportCount;
+    }
+    endWalk();
+    return total;
+}
+
 // A command that deletes the line it runs on and does nothing else: "d" or "delete", with
 // blanks around it at most.
 bool deletesItsLine(const char* command) {
@@ -135,49 +167,17 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
     // The commands run may reuse any shared buffer; the command text is kept here.
     std::array<char, ExArgumentSize> commandText;
     copyText(commandText, command);
-    std::array<char, ExArgumentSize> copy;
 
     globalState.inGlobal = true;
     beginChange(false);
-    if (deletesItsLine(commandText.data())) {
-        // Each matching line is deleted as it is found, in one pass down the blocks: as the
-        // lines were, since a line's deletion changes no other line.
-        Verdict verdict{compiled, inverse};
-        long deleted = deleteLinesWhere(lineOf(from), lineOf(to), judgeLine, &verdict);
-        if (deleted >= 0) {
-            endChange();
-            globalState.inGlobal = false;
-            freePattern(compiled);
-            lines.reportCount = deleted;
-            return;
-        }
-    }
-    // Every matching line is marked first; the commands then run on each line still marked,
-    // in order. A line a command deletes loses its mark, and lines that come and go elsewhere
-    // leave the marks on their lines.
-    startWalk();
-    for (LineNumber line = lineOf(from); line <= lineOf(to) && !interruptPending; line++) {
-        int length;
-        const char* text = peekLine(line, length);
-        if (matchPatternLength(compiled, text, length, 1) != (inverse ? 1 : 0))
-            markWalkLine(line);
-    }
-    long total = 0;
-    while (total >= 0 && !interruptPending) {
-        LineNumber line = nextWalkLine();
-        if (line == 0) break;
-        cursor = makePosition(line, 0);
-        copyText(copy, commandText.data());
-        lines.reportCount = 0;
-        execute_ex_command(copy.data());
-        // A command that failed (a negative count) ends the walk at once, even when the
-        // lines before it have already added to the total.
-        if (lines.reportCount < 0)
-            total = lines.reportCount;
-        else
-            total += lines.reportCount;
-    }
-    endWalk();
+    // A plain delete takes each matching line out as it is found, in one pass down the blocks
+    // (as the lines were: a line's deletion changes no other line). Any other command, and a
+    // delete whose cuts the store leaves to be made one by one, runs on the marked lines.
+    Verdict verdict{compiled, inverse};
+    long total = deletesItsLine(commandText.data())
+                     ? deleteLinesWhere(lineOf(from), lineOf(to), judgeLine, &verdict)
+                     : -1;
+    if (total < 0) total = runOnMarkedLines(from, to, verdict, commandText.data());
     endChange();
     globalState.inGlobal = false;
     freePattern(compiled);

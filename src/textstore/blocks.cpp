@@ -109,34 +109,34 @@ std::array<BlockRun<RunBlocks>, ReadAheadRuns> readAhead;
 std::array<uint32_t, ReadAheadRuns> readAheadUsed{}; // when each run was last used
 uint32_t readAheadClock = 0;
 
-void writeWaitingBlocks() {
-    auto& run = writeBehind;
-    if (run.count == 0) return;
-    long size = static_cast<long>(run.count) * BlockSize;
-    if (run.handle == blocks.tempHandle &&
-        host::writeAt(run.handle, 2048L * run.first, run.data.data(), size) < size) {
+// Writes count blocks, the first numbered first, to the file (a short write damages the store;
+// blocks of a file given up since are not written) and forgets what the read-ahead runs hold of
+// those numbers, older now than the file.
+void writeBlocksOut(int handle, BlockNumber first, int count, const char* data) {
+    long size = static_cast<long>(count) * BlockSize;
+    if (handle == blocks.tempHandle && host::writeAt(handle, 2048L * first, data, size) < size) {
         blocks.damaged = true;
         showMessage("Trouble writing to tmp file");
     }
-    // What a read-ahead run holds of these numbers is older than what was just written.
     for (auto& ahead : readAhead)
-        if (ahead.handle == run.handle && ahead.first < run.first + run.count &&
-            run.first < ahead.first + ahead.count)
+        if (ahead.handle == handle && ahead.first < first + count && first < ahead.first + ahead.count)
             ahead.count = 0;
+}
+
+void writeWaitingBlocks() {
+    auto& run = writeBehind;
+    if (run.count == 0) return;
+    writeBlocksOut(run.handle, run.first, run.count, run.data.data());
     run.count = 0;
 }
 
 // Puts a flushed block in the write-behind run, writing the run first when the block does not
-// follow it or begins a new stretch of WriteRunBlocks.
+// follow it or begins a new stretch of WriteRunBlocks. While the run waits, its blocks are read
+// from it, not from the read-ahead runs.
 void writeBlockLater(BlockNumber number, const char* data) {
     auto& run = writeBehind;
     if (writeBehindLent) {
-        if (host::writeAt(blocks.tempHandle, 2048L * number, data, BlockSize) < BlockSize) {
-            blocks.damaged = true;
-            showMessage("Trouble writing to tmp file");
-        }
-        for (auto& ahead : readAhead)
-            if (ahead.holds(blocks.tempHandle, number)) ahead.count = 0;
+        writeBlocksOut(blocks.tempHandle, number, 1, data);
         return;
     }
     if (run.count > 0 && (run.handle != blocks.tempHandle || number != run.first + run.count ||
@@ -148,8 +148,6 @@ void writeBlockLater(BlockNumber number, const char* data) {
     }
     std::memcpy(run.data.data() + static_cast<long>(run.count) * BlockSize, data, BlockSize);
     run.count++;
-    for (auto& ahead : readAhead)
-        if (ahead.holds(run.handle, number)) ahead.count = 0;
 }
 
 // Reads the block numbered header[k] into out. The blocks around it in the file come along into
