@@ -7,6 +7,7 @@
 // left behind once tmzrec has run.
 #include "fixtures.h"
 #include "pty_session.h"
+#include "watchdog.h"
 
 #include <gtest/gtest.h>
 
@@ -337,7 +338,9 @@ void killSessions(bool reduced, bool visual, const std::vector<int>& endings, un
         if (used == SIGKILL) {
             EXPECT_EQ(status.signal, SIGKILL);
         } else if (killAfter >= 0 || status.exited) {
-            EXPECT_TRUE(status.exited) << "signal " << status.signal;
+            EXPECT_TRUE(status.exited)
+                << "signal " << status.signal << "\n"
+                << (status.exited || status.signal ? "" : e2e::describeProcess(s.pid()));
             EXPECT_EQ(status.code, signalOf(used));
         } else {
             // Killed before start-up routed the signals: the default action ended it.

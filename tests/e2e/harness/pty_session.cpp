@@ -1,6 +1,8 @@
 // The pseudo-terminal session: openpty + fork + exec, output fed to libvterm.
 #include "pty_session.h"
 
+#include "watchdog.h"
+
 #include <cerrno>
 #include <chrono>
 #include <csignal>
@@ -8,6 +10,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sstream>
@@ -86,10 +89,9 @@ struct SessionCallbacks {
     }
     static void output(const char* bytes, size_t length, void* user) {
         auto* s = static_cast<Session*>(user);
-        if (s->master_ >= 0) {
-            ssize_t n = ::write(s->master_, bytes, length);
-            (void)n;
-        }
+        // The terminal's answers to the editor's queries; a terminal that takes nothing for a
+        // second loses them rather than stopping the test.
+        if (s->master_ >= 0) s->writeBounded(std::string_view(bytes, length), 1000, false);
     }
 };
 
@@ -130,6 +132,8 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         throw std::runtime_error("openpty failed");
     tcgetattr(slave_, &initial_);
     fcntl(master_, F_SETFD, FD_CLOEXEC);
+    // Writes to the terminal wait with a limit (writeBounded), never in the system call.
+    fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
 
     // The environment: a small clean one, so the host's own settings do not leak in.
     std::map<std::string, std::string> env;
@@ -166,6 +170,8 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
         _exit(127);
     }
 
+    sessionOpened();
+    noteStep("start", pid_);
     vt_ = vterm_new(options_.rows, options_.columns);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, SessionCallbacks::output, this);
@@ -180,12 +186,23 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
 }
 
 Session::~Session() {
+    step_ = "end of session";
     if (pid_ > 0 && !reaped_) {
         ::kill(pid_, SIGKILL);
+        // A process that cannot die (waiting on the disk, say) is told of, not waited for.
+        long long end = nowMs() + 20000;
         int st;
-        waitpid(pid_, &st, 0);
+        while (waitpid(pid_, &st, WNOHANG) == 0) {
+            if (nowMs() >= end) {
+                ADD_FAILURE() << "the editor did not end 20 s after SIGKILL\n"
+                              << describeProcess(pid_);
+                break;
+            }
+            readOnce(20);
+        }
     }
     closeDown();
+    sessionClosed();
     if (vt_) vterm_free(vt_);
     if (ownFolder_) {
         std::string cmd = "rm -rf '" + folder_ + "'";
@@ -201,7 +218,12 @@ void Session::closeDown() {
 }
 
 bool Session::readOnce(int waitMs) {
-    if (master_ < 0) return false;
+    noteStep(step_, pid_);
+    if (master_ < 0) {
+        // Nothing to read from a terminal hung up: the wait still takes its time.
+        if (waitMs > 0) std::this_thread::sleep_for(std::chrono::milliseconds(waitMs));
+        return false;
+    }
     struct pollfd pfd {
         master_, POLLIN, 0
     };
@@ -210,18 +232,45 @@ bool Session::readOnce(int waitMs) {
     char buf[8192];
     ssize_t n = ::read(master_, buf, sizeof buf);
     if (n <= 0) return false;
+    const char* was = step_;
+    step_ = "terminal emulation";
+    noteStep(step_, pid_);
     output_.append(buf, static_cast<size_t>(n));
     vterm_input_write(vt_, buf, static_cast<size_t>(n));
+    step_ = was;
+    return true;
+}
+
+bool Session::writeBounded(std::string_view bytes, int maxMs, bool readMeanwhile) {
+    long long end = nowMs() + maxMs;
+    while (!bytes.empty()) {
+        ssize_t n = ::write(master_, bytes.data(), bytes.size());
+        if (n > 0) {
+            bytes.remove_prefix(static_cast<size_t>(n));
+            continue;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0 && errno != EAGAIN && errno != EWOULDBLOCK) return false;
+        if (nowMs() >= end) return false;
+        // The editor may be waiting for its own output to be read before it reads again.
+        if (readMeanwhile) {
+            readOnce(10);
+        } else {
+            struct pollfd pfd {
+                master_, POLLOUT, 0
+            };
+            poll(&pfd, 1, 10);
+        }
+    }
     return true;
 }
 
 void Session::sendRaw(std::string_view bytes) {
-    while (!bytes.empty()) {
-        ssize_t n = ::write(master_, bytes.data(), bytes.size());
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return;
-        bytes.remove_prefix(static_cast<size_t>(n));
-    }
+    step_ = "send keys";
+    noteStep(step_, pid_);
+    if (master_ >= 0 && !writeBounded(bytes, 20000, true))
+        ADD_FAILURE() << "the editor took no keys for 20 s\n" << describeProcess(pid_);
+    step_ = "read";
 }
 
 void Session::type(std::string_view keys) {
@@ -237,6 +286,7 @@ void Session::type(std::string_view keys) {
 }
 
 bool Session::settle(int quietMs, int maxMs) {
+    step_ = "settle";
     long long end = nowMs() + maxMs;
     long long lastOutput = nowMs();
     while (nowMs() < end) {
@@ -250,6 +300,7 @@ bool Session::settle(int quietMs, int maxMs) {
 }
 
 bool Session::waitForText(std::string_view text, int maxMs) {
+    step_ = "wait for text";
     long long end = nowMs() + maxMs;
     for (;;) {
         if (screenText().find(text) != std::string::npos) return true;
@@ -332,6 +383,7 @@ void Session::hangUp() {
 }
 
 ExitStatus Session::waitExit(int maxMs) {
+    step_ = "wait for the exit";
     if (reaped_) return status_;
     long long end = nowMs() + maxMs;
     while (nowMs() < end) {

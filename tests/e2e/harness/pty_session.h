@@ -109,6 +109,9 @@ class Session {
 
   private:
     bool readOnce(int waitMs);
+    // Writes the bytes to the terminal within maxMs, reading the editor's output meanwhile when
+    // asked; false when they could not all go.
+    bool writeBounded(std::string_view bytes, int maxMs, bool readMeanwhile);
     void closeDown();
 
     SessionOptions options_;
@@ -126,6 +129,7 @@ class Session {
     bool altScreen_ = false;
     int cursorShape_ = 0;
     int bells_ = 0;
+    const char* step_ = "read"; // what the harness does, for the watchdog
 
     friend struct SessionCallbacks;
 };
