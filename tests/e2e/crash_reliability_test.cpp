@@ -334,7 +334,9 @@ void killSessions(bool reduced, bool visual, const std::vector<int>& endings, un
             }
         }
         end(s, used);
-        e2e::ExitStatus status = s.waitExit(30000);
+        // An editor waiting on the disk (a sync of its temporary file) takes the signal only
+        // when the disk answers; on a busy machine that can take many seconds.
+        e2e::ExitStatus status = s.waitExit(90000);
         if (used == SIGKILL) {
             EXPECT_EQ(status.signal, SIGKILL);
         } else if (killAfter >= 0 || status.exited) {
