@@ -89,6 +89,16 @@ class KeyboardInput : public ::testing::Test {
         keyboard::resetForTests();
         console::resetForTests();
     }
+    // Standard input becomes a pipe's reading end; writeEnd is its other end.
+    void usePipe(int& writeEnd) {
+        int fds[2];
+        ASSERT_EQ(pipe(fds), 0);
+        dup2(fds[0], STDIN_FILENO);
+        ::close(fds[0]);
+        keyboard::resetForTests();
+        console::resetForTests();
+        writeEnd = fds[1];
+    }
     void send(const std::string& s) {
         ASSERT_EQ(::write(master_, s.data(), s.size()), (ssize_t)s.size());
     }
@@ -212,14 +222,10 @@ TEST_F(KeyboardInput, TwoByteKeyWaitsForRoom) {
 }
 
 TEST_F(KeyboardInput, PipeBytesAreKeysUntranslatedAndEndIsEndOfInput) {
-    int fds[2];
-    ASSERT_EQ(pipe(fds), 0);
-    dup2(fds[0], STDIN_FILENO);
-    ::close(fds[0]);
-    keyboard::resetForTests();
-    console::resetForTests();
-    ASSERT_EQ(::write(fds[1], "\x1b[A\xC3\xA9", 5), 5);
-    ::close(fds[1]);
+    int writeEnd = -1;
+    ASSERT_NO_FATAL_FAILURE(usePipe(writeEnd));
+    ASSERT_EQ(::write(writeEnd, "\x1b[A\xC3\xA9", 5), 5);
+    ::close(writeEnd);
     char buf[16];
     int n = readKeys(buf, sizeof buf, 0);
     ASSERT_EQ(n, 5);
@@ -244,24 +250,20 @@ TEST_F(KeyboardInput, PipeCarriageReturnBeforeLineFeedIsPartOfTheLineEnd) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.keys);
-        int fds[2];
-        ASSERT_EQ(pipe(fds), 0);
-        dup2(fds[0], STDIN_FILENO);
-        ::close(fds[0]);
-        keyboard::resetForTests();
-        console::resetForTests();
+        int writeEnd = -1;
+        ASSERT_NO_FATAL_FAILURE(usePipe(writeEnd));
         std::string keys;
         char buf[16];
         // Each write but the last is read back before the next one goes; after the last the
         // pipe is closed (a lone CR waits for what follows it).
         for (size_t i = 0; i < c.writes.size(); i++) {
             const std::string& w = c.writes[i];
-            ASSERT_EQ(::write(fds[1], w.data(), w.size()), static_cast<ssize_t>(w.size()));
+            ASSERT_EQ(::write(writeEnd, w.data(), w.size()), static_cast<ssize_t>(w.size()));
             if (i + 1 == c.writes.size()) break;
             int n = readKeys(buf, sizeof buf, 0);
             if (n > 0) keys.append(buf, static_cast<size_t>(n));
         }
-        ::close(fds[1]);
+        ::close(writeEnd);
         for (int n; (n = readKeys(buf, sizeof buf, 0)) != EndOfKeyboardInput;)
             if (n > 0) keys.append(buf, static_cast<size_t>(n));
         EXPECT_EQ(keys, c.keys);

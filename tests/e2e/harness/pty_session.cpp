@@ -171,7 +171,8 @@ Session::Session(SessionOptions options) : options_(std::move(options)) {
     }
 
     sessionOpened();
-    noteStep("start", pid_);
+    step_ = "start";
+    noteStep(step_, pid_);
     vt_ = vterm_new(options_.rows, options_.columns);
     vterm_set_utf8(vt_, 1);
     vterm_output_set_callback(vt_, SessionCallbacks::output, this);

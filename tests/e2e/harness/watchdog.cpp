@@ -77,8 +77,8 @@ std::vector<pid_t> childrenOf(pid_t pid) {
 
 // Every thread's stack in the program, from the debugger when the machine has one.
 std::string backtraces(pid_t pid) {
-    if (std::system("command -v gdb >/dev/null 2>&1") != 0) return "";
-    std::string command = "timeout 30 gdb -nx -batch -p " + std::to_string(pid) +
+    std::string command = "command -v gdb >/dev/null && timeout 30 gdb -nx -batch -p " +
+                          std::to_string(pid) +
                           " -ex 'thread apply all bt 25' 2>/dev/null | grep -E '^(#|Thread)'";
     std::string out;
     if (FILE* pipe = popen(command.c_str(), "r")) {
