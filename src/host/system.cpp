@@ -179,10 +179,7 @@ int runShellCommandFromHandler(const char* command) {
         // The hand-off must outlive a terminal that went away: in a session of its own it gets
         // none of the hang-ups sent to the editor's terminal, and it ignores any other.
         setsid();
-        struct sigaction ignore {};
-        ignore.sa_handler = SIG_IGN;
-        sigemptyset(&ignore.sa_mask);
-        sigaction(SIGHUP, &ignore, nullptr);
+        ignoreHangUps();
         startCommand(program, command);
     }
     return waitForCommand(child);
