@@ -105,8 +105,9 @@ int tamzoMain(int argc, char** argv) {
     using namespace control;
     CommandLine& line = state.commandLine;
 
-    // --help, --version and --print-tables answer on standard output and touch nothing else:
-    // no terminal, no start-up files, no key to wait for.
+    // The command line is read once, here; it is applied at step 8. --help, --version and
+    // --print-tables answer on standard output and touch nothing else: no terminal, no
+    // start-up files, no key to wait for.
     parseCommandLine(argc, argv, line);
     if (line.helpAsked || line.versionAsked || line.tablesAsked) {
         if (line.helpAsked) printUsage(stdout, argc > 0 ? argv[0] : nullptr);
@@ -133,7 +134,6 @@ int tamzoMain(int argc, char** argv) {
     installNamedKeyMaps();
     digraphs::installBuiltinDigraphs();
     // 8. Flags, the "+" command and the file names.
-    parseCommandLine(argc, argv, line);
     applyCommandLine(line);
     showUnknownFlags(line);
     if (line.recoverAsked) pointToRecoveryProgram();
