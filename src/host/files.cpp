@@ -101,30 +101,6 @@ int openText(const char* name, int flags, mode_t mode) {
     return handle;
 }
 
-// A file the editor reads as it is asked to: only a regular file, looked at by its name before
-// the open and by its handle after it. The open does not wait and takes no terminal as the
-// controlling one; once the handle is known to be a regular file its reads block as usual.
-int openRegular(const char* name) {
-    struct stat st;
-    if (::stat(name, &st) != 0) return -1;
-    if (!S_ISREG(st.st_mode)) return host::NotRegularFile;
-    int handle = openText(name, O_RDONLY | O_NONBLOCK | O_NOCTTY, 0);
-    if (handle < 0) return -1;
-    int flags = ::fcntl(handle, F_GETFL);
-    if (::fstat(handle, &st) != 0 || flags < 0 ||
-        ::fcntl(handle, F_SETFL, flags & ~O_NONBLOCK) != 0) {
-        int error = errno;
-        ::close(handle);
-        errno = error;
-        return -1;
-    }
-    if (!S_ISREG(st.st_mode)) {
-        ::close(handle);
-        return host::NotRegularFile;
-    }
-    return handle;
-}
-
 } // namespace
 
 namespace host {
@@ -135,7 +111,7 @@ int openUserFileForReading(const char* name) {
         errno = EMFILE;
         return -1;
     }
-    int handle = openRegular(name);
+    int handle = openRegularFile(name);
     if (handle < 0) return handle;
     *reader = TextReader{};
     reader->handle = handle;
@@ -263,8 +239,28 @@ int openBinaryFile(const char* name, bool writable) {
     return openText(name, writable ? O_RDWR : O_RDONLY, 0);
 }
 
+// A file the editor reads as it is asked to: only a regular file, looked at by its name before
+// the open and by its handle after it. The open does not wait and takes no terminal as the
+// controlling one; once the handle is known to be a regular file its reads block as usual.
 int openRegularFile(const char* name) {
-    return openRegular(name);
+    struct stat st;
+    if (::stat(name, &st) != 0) return -1;
+    if (!S_ISREG(st.st_mode)) return NotRegularFile;
+    constexpr int ReadFlags = O_RDONLY | O_NOCTTY;
+    int handle = openText(name, ReadFlags | O_NONBLOCK, 0);
+    if (handle < 0) return -1;
+    // The handle's flags are the open's, so setting them without O_NONBLOCK only clears it.
+    if (::fstat(handle, &st) != 0 || ::fcntl(handle, F_SETFL, ReadFlags) != 0) {
+        int error = errno;
+        ::close(handle);
+        errno = error;
+        return -1;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(handle);
+        return NotRegularFile;
+    }
+    return handle;
 }
 
 long readAt(int handle, long offset, void* buffer, long size) {
