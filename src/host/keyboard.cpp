@@ -210,6 +210,8 @@ int decodeKey(int byte, char* key) {
     // UTF-8: a character with a code page 437 byte arrives as that byte; others ring the bell.
     int more = byte >= 0xF0 ? 3 : byte >= 0xE0 ? 2 : byte >= 0xC0 ? 1 : -1;
     char32_t cp = static_cast<char32_t>(byte & (more == 3 ? 0x07 : more == 2 ? 0x0F : 0x1F));
+    std::array<char, 5> bytes{}; // the sequence as read, NUL-terminated
+    bytes[0] = static_cast<char>(byte);
     bool valid = more > 0 && byte < 0xF8;
     for (int i = 0; valid && i < more; ++i) {
         int c = nextByte(EscapeWaitMs);
@@ -218,16 +220,19 @@ int decodeKey(int byte, char* key) {
             valid = false;
             break;
         }
+        bytes[i + 1] = static_cast<char>(c);
         cp = (cp << 6) | static_cast<char32_t>(c & 0x3F);
     }
     if (console::textIsUtf8()) {
-        // The text is UTF-8 too: a whole character arrives as its bytes.
-        if (!valid || cp < 0x80 || cp > 0x10FFFF || (cp >= 0xD800 && cp <= 0xDFFF) ||
-            (more == 2 && cp < 0x800) || (more == 3 && cp < 0x10000)) {
+        // The text is UTF-8 too: a whole well-formed character arrives as its bytes. One cut
+        // short ends at the NUL, so the text's own rule gives it fewer bytes than its lead asks.
+        int length = characters::sequenceLength(bytes.data(), 0, true);
+        if (length != more + 1) {
             console::writeDirect("\a", 1);
             return 0;
         }
-        return characters::encode(cp, key);
+        std::memcpy(key, bytes.data(), static_cast<size_t>(length));
+        return length;
     }
     uint8_t b = valid ? console::byteForCodePoint(cp) : 0;
     if (b == 0) {
