@@ -330,6 +330,7 @@ void releaseNumberedCutBuffers() {
     storeFileName(nullptr);
     host::closeHandle(blocks.tempHandle);
     blocks.tempHandle = -1;
+    blocks.headerOnDiskHandle = -1;
     for (CutBuffer& b : cuts.numbered) freeCutBuffer(b);
     deleteTempFileIfUnused(blocks.tempNumber);
 }
