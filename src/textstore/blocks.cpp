@@ -17,6 +17,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace textstore {
 
 namespace {
@@ -227,6 +231,27 @@ int blockTextLength(const char* data) {
     return nul ? static_cast<int>(static_cast<const char*>(nul) - data) : BlockSize - 1;
 }
 
+long countLineFeeds(const char* p, int n) {
+    long count = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // Each compare gives -1 per line feed; the byte sums are gathered at most 255 rounds at a
+    // time, before they can overflow.
+    const __m128i feed = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        __m128i sums = _mm_setzero_si128();
+        for (int rounds = 0; rounds < 255 && i + 16 <= n; rounds++, i += 16) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(chunk, feed));
+        }
+        __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(total) + _mm_extract_epi16(total, 4);
+    }
+#endif
+    for (; i < n; i++) count += p[i] == '\n';
+    return count;
+}
+
 int textBlockCount() {
     // The entries in use come first and rise; the first BeyondLastLine ends them.
     int low = 1, high = HeaderEntries;
@@ -345,11 +370,7 @@ void markBlockDirty(char* data) {
         return;
     }
     int k = slot->index;
-    int length = blockTextLength(data);
-    LineNumber count = 0;
-    for (const char* p = data;
-         (p = static_cast<const char*>(std::memchr(p, '\n', data + length - p))); p++)
-        count++;
+    auto count = static_cast<LineNumber>(countLineFeeds(data, blockTextLength(data)));
     markBlockChanged(data, count - (blocks.lastLine[k] - blocks.lastLine[k - 1]));
 }
 

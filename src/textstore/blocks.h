@@ -154,6 +154,8 @@ bool readHeaderBlock(HeaderBlock& header);
 int blockOfLine(LineNumber line);
 // Bytes of text in a block's data (up to the first NUL, at most 2047).
 int blockTextLength(const char* data);
+// The line feeds among the n bytes from p.
+long countLineFeeds(const char* p, int n);
 
 namespace textstore {
 

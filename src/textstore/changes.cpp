@@ -265,10 +265,7 @@ void removeText(Position from, Position to) {
         }
         if (e > used) e = used;
         // The block loses the line feeds of the bytes taken out.
-        LineNumber feeds = 0;
-        for (const char* p = data + d;
-             (p = static_cast<const char*>(std::memchr(p, '\n', data + e - p))); p++)
-            feeds++;
+        auto feeds = static_cast<LineNumber>(countLineFeeds(data + d, e - d));
         std::memmove(data + d, data + e, static_cast<size_t>(used - e));
         std::memset(data + d + used - e, 0, static_cast<size_t>(BlockSize - (d + used - e)));
         to += (mLine - blocks.lastLine[k] - 1) * BlockSize;
