@@ -525,7 +525,7 @@ bool writeHeaderBlock() {
 void finishChangeGroup() {
     if (blocks.tempHandle < 0) return;
     // The blocks go first: a header on disk never lists a block that is not written yet.
-    for (CacheSlot& s : blocks.slots) flushBlock(s);
+    flushBlocks();
     keepTempFileNamed();
     if (!writeHeaderBlock()) showMessage("Trouble writing header to tmp file ");
 }
@@ -633,8 +633,8 @@ void reopenTempFile() {
     bool named = keepTempFileNamed();
     int handle = host::openBinaryFile(blocks.tempName.data(), true);
     if (handle < 0) return;
-    writeWaitingBlocks();
-    forgetRuns(); // the file comes back under another handle
+    // keepTempFileNamed wrote the blocks waiting; the file comes back under another handle.
+    forgetRuns();
     // Block 0 of the same file holds what was written to it; a name leading elsewhere does not.
     blocks.headerOnDiskHandle =
         named && blocks.headerOnDiskHandle == blocks.tempHandle ? handle : -1;
