@@ -229,6 +229,14 @@ bool deletionFits(Position from, Position to) {
     return true;
 }
 
+// A text never has no line: a deletion of every line leaves one empty line, the cursor on it.
+void putBackEmptyLine() {
+    char* data = insertBlock(1);
+    data[0] = '\n';
+    markBlockDirty(data);
+    cursor = makePosition(1, 0);
+}
+
 // The deletion itself, on positions already checked.
 void removeText(Position from, Position to) {
     // The line start remembered in a block still holds until a block changes: a deletion in a
@@ -279,12 +287,7 @@ void removeText(Position from, Position to) {
         m = makePosition(blocks.lastLine[k - 1] + 1, 0);
     }
     if (crossed && columnOf(from) != 0) joinSplitLine(firstBlock);
-    if (blocks.lineCount == 0) {
-        char* data = insertBlock(1);
-        data[0] = '\n';
-        markBlockDirty(data);
-        cursor = makePosition(1, 0);
-    }
+    if (blocks.lineCount == 0) putBackEmptyLine();
 }
 
 // The insertion itself: the text fits (checked), at lies inside the text or on the line after.
@@ -581,10 +584,7 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
     LineNumber lastGone = gone.back() - static_cast<LineNumber>(gone.size() - 1);
     cursor = makePosition(lastGone, 0);
     if (blocks.lineCount == 0) {
-        char* data = insertBlock(1);
-        data[0] = '\n';
-        markBlockDirty(data);
-        cursor = makePosition(1, 0);
+        putBackEmptyLine();
     } else if (lastGone > blocks.lineCount) {
         cursor = makePosition(blocks.lineCount, 0);
     }
