@@ -20,7 +20,7 @@ constexpr int TextRoom = BlockSize - 1; // text bytes a block holds; byte 2047 s
 // Every change of the text made by the primitives.
 void noteTextChanged() {
     lines.textChanged = 1;
-    lines.edits++;
+    lines.editedSinceVersion = true;
 }
 
 const char* const LineTooLong = "Line too long: change refused";
