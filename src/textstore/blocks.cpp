@@ -17,6 +17,10 @@
 #include <cstdio>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace textstore {
 
 namespace {
@@ -28,6 +32,7 @@ BlockState startUpBlocks() {
     b.mostRecent = -1;
     b.usedBefore = -1;
     b.tempHandle = -1;
+    b.headerOnDiskHandle = -1;
     return b;
 }
 
@@ -226,6 +231,27 @@ int blockTextLength(const char* data) {
     return nul ? static_cast<int>(static_cast<const char*>(nul) - data) : BlockSize - 1;
 }
 
+long countLineFeeds(const char* p, int n) {
+    long count = 0;
+    int i = 0;
+#if defined(__SSE2__)
+    // Each compare gives -1 per line feed; the byte sums are gathered at most 255 rounds at a
+    // time, before they can overflow.
+    const __m128i feed = _mm_set1_epi8('\n');
+    while (i + 16 <= n) {
+        __m128i sums = _mm_setzero_si128();
+        for (int rounds = 0; rounds < 255 && i + 16 <= n; rounds++, i += 16) {
+            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
+            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(chunk, feed));
+        }
+        __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
+        count += _mm_cvtsi128_si32(total) + _mm_extract_epi16(total, 4);
+    }
+#endif
+    for (; i < n; i++) count += p[i] == '\n';
+    return count;
+}
+
 int textBlockCount() {
     // The entries in use come first and rise; the first BeyondLastLine ends them.
     int low = 1, high = HeaderEntries;
@@ -344,11 +370,7 @@ void markBlockDirty(char* data) {
         return;
     }
     int k = slot->index;
-    int length = blockTextLength(data);
-    LineNumber count = 0;
-    for (const char* p = data;
-         (p = static_cast<const char*>(std::memchr(p, '\n', data + length - p))); p++)
-        count++;
+    auto count = static_cast<LineNumber>(countLineFeeds(data, blockTextLength(data)));
     markBlockChanged(data, count - (blocks.lastLine[k] - blocks.lastLine[k - 1]));
 }
 
@@ -450,6 +472,10 @@ void markUsed(BlockNumber number) {
             static_cast<uint8_t>(blocks.freeMap[number / 8] & ~(1u << (number % 8)));
 }
 
+bool headerOnDiskKnown() {
+    return blocks.tempHandle >= 0 && blocks.headerOnDiskHandle == blocks.tempHandle;
+}
+
 } // namespace
 
 void collectFreeBlocks() {
@@ -457,11 +483,15 @@ void collectFreeBlocks() {
     markUsed(0);
     markUsed(1);
     for (int i = 1; i < HeaderEntries; i++) markUsed(blocks.header[i]);
-    unsigned char old[BlockSize];
-    if (host::readAt(blocks.tempHandle, 0, old, BlockSize) < BlockSize) {
-        showMessage("garbage() failed to read oldhdr??");
-        blocks.freeMap.fill(0);
-        return;
+    unsigned char fromDisk[BlockSize];
+    const unsigned char* old = blocks.headerOnDisk.data();
+    if (!headerOnDiskKnown()) {
+        if (host::readAt(blocks.tempHandle, 0, fromDisk, BlockSize) < BlockSize) {
+            showMessage("garbage() failed to read oldhdr??");
+            blocks.freeMap.fill(0);
+            return;
+        }
+        old = fromDisk;
     }
     for (int i = 1; i < HeaderEntries; i++)
         markUsed(static_cast<BlockNumber>(old[2 * i] | (old[2 * i + 1] << 8)));
@@ -471,7 +501,7 @@ void collectFreeBlocks() {
     markCutBufferBlocksUsed(blocks.tempNumber, blocks.freeMap.data());
 }
 
-// Writes the in-memory header as block 0; false on a short write.
+// Writes the in-memory header as block 0 unless it holds those bytes; false on a short write.
 bool writeHeaderBlock() {
     writeWaitingBlocks();
     unsigned char out[BlockSize];
@@ -481,13 +511,21 @@ bool writeHeaderBlock() {
     if (!options::state.textmode) marks |= LinesEndInLf;
     out[0] = static_cast<unsigned char>(marks & 0xFF);
     out[1] = static_cast<unsigned char>(marks >> 8);
-    return host::writeAt(blocks.tempHandle, 0, out, BlockSize) == BlockSize;
+    // A change group begins by writing the header the one before it ended with, and undo's
+    // own group writes it once more: a header block 0 already holds is not written again.
+    if (headerOnDiskKnown() && std::memcmp(out, blocks.headerOnDisk.data(), BlockSize) == 0)
+        return true;
+    blocks.headerOnDiskHandle = -1; // a short write leaves block 0 unknown
+    if (host::writeAt(blocks.tempHandle, 0, out, BlockSize) != BlockSize) return false;
+    std::memcpy(blocks.headerOnDisk.data(), out, BlockSize);
+    blocks.headerOnDiskHandle = blocks.tempHandle;
+    return true;
 }
 
 void finishChangeGroup() {
     if (blocks.tempHandle < 0) return;
     // The blocks go first: a header on disk never lists a block that is not written yet.
-    for (CacheSlot& s : blocks.slots) flushBlock(s);
+    flushBlocks();
     keepTempFileNamed();
     if (!writeHeaderBlock()) showMessage("Trouble writing header to tmp file ");
 }
@@ -509,15 +547,15 @@ bool copyTempFile(int from, int to) {
 
 } // namespace
 
-void keepTempFileNamed() {
+bool keepTempFileNamed() {
     // Blocks still waiting go to the file under the handle they were meant for, which may be
     // given up below.
     writeWaitingBlocks();
     host::FileStatus byHandle{}, byName{};
-    if (blocks.tempHandle < 0 || !host::handleStatus(blocks.tempHandle, byHandle)) return;
+    if (blocks.tempHandle < 0 || !host::handleStatus(blocks.tempHandle, byHandle)) return false;
     if (host::fileStatus(blocks.tempName.data(), byName) && byName.exists &&
         byName.device == byHandle.device && byName.inode == byHandle.inode)
-        return;
+        return true;
     // The name is gone (or names another file): only the open handle still holds the text.
     int handle = byName.exists ? -1 : host::createBinaryFileExclusive(blocks.tempName.data());
     if (handle >= 0 && !copyTempFile(blocks.tempHandle, handle)) {
@@ -528,13 +566,15 @@ void keepTempFileNamed() {
     if (handle < 0) {
         showMessage("Temp file was removed and can't be made again: write the text out (%s)",
                     blocks.tempName.data());
-        return;
+        return false;
     }
     host::closeHandle(blocks.tempHandle);
     blocks.tempHandle = handle;
+    blocks.headerOnDiskHandle = -1; // the header is written afresh to the new file
     forgetRuns();
     showMessage("Temp file was removed; made it again: %s", blocks.tempName.data());
     prepareCrashHandoff();
+    return true;
 }
 
 void createTempFile() {
@@ -555,6 +595,7 @@ void createTempFile() {
     }
     forgetRuns(); // a run of another file could have the same handle
     blocks.tempHandle = handle;
+    blocks.headerOnDiskHandle = -1; // likewise a header written to another file
     blocks.undoHeader.fill(0); // block numbers of the file before are nothing here
     writeHeaderBlock();
     char placeholder[BlockSize] = {};
@@ -589,11 +630,14 @@ void storeFileName(const char* name) {
 
 void reopenTempFile() {
     // The open handle is never given up for a failed open: it may be all that holds the text.
-    keepTempFileNamed();
+    bool named = keepTempFileNamed();
     int handle = host::openBinaryFile(blocks.tempName.data(), true);
     if (handle < 0) return;
-    writeWaitingBlocks();
-    forgetRuns(); // the file comes back under another handle
+    // keepTempFileNamed wrote the blocks waiting; the file comes back under another handle.
+    forgetRuns();
+    // Block 0 of the same file holds what was written to it; a name leading elsewhere does not.
+    blocks.headerOnDiskHandle =
+        named && blocks.headerOnDiskHandle == blocks.tempHandle ? handle : -1;
     host::closeHandle(blocks.tempHandle);
     blocks.tempHandle = handle;
 }

@@ -71,6 +71,11 @@ struct BlockState {
     int tempHandle; // -1 when no temporary file is open
     std::array<char, 2048> tempName;
     uint16_t tempNumber;
+    // Block 0 as last written to the file open as headerOnDiskHandle (-1: not known): a header
+    // that encodes the same is not written again, and the free-block collection takes the
+    // blocks block 0 lists from here instead of reading it back.
+    std::array<unsigned char, BlockSize> headerOnDisk;
+    int headerOnDiskHandle;
     uint16_t textFlags;
     // A block could not be written to the temporary file or read back from it: the store no
     // longer holds the whole text, so it is written nowhere and not handed off.
@@ -132,21 +137,25 @@ constexpr int MaxLineLength = BlockSize - 2;     // a line and its newline fill 
 // The number of text blocks in use (header entries before the first empty one).
 int textBlockCount();
 // Writes the in-memory header as block 0 (little-endian entries, entry 0 holding the
-// HeaderMark bits); false on a short write.
+// HeaderMark bits), unless block 0 is known to hold those bytes already; false on a short
+// write.
 bool writeHeaderBlock();
 // The end of an outermost change group: writes the dirty blocks out and then the header as
 // block 0, so that block 0 always lists the text as the last finished change group left it
 // (what the crash hand-off and tmzrec get back). The `sync` option's reopen is not done here.
 void finishChangeGroup();
 // A cleaner of the temporary folder may delete the temporary file while it is open: the
-// handle still holds every block, so a new file is made under the name from it. Says so.
-void keepTempFileNamed();
+// handle still holds every block, so a new file is made under the name from it. Says so;
+// true when the name then leads to the open file.
+bool keepTempFileNamed();
 // Reads block 0 into header; false on a short read (header then holds what arrived).
 bool readHeaderBlock(HeaderBlock& header);
 // The logical block holding the line: the first whose LastLineTable entry reaches it.
 int blockOfLine(LineNumber line);
 // Bytes of text in a block's data (up to the first NUL, at most 2047).
 int blockTextLength(const char* data);
+// The line feeds among the n bytes from p.
+long countLineFeeds(const char* p, int n);
 
 namespace textstore {
 

@@ -20,7 +20,7 @@ constexpr int TextRoom = BlockSize - 1; // text bytes a block holds; byte 2047 s
 // Every change of the text made by the primitives.
 void noteTextChanged() {
     lines.textChanged = 1;
-    lines.edits++;
+    lines.editedSinceVersion = true;
 }
 
 const char* const LineTooLong = "Line too long: change refused";
@@ -229,6 +229,14 @@ bool deletionFits(Position from, Position to) {
     return true;
 }
 
+// A text never has no line: a deletion of every line leaves one empty line, the cursor on it.
+void putBackEmptyLine() {
+    char* data = insertBlock(1);
+    data[0] = '\n';
+    markBlockDirty(data);
+    cursor = makePosition(1, 0);
+}
+
 // The deletion itself, on positions already checked.
 void removeText(Position from, Position to) {
     // The line start remembered in a block still holds until a block changes: a deletion in a
@@ -265,10 +273,7 @@ void removeText(Position from, Position to) {
         }
         if (e > used) e = used;
         // The block loses the line feeds of the bytes taken out.
-        LineNumber feeds = 0;
-        for (const char* p = data + d;
-             (p = static_cast<const char*>(std::memchr(p, '\n', data + e - p))); p++)
-            feeds++;
+        auto feeds = static_cast<LineNumber>(countLineFeeds(data + d, e - d));
         std::memmove(data + d, data + e, static_cast<size_t>(used - e));
         std::memset(data + d + used - e, 0, static_cast<size_t>(BlockSize - (d + used - e)));
         to += (mLine - blocks.lastLine[k] - 1) * BlockSize;
@@ -282,12 +287,7 @@ void removeText(Position from, Position to) {
         m = makePosition(blocks.lastLine[k - 1] + 1, 0);
     }
     if (crossed && columnOf(from) != 0) joinSplitLine(firstBlock);
-    if (blocks.lineCount == 0) {
-        char* data = insertBlock(1);
-        data[0] = '\n';
-        markBlockDirty(data);
-        cursor = makePosition(1, 0);
-    }
+    if (blocks.lineCount == 0) putBackEmptyLine();
 }
 
 // The insertion itself: the text fits (checked), at lies inside the text or on the line after.
@@ -584,10 +584,7 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
     LineNumber lastGone = gone.back() - static_cast<LineNumber>(gone.size() - 1);
     cursor = makePosition(lastGone, 0);
     if (blocks.lineCount == 0) {
-        char* data = insertBlock(1);
-        data[0] = '\n';
-        markBlockDirty(data);
-        cursor = makePosition(1, 0);
+        putBackEmptyLine();
     } else if (lastGone > blocks.lineCount) {
         cursor = makePosition(blocks.lineCount, 0);
     }

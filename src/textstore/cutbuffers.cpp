@@ -42,6 +42,14 @@ int offsetInBlock(char* data, int k, Position p) {
     return static_cast<int>(start - data) + columnOf(p);
 }
 
+// Makes room for n fresh cuts in front of the numbered buffers: the last n are let go, the rest
+// move down n, and the first n are left empty.
+void shiftNumberedBuffers(int n) {
+    for (int i = NumberedBuffers - n; i < NumberedBuffers; i++) freeCutBuffer(cuts.numbered[i]);
+    for (int i = NumberedBuffers - 1; i >= n; i--) cuts.numbered[i] = cuts.numbered[i - n];
+    for (int i = 0; i < n; i++) cuts.numbered[i] = CutBuffer{};
+}
+
 } // namespace
 
 bool beginLineCuts(LineCuts& line) {
@@ -69,15 +77,12 @@ void addLineCut(LineCuts& line, const char* text, int length) {
 void finishLineCuts(LineCuts& line) {
     int fresh = static_cast<int>(std::min<long>(line.count, NumberedBuffers));
     if (fresh > 0) cuts.remembered = 0; // what cutText records for a cut into no named buffer
-    // The buffers pushed past the last one are let go; the rest move down.
-    for (int i = NumberedBuffers - fresh; i < NumberedBuffers; i++) freeCutBuffer(cuts.numbered[i]);
-    for (int i = NumberedBuffers - 1; i >= fresh; i--) cuts.numbered[i] = cuts.numbered[i - fresh];
+    shiftNumberedBuffers(fresh);
     for (int i = 0; i < fresh; i++) {
         // Buffer 1 holds the last cut, buffer 2 the one before it, and so on.
         long cut = line.count - 1 - i;
         char*& text = line.ring[static_cast<size_t>(cut % NumberedBuffers)];
         CutBuffer& buffer = cuts.numbered[i];
-        buffer = CutBuffer{};
         buffer.text = text;
         buffer.blockCount = 1;
         buffer.lineMode = 1;
@@ -106,9 +111,7 @@ void cutText(Position from, Position to) {
     bool appended = false;
     Position pastedEnd = 0;
     if (name == 0) {
-        freeCutBuffer(cuts.numbered[NumberedBuffers - 1]);
-        for (int i = NumberedBuffers - 1; i > 0; i--) cuts.numbered[i] = cuts.numbered[i - 1];
-        cuts.numbered[0] = CutBuffer{};
+        shiftNumberedBuffers(1);
         buffer = &cuts.numbered[0];
     } else if (isLower(name) || name == '.') {
         buffer = &cuts.named[name == '.' ? DotBuffer : name - 'a'];
@@ -330,6 +333,7 @@ void releaseNumberedCutBuffers() {
     storeFileName(nullptr);
     host::closeHandle(blocks.tempHandle);
     blocks.tempHandle = -1;
+    blocks.headerOnDiskHandle = -1;
     for (CutBuffer& b : cuts.numbered) freeCutBuffer(b);
     deleteTempFileIfUnused(blocks.tempNumber);
 }

@@ -18,10 +18,6 @@
 #include <cstring>
 #include <unistd.h>
 
-#if defined(__SSE2__)
-#include <emmintrin.h>
-#endif
-
 namespace textstore {
 
 FileState files = {};
@@ -78,27 +74,6 @@ int filterBytes(char* p, int n) {
     EditorMode = Ex;
     showMessage("Error reading \"%s\"", name);
     exitWithTerminalRestored(9);
-}
-
-long countLineFeeds(const char* p, int n) {
-    long count = 0;
-    int i = 0;
-#if defined(__SSE2__)
-    // Each compare gives -1 per line feed; the byte sums are gathered at most 255 rounds at a
-    // time, before they can overflow.
-    const __m128i feed = _mm_set1_epi8('\n');
-    while (i + 16 <= n) {
-        __m128i sums = _mm_setzero_si128();
-        for (int rounds = 0; rounds < 255 && i + 16 <= n; rounds++, i += 16) {
-            __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p + i));
-            sums = _mm_sub_epi8(sums, _mm_cmpeq_epi8(chunk, feed));
-        }
-        __m128i total = _mm_sad_epu8(sums, _mm_setzero_si128());
-        count += _mm_cvtsi128_si32(total) + _mm_extract_epi16(total, 4);
-    }
-#endif
-    for (; i < n; i++) count += p[i] == '\n';
-    return count;
 }
 
 void countBlock(const char* block, int b, long& bytes) {

@@ -38,8 +38,7 @@ struct LineState {
     // Which text the store holds. Each change group that changed the text gives it a new
     // version, and undo swaps it with the version it goes back to. The text is marked as
     // modified while its version differs from the one last written to its file.
-    uint32_t edits;          // counts the changes made by the primitives
-    uint32_t editsVersioned; // edits when the version was last given
+    bool editedSinceVersion; // the primitives changed the text since the version was last given
     uint32_t version;        // the version held
     uint32_t undoVersion;    // the version undo goes back to
     uint32_t writtenVersion; // the version last loaded from or written to the text's file

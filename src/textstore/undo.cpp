@@ -39,8 +39,8 @@ void endChange() {
     }
     if (lines.changeDepth > 0) return;
     if (lineOf(cursor) > blocks.lineCount) cursor = makePosition(blocks.lineCount, 0);
-    if (lines.edits != lines.editsVersioned) {
-        lines.editsVersioned = lines.edits;
+    if (lines.editedSinceVersion) {
+        lines.editedSinceVersion = false;
         lines.version = ++lines.versionsGiven;
         blocks.textFlags =
             static_cast<uint16_t>((blocks.textFlags | Modified | Undoable) & ~EmptyText);
@@ -49,7 +49,7 @@ void endChange() {
 }
 
 void markTextWritten() {
-    lines.editsVersioned = lines.edits;
+    lines.editedSinceVersion = false;
     lines.writtenVersion = lines.version;
     blocks.textFlags &= static_cast<uint16_t>(~Modified);
 }
