@@ -353,14 +353,7 @@ int matchInLine(CompiledPattern* pattern, const char* lineStart, const char* sub
             }
             if (p > last) return 0;
         }
-        if (m.run(0, p)) {
-            // Groups not in the pattern stay unset; the whole match is group 0.
-            for (int g = pattern->groupCount + 1; g < PatternGroups; g++) {
-                pattern->startp[g] = nullptr;
-                pattern->endp[g] = nullptr;
-            }
-            return 1;
-        }
+        if (m.run(0, p)) return 1;
         if (pattern->anchored) return 0;
     }
     clearGroups(pattern);
