@@ -103,13 +103,14 @@ int judgeLine(LineNumber, const char* text, int length, void* context) {
 // order. A line a command deletes loses its mark, and lines that come and go elsewhere leave the
 // marks on their lines. Returns the total of the commands' report counts, or the first negative
 // one, which ends the walk.
-long runOnMarkedLines(Position from, Position to, const Verdict& verdict, const char* command) {
+long runOnMarkedLines(Position from, Position to, Verdict verdict, const char* command) {
     startWalk();
-    for (LineNumber line = lineOf(from); line <= lineOf(to) && !interruptPending; line++) {
+    for (LineNumber line = lineOf(from); line <= lineOf(to); line++) {
         int length;
         const char* text = peekLine(line, length);
-        if (matchPatternLength(verdict.pattern, text, length, 1) != (verdict.inverse ? 1 : 0))
-            markWalkLine(line);
+        int judged = judgeLine(line, text, length, &verdict);
+        if (judged < 0) break;
+        if (judged == 1) markWalkLine(line);
     }
     std::array<char, ExArgumentSize> copy;
     long total = 0;
