@@ -250,10 +250,12 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
     for (LineNumber line = lineOf(from); line <= last && line <= textstore::blocks.lineCount;
          line++) {
         if (interruptPending) break;
-        const char* fetched = fetchLine(line);
-        size_t oldLength = static_cast<size_t>(lines.fetchedLength);
-        std::memcpy(old.data(), fetched, oldLength + 1);
-        if (!matchPattern(compiled, old.data(), 1)) continue;
+        int length;
+        const char* text = peekLine(line, length);
+        size_t oldLength = static_cast<size_t>(length);
+        std::memcpy(old.data(), text, oldLength);
+        old[oldLength] = '\0';
+        if (!matchPatternLength(compiled, old.data(), length, 1)) continue;
         linesMatched++;
         out.length = 0;
         const char* source = old.data();
