@@ -244,6 +244,13 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
     // "~" stands for the previous replacement: it is expanded at the first match, and every
     // match of this command gets the same text.
     char* expanded = nullptr;
+    // Stopping at a line that cannot be changed: a negative count ends a global walk too.
+    auto giveUp = [&] {
+        endChange();
+        freePattern(compiled);
+        std::free(expanded);
+        lines.reportCount = -1;
+    };
     std::array<char, BlockSize + 1> old;
     NewLine out{ex::state.argument.data(), 0, ExArgumentSize - 2};
     LineNumber last = lineOf(to);
@@ -313,10 +320,7 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         }
         if (!fits) {
             // The refused line stays as it was; the command stops, and so does a global walk.
-            endChange();
-            freePattern(compiled);
-            std::free(expanded);
-            lines.reportCount = -1;
+            giveUp();
             return;
         }
         substitutions += accepted;
@@ -335,10 +339,7 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         if (!same && textstore::lines.refused) {
             // The text store refused the new line (and said why): stop as for a line too long,
             // rather than go on counting substitutions that were never made.
-            endChange();
-            freePattern(compiled);
-            std::free(expanded);
-            lines.reportCount = -1;
+            giveUp();
             return;
         }
         int added = 0;
