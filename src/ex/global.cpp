@@ -103,13 +103,14 @@ int judgeLine(LineNumber, const char* text, int length, void* context) {
 // order. A line a command deletes loses its mark, and lines that come and go elsewhere leave the
 // marks on their lines. Returns the total of the commands' report counts, or the first negative
 // one, which ends the walk.
-long runOnMarkedLines(Position from, Position to, const Verdict& verdict, const char* command) {
+long runOnMarkedLines(Position from, Position to, Verdict verdict, const char* command) {
     startWalk();
-    for (LineNumber line = lineOf(from); line <= lineOf(to) && !interruptPending; line++) {
+    for (LineNumber line = lineOf(from); line <= lineOf(to); line++) {
         int length;
         const char* text = peekLine(line, length);
-        if (matchPatternLength(verdict.pattern, text, length, 1) != (verdict.inverse ? 1 : 0))
-            markWalkLine(line);
+        int judged = judgeLine(line, text, length, &verdict);
+        if (judged < 0) break;
+        if (judged == 1) markWalkLine(line);
     }
     std::array<char, ExArgumentSize> copy;
     long total = 0;
@@ -243,16 +244,25 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
     // "~" stands for the previous replacement: it is expanded at the first match, and every
     // match of this command gets the same text.
     char* expanded = nullptr;
+    // Stopping at a line that cannot be changed: a negative count ends a global walk too.
+    auto giveUp = [&] {
+        endChange();
+        freePattern(compiled);
+        std::free(expanded);
+        lines.reportCount = -1;
+    };
     std::array<char, BlockSize + 1> old;
     NewLine out{ex::state.argument.data(), 0, ExArgumentSize - 2};
     LineNumber last = lineOf(to);
     for (LineNumber line = lineOf(from); line <= last && line <= textstore::blocks.lineCount;
          line++) {
         if (interruptPending) break;
-        const char* fetched = fetchLine(line);
-        size_t oldLength = static_cast<size_t>(lines.fetchedLength);
-        std::memcpy(old.data(), fetched, oldLength + 1);
-        if (!matchPattern(compiled, old.data(), 1)) continue;
+        int length;
+        const char* text = peekLine(line, length);
+        size_t oldLength = static_cast<size_t>(length);
+        std::memcpy(old.data(), text, oldLength);
+        old[oldLength] = '\0';
+        if (!matchPatternLength(compiled, old.data(), length, 1)) continue;
         linesMatched++;
         out.length = 0;
         const char* source = old.data();
@@ -310,10 +320,7 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         }
         if (!fits) {
             // The refused line stays as it was; the command stops, and so does a global walk.
-            endChange();
-            freePattern(compiled);
-            std::free(expanded);
-            lines.reportCount = -1;
+            giveUp();
             return;
         }
         substitutions += accepted;
@@ -332,10 +339,7 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         if (!same && textstore::lines.refused) {
             // The text store refused the new line (and said why): stop as for a line too long,
             // rather than go on counting substitutions that were never made.
-            endChange();
-            freePattern(compiled);
-            std::free(expanded);
-            lines.reportCount = -1;
+            giveUp();
             return;
         }
         int added = 0;

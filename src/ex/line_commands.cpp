@@ -340,10 +340,10 @@ TAMZO_EX_HANDLER(cmd_print) {
             if (c >= 0x80 && options::state.utf8) {
                 // A whole character goes out as it is; a byte that starts none is escaped by
                 // "list".
-                int n = characters::sequenceLength(text, 0, true);
-                int length;
-                int w = n > 1 ? characters::width(characters::decode(text, 0, true, &length)) : -1;
+                int n;
+                char32_t point = characters::decode(text, 0, true, &n);
                 if (n > 1) {
+                    int w = characters::width(point);
                     std::memcpy(shown, text, static_cast<size_t>(n));
                     shown[n] = '\0';
                     putShown(shown, column, w < 0 ? 1 : w);

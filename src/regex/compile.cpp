@@ -313,13 +313,12 @@ bool runCompiler(Compiler& c) {
         }
         // Any other character, and a backslash that ends the pattern, is itself.
         if (c.utf8 && ch >= 0x80) {
-            int bytes = characters::sequenceLength(reinterpret_cast<const char*>(c.text), i, true);
+            int bytes;
+            char32_t point =
+                characters::decode(reinterpret_cast<const char*>(c.text), i, true, &bytes);
             if (bytes > 1 && i + bytes <= c.length) {
                 // One item for the whole character. It begins every match with its first byte
                 // only when it has no other case.
-                int code;
-                char32_t point =
-                    characters::decode(reinterpret_cast<const char*>(c.text), i, true, &code);
                 bool caseless =
                     characters::toUpper(point) == point && characters::toLower(point) == point;
                 c.beginItem(1, caseless ? ch : 0);

@@ -19,6 +19,10 @@ namespace {
 
 // The failure memo, reused from call to call; it only grows.
 std::vector<uint64_t> memoBits;
+// With utf8 on, where each step of a closure's run ends: a stack that nested closures share
+// (each keeps its part from the size it found, and gives it back before it returns), reused from
+// call to call. Entries are reached by index, as a nested closure may move the storage.
+std::vector<const unsigned char*> runSteps;
 
 // Whether a character belongs to a word, for the word anchors.
 bool isWordCharacter(unsigned char c) {
@@ -235,19 +239,20 @@ bool Matcher::closure(int pc, const unsigned char* p) {
     // The run of the item from p; with whole characters its steps may be longer than a byte.
     long count = 0;
     const unsigned char* q = p;
-    for (int n; count < maximum && (n = itemLength(item, q)) > 0; count++) q += n;
-    std::vector<const unsigned char*> steps;
-    if (q - p != count) {
-        steps.push_back(p);
-        for (const unsigned char* r = p; r < q;) {
-            r += itemLength(item, r);
-            steps.push_back(r);
-        }
+    size_t base = runSteps.size();
+    if (utf8) runSteps.push_back(p);
+    for (int n; count < maximum && (n = itemLength(item, q)) > 0; count++) {
+        q += n;
+        if (utf8) runSteps.push_back(q);
     }
-    auto after = [&](long k) { return steps.empty() ? p + k : steps[static_cast<size_t>(k)]; };
+    bool wide = q - p != count;
+    auto after = [&](long k) { return wide ? runSteps[base + static_cast<size_t>(k)] : p + k; };
     bool found = false;
     for (long k = count; k >= minimum && !found; k--) found = rest(restSlot, next, after(k));
-    if (found) return true;
+    if (found) {
+        runSteps.resize(base);
+        return true;
+    }
     markFailed(slot, p);
     if (unbounded) {
         // From any later position inside the run the same counts end at the same place, a
@@ -257,6 +262,7 @@ bool Matcher::closure(int pc, const unsigned char* p) {
             markFailed(slot, after(k));
         }
     }
+    runSteps.resize(base);
     return false;
 }
 
@@ -278,6 +284,8 @@ int matchInLine(CompiledPattern* pattern, const char* lineStart, const char* sub
     // Only the pattern's own groups are ever set (the others stay unset from its compiling):
     // clearing the whole tables for each line costs more than searching a short one.
     clearGroups(pattern);
+    // The break key may have thrown out of the last match with closures' steps still stacked.
+    runSteps.clear();
     if (pattern->anchored && !atLineStart) return 0;
     if (length < pattern->minimumLength) return 0;
 
@@ -345,14 +353,7 @@ int matchInLine(CompiledPattern* pattern, const char* lineStart, const char* sub
             }
             if (p > last) return 0;
         }
-        if (m.run(0, p)) {
-            // Groups not in the pattern stay unset; the whole match is group 0.
-            for (int g = pattern->groupCount + 1; g < PatternGroups; g++) {
-                pattern->startp[g] = nullptr;
-                pattern->endp[g] = nullptr;
-            }
-            return 1;
-        }
+        if (m.run(0, p)) return 1;
         if (pattern->anchored) return 0;
     }
     clearGroups(pattern);

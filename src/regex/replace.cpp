@@ -69,18 +69,20 @@ void expandMatch(const CompiledPattern* pattern, const char* text, Output& o, bo
         const char* to = pattern->endp[g];
         if (from == nullptr || to == nullptr) return;
         for (const char* q = from; q < to; q++) {
+            // The case this character takes; a change for the next character alone ends here.
+            bool upper = mode == CaseMode::UpperAll || mode == CaseMode::UpperNext;
+            bool lower = mode == CaseMode::LowerAll || mode == CaseMode::LowerNext;
+            if (mode == CaseMode::UpperNext || mode == CaseMode::LowerNext) mode = CaseMode::None;
             unsigned char ch = static_cast<unsigned char>(*q);
             if (ch >= 0x80 && pattern->utf8) {
                 // A character of more than one byte: its case comes from the locale's tables.
                 int length;
                 char32_t code = characters::decode(q, 0, true, &length);
                 if (code != characters::Invalid && q + length <= to) {
-                    if (mode == CaseMode::UpperAll || mode == CaseMode::UpperNext)
+                    if (upper)
                         code = characters::toUpper(code);
-                    else if (mode == CaseMode::LowerAll || mode == CaseMode::LowerNext)
+                    else if (lower)
                         code = characters::toLower(code);
-                    if (mode == CaseMode::UpperNext || mode == CaseMode::LowerNext)
-                        mode = CaseMode::None;
                     char bytes[4];
                     int n = characters::encode(code, bytes);
                     for (int k = 0; k < n; k++) o.put(bytes[k]);
@@ -88,24 +90,10 @@ void expandMatch(const CompiledPattern* pattern, const char* text, Output& o, bo
                     continue;
                 }
             }
-            switch (mode) {
-            case CaseMode::UpperAll:
+            if (upper)
                 ch = charclass::toUpperCase(ch);
-                break;
-            case CaseMode::LowerAll:
+            else if (lower)
                 ch = charclass::toLowerCase(ch);
-                break;
-            case CaseMode::UpperNext:
-                ch = charclass::toUpperCase(ch);
-                mode = CaseMode::None;
-                break;
-            case CaseMode::LowerNext:
-                ch = charclass::toLowerCase(ch);
-                mode = CaseMode::None;
-                break;
-            case CaseMode::None:
-                break;
-            }
             o.put(static_cast<char>(ch));
         }
     };
