@@ -119,10 +119,6 @@ int charWidth(unsigned char c, int column) {
     return isControl(c) ? 2 : 1;
 }
 
-bool utf8Text() {
-    return options::state.utf8 != 0;
-}
-
 // What one character of a line looks like on the screen. Keys tell images apart: a byte is
 // its own key; with utf8 on a character is its code point, with a hash of its combining marks
 // above bit 21, the right half of a wide one is WideRight and a placeholder is Placeholder
@@ -164,7 +160,7 @@ inline Glyph glyphAt(const char* text, int i, int column) {
         return {i + 1, tabstop() - column % tabstop(), GlyphKind::Tab, ' '};
     if (isControl(c)) return {i + 1, 2, GlyphKind::Control, c};
     // ASCII followed by ASCII: no combining mark can join it.
-    if (!utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80))
+    if (!options::utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80))
         return {i + 1, 1, GlyphKind::Byte, c};
     return characterGlyph(text, i);
 }
@@ -675,7 +671,7 @@ int screenColumn(Position position, const char* text, bool inputMode) {
             continue;
         }
         unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80)) {
+        if (!options::utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80)) {
             column += charWidth(c, column);
             i++;
         } else {
@@ -711,7 +707,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     const int base = numberColumns();
     redrawing::Image image;
     std::array<int16_t, redrawing::MaxWidth> source;
-    const bool utf8 = utf8Text();
+    const bool utf8 = options::utf8Text();
     const bool plainImage = buildImage(text, image, width, utf8 ? &source : nullptr);
     int newEnd = width;
     while (newEnd > 0 && image[static_cast<size_t>(newEnd - 1)] == ' ') newEnd--;
@@ -845,7 +841,7 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
     const int width = textWidth();
     // A wide character under the cursor is shown whole.
     int cursorWidth = 1;
-    if (utf8Text() && column + 1 >= state.offset + width) {
+    if (options::utf8Text() && column + 1 >= state.offset + width) {
         const char* text = redrawing::lineSource(line);
         int at = columnOf(cursorPosition);
         if (at < static_cast<int>(std::strlen(text)) &&

@@ -81,7 +81,7 @@ int characterWidth(const char* p, int column, int& bytes) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c == '\t' && !options::state.list) return tabstop() - column % tabstop();
     if (c < ' ' || c == 0x7f) return 2;
-    if (!options::state.utf8 || (c < 0x80 && static_cast<unsigned char>(p[1]) < 0x80)) return 1;
+    if (!options::utf8Text() || (c < 0x80 && static_cast<unsigned char>(p[1]) < 0x80)) return 1;
     characters::Shape shape = characters::shapeAt(p, 0, true);
     bytes = shape.bytes;
     return shape.width;
@@ -154,7 +154,7 @@ Position pullBack(Position from, Position to, int rowFlags) {
 Position wordUnderCursor(char* word, int size) {
     const char* text = fetchLine(lineOf(cursor));
     int at = columnOf(cursor);
-    const bool utf8 = options::state.utf8 != 0;
+    const bool utf8 = options::utf8Text();
     // With utf8 on a word character is a letter or digit of any script (marks go with it).
     auto isWord = [&](int i) {
         unsigned char c = static_cast<unsigned char>(text[i]);
@@ -205,7 +205,7 @@ Position moveCursor(Position from, Position destination, uint16_t flags) {
     const char* text = fetchLine(lineOf(destination));
     int length = static_cast<int>(std::strlen(text));
     if (flags & FrontOfLine) destination = makePosition(lineOf(destination), firstNonBlank(text));
-    const bool utf8 = options::state.utf8 != 0;
+    const bool utf8 = options::utf8Text();
     // The cursor rests on the first byte of a character, never inside one.
     auto lastCharacter = [&]() {
         return length > 0 ? characters::start(text, length - 1, utf8) : 0;
@@ -473,7 +473,7 @@ void visualLoop() {
             // The whole character at the end of the range.
             const char* text = fetchLine(lineOf(to));
             int at = columnOf(to);
-            if (options::state.utf8 && at < static_cast<int>(std::strlen(text)))
+            if (options::utf8Text() && at < static_cast<int>(std::strlen(text)))
                 to = lineStart(to) + characters::next(text, at, true);
             else
                 to++;
