@@ -58,20 +58,13 @@ bool isWhite(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-// 0 whitespace, 1 word characters (non-whitespace for blank-delimited words), 2 punctuation.
-int classOf(unsigned char c, bool blankDelimited) {
-    if (isWhite(c)) return 0;
-    if (blankDelimited || charclass::isWordChar(c)) return 1;
-    return 2;
-}
-
-// The class of the character starting at text[col]: with utf8 on, letters and digits of any
-// script are word characters.
+// The class of the character starting at text[col]: 0 whitespace, 1 word characters
+// (non-whitespace for blank-delimited words), 2 punctuation. With utf8 on, letters and digits
+// of any script are word characters.
 int classAt(const char* text, int col, bool blankDelimited) {
-    unsigned char c = static_cast<unsigned char>(text[col]);
-    if (c < 0x80 || !options::utf8Text()) return classOf(c, blankDelimited);
-    if (blankDelimited) return 1;
-    return characters::isWordCharacter(characters::codeAt(text, col, true)) ? 1 : 2;
+    if (isWhite(static_cast<unsigned char>(text[col]))) return 0;
+    if (blankDelimited || charclass::isWordAt(text, col, options::utf8Text())) return 1;
+    return 2;
 }
 
 int nextIndex(const Line& line, int col) {

@@ -125,26 +125,13 @@ const char* wordBeforeCursor(const Entry& e, int& length) {
     int len = static_cast<int>(std::strlen(text));
     if (col > len) col = len;
     int from = lineOf(e.start) == lineOf(e.cursor) ? columnOf(e.start) : 0;
+    const bool utf8 = options::utf8Text();
     int i = col;
-    if (options::utf8Text()) {
-        // Letters and digits of any script, whole characters.
-        while (i > from) {
-            unsigned char last = static_cast<unsigned char>(text[i - 1]);
-            if (last < 0x80) {
-                if (!charclass::isWordChar(last)) break;
-                i--;
-                continue;
-            }
-            int before = characters::previous(text, i, true);
-            unsigned char c = static_cast<unsigned char>(text[before]);
-            bool word = c < 0x80
-                            ? charclass::isWordChar(c)
-                            : characters::isWordCharacter(characters::codeAt(text, before, true));
-            if (!word || before < from) break;
-            i = before;
-        }
-    } else {
-        while (i > from && charclass::isWordChar(static_cast<unsigned char>(text[i - 1]))) i--;
+    // With utf8 on letters and digits of any script, whole characters.
+    while (i > from) {
+        int before = characters::previous(text, i, utf8);
+        if (before < from || !charclass::isWordAt(text, before, utf8)) break;
+        i = before;
     }
     length = col - i;
     std::memcpy(word.data(), text + i, static_cast<size_t>(length));

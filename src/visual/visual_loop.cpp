@@ -156,16 +156,14 @@ Position wordUnderCursor(char* word, int size) {
     int at = columnOf(cursor);
     const bool utf8 = options::utf8Text();
     // With utf8 on a word character is a letter or digit of any script (marks go with it).
-    auto isWord = [&](int i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80 || !utf8) return charclass::isWordChar(c);
-        return characters::isWordCharacter(characters::codeAt(text, i, true));
-    };
-    if (at >= static_cast<int>(std::strlen(text)) || !isWord(at)) return 0;
-    while (at > 0 && isWord(characters::previous(text, at, utf8)))
-        at = characters::previous(text, at, utf8);
+    if (at >= static_cast<int>(std::strlen(text)) || !charclass::isWordAt(text, at, utf8)) return 0;
+    while (at > 0) {
+        int before = characters::previous(text, at, utf8);
+        if (!charclass::isWordAt(text, before, utf8)) break;
+        at = before;
+    }
     int n = 0;
-    for (int i = at; text[i] && isWord(i);) {
+    for (int i = at; text[i] && charclass::isWordAt(text, i, utf8);) {
         int end = characters::next(text, i, utf8);
         if (n + (end - i) > size - 1) break;
         while (i < end) word[n++] = text[i++];
