@@ -353,8 +353,9 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
         Glyph g = glyphAt(text, i, column);
         int w = g.width;
         column += w;
-        if (g.end > i + 1) {
-            // A character of more than one byte: its bytes go out together.
+        if (g.end > i + 1 || g.kind == GlyphKind::Invalid) {
+            // A character of more than one byte: its bytes go out together. A character that
+            // cannot be shown and a byte that starts none are a placeholder.
             int from = i;
             i = g.end - 1;
             if (column <= offset) continue;
@@ -395,10 +396,6 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
         } else if (isControl(c)) {
             if (start >= offset) out('^');
             if (start + 1 < right) out(c ^ 0x40);
-        } else if (g.kind == GlyphKind::Invalid) {
-            showPlaceholder();
-            if (selected) selectionRoleOn();
-            shown++;
         } else {
             out(c);
         }
