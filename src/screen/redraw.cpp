@@ -667,15 +667,9 @@ int screenColumn(Position position, const char* text, bool inputMode) {
             i += 3;
             continue;
         }
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!options::utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80)) {
-            column += charWidth(c, column);
-            i++;
-        } else {
-            Glyph g = glyphAt(text, i, column);
-            column += g.width;
-            i = g.end;
-        }
+        Glyph g = glyphAt(text, i, column);
+        column += g.width;
+        i = g.end;
     }
     if (!codes && state.seenCounter == counter) {
         state.columnPosition = makePosition(lineOf(position), i);

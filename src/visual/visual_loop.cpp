@@ -81,8 +81,7 @@ int characterWidth(const char* p, int column, int& bytes) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c == '\t' && !options::state.list) return tabstop() - column % tabstop();
     if (c < ' ' || c == 0x7f) return 2;
-    if (!options::utf8Text() || (c < 0x80 && static_cast<unsigned char>(p[1]) < 0x80)) return 1;
-    characters::Shape shape = characters::shapeAt(p, 0, true);
+    characters::Shape shape = characters::shapeAt(p, 0, options::utf8Text());
     bytes = shape.bytes;
     return shape.width;
 }
