@@ -1,6 +1,8 @@
 // The character-class table: word characters, blanks, digits, case, with the flipcase pairs.
 #pragma once
 
+#include "host/characters.h"
+
 #include <array>
 #include <cstdint>
 
@@ -40,6 +42,13 @@ inline bool isDigit(unsigned char c) {
 }
 inline bool isWordChar(unsigned char c) {
     return state.classes[c] & Word;
+}
+// Whether the character starting at text[at] is a word character: the table's answer for a
+// byte, and with utf8 on for anything past ASCII a letter or digit of any script.
+inline bool isWordAt(const char* text, int at, bool utf8) {
+    unsigned char c = static_cast<unsigned char>(text[at]);
+    if (c < 0x80 || !utf8) return isWordChar(c);
+    return characters::isWordCharacter(characters::codeAt(text, at, true));
 }
 inline bool isControl(unsigned char c) {
     return state.classes[c] & Control;

@@ -83,6 +83,11 @@ struct Values {
 
 extern Values state;
 
+// The text is UTF-8: its bytes group into characters.
+inline bool utf8Text() {
+    return state.utf8 != 0;
+}
+
 // The option table: one row per option in table order, ended by a row with a null name.
 enum OptionType : uint8_t { OptionBoolean = 0, OptionNumber = 1, OptionString = 2 };
 

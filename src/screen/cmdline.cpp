@@ -98,7 +98,7 @@ void showLineAgain() {
     for (int i = 0; i < r.count; i++) {
         char piece[5] = {};
         for (int k = 0; k < 4 && i + k < r.count; k++) piece[k] = r.buffer[i + k];
-        int n = options::state.utf8 ? characters::sequenceLength(piece, 0, true) : 1;
+        int n = options::utf8Text() ? characters::sequenceLength(piece, 0, true) : 1;
         if (n > 1) {
             // A whole character: its bytes, in the columns it takes.
             int length;
@@ -144,7 +144,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
     }
     if (prompt) r.column = 1;
     const bool exMode = EditorMode == Ex;
-    const bool utf8 = options::state.utf8 != 0;
+    const bool utf8 = options::utf8Text();
     // Puts one typed character (with utf8 on a code point) into the line and shows it.
     auto store = [&](int key, bool quotedKey) {
         if (!utf8 || key < 0x80) {

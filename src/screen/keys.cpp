@@ -190,14 +190,11 @@ void emptyTypeAhead() {
 // so an abbreviation whose text ends in an abbreviation (or in itself) expands once.
 void expandAbbreviation(int context, const char* word, int wordLength) {
     auto& ta = state.typeAhead;
-    unsigned char key = static_cast<unsigned char>(ta.bytes[ta.next]);
-    if (charclass::isWordChar(key) || key == CtrlV) return;
-    if (key >= 0x80 && options::state.utf8) {
-        // A letter of any script continues the word.
-        std::array<char, 5> bytes{};
-        for (int i = 0; i < 4 && ta.next + i < ta.end; i++) bytes[i] = ta.bytes[ta.next + i];
-        if (characters::isWordCharacter(characters::codeAt(bytes.data(), 0, true))) return;
-    }
+    if (ta.bytes[ta.next] == CtrlV) return;
+    // With utf8 on a letter of any script continues the word.
+    std::array<char, 5> bytes{};
+    for (int i = 0; i < 4 && ta.next + i < ta.end; i++) bytes[i] = ta.bytes[ta.next + i];
+    if (charclass::isWordAt(bytes.data(), 0, options::utf8Text())) return;
     if (ta.abbreviationKey == ta.next + 1) return;
     for (const KeyMap& entry : state.abbreviations) {
         if (!(entry.contexts & context)) continue;
@@ -278,7 +275,7 @@ int getKey(int context, const char* word, int wordLength) {
 }
 
 int wholeCharacter(int first) {
-    if (!options::state.utf8 || first < 0xC2 || first > 0xF4) return first;
+    if (!options::utf8Text() || first < 0xC2 || first > 0xF4) return first;
     auto& ta = state.typeAhead;
     std::array<char, 5> bytes{};
     bytes[0] = static_cast<char>(first);

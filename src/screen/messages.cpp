@@ -65,7 +65,7 @@ int showPending() {
         // Cut between characters, counting the columns they take (utf8 on).
         const char* text = state.text.data();
         for (int i = 0, column = 0; text[i] != '\0';) {
-            characters::Shape shape = characters::shapeAt(text, i, options::state.utf8 != 0);
+            characters::Shape shape = characters::shapeAt(text, i, options::utf8Text());
             if (column + shape.width > room) break;
             for (int k = 0; k < shape.bytes; k++) putChar(static_cast<unsigned char>(text[i + k]));
             column += shape.width;

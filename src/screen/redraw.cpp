@@ -119,10 +119,6 @@ int charWidth(unsigned char c, int column) {
     return isControl(c) ? 2 : 1;
 }
 
-bool utf8Text() {
-    return options::state.utf8 != 0;
-}
-
 // What one character of a line looks like on the screen. Keys tell images apart: a byte is
 // its own key; with utf8 on a character is its code point, with a hash of its combining marks
 // above bit 21, the right half of a wide one is WideRight and a placeholder is Placeholder
@@ -164,7 +160,7 @@ inline Glyph glyphAt(const char* text, int i, int column) {
         return {i + 1, tabstop() - column % tabstop(), GlyphKind::Tab, ' '};
     if (isControl(c)) return {i + 1, 2, GlyphKind::Control, c};
     // ASCII followed by ASCII: no combining mark can join it.
-    if (!utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80))
+    if (!options::utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80))
         return {i + 1, 1, GlyphKind::Byte, c};
     return characterGlyph(text, i);
 }
@@ -357,8 +353,9 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
         Glyph g = glyphAt(text, i, column);
         int w = g.width;
         column += w;
-        if (g.end > i + 1) {
-            // A character of more than one byte: its bytes go out together.
+        if (g.end > i + 1 || g.kind == GlyphKind::Invalid) {
+            // A character of more than one byte: its bytes go out together. A character that
+            // cannot be shown and a byte that starts none are a placeholder.
             int from = i;
             i = g.end - 1;
             if (column <= offset) continue;
@@ -399,10 +396,6 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
         } else if (isControl(c)) {
             if (start >= offset) out('^');
             if (start + 1 < right) out(c ^ 0x40);
-        } else if (g.kind == GlyphKind::Invalid) {
-            showPlaceholder();
-            if (selected) selectionRoleOn();
-            shown++;
         } else {
             out(c);
         }
@@ -674,15 +667,9 @@ int screenColumn(Position position, const char* text, bool inputMode) {
             i += 3;
             continue;
         }
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (!utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80)) {
-            column += charWidth(c, column);
-            i++;
-        } else {
-            Glyph g = glyphAt(text, i, column);
-            column += g.width;
-            i = g.end;
-        }
+        Glyph g = glyphAt(text, i, column);
+        column += g.width;
+        i = g.end;
     }
     if (!codes && state.seenCounter == counter) {
         state.columnPosition = makePosition(lineOf(position), i);
@@ -711,7 +698,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     const int base = numberColumns();
     redrawing::Image image;
     std::array<int16_t, redrawing::MaxWidth> source;
-    const bool utf8 = utf8Text();
+    const bool utf8 = options::utf8Text();
     const bool plainImage = buildImage(text, image, width, utf8 ? &source : nullptr);
     int newEnd = width;
     while (newEnd > 0 && image[static_cast<size_t>(newEnd - 1)] == ' ') newEnd--;
@@ -845,7 +832,7 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
     const int width = textWidth();
     // A wide character under the cursor is shown whole.
     int cursorWidth = 1;
-    if (utf8Text() && column + 1 >= state.offset + width) {
+    if (options::utf8Text() && column + 1 >= state.offset + width) {
         const char* text = redrawing::lineSource(line);
         int at = columnOf(cursorPosition);
         if (at < static_cast<int>(std::strlen(text)) &&

@@ -37,15 +37,11 @@ int lengthOfLine(LineNumber line) {
 // A work area for the text a command builds: one line and its line break fit.
 char workText[BlockSize + 1];
 
-bool utf8Text() {
-    return options::state.utf8 != 0;
-}
-
 // The byte offset n characters on from the offset from (at most the end of the text), and the
 // characters actually stepped over.
 int charactersOn(const char* text, int from, long n, long* stepped = nullptr) {
     long k = 0;
-    for (; k < n && text[from]; k++) from = characters::next(text, from, utf8Text());
+    for (; k < n && text[from]; k++) from = characters::next(text, from, options::utf8Text());
     if (stepped) *stepped = k;
     return from;
 }
@@ -59,7 +55,8 @@ Position deleteCharacters(Position at, long count, int key, int pendingOperator)
     long left = lengthOfLine(lineOf(at)) - columnOf(at);
     if (n > left) n = left;
     if (n <= 0) return 0;
-    if (utf8Text()) n = charactersOn(fetchLine(lineOf(at)), columnOf(at), n) - columnOf(at);
+    if (options::utf8Text())
+        n = charactersOn(fetchLine(lineOf(at)), columnOf(at), n) - columnOf(at);
     beginChange(false);
     cutText(at, at + static_cast<Position>(n));
     deleteText(at, at + static_cast<Position>(n));
@@ -73,7 +70,7 @@ Position deleteCharactersBefore(Position at, long count, int key, int pendingOpe
     long n = countOrOne(count);
     if (columnOf(at) < n) return 0;
     Position from = at - static_cast<Position>(n);
-    if (utf8Text()) {
+    if (options::utf8Text()) {
         const char* text = fetchLine(lineOf(at));
         int col = columnOf(at);
         for (long k = 0; k < n; k++) {
@@ -113,7 +110,7 @@ Position replaceWholeCharacters(Position at, long n, char32_t character) {
 Position replaceCharacters(Position at, long count, int character) {
     if (character == '\r') character = '\n';
     long n = countOrOne(count);
-    if (utf8Text() && character != '\n')
+    if (options::utf8Text() && character != '\n')
         return replaceWholeCharacters(at, n, static_cast<char32_t>(character));
     long limit = MaxLineLength - columnOf(at);
     if (n > limit) n = limit;
@@ -178,7 +175,7 @@ Position switchCase(Position at, long count, int key, int pendingOperator) {
     long left = static_cast<long>(std::strlen(text)) - columnOf(at);
     if (n > left) n = left;
     if (n <= 0) return at;
-    if (utf8Text()) return switchWholeCase(at, text, n);
+    if (options::utf8Text()) return switchWholeCase(at, text, n);
     bool differs = false;
     for (long i = 0; i < n; i++) {
         unsigned char c = static_cast<unsigned char>(text[columnOf(at) + i]);

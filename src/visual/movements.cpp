@@ -58,32 +58,21 @@ bool isWhite(unsigned char c) {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
 }
 
-bool utf8Text() {
-    return options::state.utf8 != 0;
-}
-
-// 0 whitespace, 1 word characters (non-whitespace for blank-delimited words), 2 punctuation.
-int classOf(unsigned char c, bool blankDelimited) {
-    if (isWhite(c)) return 0;
-    if (blankDelimited || charclass::isWordChar(c)) return 1;
+// The class of the character starting at text[col]: 0 whitespace, 1 word characters
+// (non-whitespace for blank-delimited words), 2 punctuation. With utf8 on, letters and digits
+// of any script are word characters.
+int classAt(const char* text, int col, bool blankDelimited) {
+    if (isWhite(static_cast<unsigned char>(text[col]))) return 0;
+    if (blankDelimited || charclass::isWordAt(text, col, options::utf8Text())) return 1;
     return 2;
 }
 
-// The class of the character starting at text[col]: with utf8 on, letters and digits of any
-// script are word characters.
-int classAt(const char* text, int col, bool blankDelimited) {
-    unsigned char c = static_cast<unsigned char>(text[col]);
-    if (c < 0x80 || !utf8Text()) return classOf(c, blankDelimited);
-    if (blankDelimited) return 1;
-    return characters::isWordCharacter(characters::codeAt(text, col, true)) ? 1 : 2;
-}
-
 int nextIndex(const Line& line, int col) {
-    return characters::next(line.text, col, utf8Text());
+    return characters::next(line.text, col, options::utf8Text());
 }
 
 int previousIndex(const Line& line, int col) {
-    return characters::previous(line.text, col, utf8Text());
+    return characters::previous(line.text, col, options::utf8Text());
 }
 
 bool charattrOn() {
@@ -110,7 +99,7 @@ int indexAtColumn(const Line& line, long target) {
         } else if (c < ' ' || c == 127) {
             width = 2;
         } else {
-            characters::Shape shape = characters::shapeAt(line.text, i, utf8Text());
+            characters::Shape shape = characters::shapeAt(line.text, i, options::utf8Text());
             width = shape.width;
             bytes = shape.bytes;
         }
@@ -135,7 +124,7 @@ Position columnMovement(Position cursor, long target) {
 Position moveLeft(Position cursor, long count, int, int) {
     long n = countOr(count, 1);
     if (n > columnOf(cursor)) return 0;
-    if (!utf8Text()) return cursor - static_cast<Position>(n);
+    if (!options::utf8Text()) return cursor - static_cast<Position>(n);
     Line line = getLine(lineOf(cursor));
     int col = std::min(columnOf(cursor), line.length);
     for (long i = 0; i < n; i++) {
@@ -148,7 +137,7 @@ Position moveLeft(Position cursor, long count, int, int) {
 Position moveRight(Position cursor, long count, int, int pendingOperator) {
     long steps = countOr(count, 1) - (pendingOperator ? 1 : 0);
     Line line = getLine(lineOf(cursor));
-    if (!utf8Text()) {
+    if (!options::utf8Text()) {
         long target = columnOf(cursor) + steps;
         if (target >= line.length) return 0;
         return lineStart(cursor) + static_cast<Position>(target);
@@ -500,7 +489,7 @@ void remember(int key, int reverse, int character) {
 // "f" (forward) or "F" from col: the count-th occurrence, or -1.
 // The character is a byte, or with utf8 on a code point; col is a character's start.
 int findOnLine(const Line& line, int col, long count, int character, bool forward) {
-    const bool utf8 = utf8Text();
+    const bool utf8 = options::utf8Text();
     for (long i = 0; i < count; i++) {
         do {
             if (!forward && col <= 0) return -1;

@@ -289,7 +289,7 @@ Position actInTextEntry(int key, Position at) {
     // the range.
     const char* text = fetchLine(lineOf(to));
     if (columnOf(to) < static_cast<int>(std::strlen(text)))
-        to = lineStart(to) + characters::next(text, columnOf(to), options::state.utf8 != 0);
+        to = lineStart(to) + characters::next(text, columnOf(to), options::utf8Text());
     else
         to++;
     if (columnOf(to) > lineLength(lineOf(to))) to = makePosition(lineOf(to) + 1, 0);

@@ -47,23 +47,20 @@ int lineLength(LineNumber line) {
     return static_cast<int>(std::strlen(fetchLine(line)));
 }
 
-bool utf8Text() {
-    return options::state.utf8 != 0;
-}
-
 // The position of the character after (or before) the one at p, on p's line.
 Position characterAfter(Position p) {
-    return lineStart(p) + characters::next(fetchLine(lineOf(p)), columnOf(p), utf8Text());
+    return lineStart(p) + characters::next(fetchLine(lineOf(p)), columnOf(p), options::utf8Text());
 }
 
 Position characterBefore(Position p) {
-    return lineStart(p) + characters::previous(fetchLine(lineOf(p)), columnOf(p), utf8Text());
+    return lineStart(p) +
+           characters::previous(fetchLine(lineOf(p)), columnOf(p), options::utf8Text());
 }
 
 // The bytes a typed key stands for: with utf8 on the key is a code point (a digraph's code
 // page 437 byte is turned into its character), with it off a byte.
 int keyBytes(int key, char* out) {
-    if (!utf8Text() || key < 0x80) {
+    if (!options::utf8Text() || key < 0x80) {
         out[0] = static_cast<char>(key);
         return 1;
     }
@@ -128,26 +125,13 @@ const char* wordBeforeCursor(const Entry& e, int& length) {
     int len = static_cast<int>(std::strlen(text));
     if (col > len) col = len;
     int from = lineOf(e.start) == lineOf(e.cursor) ? columnOf(e.start) : 0;
+    const bool utf8 = options::utf8Text();
     int i = col;
-    if (utf8Text()) {
-        // Letters and digits of any script, whole characters.
-        while (i > from) {
-            unsigned char last = static_cast<unsigned char>(text[i - 1]);
-            if (last < 0x80) {
-                if (!charclass::isWordChar(last)) break;
-                i--;
-                continue;
-            }
-            int before = characters::previous(text, i, true);
-            unsigned char c = static_cast<unsigned char>(text[before]);
-            bool word = c < 0x80
-                            ? charclass::isWordChar(c)
-                            : characters::isWordCharacter(characters::codeAt(text, before, true));
-            if (!word || before < from) break;
-            i = before;
-        }
-    } else {
-        while (i > from && charclass::isWordChar(static_cast<unsigned char>(text[i - 1]))) i--;
+    // With utf8 on letters and digits of any script, whole characters.
+    while (i > from) {
+        int before = characters::previous(text, i, utf8);
+        if (before < from || !charclass::isWordAt(text, before, utf8)) break;
+        i = before;
     }
     length = col - i;
     std::memcpy(word.data(), text + i, static_cast<size_t>(length));
@@ -174,8 +158,8 @@ void typeOrdinary(Entry& e, int key) {
         Position over = characterAfter(e.cursor); // the whole character typed over
         if (options::state.digraph && key < 0x80) {
             int first = static_cast<unsigned char>(line[columnOf(e.cursor)]);
-            int result = first < 0x80 || !utf8Text() ? digraph_lookup(first, key) : key;
-            if (utf8Text() && result >= 0x80)
+            int result = first < 0x80 || !options::utf8Text() ? digraph_lookup(first, key) : key;
+            if (options::utf8Text() && result >= 0x80)
                 result = static_cast<int>(console::glyphOf(static_cast<uint8_t>(result)));
             size = keyBytes(result, text);
             text[size] = '\0';
@@ -686,7 +670,7 @@ Position overtype(Position cursor, long, int, int) {
     endChange();
     textentry::state.overtypeWidth =
         lineOf(result) == lineOf(cursor) && result >= cursor - 1 ? result - cursor + 1 : -1;
-    if (utf8Text() && textentry::state.overtypeWidth > 0) {
+    if (options::utf8Text() && textentry::state.overtypeWidth > 0) {
         // "." types over as many characters as this typed.
         const char* text = fetchLine(lineOf(cursor));
         int count = 0;
@@ -704,7 +688,7 @@ Position substituteCharacters(Position cursor, long count, int, int) {
     if (left < 0) left = 0;
     if (n > left) n = left;
     Position end = cursor + static_cast<Position>(n);
-    if (utf8Text()) {
+    if (options::utf8Text()) {
         // n whole characters.
         end = cursor;
         for (long k = 0; k < n && columnOf(end) < lineLength(lineOf(cursor)); k++)

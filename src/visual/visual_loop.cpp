@@ -81,8 +81,7 @@ int characterWidth(const char* p, int column, int& bytes) {
     unsigned char c = static_cast<unsigned char>(*p);
     if (c == '\t' && !options::state.list) return tabstop() - column % tabstop();
     if (c < ' ' || c == 0x7f) return 2;
-    if (!options::state.utf8 || (c < 0x80 && static_cast<unsigned char>(p[1]) < 0x80)) return 1;
-    characters::Shape shape = characters::shapeAt(p, 0, true);
+    characters::Shape shape = characters::shapeAt(p, 0, options::utf8Text());
     bytes = shape.bytes;
     return shape.width;
 }
@@ -154,18 +153,16 @@ Position pullBack(Position from, Position to, int rowFlags) {
 Position wordUnderCursor(char* word, int size) {
     const char* text = fetchLine(lineOf(cursor));
     int at = columnOf(cursor);
-    const bool utf8 = options::state.utf8 != 0;
+    const bool utf8 = options::utf8Text();
     // With utf8 on a word character is a letter or digit of any script (marks go with it).
-    auto isWord = [&](int i) {
-        unsigned char c = static_cast<unsigned char>(text[i]);
-        if (c < 0x80 || !utf8) return charclass::isWordChar(c);
-        return characters::isWordCharacter(characters::codeAt(text, i, true));
-    };
-    if (at >= static_cast<int>(std::strlen(text)) || !isWord(at)) return 0;
-    while (at > 0 && isWord(characters::previous(text, at, utf8)))
-        at = characters::previous(text, at, utf8);
+    if (at >= static_cast<int>(std::strlen(text)) || !charclass::isWordAt(text, at, utf8)) return 0;
+    while (at > 0) {
+        int before = characters::previous(text, at, utf8);
+        if (!charclass::isWordAt(text, before, utf8)) break;
+        at = before;
+    }
     int n = 0;
-    for (int i = at; text[i] && isWord(i);) {
+    for (int i = at; text[i] && charclass::isWordAt(text, i, utf8);) {
         int end = characters::next(text, i, utf8);
         if (n + (end - i) > size - 1) break;
         while (i < end) word[n++] = text[i++];
@@ -205,7 +202,7 @@ Position moveCursor(Position from, Position destination, uint16_t flags) {
     const char* text = fetchLine(lineOf(destination));
     int length = static_cast<int>(std::strlen(text));
     if (flags & FrontOfLine) destination = makePosition(lineOf(destination), firstNonBlank(text));
-    const bool utf8 = options::state.utf8 != 0;
+    const bool utf8 = options::utf8Text();
     // The cursor rests on the first byte of a character, never inside one.
     auto lastCharacter = [&]() {
         return length > 0 ? characters::start(text, length - 1, utf8) : 0;
@@ -473,7 +470,7 @@ void visualLoop() {
             // The whole character at the end of the range.
             const char* text = fetchLine(lineOf(to));
             int at = columnOf(to);
-            if (options::state.utf8 && at < static_cast<int>(std::strlen(text)))
+            if (options::utf8Text() && at < static_cast<int>(std::strlen(text)))
                 to = lineStart(to) + characters::next(text, at, true);
             else
                 to++;
