@@ -19,14 +19,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace shellcmds {
 
 ShellState state{{}, {}, -1, 0, 0, {}, 0, true};
 
+TagStack tagStack{};
+
 void resetForTests() {
     if (state.errorHandle >= 0) host::closeHandle(state.errorHandle);
     state = ShellState{{}, {}, -1, 0, 0, {}, 0, true};
+    tagStack = TagStack{};
 }
 
 } // namespace shellcmds
@@ -119,6 +124,16 @@ int findTag(const char* tag, char* out, int size) {
     host::closeUserFile(handle);
     out[fill] = '\0';
     return mode == Collecting ? 1 : 0;
+}
+
+void pushTagPlace(shellcmds::TagPlace place) {
+    shellcmds::TagStack& stack = shellcmds::tagStack;
+    if (stack.depth == shellcmds::TagStackDepth) {
+        for (int i = 1; i < stack.depth; i++)
+            stack.places[static_cast<size_t>(i - 1)] = std::move(stack.places[static_cast<size_t>(i)]);
+        stack.depth--;
+    }
+    stack.places[static_cast<size_t>(stack.depth++)] = std::move(place);
 }
 
 // ---- errlist
@@ -272,6 +287,10 @@ TAMZO_EX_HANDLER(cmd_tag) {
         address = found.data() + std::strlen(found.data());
     }
     const char* file = found.data();
+    // Where the jump starts, for the way back: only a text with a name can be gone back to.
+    bool startKnown = textstore::blocks.tempHandle >= 0 && textstore::blocks.lineCount >= 1 &&
+                      textstore::files.currentName[0] != '\0';
+    shellcmds::TagPlace start{startKnown ? textstore::files.currentName.data() : "", cursor};
     if (!isCurrentFile(file) || textstore::blocks.lineCount < 1) {
         if (!abandonText(bang != 0)) {
             showMessage("Use :tag! to abort changes, or :w to save changes");
@@ -279,6 +298,7 @@ TAMZO_EX_HANDLER(cmd_tag) {
         }
         loadText(file);
     }
+    if (startKnown) pushTagPlace(std::move(start));
 
     // The address is only ever an address: a line number or a pattern, searched literally.
     uint8_t magic = options::state.magic;
@@ -292,6 +312,43 @@ TAMZO_EX_HANDLER(cmd_tag) {
         cursor = mark;
     }
     options::state.magic = magic;
+}
+
+bool shellcmds::popTag(bool bang) {
+    TagStack& stack = tagStack;
+    if (stack.depth == 0) {
+        showMessage("Tag stack is empty");
+        return false;
+    }
+    TagPlace& place = stack.places[static_cast<size_t>(stack.depth - 1)];
+    if (!isCurrentFile(place.file.c_str()) || textstore::blocks.lineCount < 1) {
+        if (!abandonText(bang)) {
+            showMessage("Use :pop! to abort changes, or :w to save changes");
+            return false;
+        }
+        std::string file = place.file;
+        loadText(file.c_str());
+    }
+    stack.depth--;
+    // The text may have changed since: the place is kept within it.
+    LineNumber count = textstore::blocks.lineCount;
+    LineNumber line = lineOf(place.position);
+    if (line > count) line = count;
+    if (line < 1) line = 1;
+    int column = columnOf(place.position);
+    int length = static_cast<int>(std::strlen(fetchLine(line)));
+    if (column >= length) column = length > 0 ? length - 1 : 0;
+    cursor = makePosition(line, column);
+    if (EditorMode != Ex) redraw(cursor);
+    return true;
+}
+
+TAMZO_EX_HANDLER(cmd_pop) {
+    (void)from;
+    (void)to;
+    (void)code;
+    (void)argument;
+    shellcmds::popTag(bang != 0);
 }
 
 TAMZO_EX_HANDLER(cmd_errlist) {
@@ -396,6 +453,61 @@ TAMZO_EX_HANDLER(cmd_make) {
     if (EditorMode == VisualColon) EditorMode = Visual;
     char errlist[] = "errlist";
     cmd_errlist(0, 0, code, bang, errlist);
+}
+
+namespace {
+
+// The manual page of this editor when it lies beside the program: in a build folder
+// ("man/tamzo.1") or where an install puts it ("../share/man/man1/tamzo.1"). Empty when none.
+std::string manualPageBesideProgram() {
+    char folder[4096];
+    if (!executableFolder(folder, sizeof folder)) return "";
+    for (const char* relative : {"man/tamzo.1", "../share/man/man1/tamzo.1"}) {
+        char path[4096];
+        host::FileStatus status;
+        if (joinPath(folder, relative, path, sizeof path) && host::fileStatus(path, status) &&
+            status.regular)
+            return path;
+    }
+    return "";
+}
+
+} // namespace
+
+bool build_help_command(const char* program, const char* page, char* out, int size) {
+    std::array<char, 4096 * 4 + 8> quoted;
+    if (!quoteForShell(page, quoted.data(), static_cast<int>(quoted.size()))) {
+        if (size > 0) out[0] = '\0';
+        return false;
+    }
+    int n = std::snprintf(out, static_cast<size_t>(size), "%s %s", program, quoted.data());
+    if (n < 0 || n >= size) {
+        if (size > 0) out[0] = '\0';
+        return false;
+    }
+    return true;
+}
+
+TAMZO_EX_HANDLER(cmd_help) {
+    (void)from;
+    (void)to;
+    (void)code;
+    (void)bang;
+    (void)argument;
+    // The page of this very program when it can be found (man reads a name with a "/" as a
+    // file); else the one installed under its name.
+    std::string page = manualPageBesideProgram();
+    if (page.empty()) page = "tamzo";
+    static std::array<char, 4096 * 4 + 128> command;
+    if (!build_help_command(options::state.keywordprg.data(), page.c_str(), command.data(),
+                            static_cast<int>(command.size()))) {
+        showMessage("The keyword program's command line is too long");
+        return;
+    }
+    suspendScreen();
+    if (runShellCommand(command.data()) != 0 && !interruptPending)
+        showMessage("\"%s\" could not show the manual page", options::state.keywordprg.data());
+    resumeScreen();
 }
 
 TAMZO_EX_HANDLER(cmd_shell) {

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 namespace shellcmds {
 
@@ -30,6 +31,27 @@ extern ShellState state;
 // Back to the start-up state; closes an open error list (tests).
 void resetForTests();
 
+// The tag stack: where each tag jump started, the latest last. A jump made while it is full
+// forgets the oldest place.
+constexpr int TagStackDepth = 20;
+
+struct TagPlace {
+    std::string file; // the name of the file the jump left
+    Position position;
+};
+
+struct TagStack {
+    std::array<TagPlace, TagStackDepth> places;
+    int depth; // places in use
+};
+
+extern TagStack tagStack;
+
+// Goes back to the place the latest tag jump started from, loading its file when it is not the
+// current one (the bang drops unsaved changes). False, after a message, when the stack is empty
+// or the current text may not be left.
+bool popTag(bool bang);
+
 } // namespace shellcmds
 
 // One line of an error list (NUL-terminated): the start of its message text, or null when it
@@ -41,3 +63,7 @@ const char* parse_error_line(const char* line);
 // argument, ">" and "errlist", so that the list holds the standard output and the standard
 // error. False, with out empty, when it does not fit.
 bool build_make_command(const char* program, const char* argument, char* out, int size);
+
+// The command `help` runs: the keyword program and the manual page (a name or a path) as one
+// shell word. False, with out empty, when it does not fit.
+bool build_help_command(const char* program, const char* page, char* out, int size);

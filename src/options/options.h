@@ -106,6 +106,7 @@ struct OptionEntry {
     uint8_t flags;    // the flags at start-up; the live ones are options::status.flags
     void* value;      // uint8_t (boolean), NumberValue (number) or char[capacity] (string)
     uint8_t capacity; // strings: size of the storage, NUL included
+    const char* description; // what the option does, one line for the manual page
 };
 
 #ifndef TAMZO_REDUCED

@@ -2,6 +2,7 @@
 // hand work to other subsystems (:, Q, ^G, ^L, ^R, ^^, ^], *, @, ", m, ZZ, K).
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "ex/shell_commands.h"
 #include "host/characters.h"
 #include "host/charclass.h"
 #include "host/console.h"
@@ -353,6 +354,14 @@ Position lookUpTag(const char* word, Position at, long count) {
     std::snprintf(workText, sizeof workText, "%s", word);
     cmd_tag(cursor, cursor, CmdTag, 0, workText);
     return cursor;
+}
+
+Position popTagPlace(Position at, long count, int key, int pendingOperator) {
+    (void)at;
+    (void)count;
+    (void)key;
+    (void)pendingOperator;
+    return shellcmds::popTag(false) ? cursor : 0;
 }
 
 Position nextError(Position at, long count, int key, int pendingOperator) {
