@@ -214,6 +214,11 @@ with tempfile.TemporaryDirectory(prefix="tamzo-install-") as scratch:
         window = [text for term, text in entries if term == "window (wi)"]
         check(window and "from 1 to the screen's height" in window[0] and "24" not in window[0],
               "window is described as %r" % window)
+        # ":help" shows the installed page through the keyword program.
+        shown = subprocess.run([os.path.join(bin_dir, "tamzo"), "-e"], cwd=work, env=env,
+                               input=b'set kp="head -1"\nhelp\nq\n', stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, timeout=10)
+        check(b".TH TAMZO 1" in shown.stdout, ":help did not show the page: %r" % shown.stdout)
         rec_page = read(os.path.join(man1, "tmzrec.1")).decode(errors="replace")
         check(rec_page.startswith(".TH TMZREC 1") and "@VERSION@" not in rec_page,
               "tmzrec.1 is not filled in")
