@@ -3,6 +3,7 @@
 
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "host/characters.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "host/files.h"
@@ -24,13 +25,13 @@
 
 namespace shellcmds {
 
-ShellState state{{}, {}, -1, 0, 0, {}, 0, true};
+ShellState state{{}, {}, -1, 0, 0, {}, 0, true, 0};
 
 TagStack tagStack{};
 
 void resetForTests() {
     if (state.errorHandle >= 0) host::closeHandle(state.errorHandle);
-    state = ShellState{{}, {}, -1, 0, 0, {}, 0, true};
+    state = ShellState{{}, {}, -1, 0, 0, {}, 0, true, 0};
     tagStack = TagStack{};
 }
 
@@ -198,6 +199,7 @@ const char* parse_error_line(const char* line) {
     char* name = state.errorName.data();
     name[0] = '\0';
     state.errorLine = 0;
+    state.errorColumn = 0;
     const char* p = line;
     while (*p && !isWordChar(*p)) p++;
     // "/" separates the folders of a name: "src/foo.c", "./foo.c" and "/usr/x.h" are names.
@@ -225,6 +227,16 @@ const char* parse_error_line(const char* line) {
     }
     if (number == 0) return nullptr;
     state.errorLine = number;
+    // "12:5:": the column after the line number, as this host's compilers give it.
+    if (*p == ':' && isDigit(p[1])) {
+        const char* q = p + 1;
+        long column = 0;
+        while (isDigit(*q)) {
+            if (column < 100000000L) column = column * 10 + (*q - '0');
+            q++;
+        }
+        if (*q == ':') state.errorColumn = column;
+    }
     while (*p && *p != ' ' && *p != '\t') p++;
     for (; *p; p++) {
         if (isMessageWord(p + 1)) {
@@ -238,10 +250,28 @@ const char* parse_error_line(const char* line) {
     return line;
 }
 
+int error_column_offset(const char* line, long column) {
+    long at = 1;
+    int offset = 0;
+    int last = 0;
+    while (line[offset]) {
+        if (at >= column) return offset;
+        last = offset;
+        int length = 1;
+        if (line[offset] == '\t') {
+            at = ((at - 1) / 8 + 1) * 8 + 1;
+        } else {
+            char32_t code = characters::decode(line, offset, true, &length);
+            int width = code == characters::Invalid ? 1 : characters::width(code);
+            at += width < 0 ? 1 : width;
+        }
+        offset += length > 0 ? length : 1;
+    }
+    return last;
+}
+
 bool build_make_command(const char* program, const char* argument, char* out, int size) {
-    // Compilers write their errors to the standard error: both outputs go to the list.
-    int n = std::snprintf(out, static_cast<size_t>(size), "%s %s %s%s 2>&1", program, argument, ">",
-                          ErrorListFile);
+    int n = std::snprintf(out, static_cast<size_t>(size), "%s %s", program, argument);
     if (n < 0 || n >= size) {
         if (size > 0) out[0] = '\0';
         return false;
@@ -351,10 +381,16 @@ TAMZO_EX_HANDLER(cmd_pop) {
     shellcmds::popTag(bang != 0);
 }
 
-TAMZO_EX_HANDLER(cmd_errlist) {
-    (void)from;
-    (void)to;
-    (void)code;
+namespace {
+
+// What a build just run left: its exit status, for the end of a list that holds no error.
+struct BuildResult {
+    int status;
+};
+
+// Goes to the next error of the list (the named one, or the open one, or "errlist"). After a
+// build, a list without errors is what a good build leaves: it is said without the bell.
+void walkErrorList(char* argument, int bang, const BuildResult* build) {
     const char* listName = argument[0] ? argument : ErrorListFile;
     if ((argument[0] || state.errorHandle < 0) && !openErrorList(listName)) {
         showMessage("\"%s\" is not a regular file", listName);
@@ -373,9 +409,17 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     while (true) {
         taken = readErrorLine(line.data(), static_cast<int>(line.size()));
         if (taken == 0) {
-            showMessage("No more errors");
-            bell();
             closeErrorList();
+            if (build && build->status == 0) {
+                showMessage("No errors");
+            } else if (build) {
+                showMessage("No errors in the list; the command's exit status was %d",
+                            build->status);
+                bell();
+            } else {
+                showMessage("No more errors");
+                bell();
+            }
             return;
         }
         message = parse_error_line(line.data());
@@ -403,7 +447,11 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     long target = state.errorLine + delta;
     if (target > count) target = count;
     if (target < 1) target = 1;
-    cursor = makePosition(static_cast<LineNumber>(target), 0);
+    int offset = 0;
+    // The column counts in the line as the compiler saw it: only while no lines came or went.
+    if (state.errorColumn > 0 && delta == 0)
+        offset = error_column_offset(fetchLine(static_cast<LineNumber>(target)), state.errorColumn);
+    cursor = makePosition(static_cast<LineNumber>(target), offset);
     if (EditorMode != Ex) redraw(cursor);
 
     if (delta > 0)
@@ -413,6 +461,15 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     else
         showMessage("line %ld: %.65s", state.errorLine, message);
     state.errorOffset += taken;
+}
+
+} // namespace
+
+TAMZO_EX_HANDLER(cmd_errlist) {
+    (void)from;
+    (void)to;
+    (void)code;
+    walkErrorList(argument, bang, nullptr);
 }
 
 TAMZO_EX_HANDLER(cmd_make) {
@@ -442,17 +499,24 @@ TAMZO_EX_HANDLER(cmd_make) {
         return;
     }
     closeErrorList();
-    // The command line stands where its output goes, on the shell's screen.
+    int list = host::createUserFile(ErrorListFile);
+    if (list < 0) {
+        showMessage("Can't write to \"%s\"", ErrorListFile);
+        return;
+    }
+    // The command line stands where its output goes, on the shell's screen; the output shows
+    // while the command runs, and the list keeps it.
     suspendScreen();
     putString(command.data());
     putChar('\n');
-    runShellCommand(command.data());
+    BuildResult build{runShellCommandShowingOutput(command.data(), list)};
+    host::closeUserFile(list);
     resumeScreen();
     // A build stopped by the break key left an error list cut short: it is not walked.
     if (interruptPending) return;
     if (EditorMode == VisualColon) EditorMode = Visual;
     char errlist[] = "errlist";
-    cmd_errlist(0, 0, code, bang, errlist);
+    walkErrorList(errlist, bang, &build);
 }
 
 namespace {

@@ -19,6 +19,7 @@
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
+#include "visual/movements.h"
 #include "visual/operators.h"
 
 #include <cstdio>
@@ -371,7 +372,9 @@ Position nextError(Position at, long count, int key, int pendingOperator) {
     (void)pendingOperator;
     char argument[1] = "";
     cmd_errlist(cursor, cursor, CmdErrlist, 0, argument);
-    return cursor;
+    // The error's column when its line gives one, else the line's first non-blank.
+    if (shellcmds::state.errorColumn > 0) return cursor;
+    return moveToFirstNonBlank(cursor, 1, '^', 0);
 }
 
 Position executeCutBuffer(Position at, long count, int name) {
