@@ -201,12 +201,12 @@ void printOptions(std::FILE* out) {
         const char* type = row->type == options::OptionBoolean  ? "boolean"
                            : row->type == options::OptionNumber ? "number"
                                                                 : "string";
-        std::string text = std::string(row->description) + "; " + type + ", default " +
-                           optionDefault(*row);
+        std::string text =
+            std::string(row->description) + "; " + type + ", default " + optionDefault(*row);
         if (row->value == &options::state.window) {
             // Its default and its maximum are the screen's height, found at start-up.
             text = std::string(row->description) + "; number, from 1 to the screen's height, "
-                                                    "default the screen's height";
+                                                   "default the screen's height";
         } else if (row->type == options::OptionNumber) {
             const auto* number = static_cast<const options::NumberValue*>(row->value);
             text += ", from " + std::to_string(number->minimum) + " to " +

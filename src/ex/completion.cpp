@@ -70,9 +70,10 @@ std::string commonBeginning(const std::vector<std::string>& names) {
 // Fills out from the names that begin with word; false when none does.
 bool completeFrom(std::vector<std::string> names, const std::string& word, int wordStart,
                   cmdline::Completion& out) {
-    names.erase(std::remove_if(names.begin(), names.end(),
-                               [&](const std::string& n) { return n.compare(0, word.size(), word) != 0; }),
-                names.end());
+    names.erase(
+        std::remove_if(names.begin(), names.end(),
+                       [&](const std::string& n) { return n.compare(0, word.size(), word) != 0; }),
+        names.end());
     if (names.empty()) return false;
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());

@@ -131,7 +131,8 @@ void pushTagPlace(shellcmds::TagPlace place) {
     shellcmds::TagStack& stack = shellcmds::tagStack;
     if (stack.depth == shellcmds::TagStackDepth) {
         for (int i = 1; i < stack.depth; i++)
-            stack.places[static_cast<size_t>(i - 1)] = std::move(stack.places[static_cast<size_t>(i)]);
+            stack.places[static_cast<size_t>(i - 1)] =
+                std::move(stack.places[static_cast<size_t>(i)]);
         stack.depth--;
     }
     stack.places[static_cast<size_t>(stack.depth++)] = std::move(place);

@@ -180,8 +180,7 @@ bool completeWord(Reader& r, std::array<uint8_t, 2048>& widths, bool list, Store
     while (keep < r.count && keep - c.wordStart < static_cast<int>(c.replacement.size()) &&
            r.buffer[keep] == c.replacement[static_cast<size_t>(keep - c.wordStart)])
         keep++;
-    while (utf8 && keep > c.wordStart && keep < r.count && (r.buffer[keep] & 0xC0) == 0x80)
-        keep--;
+    while (utf8 && keep > c.wordStart && keep < r.count && (r.buffer[keep] & 0xC0) == 0x80) keep--;
     if (r.count > keep) {
         while (r.count > keep) {
             r.count--;
@@ -258,8 +257,8 @@ int readCommandLine(int prompt, char* buffer, int size) {
         r.column += w;
     };
     bool quoted = false;
-    int erased = -1;          // the character the last backspace removed, for digraphs
-    bool afterTab = false;    // the last key was a Tab that completed: the next one lists
+    int erased = -1;       // the character the last backspace removed, for digraphs
+    bool afterTab = false; // the last key was a Tab that completed: the next one lists
     for (;;) {
         bool tabBefore = afterTab;
         afterTab = false;

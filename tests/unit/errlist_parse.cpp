@@ -141,14 +141,18 @@ TEST(ErrorColumn, DisplayColumnsWithTabsOfEight) {
     } cases[] = {
         {"abc", 1, 0},
         {"abc", 3, 2},
-        {"abc", 9, 2},                // beyond the line: its last character
-        {"", 4, 0},                   // an empty line
-        {"\tx", 9, 1},                // a tab from column 1 reaches column 9
-        {"a\tb", 9, 2},               // and from column 2 too
-        {"12345678\tx", 17, 9},       // a tab at column 9 reaches 17
-        {"\xc3\xa9x", 2, 2},          // a two-byte character takes one column
-        {"\xe4\xb8\xad" "x", 3, 3},   // a wide one takes two
-        {"\xff" "x", 2, 1},           // a byte that starts no character takes one
+        {"abc", 9, 2},          // beyond the line: its last character
+        {"", 4, 0},             // an empty line
+        {"\tx", 9, 1},          // a tab from column 1 reaches column 9
+        {"a\tb", 9, 2},         // and from column 2 too
+        {"12345678\tx", 17, 9}, // a tab at column 9 reaches 17
+        {"\xc3\xa9x", 2, 2},    // a two-byte character takes one column
+        {"\xe4\xb8\xad"
+         "x",
+         3, 3}, // a wide one takes two
+        {"\xff"
+         "x",
+         2, 1}, // a byte that starts no character takes one
     };
     for (const auto& c : cases)
         EXPECT_EQ(error_column_offset(c.line, c.column), c.offset) << c.line << " " << c.column;

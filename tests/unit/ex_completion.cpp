@@ -49,10 +49,17 @@ class Completion : public ::testing::Test {
 
 TEST_F(Completion, CommandNamesInTheCommandPosition) {
     const std::pair<const char*, const char*> cases[] = {
-        {"vi", "visual"},       {"sub", "substitute"}, {"3,5sub", "3,5substitute"},
-        {":%yan", ":%yank"},    {"/x/,/y/de", "/x/,/y/delete"},
+        {"vi", "visual"},
+        {"sub", "substitute"},
+        {"3,5sub", "3,5substitute"},
+        {":%yan", ":%yank"},
+        {"/x/,/y/de", "/x/,/y/delete"},
         {"'a,'bco", "'a,'bco"}, // copy and color: the beginning they share
-        {"una", "unabbreviate"}, {"he", "help"}, {"zz", "-"}, {"", "-"}, {"3,5", "-"},
+        {"una", "unabbreviate"},
+        {"he", "help"},
+        {"zz", "-"},
+        {"", "-"},
+        {"3,5", "-"},
         {"!", "-"},
     };
     for (auto [line, expected] : cases) EXPECT_EQ(after(line), expected) << line;
@@ -63,14 +70,14 @@ TEST_F(Completion, CommandNamesInTheCommandPosition) {
 
 TEST_F(Completion, OptionNamesAfterSetInTheFormsSetTakes) {
     const std::pair<const char*, const char*> cases[] = {
-        {"set tabs", "set tabstop="},       // a number takes its "="
-        {"set autoi", "set autoindent"},    // a boolean stands alone
+        {"set tabs", "set tabstop="},        // a number takes its "="
+        {"set autoi", "set autoindent"},     // a boolean stands alone
         {"set noautoi", "set noautoindent"}, // and after "no"
         {"set ai wraps", "set ai wrapscan"}, // the last word of several
         {"se keywordp", "se keywordprg="},
-        {"set ts=", "-"},                    // a value does not complete
+        {"set ts=", "-"}, // a value does not complete
         {"set xyz", "-"},
-        {"set term", "-"},                   // term cannot be set
+        {"set term", "-"}, // term cannot be set
     };
     for (auto [line, expected] : cases) EXPECT_EQ(after(line), expected) << line;
     after("set auto");
@@ -86,30 +93,30 @@ TEST_F(Completion, OptionNamesAfterSetInTheFormsSetTakes) {
 TEST_F(Completion, FileNamesAfterCommandsThatTakeThem) {
     const std::pair<const char*, const char*> cases[] = {
         {"e notes.", "e notes.txt"},
-        {"e note", "e note"},                 // notes.txt and notebook: what they share
-        {"e my", "e my\\ notes.txt"},         // a blank takes its backslash
-        {"e my\\ n", "e my\\ notes.txt"},     // and the typed one counts
-        {"r 50", "r 50\\%.txt"},              // "%" would be the current name
+        {"e note", "e note"},             // notes.txt and notebook: what they share
+        {"e my", "e my\\ notes.txt"},     // a blank takes its backslash
+        {"e my\\ n", "e my\\ notes.txt"}, // and the typed one counts
+        {"r 50", "r 50\\%.txt"},          // "%" would be the current name
         {"e src/mai", "e src/mai"},
         {"e src/mail", "e src/mailer.c"},
-        {"e on", "e only/"},                  // the one folder: the word goes into it
-        {"e .hi", "e .hidden"},               // hidden names only for a typed "."
+        {"e on", "e only/"},    // the one folder: the word goes into it
+        {"e .hi", "e .hidden"}, // hidden names only for a typed "."
         {"e hid", "-"},
         {"w >>not", "w >>note"},
         {"w>>notes", "w>>notes.txt"},
         {"next notes.txt noteb", "next notes.txt notebook"},
-        {"!cat my", "!cat my\\ notes.txt"},    // in a shell command, for the shell
+        {"!cat my", "!cat my\\ notes.txt"}, // in a shell command, for the shell
         {"r !cat 50", "r !cat 50\\%.txt"},
-        {"e %", "-"},                         // expanded, not completed
+        {"e %", "-"}, // expanded, not completed
         {"e nothing", "-"},
-        {"d no", "-"},                        // delete takes no file names
+        {"d no", "-"}, // delete takes no file names
         {"tag no", "-"},
-        {"enotes", "-"},                      // a name needs its blank
+        {"enotes", "-"}, // a name needs its blank
     };
     for (auto [line, expected] : cases) EXPECT_EQ(after(line), expected) << line;
     after("e ");
-    const std::vector<std::string> all = {"50%.txt", "my notes.txt", "notebook", "notes.txt",
-                                          "only/", "src/"};
+    const std::vector<std::string> all = {"50%.txt",   "my notes.txt", "notebook",
+                                          "notes.txt", "only/",        "src/"};
     EXPECT_EQ(result.choices, all);
     after("e src/ma");
     const std::vector<std::string> inFolder = {"mailer.c", "main.c"};

@@ -185,15 +185,26 @@ class Ex : public support::EditorTest {
 // The commands added after the first 57 rows come after them, so every abbreviation that chose
 // one of those rows still chooses it.
 TEST_F(Ex, TableHasItsRowsInOrderEndedByAnEmptyRow) {
-    const char* names[] = {
-        "append",      "change", "delete", "edit",    "file",    "global",   "insert",     "join",
-        "k",           "list",   "move",   "next",    "Next",    "print",    "quit",       "read",
-        "substitute",  "to",     "undo",   "vglobal", "write",   "xit",      "yank",       "!",
-        "#",           "<",      ">",      "=",       "&",       "@",        "abbreviate", "args",
-        "cc",          "cd",     "copy",   "digraph", "errlist", "ex",       "mark",       "mkexrc",
-        "number",      "put",    "set",    "shell",   "source",  "tag",      "version",    "visual",
-        "wq",          "chdir",  "color",  "make",    "map",     "previous", "rewind",     "unmap",
-        "unabbreviate", "pop",  "help"};
+    const char* names[] = {"append",     "change",     "delete",
+                           "edit",       "file",       "global",
+                           "insert",     "join",       "k",
+                           "list",       "move",       "next",
+                           "Next",       "print",      "quit",
+                           "read",       "substitute", "to",
+                           "undo",       "vglobal",    "write",
+                           "xit",        "yank",       "!",
+                           "#",          "<",          ">",
+                           "=",          "&",          "@",
+                           "abbreviate", "args",       "cc",
+                           "cd",         "copy",       "digraph",
+                           "errlist",    "ex",         "mark",
+                           "mkexrc",     "number",     "put",
+                           "set",        "shell",      "source",
+                           "tag",        "version",    "visual",
+                           "wq",         "chdir",      "color",
+                           "make",       "map",        "previous",
+                           "rewind",     "unmap",      "unabbreviate",
+                           "pop",        "help"};
     static_assert(sizeof names / sizeof names[0] == ExCommandCount);
     for (int i = 0; i < ExCommandCount; i++)
         EXPECT_STREQ(exCommandTable[i].name, names[i]) << "row " << i + 1;
