@@ -545,12 +545,8 @@ bool build_help_command(const char* program, const char* page, char* out, int si
         if (size > 0) out[0] = '\0';
         return false;
     }
-    int n = std::snprintf(out, static_cast<size_t>(size), "%s %s", program, quoted.data());
-    if (n < 0 || n >= size) {
-        if (size > 0) out[0] = '\0';
-        return false;
-    }
-    return true;
+    // The program and its one word, as make's command is made.
+    return build_make_command(program, quoted.data(), out, size);
 }
 
 TAMZO_EX_HANDLER(cmd_help) {
