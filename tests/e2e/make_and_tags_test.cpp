@@ -1,12 +1,13 @@
 // ":make" on the screen: the build's output shows while the build runs, the error list keeps
 // it, and the first error puts the cursor on the line and column the compiler gave. The tag
-// stack: ^] jumps, ^T comes back to the very place, across files.
+// stack: ^] jumps, ^T comes back to the very place, across files. ":help" on the shell's screen.
 #include "fixtures.h"
 #include "pty_session.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <sys/stat.h>
 
@@ -74,6 +75,24 @@ TEST_P(MakeAndTags, ControlTGoesBackToWhereTheTagJumpStarted) {
     EXPECT_EQ(session->cursorRow(), 1);
     EXPECT_EQ(session->cursorColumn(), 9);
     EXPECT_EQ(quitWith(":q\r"), withCrLf("first line\ncall the helper now\nlast\n"));
+}
+
+// ":help" runs the keyword program on the manual page beside the program, on the shell's
+// screen, and one key brings the editor's screen back.
+TEST_P(MakeAndTags, HelpShowsTheManualPageThroughTheKeywordProgram) {
+    script("lookup", "echo \"looked up $1\"\n");
+    start("text\n");
+    type(":set kp=./lookup\r:help\r");
+    ASSERT_TRUE(session->waitForText(Prompt, 5000)) << session->screenText();
+    const char* program = std::getenv(GetParam().reduced ? "TAMZO_REDUCED_BIN" : "TAMZO_BIN");
+    ASSERT_NE(program, nullptr);
+    std::string folder = program;
+    folder.resize(folder.rfind('/'));
+    EXPECT_NE(session->screenText().find("looked up " + folder + "/man/tamzo.1"), std::string::npos)
+        << session->screenText();
+    type("\r");
+    EXPECT_EQ(session->row(0), "text") << session->screenText();
+    EXPECT_EQ(quitWith(":q\r"), withCrLf("text\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, MakeAndTags, ::testing::ValuesIn(e2e::allSetups),
