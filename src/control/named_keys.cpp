@@ -10,18 +10,19 @@ namespace control {
 // The "visual " prefix marks the right-hand side as a visual command, so the key also acts
 // while text is being entered.
 const NamedKeyMap namedKeyMaps[NamedKeyMapCount] = {
-    {"<Up>", &terminal::Capabilities::ku, nullptr, "visual k"},
-    {"<Down>", &terminal::Capabilities::kd, nullptr, "visual j"},
-    {"<Left>", &terminal::Capabilities::kl, nullptr, "visual h"},
-    {"<Right>", &terminal::Capabilities::kr, nullptr, "visual l"},
-    {"<Home>", &terminal::Capabilities::kh, nullptr, "visual ^"},
-    {"<End>", &terminal::Capabilities::kH, nullptr, "visual $"},
-    {"<PageUp>", &terminal::Capabilities::kP, nullptr, "visual \x02"},
-    {"<PageDn>", &terminal::Capabilities::kN, nullptr, "visual \x06"},
-    {"<Insert>", &terminal::Capabilities::kI, nullptr, "visual i"},
-    {"<Delete>", nullptr, "#S", "visual x"},
-    {"^<Left>", nullptr, "#s", "visual B"},
-    {"^<Right>", nullptr, "#t", "visual W"},
+    {"<Up>", &terminal::Capabilities::ku, nullptr, "visual k", "up a line, as k"},
+    {"<Down>", &terminal::Capabilities::kd, nullptr, "visual j", "down a line, as j"},
+    {"<Left>", &terminal::Capabilities::kl, nullptr, "visual h", "left, as h"},
+    {"<Right>", &terminal::Capabilities::kr, nullptr, "visual l", "right, as l"},
+    {"<Home>", &terminal::Capabilities::kh, nullptr, "visual ^", "to the first non-blank, as ^"},
+    {"<End>", &terminal::Capabilities::kH, nullptr, "visual $", "to the end of the line, as $"},
+    {"<PageUp>", &terminal::Capabilities::kP, nullptr, "visual \x02", "back a page, as ^B"},
+    {"<PageDn>", &terminal::Capabilities::kN, nullptr, "visual \x06", "forward a page, as ^F"},
+    {"<Insert>", &terminal::Capabilities::kI, nullptr, "visual i",
+     "insert before the cursor, as i"},
+    {"<Delete>", nullptr, "#S", "visual x", "delete the character under the cursor, as x"},
+    {"^<Left>", nullptr, "#s", "visual B", "back a blank-delimited word, as B"},
+    {"^<Right>", nullptr, "#t", "visual W", "forward a blank-delimited word, as W"},
 };
 
 const char* namedKeySequence(const NamedKeyMap& row) {

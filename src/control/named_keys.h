@@ -9,7 +9,8 @@ struct NamedKeyMap {
     const char* label;
     const char* terminal::Capabilities::*capability; // null: the fixed sequence below
     const char* fixedKeys;
-    const char* command; // "visual " and the visual command
+    const char* command;     // "visual " and the visual command
+    const char* description; // one line for the manual page
 };
 
 constexpr int NamedKeyMapCount = 12;

@@ -3,9 +3,12 @@
 // says what this build does.
 #include "control/reference.h"
 
+#include "control/named_keys.h"
+#include "ex/commands.h"
 #include "ex/config_commands.h"
 #include "ex/ex.h"
 #include "options/options.h"
+#include "visual/text_entry.h"
 #include "visual/visual.h"
 
 #include <cstring>
@@ -64,7 +67,13 @@ std::string exSynopsis(const ExCommandEntry& row) {
     s += row.name;
     if (row.flags & EX_BANG) s += "[!]";
     if (row.flags & EX_ARGS) {
-        if (row.flags & EX_FILES)
+        // "!" takes a shell command, make the words it passes on to the make program: files
+        // may be among them, but they are not what the argument is.
+        if (row.code == CmdBang)
+            s += " [command]";
+        else if (row.code == CmdMake)
+            s += " [argument ...]";
+        else if (row.flags & EX_FILES)
             s += (row.flags & EX_ONEWORD) ? " [file]" : " [file ...]";
         else if (row.flags & EX_ONEWORD)
             s += " [word]";
@@ -79,11 +88,12 @@ void printExCommands(std::FILE* out) {
                  "Any unique beginning of a name is enough; where two names begin alike, the "
                  "one listed first wins.");
     for (const ExCommandEntry* row = exCommandTable; row->name; row++) {
-        std::string notes;
+        std::string names;
         for (const ExCommandEntry* other = exCommandTable; other->name; other++)
             if (other != row && other->code == row->code)
-                notes += std::string(notes.empty() ? "Also named " : ", ") + other->name;
-        if (!notes.empty()) notes += ". ";
+                names += std::string(names.empty() ? "Also named " : ", ") + other->name;
+        std::string notes = std::string(row->description) + ". ";
+        if (!names.empty()) notes += names + ". ";
         if (row->flags & EX_ZERO) notes += "Line 0 is allowed. ";
         if (row->flags & EX_PLUSCMD) notes += "Takes a +command. ";
         if (row->flags & EX_STARTUP) notes += "Allowed in start-up files.";
@@ -138,7 +148,7 @@ void printVisualKeys(std::FILE* out) {
     for (int code = 0; code < visual::KeyTableSize; code++) {
         const VisualKeyEntry& row = visual::keyTable[static_cast<size_t>(code)];
         if (!keyDoesSomething(row)) continue;
-        std::string text = keyKind(row);
+        std::string text = std::string(row.description) + ": " + keyKind(row);
         if (row.flags & LineMode) text += ", by whole lines";
         if (row.flags & Inclusive) text += ", inclusive";
         if (row.flags & SetContextMark) text += ", sets the previous-context mark";
@@ -146,6 +156,20 @@ void printVisualKeys(std::FILE* out) {
         text += ".";
         printEntry(out, keyName(code), text);
     }
+}
+
+void printNamedKeys(std::FILE* out) {
+    startSection(out, "NAMED KEYS",
+                 "The cursor and editing keys of the terminal act as these visual keys, in "
+                 "visual mode and while text is entered.");
+    for (const NamedKeyMap& row : namedKeyMaps) printEntry(out, row.label, row.description);
+}
+
+void printInputKeys(std::FILE* out) {
+    startSection(out, "INPUT-MODE KEYS",
+                 "While text is entered (after i, a, o, c, R and the like) these keys act; any "
+                 "other is typed into the text.");
+    for (const InputKeyHelp& row : inputKeys) printEntry(out, row.key, row.description);
 }
 
 std::string optionDefault(const options::OptionEntry& row) {
@@ -177,8 +201,13 @@ void printOptions(std::FILE* out) {
         const char* type = row->type == options::OptionBoolean  ? "boolean"
                            : row->type == options::OptionNumber ? "number"
                                                                 : "string";
-        std::string text = std::string(type) + ", default " + optionDefault(*row);
-        if (row->type == options::OptionNumber) {
+        std::string text =
+            std::string(row->description) + "; " + type + ", default " + optionDefault(*row);
+        if (row->value == &options::state.window) {
+            // Its default and its maximum are the screen's height, found at start-up.
+            text = std::string(row->description) + "; number, from 1 to the screen's height, "
+                                                   "default the screen's height";
+        } else if (row->type == options::OptionNumber) {
             const auto* number = static_cast<const options::NumberValue*>(row->value);
             text += ", from " + std::to_string(number->minimum) + " to " +
                     std::to_string(number->maximum);
@@ -216,6 +245,8 @@ void printReferenceTables(std::FILE* out) {
     printFlags(out);
     printExCommands(out);
     printVisualKeys(out);
+    printNamedKeys(out);
+    printInputKeys(out);
     printOptions(out);
 }
 

@@ -24,7 +24,7 @@ constexpr FlagHelp commandLineFlags[] = {
     {"-r, -L", "point to tmzrec, which recovers lost files"},
     {"--help", "show this usage and exit"},
     {"--version", "show the version line and exit"},
-    {"--print-tables", "print the ex commands, visual keys and options as manual-page text"},
+    {"--print-tables", "print the ex commands, keys and options as manual-page text"},
 };
 
 void printUsage(std::FILE* out, const char* programName);

@@ -6,6 +6,7 @@
 #include "control/reference.h"
 #include "ex/arguments.h"
 #include "ex/commands.h"
+#include "ex/completion.h"
 #include "ex/ex.h"
 #include "ex/set_options.h"
 #include "host/console.h"
@@ -13,6 +14,7 @@
 #include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
+#include "screen/cmdline.h"
 #include "screen/digraphs.h"
 #include "screen/filters.h"
 #include "screen/messages.h"
@@ -130,9 +132,10 @@ int tamzoMain(int argc, char** argv) {
     ignoreWriteFailureSignals();
     // 5. Options from the environment.
     initOptions();
-    // 6, 7. The named keys and the built-in digraphs.
+    // 6, 7. The named keys and the built-in digraphs; Tab on a ":" line completes.
     installNamedKeyMaps();
     digraphs::installBuiltinDigraphs();
+    cmdline::completeHook = complete_ex_line;
     // 8. Flags, the "+" command and the file names.
     applyCommandLine(line);
     showUnknownFlags(line);

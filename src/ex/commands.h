@@ -58,6 +58,8 @@ enum ExCommandCode : int {
     CmdRewind,
     CmdUnmap,
     CmdUnabbreviate,
+    CmdPop,
+    CmdHelp,
 };
 
 #define TAMZO_EX_HANDLER(name)                                                                     \
@@ -117,3 +119,5 @@ TAMZO_EX_HANDLER(cmd_shell);
 TAMZO_EX_HANDLER(cmd_tag);
 TAMZO_EX_HANDLER(cmd_errlist);
 TAMZO_EX_HANDLER(cmd_make); // "make" and "cc"
+TAMZO_EX_HANDLER(cmd_pop);
+TAMZO_EX_HANDLER(cmd_help);

@@ -3,6 +3,7 @@
 
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "host/characters.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "host/files.h"
@@ -19,14 +20,19 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <utility>
 
 namespace shellcmds {
 
-ShellState state{{}, {}, -1, 0, 0, {}, 0, true};
+ShellState state{{}, {}, -1, 0, 0, {}, 0, true, 0};
+
+TagStack tagStack{};
 
 void resetForTests() {
     if (state.errorHandle >= 0) host::closeHandle(state.errorHandle);
-    state = ShellState{{}, {}, -1, 0, 0, {}, 0, true};
+    state = ShellState{{}, {}, -1, 0, 0, {}, 0, true, 0};
+    tagStack = TagStack{};
 }
 
 } // namespace shellcmds
@@ -121,6 +127,17 @@ int findTag(const char* tag, char* out, int size) {
     return mode == Collecting ? 1 : 0;
 }
 
+void pushTagPlace(shellcmds::TagPlace place) {
+    shellcmds::TagStack& stack = shellcmds::tagStack;
+    if (stack.depth == shellcmds::TagStackDepth) {
+        for (int i = 1; i < stack.depth; i++)
+            stack.places[static_cast<size_t>(i - 1)] =
+                std::move(stack.places[static_cast<size_t>(i)]);
+        stack.depth--;
+    }
+    stack.places[static_cast<size_t>(stack.depth++)] = std::move(place);
+}
+
 // ---- errlist
 
 void closeErrorList() {
@@ -183,6 +200,7 @@ const char* parse_error_line(const char* line) {
     char* name = state.errorName.data();
     name[0] = '\0';
     state.errorLine = 0;
+    state.errorColumn = 0;
     const char* p = line;
     while (*p && !isWordChar(*p)) p++;
     // "/" separates the folders of a name: "src/foo.c", "./foo.c" and "/usr/x.h" are names.
@@ -210,6 +228,16 @@ const char* parse_error_line(const char* line) {
     }
     if (number == 0) return nullptr;
     state.errorLine = number;
+    // "12:5:": the column after the line number, as this host's compilers give it.
+    if (*p == ':' && isDigit(p[1])) {
+        const char* q = p + 1;
+        long column = 0;
+        while (isDigit(*q)) {
+            if (column < 100000000L) column = column * 10 + (*q - '0');
+            q++;
+        }
+        if (*q == ':') state.errorColumn = column;
+    }
     while (*p && *p != ' ' && *p != '\t') p++;
     for (; *p; p++) {
         if (isMessageWord(p + 1)) {
@@ -223,10 +251,28 @@ const char* parse_error_line(const char* line) {
     return line;
 }
 
+int error_column_offset(const char* line, long column) {
+    long at = 1;
+    int offset = 0;
+    int last = 0;
+    while (line[offset]) {
+        if (at >= column) return offset;
+        last = offset;
+        int length = 1;
+        if (line[offset] == '\t') {
+            at = ((at - 1) / 8 + 1) * 8 + 1;
+        } else {
+            char32_t code = characters::decode(line, offset, true, &length);
+            int width = code == characters::Invalid ? 1 : characters::width(code);
+            at += width < 0 ? 1 : width;
+        }
+        offset += length > 0 ? length : 1;
+    }
+    return last;
+}
+
 bool build_make_command(const char* program, const char* argument, char* out, int size) {
-    // Compilers write their errors to the standard error: both outputs go to the list.
-    int n = std::snprintf(out, static_cast<size_t>(size), "%s %s %s%s 2>&1", program, argument, ">",
-                          ErrorListFile);
+    int n = std::snprintf(out, static_cast<size_t>(size), "%s %s", program, argument);
     if (n < 0 || n >= size) {
         if (size > 0) out[0] = '\0';
         return false;
@@ -272,6 +318,10 @@ TAMZO_EX_HANDLER(cmd_tag) {
         address = found.data() + std::strlen(found.data());
     }
     const char* file = found.data();
+    // Where the jump starts, for the way back: only a text with a name can be gone back to.
+    bool startKnown = textstore::blocks.tempHandle >= 0 && textstore::blocks.lineCount >= 1 &&
+                      textstore::files.currentName[0] != '\0';
+    shellcmds::TagPlace start{startKnown ? textstore::files.currentName.data() : "", cursor};
     if (!isCurrentFile(file) || textstore::blocks.lineCount < 1) {
         if (!abandonText(bang != 0)) {
             showMessage("Use :tag! to abort changes, or :w to save changes");
@@ -279,6 +329,7 @@ TAMZO_EX_HANDLER(cmd_tag) {
         }
         loadText(file);
     }
+    if (startKnown) pushTagPlace(std::move(start));
 
     // The address is only ever an address: a line number or a pattern, searched literally.
     uint8_t magic = options::state.magic;
@@ -294,10 +345,53 @@ TAMZO_EX_HANDLER(cmd_tag) {
     options::state.magic = magic;
 }
 
-TAMZO_EX_HANDLER(cmd_errlist) {
+bool shellcmds::popTag(bool bang) {
+    TagStack& stack = tagStack;
+    if (stack.depth == 0) {
+        showMessage("Tag stack is empty");
+        return false;
+    }
+    TagPlace& place = stack.places[static_cast<size_t>(stack.depth - 1)];
+    if (!isCurrentFile(place.file.c_str()) || textstore::blocks.lineCount < 1) {
+        if (!abandonText(bang)) {
+            showMessage("Use :pop! to abort changes, or :w to save changes");
+            return false;
+        }
+        std::string file = place.file;
+        loadText(file.c_str());
+    }
+    stack.depth--;
+    // The text may have changed since: the place is kept within it.
+    LineNumber count = textstore::blocks.lineCount;
+    LineNumber line = lineOf(place.position);
+    if (line > count) line = count;
+    if (line < 1) line = 1;
+    int column = columnOf(place.position);
+    int length = static_cast<int>(std::strlen(fetchLine(line)));
+    if (column >= length) column = length > 0 ? length - 1 : 0;
+    cursor = makePosition(line, column);
+    if (EditorMode != Ex) redraw(cursor);
+    return true;
+}
+
+TAMZO_EX_HANDLER(cmd_pop) {
     (void)from;
     (void)to;
     (void)code;
+    (void)argument;
+    shellcmds::popTag(bang != 0);
+}
+
+namespace {
+
+// What a build just run left: its exit status, for the end of a list that holds no error.
+struct BuildResult {
+    int status;
+};
+
+// Goes to the next error of the list (the named one, or the open one, or "errlist"). After a
+// build, a list without errors is what a good build leaves: it is said without the bell.
+void walkErrorList(char* argument, int bang, const BuildResult* build) {
     const char* listName = argument[0] ? argument : ErrorListFile;
     if ((argument[0] || state.errorHandle < 0) && !openErrorList(listName)) {
         showMessage("\"%s\" is not a regular file", listName);
@@ -316,9 +410,17 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     while (true) {
         taken = readErrorLine(line.data(), static_cast<int>(line.size()));
         if (taken == 0) {
-            showMessage("No more errors");
-            bell();
             closeErrorList();
+            if (build && build->status == 0) {
+                showMessage("No errors");
+            } else if (build) {
+                showMessage("No errors in the list; the command's exit status was %d",
+                            build->status);
+                bell();
+            } else {
+                showMessage("No more errors");
+                bell();
+            }
             return;
         }
         message = parse_error_line(line.data());
@@ -346,7 +448,11 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     long target = state.errorLine + delta;
     if (target > count) target = count;
     if (target < 1) target = 1;
-    cursor = makePosition(static_cast<LineNumber>(target), 0);
+    int offset = 0;
+    // The column counts in the line as the compiler saw it: only while no lines came or went.
+    if (state.errorColumn > 0 && delta == 0)
+        offset = error_column_offset(fetchLine(static_cast<LineNumber>(target)), state.errorColumn);
+    cursor = makePosition(static_cast<LineNumber>(target), offset);
     if (EditorMode != Ex) redraw(cursor);
 
     if (delta > 0)
@@ -356,6 +462,15 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     else
         showMessage("line %ld: %.65s", state.errorLine, message);
     state.errorOffset += taken;
+}
+
+} // namespace
+
+TAMZO_EX_HANDLER(cmd_errlist) {
+    (void)from;
+    (void)to;
+    (void)code;
+    walkErrorList(argument, bang, nullptr);
 }
 
 TAMZO_EX_HANDLER(cmd_make) {
@@ -385,17 +500,75 @@ TAMZO_EX_HANDLER(cmd_make) {
         return;
     }
     closeErrorList();
-    // The command line stands where its output goes, on the shell's screen.
+    int list = host::createUserFile(ErrorListFile);
+    if (list < 0) {
+        showMessage("Can't write to \"%s\"", ErrorListFile);
+        return;
+    }
+    // The command line stands where its output goes, on the shell's screen; the output shows
+    // while the command runs, and the list keeps it.
     suspendScreen();
     putString(command.data());
     putChar('\n');
-    runShellCommand(command.data());
+    BuildResult build{runShellCommandShowingOutput(command.data(), list)};
+    host::closeUserFile(list);
     resumeScreen();
     // A build stopped by the break key left an error list cut short: it is not walked.
     if (interruptPending) return;
     if (EditorMode == VisualColon) EditorMode = Visual;
     char errlist[] = "errlist";
-    cmd_errlist(0, 0, code, bang, errlist);
+    walkErrorList(errlist, bang, &build);
+}
+
+namespace {
+
+// The manual page of this editor when it lies beside the program: in a build folder
+// ("man/tamzo.1") or where an install puts it ("../share/man/man1/tamzo.1"). Empty when none.
+std::string manualPageBesideProgram() {
+    char folder[4096];
+    if (!executableFolder(folder, sizeof folder)) return "";
+    for (const char* relative : {"man/tamzo.1", "../share/man/man1/tamzo.1"}) {
+        char path[4096];
+        host::FileStatus status;
+        if (joinPath(folder, relative, path, sizeof path) && host::fileStatus(path, status) &&
+            status.regular)
+            return path;
+    }
+    return "";
+}
+
+} // namespace
+
+bool build_help_command(const char* program, const char* page, char* out, int size) {
+    std::array<char, 4096 * 4 + 8> quoted;
+    if (!quoteForShell(page, quoted.data(), static_cast<int>(quoted.size()))) {
+        if (size > 0) out[0] = '\0';
+        return false;
+    }
+    // The program and its one word, as make's command is made.
+    return build_make_command(program, quoted.data(), out, size);
+}
+
+TAMZO_EX_HANDLER(cmd_help) {
+    (void)from;
+    (void)to;
+    (void)code;
+    (void)bang;
+    (void)argument;
+    // The page of this very program when it can be found (man reads a name with a "/" as a
+    // file); else the one installed under its name.
+    std::string page = manualPageBesideProgram();
+    if (page.empty()) page = "tamzo";
+    static std::array<char, 4096 * 4 + 128> command;
+    if (!build_help_command(options::state.keywordprg.data(), page.c_str(), command.data(),
+                            static_cast<int>(command.size()))) {
+        showMessage("The keyword program's command line is too long");
+        return;
+    }
+    suspendScreen();
+    if (runShellCommand(command.data()) != 0 && !interruptPending)
+        showMessage("\"%s\" could not show the manual page", options::state.keywordprg.data());
+    resumeScreen();
 }
 
 TAMZO_EX_HANDLER(cmd_shell) {

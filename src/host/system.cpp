@@ -163,6 +163,56 @@ int runShellCommand(const char* command) {
     return waitForCommand(child);
 }
 
+namespace {
+
+// Writes all of the bytes to the handle; false when it fails.
+bool writeAll(int handle, const char* bytes, ssize_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(handle, bytes, static_cast<size_t>(length));
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return false;
+        bytes += n;
+        length -= n;
+    }
+    return true;
+}
+
+} // namespace
+
+int runShellCommandShowingOutput(const char* command, int copyHandle) {
+    flushOutput();
+    if (host::commandHook) return host::commandHook(command);
+    int ends[2];
+    if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+    const char* program = shellProgram();
+    pid_t child = fork();
+    if (child < 0) {
+        close(ends[0]);
+        close(ends[1]);
+        return -1;
+    }
+    if (child == 0) {
+        signal(SIGINT, SIG_DFL);
+        dup2(ends[1], STDOUT_FILENO);
+        dup2(ends[1], STDERR_FILENO);
+        startCommand(program, command);
+    }
+    close(ends[1]);
+    std::array<char, 4096> piece;
+    bool showing = true;
+    bool copying = copyHandle >= 0;
+    while (true) {
+        ssize_t n = ::read(ends[0], piece.data(), piece.size());
+        if (n < 0 && errno == EINTR) continue; // the break key: the command ends on its own
+        if (n <= 0) break;
+        // A screen or a file that fails is given up; the other still gets the output.
+        if (showing) showing = writeAll(STDOUT_FILENO, piece.data(), n);
+        if (copying) copying = writeAll(copyHandle, piece.data(), n);
+    }
+    close(ends[0]);
+    return waitForCommand(child);
+}
+
 int runShellCommandFromHandler(const char* command) {
     const char* program = shellProgram();
     // _Fork rather than fork: it makes the process and nothing else. fork also runs the fork

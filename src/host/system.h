@@ -16,6 +16,11 @@ bool inputIsTerminal();
 // when the shell could not be started, -1 when no process could be made). Pending console
 // output is the caller's to flush first.
 int runShellCommand(const char* command);
+// The same with the command's standard output and standard error going to a pipe that the
+// editor reads as they come: each piece is written to the editor's own standard output (the
+// shell's screen) and to copyHandle, an open file. So the user sees the command's output
+// while it runs, and the file keeps it.
+int runShellCommandShowingOutput(const char* command, int copyHandle);
 // The same from a signal handler (the crash hand-off): calls only _Fork, setsid, sigaction,
 // sigprocmask, execve, waitpid and _exit. The command runs in a session of its own with SIGHUP
 // ignored, so that the terminal going away does not end it.

@@ -103,9 +103,10 @@ struct OptionEntry {
     const char* name;
     const char* shortName;
     uint8_t type;
-    uint8_t flags;    // the flags at start-up; the live ones are options::status.flags
-    void* value;      // uint8_t (boolean), NumberValue (number) or char[capacity] (string)
-    uint8_t capacity; // strings: size of the storage, NUL included
+    uint8_t flags;           // the flags at start-up; the live ones are options::status.flags
+    void* value;             // uint8_t (boolean), NumberValue (number) or char[capacity] (string)
+    uint8_t capacity;        // strings: size of the storage, NUL included
+    const char* description; // what the option does, one line for the manual page
 };
 
 #ifndef TAMZO_REDUCED

@@ -11,13 +11,18 @@
 #include "screen/digraphs.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
+#include "screen/redraw.h"
 #include "screen/terminal.h"
 
+#include <algorithm>
 #include <array>
+#include <string>
+#include <vector>
 
 namespace cmdline {
 
 bool (*echoKeys)() = inputIsTerminal;
+bool (*completeHook)(const char* line, int length, Completion& out) = nullptr;
 
 } // namespace cmdline
 
@@ -127,6 +132,81 @@ struct ReadingLine {
     }
 };
 
+// The choices of a completion, in columns above the line being read, which then stands on the
+// bottom row again. In visual mode the list scrolls the text away: it is painted anew once the
+// line is read.
+void listChoices(Reader& r, const std::vector<std::string>& choices) {
+    if (!r.echo || choices.empty()) return;
+    if (EditorMode != Ex) redraw(0);
+    int width = screenColumns() - 1;
+    int widest = 1;
+    for (const std::string& name : choices)
+        widest = std::max(widest, std::min(static_cast<int>(name.size()), width - 2));
+    int perRow = std::max(1, width / (widest + 2));
+    int n = static_cast<int>(choices.size());
+    int rows = (n + perRow - 1) / perRow;
+    terminal::moveTo(r.row, 0);
+    terminal::clearToEndOfLine();
+    for (int row = 0; row < rows; row++) {
+        for (int column = 0; column < perRow; column++) {
+            int i = column * rows + row;
+            if (i >= n) break;
+            const std::string& name = choices[static_cast<size_t>(i)];
+            int shown = std::min(static_cast<int>(name.size()), widest);
+            for (int k = 0; k < shown; k++) {
+                unsigned char c = static_cast<unsigned char>(name[static_cast<size_t>(k)]);
+                putChar(c < 0x20 || c == Delete ? '?' : c);
+            }
+            if ((column + 1) * rows + row < n)
+                for (int k = shown; k < widest + 2; k++) putChar(' ');
+        }
+        putChar('\n');
+    }
+    showLineAgain();
+}
+
+// Tab on a ":" line: the word before the cursor becomes what the completion gives, keeping the
+// typed characters it begins with; with list (a second Tab in a row) the choices are shown too.
+// False when nothing completes there.
+template <class Store>
+bool completeWord(Reader& r, std::array<uint8_t, 2048>& widths, bool list, Store& store) {
+    if (!cmdline::completeHook || !r.echo) return false;
+    cmdline::Completion c;
+    std::string line(r.buffer, static_cast<size_t>(r.count));
+    if (!cmdline::completeHook(line.c_str(), r.count, c)) return false;
+    if (c.wordStart < 0 || c.wordStart > r.count) return false;
+    const bool utf8 = options::utf8Text();
+    int keep = c.wordStart;
+    while (keep < r.count && keep - c.wordStart < static_cast<int>(c.replacement.size()) &&
+           r.buffer[keep] == c.replacement[static_cast<size_t>(keep - c.wordStart)])
+        keep++;
+    while (utf8 && keep > c.wordStart && keep < r.count && (r.buffer[keep] & 0xC0) == 0x80) keep--;
+    if (r.count > keep) {
+        while (r.count > keep) {
+            r.count--;
+            r.column -= widths[static_cast<size_t>(r.count)];
+        }
+        moveBack(r);
+        terminal::clearToEndOfLine();
+    }
+    const std::string& text = c.replacement;
+    for (size_t i = static_cast<size_t>(keep - c.wordStart); i < text.size();) {
+        unsigned char b = static_cast<unsigned char>(text[i]);
+        if (!utf8 || b < 0x80) {
+            store(b, false);
+            i++;
+            continue;
+        }
+        int length;
+        char32_t code = characters::decode(text.c_str(), static_cast<int>(i), true, &length);
+        if (code == characters::Invalid) break; // no key stands for it: the rest is typed
+        store(static_cast<int>(code), false);
+        i += static_cast<size_t>(length);
+    }
+    if (list) listChoices(r, c.choices);
+    return true;
+}
+
 } // namespace
 
 int readCommandLine(int prompt, char* buffer, int size) {
@@ -177,8 +257,11 @@ int readCommandLine(int prompt, char* buffer, int size) {
         r.column += w;
     };
     bool quoted = false;
-    int erased = -1; // the character the last backspace removed, for digraphs
+    int erased = -1;       // the character the last backspace removed, for digraphs
+    bool afterTab = false; // the last key was a Tab that completed: the next one lists
     for (;;) {
+        bool tabBefore = afterTab;
+        afterTab = false;
         int key;
         if (exMode || quoted) {
             key = getKey(0);
@@ -247,6 +330,14 @@ int readCommandLine(int prompt, char* buffer, int size) {
                 moveBack(r);
             }
             quoted = true;
+            break;
+        case '\t':
+            // On a ":" line Tab completes; where nothing does, it is a tab.
+            if (prompt == ':' && completeWord(r, widths, tabBefore, store)) {
+                afterTab = true;
+                break;
+            }
+            store(key, false);
             break;
         default:
             store(key, false);

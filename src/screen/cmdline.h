@@ -1,6 +1,9 @@
 // The bottom-line reader.
 #pragma once
 
+#include <string>
+#include <vector>
+
 // Reads one line into buffer (size bytes with the NUL) after the prompt character (0 = none).
 // Returns the number of characters, or -1 when the user cancelled.
 int readCommandLine(int prompt, char* buffer, int size);
@@ -11,5 +14,19 @@ namespace cmdline {
 // Keys read from a file or a pipe are not echoed, so a script's output holds only the
 // editor's own output.
 extern bool (*echoKeys)();
+
+// What Tab completes on a ":" line: the word that begins at wordStart (a byte offset in the
+// line) and runs to its end becomes replacement; choices are the names it could become, as
+// the list shows them.
+struct Completion {
+    int wordStart;
+    std::string replacement;
+    std::vector<std::string> choices;
+};
+
+// Completes the word before the end of the ex command line (length bytes); false when nothing
+// completes there, and the Tab is then typed as it is. Set by the ex command language; unset,
+// Tab is always a tab.
+extern bool (*completeHook)(const char* line, int length, Completion& out);
 
 } // namespace cmdline

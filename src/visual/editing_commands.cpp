@@ -2,6 +2,7 @@
 // hand work to other subsystems (:, Q, ^G, ^L, ^R, ^^, ^], *, @, ", m, ZZ, K).
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "ex/shell_commands.h"
 #include "host/characters.h"
 #include "host/charclass.h"
 #include "host/console.h"
@@ -18,6 +19,7 @@
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
+#include "visual/movements.h"
 #include "visual/operators.h"
 
 #include <cstdio>
@@ -355,6 +357,14 @@ Position lookUpTag(const char* word, Position at, long count) {
     return cursor;
 }
 
+Position popTagPlace(Position at, long count, int key, int pendingOperator) {
+    (void)at;
+    (void)count;
+    (void)key;
+    (void)pendingOperator;
+    return shellcmds::popTag(false) ? cursor : 0;
+}
+
 Position nextError(Position at, long count, int key, int pendingOperator) {
     (void)at;
     (void)count;
@@ -362,7 +372,9 @@ Position nextError(Position at, long count, int key, int pendingOperator) {
     (void)pendingOperator;
     char argument[1] = "";
     cmd_errlist(cursor, cursor, CmdErrlist, 0, argument);
-    return cursor;
+    // The error's column when its line gives one, else the line's first non-blank.
+    if (shellcmds::state.errorColumn > 0) return cursor;
+    return moveToFirstNonBlank(cursor, 1, '^', 0);
 }
 
 Position executeCutBuffer(Position at, long count, int name) {

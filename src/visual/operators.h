@@ -33,6 +33,7 @@ Position showFileStatus();                                                      
 Position redrawScreen();                                                           // ^L, ^R
 Position editAlternate(Position cursor, long count, int key, int pendingOperator); // ^^
 Position lookUpTag(const char* word, Position at, long count);                     // ^]
+Position popTagPlace(Position at, long count, int key, int pendingOperator);       // ^T
 Position nextError(Position cursor, long count, int key, int pendingOperator);     // *
 Position executeCutBuffer(Position cursor, long count, int name);                  // @
 Position chooseCutBuffer(Position cursor, long count, int name);                   // "

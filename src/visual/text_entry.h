@@ -25,6 +25,29 @@ void resetForTests();
 
 } // namespace textentry
 
+// The keys that act while text is entered, as the entry loop reads them; one line each for the
+// manual page.
+struct InputKeyHelp {
+    const char* key;
+    const char* description;
+};
+
+constexpr InputKeyHelp inputKeys[] = {
+    {"Esc", "end the text entry"},
+    {"^H", "back over the character before the cursor (not past where the entry started)"},
+    {"^W", "back over the word before the cursor"},
+    {"^U", "back to where the entry started on this line"},
+    {"^J, ^M", "break the line (with autoindent, the new line takes the indentation)"},
+    {"^T", "shift the line right by shiftwidth"},
+    {"^D", "shift the line left by shiftwidth"},
+    {"^A", "put the text typed in the last entry"},
+    {"^P", "put the cut buffer chosen last"},
+    {"^V", "take the next key literally"},
+    {"^O", "run one visual command without leaving the entry"},
+    {"^L, ^R", "redraw the screen"},
+    {"^Z^Z", "end the entry, write the text and leave, as ZZ"},
+};
+
 // Reads typed text from start (start < end when old text is replaced) until Escape and returns
 // the final cursor. openedAbove is set only by "O".
 Position inputText(Position start, Position end, int mode, bool openedAbove);

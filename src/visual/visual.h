@@ -57,6 +57,7 @@ struct VisualKeyEntry {
 #else
     uint8_t flags; // no InSelection bit
 #endif
+    const char* description; // one line for the manual page; null on a row that rings the bell
 };
 
 constexpr int DesiredColumnEnd = 16384;

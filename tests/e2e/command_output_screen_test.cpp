@@ -27,13 +27,13 @@ struct ProgramCase {
     const char* last;  // the last line on the shell's screen above the prompt
 };
 
-// The shell and the keyword program are small scripts in the test's folder; make's output goes
-// to the error list, so its command line is what shows.
+// The shell, the keyword program and the build are small scripts in the test's folder; make's
+// output shows as it comes and goes to the error list too.
 const ProgramCase programCases[] = {
     {"bang", "", ":!seq 1 30\r", "30"},
     {"shell", ":set shell=./fakesh\r", ":sh\r", "in the shell"},
     {"keyword", ":set kp=./lookup\r", "K", "looked up alpha"},
-    {"make", ":set mk=./build\r", ":make\r", "./build  >errlist 2>&1"},
+    {"make", ":set mk=./build\r", ":make\r", "built"},
     {"modified", "x", ":!echo hi\r", "hi"},
 };
 

@@ -173,13 +173,17 @@ with tempfile.TemporaryDirectory(prefix="tamzo-install-") as scratch:
         status, tables, _ = run_on_terminal([os.path.join(bin_dir, "tamzo"), "--print-tables"], env)
         check(status == 0 and tables, "tamzo --print-tables gave %s" % status)
         for section in (".SH OPTIONS", '.SH "EX COMMANDS"', '.SH "VISUAL KEYS"',
-                        '.SH "EDITOR OPTIONS"'):
+                        '.SH "NAMED KEYS"', '.SH "INPUT-MODE KEYS"', '.SH "EDITOR OPTIONS"'):
             check(section in tables, "--print-tables has no section %s" % section)
-        # The key descriptions are merged in from the key table; every other line is as printed.
+        # The page holds the lists exactly as the program prints them from its tables.
+        check(tables in page, "the manual page's lists differ from tamzo --print-tables")
         listed_terms = re.findall(r"^\\fB(.*)\\fR$", tables, re.M)
-        page_terms = re.findall(r"^\\fB(.*)\\fR$", page, re.M)
-        check(listed_terms and listed_terms == page_terms,
-              "the manual page's lists differ from tamzo --print-tables")
+        # Every entry says what it does: the line after each term is a description of its own.
+        entries = re.findall(r"^\.TP\n\\fB(.*)\\fR\n(.*)$", tables, re.M)
+        check(len(entries) == len(listed_terms) and len(entries) > 200,
+              "the lists hold %d entries for %d terms" % (len(entries), len(listed_terms)))
+        for term, text in entries:
+            check(len(text) > 8 and text != "\\&", "%s has no description: %r" % (term, text))
         check("@TABLES@" not in page and "@VERSION@" not in page, "the page was not filled in")
         table = open(os.path.join(source, "src", "ex", "command_table.cpp")).read()
         commands = re.findall(r'^\s*\{"([^"]+)", Cmd', table, re.M)
@@ -195,7 +199,26 @@ with tempfile.TemporaryDirectory(prefix="tamzo-install-") as scratch:
         for name, short in options:
             expected = name if name == short else "%s (%s)" % (name, short)
             check(expected in listed_terms, "option %s is not in the page" % expected)
-        check("scroll back a page: command." in page, "the visual keys carry no descriptions")
+        # A description comes from the row of each table, before what the row's kind and flags say.
+        for text in ("scroll back a page: command.",
+                     "\\fB^T\\fR\ngo back to where the last tag jump started",
+                     "\\fBpop[!]\\fR\ngo back to where the last tag jump started.",
+                     "\\fB<PageUp>\\fR\nback a page",
+                     "\\fB^Z^Z\\fR\nend the entry, write the text and leave",
+                     "\\fBautoindent (ai)\\fR\na new line starts with the indentation"):
+            check(text in page, "the page lacks %r" % text)
+        # The arguments of "!" and "make" are a command and make's own words, not files; window
+        # reaches the screen's height, whatever the table's placeholder maximum.
+        for term in ("[range]! [command]", "make[!] [argument ...]"):
+            check(term in listed_terms, "the page has no entry %r" % term)
+        window = [text for term, text in entries if term == "window (wi)"]
+        check(window and "from 1 to the screen's height" in window[0] and "24" not in window[0],
+              "window is described as %r" % window)
+        # ":help" shows the installed page through the keyword program.
+        shown = subprocess.run([os.path.join(bin_dir, "tamzo"), "-e"], cwd=work, env=env,
+                               input=b'set kp="head -1"\nhelp\nq\n', stdout=subprocess.PIPE,
+                               stderr=subprocess.STDOUT, timeout=10)
+        check(b".TH TAMZO 1" in shown.stdout, ":help did not show the page: %r" % shown.stdout)
         rec_page = read(os.path.join(man1, "tmzrec.1")).decode(errors="replace")
         check(rec_page.startswith(".TH TMZREC 1") and "@VERSION@" not in rec_page,
               "tmzrec.1 is not filled in")

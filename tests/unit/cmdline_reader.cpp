@@ -223,6 +223,74 @@ TEST_F(CommandLine, BackspaceErasesInBothModes) {
     }
 }
 
+// A completion as the ex layer gives it: a last word that begins "notes" becomes "notes", with
+// two choices; nothing else completes.
+bool fakeCompletion(const char* line, int length, cmdline::Completion& out) {
+    std::string text(line, static_cast<size_t>(length));
+    size_t blank = text.rfind(' ');
+    std::string word = text.substr(blank == std::string::npos ? 0 : blank + 1);
+    if (word.empty() || std::string("notes").compare(0, word.size(), word) != 0) return false;
+    out.wordStart = length - static_cast<int>(word.size());
+    out.replacement = "notes";
+    out.choices = {"notes.txt", "notebook"};
+    return true;
+}
+
+class Completing : public CommandLine {
+  protected:
+    void SetUp() override {
+        CommandLine::SetUp();
+        cmdline::completeHook = fakeCompletion;
+        cmdline::echoKeys = echoOn;
+    }
+    void TearDown() override {
+        cmdline::completeHook = nullptr;
+        CommandLine::TearDown();
+    }
+    std::string read(int prompt, const std::string& keys) {
+        feed({keys});
+        char buffer[80];
+        int n = readCommandLine(prompt, buffer, sizeof buffer);
+        return n < 0 ? "<cancelled>" : std::string(buffer);
+    }
+};
+
+// Tab completes on a ":" line from the keyboard; elsewhere, quoted, from a pipe and where
+// nothing completes it is a tab.
+TEST_F(Completing, TabCompletesOnlyWhereItCan) {
+    EXPECT_EQ(read(':', "e no\t\n"), "e notes");
+    EXPECT_EQ(read(':', "e x\t\n"), "e x\t");
+    EXPECT_EQ(read(':', "e no\x16\t\n"), "e no\t");
+    EXPECT_EQ(read('/', "no\t\n"), "no\t");
+    EXPECT_EQ(read(':', "e no\t\b\n"), "e note"); // the completed characters are the line's
+    EXPECT_EQ(rowText(24), ":e note");
+    cmdline::echoKeys = echoOff;
+    EXPECT_EQ(read(':', "e no\t\n"), "e no\t");
+    for (EditorModeValue mode : {Visual, Ex}) {
+        EditorMode = mode;
+        cmdline::echoKeys = echoOn;
+        EXPECT_EQ(read(':', "e no\t\n"), "e notes") << mode;
+    }
+}
+
+// A second Tab in a row lists the choices above the line, which stands again on the bottom
+// row with what was typed.
+TEST_F(Completing, SecondTabListsTheChoices) {
+    for (EditorModeValue mode : {Visual, Ex}) {
+        EditorMode = mode;
+        console::moveTo(23, 0);
+        putString("text row");
+        EXPECT_EQ(read(':', "e no\t\tx\n"), "e notesx") << mode;
+        EXPECT_EQ(rowText(23), "notes.txt  notebook") << mode;
+        EXPECT_EQ(rowText(24), ":e notesx") << mode;
+    }
+    // One Tab lists nothing.
+    console::moveTo(23, 0);
+    console::clearToEndOfLine();
+    EXPECT_EQ(read(':', "e no\t\n"), "e notes");
+    EXPECT_EQ(rowText(23), "");
+}
+
 TEST_F(CommandLine, NothingShownWhenKeysAreNotTyped) {
     console::moveTo(24, 0);
     putString("status");

@@ -110,13 +110,61 @@ TEST_F(ErrorLines, OverlongNameIsRefused) {
     EXPECT_EQ(parse_error_line((name + " 5: x").c_str()), nullptr); // no such file
 }
 
-TEST(MakeCommand, IsProgramArgumentAndRedirection) {
+// "file:line:column:" as this host's compilers write it gives the column; any other form none.
+TEST_F(ErrorLines, ColumnAfterTheLineNumber) {
+    const struct {
+        const char* line;
+        long column;
+    } cases[] = {
+        {"foo.c:9:3: warning: unused variable", 3},
+        {"src/foo.c:12:17: error: expected ';'", 17},
+        {"foo.c:9: error: no column", 0},
+        {"foo.c:9:3x: not a column", 0},
+        {"foo.c:9:3", 0},
+        {"foo.c(12,5) : error C2065: other form", 0},
+        {"foo.c 7: 5: a later number", 0},
+    };
+    for (const auto& c : cases) {
+        ASSERT_NE(parse_error_line(c.line), nullptr) << c.line;
+        EXPECT_EQ(shellcmds::state.errorColumn, c.column) << c.line;
+    }
+    ASSERT_EQ(parse_error_line("Error 3:4: not an error line"), nullptr);
+    EXPECT_EQ(shellcmds::state.errorColumn, 0);
+}
+
+// The column is counted as gcc counts it by default: display columns from 1, tabs of 8.
+TEST(ErrorColumn, DisplayColumnsWithTabsOfEight) {
+    const struct {
+        const char* line;
+        long column;
+        int offset;
+    } cases[] = {
+        {"abc", 1, 0},
+        {"abc", 3, 2},
+        {"abc", 9, 2},          // beyond the line: its last character
+        {"", 4, 0},             // an empty line
+        {"\tx", 9, 1},          // a tab from column 1 reaches column 9
+        {"a\tb", 9, 2},         // and from column 2 too
+        {"12345678\tx", 17, 9}, // a tab at column 9 reaches 17
+        {"\xc3\xa9x", 2, 2},    // a two-byte character takes one column
+        {"\xe4\xb8\xad"
+         "x",
+         3, 3}, // a wide one takes two
+        {"\xff"
+         "x",
+         2, 1}, // a byte that starts no character takes one
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(error_column_offset(c.line, c.column), c.offset) << c.line << " " << c.column;
+}
+
+TEST(MakeCommand, IsProgramAndArgument) {
     char out[64];
     ASSERT_TRUE(build_make_command("make", "", out, sizeof out));
-    EXPECT_STREQ(out, "make  >errlist 2>&1");
+    EXPECT_STREQ(out, "make ");
     ASSERT_TRUE(build_make_command("cc -c", "'x.c'", out, sizeof out));
-    EXPECT_STREQ(out, "cc -c 'x.c' >errlist 2>&1");
-    char small[10];
+    EXPECT_STREQ(out, "cc -c 'x.c'");
+    char small[8];
     EXPECT_FALSE(build_make_command("make", "all", small, sizeof small));
     EXPECT_STREQ(small, "");
 }

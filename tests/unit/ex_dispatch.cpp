@@ -91,6 +91,8 @@ RECORDING_HANDLER(cmd_shell)
 RECORDING_HANDLER(cmd_tag)
 RECORDING_HANDLER(cmd_errlist)
 RECORDING_HANDLER(cmd_make)
+RECORDING_HANDLER(cmd_pop)
+RECORDING_HANDLER(cmd_help)
 
 // The wildcard helper, as the dispatcher sees it: "a*.c" expands to two names, "o*.c" to one,
 // anything else fails and stays as typed. (The library's helper lives with the filters, which
@@ -180,19 +182,42 @@ class Ex : public support::EditorTest {
 
 // ---- The command table.
 
-TEST_F(Ex, TableHasFiftySevenRowsInOrderEndedByAnEmptyRow) {
-    const char* names[] = {
-        "append",      "change", "delete", "edit",    "file",    "global",   "insert",     "join",
-        "k",           "list",   "move",   "next",    "Next",    "print",    "quit",       "read",
-        "substitute",  "to",     "undo",   "vglobal", "write",   "xit",      "yank",       "!",
-        "#",           "<",      ">",      "=",       "&",       "@",        "abbreviate", "args",
-        "cc",          "cd",     "copy",   "digraph", "errlist", "ex",       "mark",       "mkexrc",
-        "number",      "put",    "set",    "shell",   "source",  "tag",      "version",    "visual",
-        "wq",          "chdir",  "color",  "make",    "map",     "previous", "rewind",     "unmap",
-        "unabbreviate"};
+// The commands added after the first 57 rows come after them, so every abbreviation that chose
+// one of those rows still chooses it.
+TEST_F(Ex, TableHasItsRowsInOrderEndedByAnEmptyRow) {
+    const char* names[] = {"append",     "change",     "delete",
+                           "edit",       "file",       "global",
+                           "insert",     "join",       "k",
+                           "list",       "move",       "next",
+                           "Next",       "print",      "quit",
+                           "read",       "substitute", "to",
+                           "undo",       "vglobal",    "write",
+                           "xit",        "yank",       "!",
+                           "#",          "<",          ">",
+                           "=",          "&",          "@",
+                           "abbreviate", "args",       "cc",
+                           "cd",         "copy",       "digraph",
+                           "errlist",    "ex",         "mark",
+                           "mkexrc",     "number",     "put",
+                           "set",        "shell",      "source",
+                           "tag",        "version",    "visual",
+                           "wq",         "chdir",      "color",
+                           "make",       "map",        "previous",
+                           "rewind",     "unmap",      "unabbreviate",
+                           "pop",        "help"};
     static_assert(sizeof names / sizeof names[0] == ExCommandCount);
     for (int i = 0; i < ExCommandCount; i++)
         EXPECT_STREQ(exCommandTable[i].name, names[i]) << "row " << i + 1;
+    for (int i = 0; i < ExCommandCount; i++) {
+        ASSERT_NE(exCommandTable[i].description, nullptr) << names[i];
+        EXPECT_GT(std::strlen(exCommandTable[i].description), 8u) << names[i];
+    }
+    // Abbreviations keep their old rows; only new beginnings reach the new ones.
+    const std::pair<const char*, const char*> abbreviations[] = {
+        {"p", "print"}, {"po", "pop"}, {"h", "help"}, {"s", "substitute"}, {"pu", "put"}};
+    for (auto [typed, name] : abbreviations)
+        EXPECT_STREQ(find_ex_command(typed, static_cast<int>(std::strlen(typed)))->name, name)
+            << typed;
     EXPECT_EQ(exCommandTable[ExCommandCount].name, nullptr);
     EXPECT_EQ(exCommandTable[ExCommandCount].code, 0);
 }

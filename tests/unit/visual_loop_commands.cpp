@@ -389,12 +389,19 @@ TEST(KeyTable, RowsSitAtTheirKeys) {
     for (int k = '1'; k <= '9'; k++)
         EXPECT_EQ(visual::keyTable[static_cast<size_t>(k)].argument & 0x0f, ArgDigit);
     EXPECT_EQ(visual::keyTable['.'].handler.none, nullptr);
-    for (int k : std::initializer_list<int>{0, 3, 9, 11, 15, 17, 19, 20, 22, 23, 26, 27, 28, 31,
-                                            'g', 'q', 127}) {
+    EXPECT_EQ(visual::keyTable[0x14].handler.cursor, popTagPlace); // ^T
+    for (int k : std::initializer_list<int>{0, 3, 9, 11, 15, 17, 19, 22, 23, 26, 27, 28, 31, 'g',
+                                            'q', 127}) {
         EXPECT_EQ(visual::keyTable[static_cast<size_t>(k)].handler.none, nullptr) << k;
         EXPECT_EQ(visual::keyTable[static_cast<size_t>(k)].argument, 0) << k;
     }
     for (const auto& row : visual::keyTable) EXPECT_EQ(row.zero, 0);
+    // Every row that does something says what, for the manual page; a bell row says nothing.
+    for (int k = 0; k < visual::KeyTableSize; k++) {
+        const VisualKeyEntry& row = visual::keyTable[static_cast<size_t>(k)];
+        bool acts = row.argument != 0 || row.handler.none != nullptr;
+        EXPECT_EQ(acts, row.description != nullptr) << k;
+    }
 }
 
 TEST(KeyTable, FollowingCharacterContexts) {

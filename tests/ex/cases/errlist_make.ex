@@ -1,5 +1,7 @@
 # "er NAME" reads another list and loads the file an error names; ":make" runs the `make`
-# option's program, the (empty) argument and ">errlist 2>&1", so two blanks stand between them.
+# option's program and the (empty) argument, so a blank ends the command line shown; its output
+# (an empty line) shows and goes to the error list, where a build without errors says so
+# without the bell, and the script goes on.
 === args
 -e foo.c
 === file foo.c crlf
@@ -15,12 +17,14 @@ er mine.list
 .=
 set make=echo
 make
+q
 === stdout contains
 "other.c"  3 lines, 12 chars
 line 3: odd
 3
-echo  >errlist 2>&1
-No more errors
+echo 
+
+No errors
 === expect-file errlist
 
-=== exit 1
+=== exit 0

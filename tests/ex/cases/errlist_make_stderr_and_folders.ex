@@ -1,4 +1,4 @@
-# ":make" captures what the program writes to its standard error too, and error lines that name
+# ":make" shows and keeps what the program writes to its standard error too, and error lines that name
 # files in folders are taken, as compilers of this host write them. A first word naming a
 # folder is other output: it does not drop the current text.
 === args
@@ -20,7 +20,9 @@ s/^/X/
 w
 q
 === stdout contains
-sh build.sh >errlist 2>&1
+sh build.sh
+build 3: entering
+src/foo.c:2:5: error: oops
 "src/foo.c"  3 lines, 17 chars
 line 2: error: oops
 === expect-file src/foo.c crlf

@@ -1,7 +1,6 @@
 # File names put into commands are single shell words: "%" in a command and in "make" cannot
 # run what the name spells. A current name that begins with "!" is a file for read and write,
-# never a command. ("make" ends the case: its empty error list rings the bell, which drops the
-# type-ahead.)
+# never a command. (A build without errors says so, without the bell.)
 === args
 -e "x;date>pwned1"
 === file x;date>pwned1 crlf
@@ -17,10 +16,13 @@ w
 e #
 set make=echo
 make %
+q
 === stdout contains
 echo 'x;date>pwned1'
 x;date>pwned1
-echo 'x;date>pwned1' >errlist
+echo 'x;date>pwned1'
+x;date>pwned1
+No errors
 === expect-file pwned1 missing
 === expect-file pwned2 missing
 === expect-file !date>pwned2 crlf
@@ -28,4 +30,4 @@ other
 other
 === expect-file errlist
 x;date>pwned1
-=== exit 1
+=== exit 0
