@@ -279,6 +279,7 @@ TEST_F(Files, ATextChangedOnLoadingIsNotWrittenOverItsFile) {
     messagesOf([&] { storeFileName(copy.c_str()); });
     std::snprintf(files.currentName.data(), files.currentName.size(), "%s", copy.c_str());
     blocks.textFlags |= NotEdited;
+    files.disk = {}; // as `file` forgets the file that was read
     EXPECT_EQ(write(nullptr, false, &ok), "Wrote \"" + copy + "\"  13 lines, 3013 characters\n");
 }
 
