@@ -549,6 +549,16 @@ bool keepOldContents(Replacement& r) {
     return true;
 }
 
+// Gives the file rewritten in place its old times again, after a failure left its old contents
+// (a reservation counts as a change too). Only the owner may set them; without them the file
+// differs by its time alone.
+void putTimesBack(Replacement& r) {
+    struct timespec times[2] = {
+        {static_cast<time_t>(r.status.accessedSeconds), r.status.accessedNanoseconds},
+        {static_cast<time_t>(r.status.modifiedSeconds), r.status.modifiedNanoseconds}};
+    ::futimens(r.handle, times);
+}
+
 // Puts the kept old contents back after a failed rewrite in place, with the old modification
 // time. False when that failed as well: the copy is then left where it is.
 bool putOldContentsBack(Replacement& r) {
@@ -557,11 +567,7 @@ bool putOldContentsBack(Replacement& r) {
               (r.oldHandle < 0 || copyBytes(r.oldHandle, r.handle, length)) &&
               ::ftruncate(r.handle, static_cast<off_t>(length)) == 0;
     if (ok) {
-        // Only the owner may set the times; without them the file differs by its time alone.
-        struct timespec times[2] = {
-            {static_cast<time_t>(r.status.accessedSeconds), r.status.accessedNanoseconds},
-            {static_cast<time_t>(r.status.modifiedSeconds), r.status.modifiedNanoseconds}};
-        ::futimens(r.handle, times);
+        putTimesBack(r);
         ok = ::fsync(r.handle) == 0;
     }
     return ok;
@@ -659,6 +665,8 @@ bool reserveInPlace(Replacement& r, long length) {
     if (::fstat(r.handle, &st) == 0 && st.st_size != r.status.size &&
         ::ftruncate(r.handle, static_cast<off_t>(r.status.size)) != 0)
         error = errno;
+    putTimesBack(r);
+    handleStatus(r.handle, r.after);
     ::services.inPlaceHandle = -1;
     ::close(r.handle);
     r.handle = -1;

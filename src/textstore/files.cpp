@@ -657,8 +657,11 @@ bool writeText(const char* name, bool bang, bool overChangedFile) {
         outcome = writeWholeFile(target, bytes, replacement);
     }
     // What the write left on disk is what the text knows of its file: after a failed rewrite
-    // in place that was put back, the file differs from what was read by its time alone.
-    bool restored = replacement.inPlace && replacement.failure == host::ReplacementFailure::Trouble;
+    // in place that kept or put back its old contents, the file may differ by its time alone.
+    host::ReplacementFailure failure = replacement.failure;
+    bool restored = replacement.inPlace && (failure == host::ReplacementFailure::Trouble ||
+                                            failure == host::ReplacementFailure::NoRoom ||
+                                            failure == host::ReplacementFailure::NoOldCopy);
     if (ownFile && replacement.after.exists && (outcome == WriteOutcome::Written || restored))
         rememberOwnFile(replacement.after);
     if (outcome == WriteOutcome::CannotOpen) {
