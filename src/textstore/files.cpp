@@ -673,7 +673,7 @@ bool writeText(const char* name, bool bang, bool overChangedFile) {
         return false;
     }
     if (outcome == WriteOutcome::NoOldCopy) {
-        showMessage("Can't keep the old contents of \"%s\" in \"%s\" -- NOT WRITTEN", target,
+        showMessage("Can't keep a copy of \"%s\" in \"%s\" -- NOT WRITTEN", target,
                     options::state.directory.data());
         return false;
     }

@@ -725,7 +725,7 @@ TEST_F(Files, ARewriteInPlaceThatFailsSaysSoAndKeepsTheFile) {
         std::string shown;
     } cases[] = {
         {Step::CopyOld,
-         "Can't keep the old contents of \"" + name + "\" in \"" + temps + "\" -- NOT WRITTEN"},
+         "Can't keep a copy of \"" + name + "\" in \"" + temps + "\" -- NOT WRITTEN"},
         {Step::Reserve, "No room on the disk for \"" + name + "\" -- NOT WRITTEN"},
         {Step::Write, "Trouble writing to \"" + name + "\""},
         {Step::Sync, "Trouble writing to \"" + name + "\""},
