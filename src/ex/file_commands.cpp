@@ -152,8 +152,8 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
                 length += static_cast<long>(lineOnDisk(line, out.data()));
             if (!host::reserveInPlace(replacement, length)) {
                 if (replacement.failure == host::ReplacementFailure::NoOldCopy)
-                    showMessage("Can't keep a copy of \"%s\" in \"%s\" -- NOT WRITTEN",
-                                name, options::state.directory.data());
+                    showMessage("Can't keep a copy of \"%s\" in \"%s\" -- NOT WRITTEN", name,
+                                options::state.directory.data());
                 else
                     showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", name);
                 return;

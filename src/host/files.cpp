@@ -405,7 +405,6 @@ bool folderOfName(const char* name, char* out, int size) {
 
 } // namespace host
 
-
 namespace host {
 
 int (*inPlaceFault)(InPlaceStep step) = nullptr;
@@ -682,7 +681,8 @@ bool finishReplacement(const char* name, Replacement& r, bool written) {
             int error = errno;
             if (ok) {
                 off_t end = ::lseek(r.handle, 0, SEEK_CUR);
-                ok = end >= 0 && stepAllowed(InPlaceStep::Truncate) && ::ftruncate(r.handle, end) == 0;
+                ok = end >= 0 && stepAllowed(InPlaceStep::Truncate) &&
+                     ::ftruncate(r.handle, end) == 0;
             }
             if (ok) {
                 // A write by another than root drops the set-user-ID and set-group-ID bits.

@@ -126,10 +126,10 @@ void deleteTransientFiles();
 // Why a replacement did not happen.
 enum class ReplacementFailure {
     None,
-    NoRoom,        // the disk has no room for the new length (the file is as it was)
-    NoOldCopy,     // the old contents could not be kept in the temporary folder (as it was)
-    CopyRefused,   // the new copy could not take the name or its attributes: try in place
-    Trouble,       // the write failed; the file is as it was
+    NoRoom,         // the disk has no room for the new length (the file is as it was)
+    NoOldCopy,      // the old contents could not be kept in the temporary folder (as it was)
+    CopyRefused,    // the new copy could not take the name or its attributes: try in place
+    Trouble,        // the write failed; the file is as it was
     OldContentsKept // the write failed and the old contents could not be put back: they are
                     // in oldCopy
 };
@@ -137,11 +137,11 @@ enum class ReplacementFailure {
 struct Replacement {
     int handle; // write the text here
     bool inPlace;
-    FileStatus status;                  // the file before
-    FileStatus after;                   // the file as finishReplacement left it, when it exists
-    std::array<char, 2048> beside;      // the new copy's name when not in place
-    std::array<char, 2048> oldCopy;     // in place: the copy of the old contents; "" when none
-    int oldHandle;                      // open on oldCopy, -1 when none
+    FileStatus status;              // the file before
+    FileStatus after;               // the file as finishReplacement left it, when it exists
+    std::array<char, 2048> beside;  // the new copy's name when not in place
+    std::array<char, 2048> oldCopy; // in place: the copy of the old contents; "" when none
+    int oldHandle;                  // open on oldCopy, -1 when none
     ReplacementFailure failure;
 };
 // Opens the replacement; false when the name is a folder or cannot be written. A file
@@ -159,7 +159,16 @@ bool reserveInPlace(Replacement& r, long length);
 bool finishReplacement(const char* name, Replacement& r, bool written);
 
 // The steps of a rewrite in place, each of which a test may make fail.
-enum class InPlaceStep { CreateOldCopy, CopyOld, SyncOldCopy, Reserve, Write, Truncate, Sync, PutBack };
+enum class InPlaceStep {
+    CreateOldCopy,
+    CopyOld,
+    SyncOldCopy,
+    Reserve,
+    Write,
+    Truncate,
+    Sync,
+    PutBack
+};
 // Null in the editor. A test sets it to make a step fail: called before each step (Write:
 // before each write of the new contents), a non-zero result is the errno that step fails with.
 extern int (*inPlaceFault)(InPlaceStep step);

@@ -596,8 +596,12 @@ bool isTextsOwnFile(const char* name) {
 }
 
 void rememberOwnFile(const host::FileStatus& status) {
-    files.disk = {true,           status.exists,          status.device,
-                  status.inode,   status.size,            status.modifiedSeconds,
+    files.disk = {true,
+                  status.exists,
+                  status.device,
+                  status.inode,
+                  status.size,
+                  status.modifiedSeconds,
                   status.modifiedNanoseconds};
 }
 

@@ -54,11 +54,11 @@ std::string accessAcl() {
         put32(id);
     };
     put32(2);
-    entry(0x01, 6, ~0u);   // owner
-    entry(0x02, 6, 1000);  // user 1000
-    entry(0x04, 4, ~0u);   // group
-    entry(0x10, 6, ~0u);   // mask
-    entry(0x20, 4, ~0u);   // other
+    entry(0x01, 6, ~0u);  // owner
+    entry(0x02, 6, 1000); // user 1000
+    entry(0x04, 4, ~0u);  // group
+    entry(0x10, 6, ~0u);  // mask
+    entry(0x20, 4, ~0u);  // other
     return acl;
 }
 
@@ -185,8 +185,8 @@ TEST_F(Replacement, AFileOfSeveralLinksIsRewrittenInPlaceWithItsOldContentsKept)
     ASSERT_EQ(::link(name.c_str(), path("other").c_str()), 0);
     ASSERT_EQ(::setxattr(name.c_str(), "user.note", "kept", 4, 0), 0);
     struct stat before = statOf(name);
-    for (const std::string& text : {std::string("a much longer text than before\n"),
-                                    std::string("s\n"), std::string()}) {
+    for (const std::string& text :
+         {std::string("a much longer text than before\n"), std::string("s\n"), std::string()}) {
         host::Replacement r;
         ASSERT_TRUE(replace(name, {text}, r)) << text;
         EXPECT_TRUE(r.inPlace);

@@ -642,16 +642,16 @@ TEST_F(Files, AWriteOverAFileChangedOnDiskIsRefused) {
          "printf 'two\\n' > file.txt; touch -d @1700000000.200000000 file.txt", true},
         {"another file of the same size and time put in its place", true,
          "printf 'two\\n' > new; touch" + at + "new; mv new file.txt", true},
-        {"another size at the same time", true, "printf 'three\\n' > file.txt; touch" + at +
-         "file.txt", true},
-        {"made by another program where there was none", false, "printf 'two\\n' > file.txt",
-         true},
+        {"another size at the same time", true,
+         "printf 'three\\n' > file.txt; touch" + at + "file.txt", true},
+        {"made by another program where there was none", false, "printf 'two\\n' > file.txt", true},
         {"removed by another program", true, "rm file.txt", false},
         {"only its mode changed", true, "chmod 600 file.txt", false},
     };
     // Messages here are cut at 80 characters, as the bottom line cuts them.
     const std::string refusal =
-        ("\"" + name + "\" changed on disk since it was read -- use w! to write anyway").substr(0, 80) +
+        ("\"" + name + "\" changed on disk since it was read -- use w! to write anyway")
+            .substr(0, 80) +
         "\n";
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
