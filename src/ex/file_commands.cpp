@@ -91,6 +91,11 @@ void leave(int code, int bang) {
         return;
     }
     bool wasModified = isModified();
+    // A refusal to write over another program's change is a failure of its own: the text stays.
+    if (!bang && (wasModified || code == CmdWq) && refuseChangedOnDisk(nullptr, false)) {
+        bell();
+        return;
+    }
     if (code == CmdWq) textstore::blocks.textFlags |= Modified;
     if (endText(bang != 0))
         EditorMode = Quit;
@@ -135,6 +140,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     }
     host::Replacement replacement{};
     bool replacing = !append;
+    bool ownFile = isTextsOwnFile(name);
     if (replacing) {
         if (!host::openReplacement(name, replacement)) {
             showMessage("Can't write to \"%s\"", name);
@@ -145,7 +151,11 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
             for (LineNumber line = first; line <= last; line++)
                 length += static_cast<long>(lineOnDisk(line, out.data()));
             if (!host::reserveInPlace(replacement, length)) {
-                showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", name);
+                if (replacement.failure == host::ReplacementFailure::NoOldCopy)
+                    showMessage("Can't keep a copy of \"%s\" in \"%s\" -- NOT WRITTEN", name,
+                                options::state.directory.data());
+                else
+                    showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", name);
                 return;
             }
         }
@@ -164,9 +174,14 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     textstore::lines.reportCount = last - first + 1;
     textstore::lines.reportLabel = "written";
     // A failure the system reports only when the file is closed is a failed write too.
+    if (!replacing) host::handleStatus(handle, replacement.after);
     bool closed = replacing ? host::finishReplacement(name, replacement, !failed)
                             : host::closeUserFile(handle);
     if (!closed && !failed) showMessage("Write failed");
+    if (replacement.failure == host::ReplacementFailure::OldContentsKept)
+        showMessage("Its old contents are kept in \"%s\"", replacement.oldCopy.data());
+    if (closed && !failed && ownFile && replacement.after.exists)
+        rememberOwnFile(replacement.after);
 }
 
 // Reading a file into the text: the text-mode bytes are cleaned and inserted piece by piece
@@ -346,6 +361,8 @@ TAMZO_EX_HANDLER(cmd_file) {
         copyName(files.currentName.data(), argument, files.currentName.size());
         storeFileName(files.currentName.data());
         flags |= NotEdited;
+        // The new name's file was never read: nothing is known of what it holds.
+        files.disk = {};
     }
     long lines = textstore::blocks.lineCount;
     long line = lineOf(from);
@@ -470,6 +487,10 @@ TAMZO_EX_HANDLER(cmd_write) {
     LineNumber first = lineOf(from);
     LineNumber last = lineOf(to);
     if (first <= 1 && last >= textstore::blocks.lineCount) {
+        if (refuseChangedOnDisk(argument, bang != 0)) {
+            bell();
+            return;
+        }
         writeText(argument, bang != 0);
         return;
     }

@@ -82,14 +82,17 @@ struct FileStatus {
     uint64_t device;
     uint64_t inode;
     long size;
+    // Last modification and access, to the nanosecond.
+    int64_t modifiedSeconds;
+    long modifiedNanoseconds;
+    int64_t accessedSeconds;
+    long accessedNanoseconds;
 };
 
 // Fills status for the name, following links. False when the name cannot be looked at for a
 // reason other than its absence (exists is false when it is absent).
 bool fileStatus(const char* name, FileStatus& status);
 bool handleStatus(int handle, FileStatus& status);
-// Gives the file behind the handle this mode and, when allowed, this owner and group.
-void copyOwnerAndMode(int handle, const FileStatus& status);
 // The mode a new user file gets: 0666 masked by the umask.
 uint32_t newFileMode();
 bool setHandleMode(int handle, uint32_t mode);
@@ -103,10 +106,14 @@ bool currentFolder(char* out, int size);
 // The folder part of a name ("." for a bare name), into out; false when it does not fit.
 bool folderOfName(const char* name, char* out, int size);
 
-// Replacing a user file without ever leaving it cut short: the text goes to a new file beside
-// it, which takes the name only once it is written and synced. Where a rename would change what
-// the name is (a symbolic link, a file of several links, a device or a pipe, a folder that takes
-// no new files) the file itself is rewritten in place.
+// Replacing a user file without ever leaving it cut short: the text goes to a new copy beside
+// it (".tmz_w<pid>_<n>"), which takes the name only once it is written and synced and carries
+// the file's owner, group, mode, ACLs and other extended attributes. Where a rename would change
+// what the name is, or the copy cannot carry all of that (a symbolic link, a file of several
+// links, a device or a pipe, a folder that takes no new files, another owner, attributes this
+// user cannot set), the file itself is rewritten in place: its whole new length is reserved
+// first, and its old contents wait in a copy in the temporary folder ("tmz_o<pid>_<n>") until
+// the new contents are on disk; any failure puts them back.
 // Files that live only while an operation runs: the new copy written beside a file, a
 // command's captured output and a filter's input.
 enum TransientFile : int { ReplacementCopy, CommandCapture, FilterInput, TransientFileKinds };
@@ -116,23 +123,54 @@ void noteTransientFile(TransientFile kind, const char* name);
 // Async-signal-safe: deletes the transient files noted now.
 void deleteTransientFiles();
 
+// Why a replacement did not happen.
+enum class ReplacementFailure {
+    None,
+    NoRoom,         // the disk has no room for the new length (the file is as it was)
+    NoOldCopy,      // the old contents could not be kept in the temporary folder (as it was)
+    CopyRefused,    // the new copy could not take the name or its attributes: try in place
+    Trouble,        // the write failed; the file is as it was
+    OldContentsKept // the write failed and the old contents could not be put back: they are
+                    // in oldCopy
+};
+
 struct Replacement {
     int handle; // write the text here
     bool inPlace;
-    FileStatus status;
-    std::array<char, 2048> beside; // the new copy's name when not in place
+    FileStatus status;              // the file before
+    FileStatus after;               // the file as finishReplacement left it, when it exists
+    std::array<char, 2048> beside;  // the new copy's name when not in place
+    std::array<char, 2048> oldCopy; // in place: the copy of the old contents; "" when none
+    int oldHandle;                  // open on oldCopy, -1 when none
+    ReplacementFailure failure;
 };
 // Opens the replacement; false when the name is a folder or cannot be written. A file
-// rewritten in place (inPlace) keeps its bytes until reserveInPlace has made room.
-// With inPlace set the file itself is rewritten, whatever it is.
+// rewritten in place (inPlace) keeps its bytes until reserveInPlace has made room and kept
+// them. With inPlace set the file itself is rewritten, whatever it is.
 bool openReplacement(const char* name, Replacement& r, bool inPlace = false);
-// For a rewrite in place: reserves room for the new length before any byte of the file
-// changes, so that a full disk never leaves the file half old, half new. False, with the
-// replacement closed and the file as it was, when the disk has no room for it.
+// For a rewrite in place: reserves room for the whole new length and keeps a copy of the old
+// contents before any byte of the file changes. False, with the replacement closed, the file as
+// it was and failure saying why (NoRoom, NoOldCopy), when either cannot be done.
 bool reserveInPlace(Replacement& r, long length);
-// Closes it; when written is true and all went well the copy takes the name (mode and owner
-// kept), or the file rewritten in place ends where the writing ended. Returns false, leaving
-// the old file as it was (except after a failed write in place), on any failure.
+// Closes it; when written is true and all went well the copy takes the name, or the file
+// rewritten in place ends where the writing ended and is synced; after is filled. Returns
+// false, with failure saying why, on any failure: the old file is as it was, unless putting
+// its old contents back failed too (OldContentsKept: they stay in oldCopy).
 bool finishReplacement(const char* name, Replacement& r, bool written);
+
+// The steps of a rewrite in place, each of which a test may make fail.
+enum class InPlaceStep {
+    CreateOldCopy,
+    CopyOld,
+    SyncOldCopy,
+    Reserve,
+    Write,
+    Truncate,
+    Sync,
+    PutBack
+};
+// Null in the editor. A test sets it to make a step fail: called before each step (Write:
+// before each write of the new contents), a non-zero result is the errno that step fails with.
+extern int (*inPlaceFault)(InPlaceStep step);
 
 } // namespace host

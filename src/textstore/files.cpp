@@ -352,6 +352,7 @@ int loadText(const char* given) {
     files.currentName[0] = '\0';
     files.partialLoad = false;
     files.sourceKnown = false;
+    files.disk = {};
     int handle = -1;
     host::FileStatus status{};
     if (name[0]) {
@@ -376,6 +377,8 @@ int loadText(const char* given) {
             files.sourceDevice = status.device;
             files.sourceInode = status.inode;
         }
+        // A missing file is remembered as missing: one made meanwhile is not written over.
+        rememberOwnFile(status);
     } else {
         blocks.textFlags |= NoFile;
     }
@@ -480,7 +483,7 @@ bool writeBlocks(int handle, long& bytes) {
     return !blocks.damaged;
 }
 
-enum class WriteOutcome { Written, CannotOpen, NoRoom, Trouble };
+enum class WriteOutcome { Written, CannotOpen, NoRoom, NoOldCopy, Trouble };
 
 // The bytes the whole text takes on disk; reads every block.
 long textLengthOnDisk() {
@@ -491,31 +494,32 @@ long textLengthOnDisk() {
 }
 
 // Writes the whole text over the file without ever leaving it cut short or half written (see
-// host::openReplacement). A new copy beside the file that finds the disk full gives way to a
-// rewrite in place, which needs room only for what the text adds.
-WriteOutcome writeWholeFile(const char* name, long& bytes) {
-    host::Replacement replacement;
+// host::openReplacement). A new copy beside the file that finds the disk full, or cannot take
+// the file's name or attributes, gives way to a rewrite in place.
+WriteOutcome writeWholeFile(const char* name, long& bytes, host::Replacement& replacement) {
     bool inPlace = false;
     while (true) {
         if (!host::openReplacement(name, replacement, inPlace)) return WriteOutcome::CannotOpen;
         if (replacement.inPlace && !host::reserveInPlace(replacement, textLengthOnDisk()))
-            return WriteOutcome::NoRoom;
+            return replacement.failure == host::ReplacementFailure::NoOldCopy
+                       ? WriteOutcome::NoOldCopy
+                       : WriteOutcome::NoRoom;
         bool written = writeBlocks(replacement.handle, bytes);
         if (host::finishReplacement(name, replacement, written)) return WriteOutcome::Written;
-        if (replacement.inPlace || !replacement.status.exists ||
-            (errno != ENOSPC && errno != EDQUOT))
+        if (replacement.inPlace || replacement.failure != host::ReplacementFailure::CopyRefused)
             return WriteOutcome::Trouble;
         inPlace = true;
     }
 }
 
 // Appends the text; a failed append is taken back so the file ends as it was.
-WriteOutcome appendToFile(const char* name, long& bytes) {
+WriteOutcome appendToFile(const char* name, long& bytes, host::FileStatus& after) {
     int handle = host::openUserFileForAppending(name);
     if (handle < 0) return WriteOutcome::CannotOpen;
     long before = host::handleLength(handle);
     bool ok = writeBlocks(handle, bytes);
     if (!ok && before >= 0) host::truncateHandle(handle, before);
+    host::handleStatus(handle, after);
     ok = host::closeUserFile(handle) && ok;
     return ok ? WriteOutcome::Written : WriteOutcome::Trouble;
 }
@@ -582,7 +586,42 @@ bool refuseOverSource(const char* name, bool bang) {
     return true;
 }
 
-bool writeText(const char* name, bool bang) {
+bool isTextsOwnFile(const char* name) {
+    const textstore::FileState::DiskState& disk = files.disk;
+    if (!disk.known) return false;
+    if (std::strcmp(name, files.currentName.data()) == 0) return true;
+    host::FileStatus status;
+    return disk.exists && host::fileStatus(name, status) && status.exists &&
+           status.device == disk.device && status.inode == disk.inode;
+}
+
+void rememberOwnFile(const host::FileStatus& status) {
+    files.disk = {true,
+                  status.exists,
+                  status.device,
+                  status.inode,
+                  status.size,
+                  status.modifiedSeconds,
+                  status.modifiedNanoseconds};
+}
+
+bool refuseChangedOnDisk(const char* name, bool bang) {
+    if (!name || !name[0]) name = files.currentName.data();
+    if (bang || !name[0] || (name[0] == '>' && name[1] == '>') || !isTextsOwnFile(name))
+        return false;
+    const textstore::FileState::DiskState& disk = files.disk;
+    host::FileStatus now;
+    // A name that cannot be looked at is left to the write, which reports it.
+    if (!host::fileStatus(name, now) || !now.exists) return false;
+    bool same = disk.exists && now.device == disk.device && now.inode == disk.inode &&
+                now.size == disk.size && now.modifiedSeconds == disk.seconds &&
+                now.modifiedNanoseconds == disk.nanoseconds;
+    if (same) return false;
+    showMessage("\"%s\" changed on disk since it was read -- use w! to write anyway", name);
+    return true;
+}
+
+bool writeText(const char* name, bool bang, bool overChangedFile) {
     if (!name || !name[0]) name = files.currentName.data();
     if (!name[0]) {
         showMessage("Don't know a name for this file -- NOT WRITTEN");
@@ -602,20 +641,33 @@ bool writeText(const char* name, bool bang) {
     const char* target = wanted;
     bool overSource = false;
     bool append = wanted[0] == '>' && wanted[1] == '>';
+    bool ownFile = false;
+    host::Replacement replacement{};
     if (append) {
         target = wanted + 2;
         while (*target == ' ' || *target == '\t') target++;
         current = std::strcmp(target, files.currentName.data()) == 0;
-        outcome = appendToFile(target, bytes);
+        ownFile = isTextsOwnFile(target);
+        outcome = appendToFile(target, bytes, replacement.after);
     } else {
         if (!current && host::fileExists(target) && !bang && !options::state.writeany) {
             showMessage("File already exists - Use :w! to overwrite");
             return false;
         }
         if (refuseOverSource(target, bang)) return false;
+        if (refuseChangedOnDisk(target, bang || overChangedFile)) return false;
         overSource = isSourceFile(target);
-        outcome = writeWholeFile(target, bytes);
+        ownFile = isTextsOwnFile(target);
+        outcome = writeWholeFile(target, bytes, replacement);
     }
+    // What the write left on disk is what the text knows of its file: after a failed rewrite
+    // in place that kept or put back its old contents, the file may differ by its time alone.
+    host::ReplacementFailure failure = replacement.failure;
+    bool restored = replacement.inPlace && (failure == host::ReplacementFailure::Trouble ||
+                                            failure == host::ReplacementFailure::NoRoom ||
+                                            failure == host::ReplacementFailure::NoOldCopy);
+    if (ownFile && replacement.after.exists && (outcome == WriteOutcome::Written || restored))
+        rememberOwnFile(replacement.after);
     if (outcome == WriteOutcome::CannotOpen) {
         showMessage("Can't write to \"%s\" -- NOT WRITTEN", target);
         return false;
@@ -624,8 +676,15 @@ bool writeText(const char* name, bool bang) {
         showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", target);
         return false;
     }
+    if (outcome == WriteOutcome::NoOldCopy) {
+        showMessage("Can't keep a copy of \"%s\" in \"%s\" -- NOT WRITTEN", target,
+                    options::state.directory.data());
+        return false;
+    }
     if (outcome == WriteOutcome::Trouble) {
         showMessage("Trouble writing to \"%s\"", target);
+        if (replacement.failure == host::ReplacementFailure::OldContentsKept)
+            showMessage("Its old contents are kept in \"%s\"", replacement.oldCopy.data());
         if (current) blocks.textFlags |= Modified;
         return false;
     }
@@ -654,6 +713,7 @@ bool abandonText(bool bang) {
     files.currentName[0] = '\0';
     files.partialLoad = false;
     files.sourceKnown = false;
+    files.disk = {};
     resetBlocks();
     blocks.lastLine.fill(BeyondLastLine);
     blocks.lastLine[0] = 0;
@@ -664,7 +724,8 @@ bool abandonText(bool bang) {
 
 bool endText(bool bang) {
     if (blocks.textFlags & Modified) {
-        if (!writeText(nullptr, false) && !bang) return false;
+        // "!" ends the text whatever the write says; over a file changed on disk it writes.
+        if (!writeText(nullptr, false, bang) && !bang) return false;
     }
     abandonText(true);
     return true;

@@ -1,6 +1,7 @@
 // Loading a file into the text store and writing it back.
 #pragma once
 
+#include "host/files.h"
 #include "textstore/position.h"
 
 #include <array>
@@ -24,6 +25,18 @@ struct FileState {
     // file and of one without any line end.
     bool startupKnown;
     uint8_t startupTextmode;
+    // The text's own file as the text last read or wrote it (known: since the text took its
+    // current name; exists: the file was there then), so that a write over a file another
+    // program changed since is refused. `file` with a new name forgets it.
+    struct DiskState {
+        bool known;
+        bool exists;
+        uint64_t device;
+        uint64_t inode;
+        long size;
+        int64_t seconds;
+        long nanoseconds;
+    } disk;
 };
 
 extern FileState files;
@@ -34,7 +47,17 @@ extern void (*modelineHook)(char* text, int length);
 } // namespace textstore
 
 int loadText(const char* name);
-bool writeText(const char* name, bool bang);
+// overChangedFile: write even over a file changed on disk since it was read (the "!" of wq!
+// and x!, which ends the text whatever the other refusals say).
+bool writeText(const char* name, bool bang, bool overChangedFile = false);
+// True, with the message shown, when the name leads to the text's own file and that file was
+// changed on disk (its modification time, size or inode) since the text read or wrote it, and
+// bang is clear. A file that is gone is not refused: writing it loses nothing.
+bool refuseChangedOnDisk(const char* name, bool bang);
+// Whether the name leads to the text's own file, as refuseChangedOnDisk sees it.
+bool isTextsOwnFile(const char* name);
+// After a write of the text's own file: remembers it as the write left it.
+void rememberOwnFile(const host::FileStatus& status);
 // True, with the message shown, when the text lost a block in the temporary file: such a
 // text is written nowhere.
 bool refuseDamagedText();

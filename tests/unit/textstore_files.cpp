@@ -4,6 +4,7 @@
 
 #include "host/files.h"
 
+#include <filesystem>
 #include <sys/mount.h>
 #include <sys/wait.h>
 
@@ -279,6 +280,7 @@ TEST_F(Files, ATextChangedOnLoadingIsNotWrittenOverItsFile) {
     messagesOf([&] { storeFileName(copy.c_str()); });
     std::snprintf(files.currentName.data(), files.currentName.size(), "%s", copy.c_str());
     blocks.textFlags |= NotEdited;
+    files.disk = {}; // as `file` forgets the file that was read
     EXPECT_EQ(write(nullptr, false, &ok), "Wrote \"" + copy + "\"  13 lines, 3013 characters\n");
 }
 
@@ -622,6 +624,140 @@ TEST_F(Files, AbandonAndEndText) {
     EXPECT_EQ(textOf(), "wfour\n");
     messagesOf([] { EXPECT_TRUE(endText(true)); });
     EXPECT_EQ(blocks.lineCount, 0);
+}
+
+// Another program changes the text's file between the load and the write: the write is refused
+// unless forced, whatever part of the file's status tells it. The file is set to a known time
+// first, so that a change within the same second is one the test makes, not one it hopes for.
+TEST_F(Files, AWriteOverAFileChangedOnDiskIsRefused) {
+    std::string name = path("file.txt");
+    const std::string at = " -d @1700000000.100000000 ";
+    const struct Case {
+        const char* what;
+        bool existsAtLoad;
+        std::string change; // a shell command run in the test's folder
+        bool refused;
+    } cases[] = {
+        {"the same size in the same second", true,
+         "printf 'two\\n' > file.txt; touch -d @1700000000.200000000 file.txt", true},
+        {"another file of the same size and time put in its place", true,
+         "printf 'two\\n' > new; touch" + at + "new; mv new file.txt", true},
+        {"another size at the same time", true,
+         "printf 'three\\n' > file.txt; touch" + at + "file.txt", true},
+        {"made by another program where there was none", false, "printf 'two\\n' > file.txt", true},
+        {"removed by another program", true, "rm file.txt", false},
+        {"only its mode changed", true, "chmod 600 file.txt", false},
+    };
+    // Messages here are cut at 80 characters, as the bottom line cuts them.
+    const std::string refusal =
+        ("\"" + name + "\" changed on disk since it was read -- use w! to write anyway")
+            .substr(0, 80) +
+        "\n";
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ::unlink(name.c_str());
+        if (c.existsAtLoad) {
+            writeFile(name, "one\n");
+            ASSERT_EQ(std::system(("cd '" + folder + "' && touch" + at + "file.txt").c_str()), 0);
+        }
+        messagesOf([&] { loadText(name.c_str()); });
+        beginChange(false);
+        insertText(makePosition(1, 0), "mine ");
+        endChange();
+        ASSERT_EQ(std::system(("cd '" + folder + "' && " + c.change).c_str()), 0);
+        std::string theirs = readFile(name);
+        bool ok = true;
+        EXPECT_EQ(write(nullptr, false, &ok) == refusal, c.refused);
+        EXPECT_EQ(ok, !c.refused);
+        if (c.refused) {
+            EXPECT_EQ(readFile(name), theirs) << "their change is kept";
+            EXPECT_TRUE(blocks.textFlags & Modified);
+            // The whole-text write of the quitting commands is refused as well...
+            messagesOf([] { EXPECT_FALSE(endText(false)); });
+            EXPECT_EQ(readFile(name), theirs);
+            // ... and "!" writes.
+            EXPECT_EQ(write(nullptr, true, &ok), "Wrote \"" + name + "\"  1 lines, " +
+                                                     std::to_string(textOf().size()) +
+                                                     " characters\n");
+        }
+        EXPECT_EQ(readFile(name), textOf());
+        // What the editor wrote itself is what it knows of the file from then on.
+        EXPECT_EQ(write(nullptr, false, &ok), "Wrote \"" + name + "\"  1 lines, " +
+                                                  std::to_string(textOf().size()) +
+                                                  " characters\n");
+        messagesOf([] { abandonText(true); });
+    }
+    // "!" of wq and x ends the text and writes over the changed file too.
+    writeFile(name, "one\n");
+    messagesOf([&] { loadText(name.c_str()); });
+    beginChange(false);
+    insertText(makePosition(1, 0), "mine ");
+    endChange();
+    ASSERT_EQ(std::system(("cd '" + folder + "' && printf 'theirs\\n' > file.txt").c_str()), 0);
+    messagesOf([] { EXPECT_TRUE(endText(true)); });
+    EXPECT_EQ(readFile(name), "mine one\n");
+}
+
+// The messages of a rewrite in place that fails at its steps; after each the file is as it was,
+// and the next write is not taken for a write over another program's change.
+int failingStep = -1;
+bool failPutBack = false;
+int failStep(host::InPlaceStep step) {
+    if (failPutBack && step == host::InPlaceStep::PutBack) return EIO;
+    return static_cast<int>(step) == failingStep ? ENOSPC : 0;
+}
+
+TEST_F(Files, ARewriteInPlaceThatFailsSaysSoAndKeepsTheFile) {
+    std::string name = path("file.txt");
+    std::string original = "one\r\ntwo\r\n";
+    load(original);
+    ASSERT_EQ(::link(name.c_str(), path("link.txt").c_str()), 0); // so it is rewritten in place
+    beginChange(false);
+    insertText(makePosition(1, 0), "new ");
+    endChange();
+    std::string temps = path("temps");
+    ASSERT_EQ(::mkdir(temps.c_str(), 0700), 0);
+    setString(options::state.directory, temps.c_str());
+    host::inPlaceFault = failStep;
+    using Step = host::InPlaceStep;
+    const struct Case {
+        Step step;
+        std::string shown;
+    } cases[] = {
+        {Step::CopyOld,
+         "Can't keep a copy of \"" + name + "\" in \"" + temps + "\" -- NOT WRITTEN"},
+        {Step::Reserve, "No room on the disk for \"" + name + "\" -- NOT WRITTEN"},
+        {Step::Write, "Trouble writing to \"" + name + "\""},
+        {Step::Sync, "Trouble writing to \"" + name + "\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.step));
+        failingStep = static_cast<int>(c.step);
+        bool ok = true;
+        std::string shown = write(nullptr, false, &ok);
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(shown, c.shown.substr(0, 80) + "\n"); // cut as the bottom line cuts it
+        EXPECT_EQ(readFile(name), original);
+        EXPECT_TRUE(blocks.textFlags & Modified);
+    }
+    // Nor can the old contents be put back: the message says where they are.
+    failingStep = static_cast<int>(Step::Write);
+    failPutBack = true;
+    std::string shown = write(nullptr, false);
+    failPutBack = false;
+    failingStep = -1;
+    std::vector<std::string> left;
+    for (const auto& entry : std::filesystem::directory_iterator(temps))
+        left.push_back(entry.path().string());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(readFile(left[0]), original);
+    EXPECT_EQ(shown, "Trouble writing to \"" + name + "\"\n" +
+                         ("Its old contents are kept in \"" + left[0] + "\"").substr(0, 80) + "\n");
+    host::inPlaceFault = nullptr;
+    bool ok = false;
+    write(nullptr, true, &ok);
+    EXPECT_TRUE(ok);
+    EXPECT_EQ(readFile(path("link.txt")), "new one\r\ntwo\r\n");
 }
 
 } // namespace

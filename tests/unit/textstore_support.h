@@ -112,6 +112,7 @@ class Files : public StoreTest {
   public:
     void TearDown() override {
         host::failUserWritesAfter(-1);
+        host::inPlaceFault = nullptr;
         StoreTest::TearDown();
     }
     std::string write(const char* name, bool bang = false, bool* result = nullptr) {
