@@ -4,7 +4,6 @@
 #include "host/characters.h"
 #include "host/charclass.h"
 #include "host/console.h"
-#include "host/console_glyphs.h"
 #include "host/editor_mode.h"
 #include "host/system.h"
 #include "options/options.h"
@@ -77,6 +76,18 @@ int showKey(Reader& r, int key, bool quoted) {
         if (r.echo) putEchoed(r, r.column, key);
     }
     return width;
+}
+
+// Where the word that ends at `end` of the line begins (end itself when none does): with utf8
+// on its characters are letters and digits of any script. The line is NUL-terminated at end.
+int wordBefore(const char* line, int end, bool utf8) {
+    int at = end;
+    while (at > 0) {
+        int before = characters::previous(line, at, utf8);
+        if (!charclass::isWordAt(line, before, utf8)) break;
+        at = before;
+    }
+    return at;
 }
 
 // The line being read, while it is read: a resize repaints the screen under it.
@@ -179,14 +190,12 @@ int readCommandLine(int prompt, char* buffer, int size) {
     bool quoted = false;
     int erased = -1; // the character the last backspace removed, for digraphs
     for (;;) {
+        buffer[r.count] = '\0'; // the word for abbreviations is read up to here
         int key;
         if (exMode || quoted) {
             key = getKey(0);
         } else {
-            int wordStart = r.count;
-            while (wordStart > 0 &&
-                   charclass::isWordChar(static_cast<unsigned char>(buffer[wordStart - 1])))
-                wordStart--;
+            int wordStart = wordBefore(buffer, r.count, utf8);
             key = getKey(KeyExLine, buffer + wordStart, r.count - wordStart);
         }
         if (key == CtrlO && !quoted) key = getKey(exMode ? 0 : KeyExLine);
@@ -210,10 +219,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
         }
         if (key == CtrlD && r.count == 0) key = Escape;
         if (erased >= 0 && key != Backspace && (!utf8 || key < 0x80)) {
-            key = digraph_lookup(erased, key);
-            // With utf8 on the digraph's code page 437 byte stands for its character.
-            if (key >= 0x80 && utf8)
-                key = static_cast<int>(console::glyphOf(static_cast<uint8_t>(key)));
+            key = digraphCharacter(erased, key);
         } else if (key >= 0x80) {
             key = wholeCharacter(key);
         }
@@ -227,11 +233,13 @@ int readCommandLine(int prompt, char* buffer, int size) {
                 buffer[0] = '\0';
                 return -1;
             }
-            // A whole character goes: with utf8 on, the bytes after its first take no column.
-            do {
-                r.count--;
-                r.column -= widths[r.count];
-            } while (utf8 && r.count > 0 && (buffer[r.count] & 0xC0) == 0x80);
+            {
+                // A whole character goes, with utf8 on its combining marks too: the bytes
+                // after its first take no column.
+                buffer[r.count] = '\0';
+                const int from = characters::previous(buffer, r.count, utf8);
+                while (r.count > from) r.column -= widths[--r.count];
+            }
             erased = static_cast<unsigned char>(buffer[r.count]);
             moveBack(r);
             if (r.echo) terminal::clearToEndOfLine();

@@ -200,7 +200,11 @@ void expandAbbreviation(int context, const char* word, int wordLength) {
         if (!(entry.contexts & context)) continue;
         if (static_cast<int>(entry.keys.size()) != wordLength) continue;
         if (std::memcmp(entry.keys.data(), word, static_cast<size_t>(wordLength)) != 0) continue;
-        std::string replacement(static_cast<size_t>(wordLength), Backspace);
+        // One backspace takes back one character of the word, whatever its bytes.
+        int characterCount = 0;
+        for (int i = 0; i < wordLength; i = characters::next(word, i, options::utf8Text()))
+            characterCount++;
+        std::string replacement(static_cast<size_t>(characterCount), Backspace);
         replacement += entry.text;
         if (insertTypeAhead(0, replacement.c_str(), false)) {
             ta.mappedEnd = 0;

@@ -10,6 +10,7 @@
 #include "host/system.h"
 #include "options/options.h"
 #include "regex/search.h"
+#include "screen/digraphs.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
@@ -89,7 +90,8 @@ Position deleteCharactersBefore(Position at, long count, int key, int pendingOpe
 // "r" with a count larger than the characters left on the line fails and changes nothing, so
 // a line never grows under a replace.
 // With utf8 on, the character is a code point and the count counts characters; a replace
-// that would make the line longer than a line can be is refused.
+// that would make the line longer than a line can be is refused. A newline replaces whole
+// characters too, each by a line break.
 Position replaceWholeCharacters(Position at, long n, char32_t character) {
     const char* text = fetchLine(lineOf(at));
     const int length = static_cast<int>(std::strlen(text));
@@ -104,14 +106,16 @@ Position replaceWholeCharacters(Position at, long n, char32_t character) {
     beginChange(false);
     changeText(at, lineStart(at) + end, workText);
     endChange();
+    if (character == '\n') return makePosition(lineOf(at) + static_cast<LineNumber>(n), 0);
     return at + static_cast<Position>((n - 1) * size);
 }
 
 Position replaceCharacters(Position at, long count, int character) {
     if (character == '\r') character = '\n';
+    // The old and the new character may form a digraph.
+    if (character != '\n') character = digraphOver(fetchLine(lineOf(at)), columnOf(at), character);
     long n = countOrOne(count);
-    if (options::utf8Text() && character != '\n')
-        return replaceWholeCharacters(at, n, static_cast<char32_t>(character));
+    if (options::utf8Text()) return replaceWholeCharacters(at, n, static_cast<char32_t>(character));
     long limit = MaxLineLength - columnOf(at);
     if (n > limit) n = limit;
     long left = lengthOfLine(lineOf(at)) - columnOf(at);

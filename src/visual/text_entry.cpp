@@ -6,7 +6,6 @@
 #include "host/characters.h"
 #include "host/charclass.h"
 #include "host/console.h"
-#include "host/console_glyphs.h"
 #include "host/editor_mode.h"
 #include "options/options.h"
 #include "screen/digraphs.h"
@@ -156,12 +155,9 @@ void typeOrdinary(Entry& e, int key) {
         insertText(e.cursor, text);
     } else {
         Position over = characterAfter(e.cursor); // the whole character typed over
-        if (options::state.digraph && key < 0x80) {
-            int first = static_cast<unsigned char>(line[columnOf(e.cursor)]);
-            int result = first < 0x80 || !options::utf8Text() ? digraph_lookup(first, key) : key;
-            if (options::utf8Text() && result >= 0x80)
-                result = static_cast<int>(console::glyphOf(static_cast<uint8_t>(result)));
-            size = keyBytes(result, text);
+        int typed = digraphOver(line, columnOf(e.cursor), key);
+        if (typed != key) {
+            size = keyBytes(typed, text);
             text[size] = '\0';
         }
         changeText(e.cursor, over, text);
@@ -630,7 +626,7 @@ Position insertBefore(Position cursor, long count, int key, int) {
 }
 
 Position appendAfter(Position cursor, long count, int key, int) {
-    Position at = lineLength(lineOf(cursor)) > 0 ? cursor + 1 : cursor;
+    Position at = lineLength(lineOf(cursor)) > 0 ? characterAfter(cursor) : cursor;
     return insertCounted(at, count, key);
 }
 
