@@ -92,14 +92,14 @@ Position deleteCharactersBefore(Position at, long count, int key, int pendingOpe
 // With utf8 on, the character is a code point and the count counts characters; a replace
 // that would make the line longer than a line can be is refused. A newline replaces whole
 // characters too, each by a line break.
-Position replaceWholeCharacters(Position at, long n, char32_t character) {
+Position replaceWholeCharacters(Position at, long n, int character) {
     const char* text = fetchLine(lineOf(at));
     const int length = static_cast<int>(std::strlen(text));
     long stepped;
     int end = charactersOn(text, columnOf(at), n, &stepped);
     if (stepped < n || n <= 0) return 0;
     char bytes[4];
-    int size = characters::encode(character, bytes);
+    int size = keyText(character, bytes);
     if (length - (end - columnOf(at)) + n * size > MaxLineLength) return 0;
     for (long k = 0; k < n; k++) std::memcpy(workText + k * size, bytes, static_cast<size_t>(size));
     workText[n * size] = '\0';
@@ -115,7 +115,7 @@ Position replaceCharacters(Position at, long count, int character) {
     // The old and the new character may form a digraph.
     if (character != '\n') character = digraphOver(fetchLine(lineOf(at)), columnOf(at), character);
     long n = countOrOne(count);
-    if (options::utf8Text()) return replaceWholeCharacters(at, n, static_cast<char32_t>(character));
+    if (options::utf8Text()) return replaceWholeCharacters(at, n, character);
     long limit = MaxLineLength - columnOf(at);
     if (n > limit) n = limit;
     long left = lengthOfLine(lineOf(at)) - columnOf(at);

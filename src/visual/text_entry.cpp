@@ -56,16 +56,6 @@ Position characterBefore(Position p) {
            characters::previous(fetchLine(lineOf(p)), columnOf(p), options::utf8Text());
 }
 
-// The bytes a typed key stands for: with utf8 on the key is a code point (a digraph's code
-// page 437 byte is turned into its character), with it off a byte.
-int keyBytes(int key, char* out) {
-    if (!options::utf8Text() || key < 0x80) {
-        out[0] = static_cast<char>(key);
-        return 1;
-    }
-    return characters::encode(static_cast<char32_t>(key), out);
-}
-
 // The number of leading spaces and tabs of the text.
 int leadingBlanks(const char* text) {
     int n = 0;
@@ -140,7 +130,7 @@ const char* wordBeforeCursor(const Entry& e, int& length) {
 
 void typeOrdinary(Entry& e, int key) {
     char text[5] = {};
-    int size = keyBytes(key, text);
+    int size = keyText(key, text);
     // A character the text store refuses (the line is full) is dropped: the cursor stays.
     if (e.cursor >= e.end && e.mode == Inserting) {
         insertText(e.cursor, text);
@@ -157,7 +147,7 @@ void typeOrdinary(Entry& e, int key) {
         Position over = characterAfter(e.cursor); // the whole character typed over
         int typed = digraphOver(line, columnOf(e.cursor), key);
         if (typed != key) {
-            size = keyBytes(typed, text);
+            size = keyText(typed, text);
             text[size] = '\0';
         }
         changeText(e.cursor, over, text);
@@ -280,7 +270,7 @@ void literalNext(Entry& e) {
         return;
     }
     char text[5] = {};
-    int size = keyBytes(key, text);
+    int size = keyText(key, text);
     changeText(e.cursor, e.cursor + 1, text);
     if (textstore::lines.refused) {
         deleteText(e.cursor, e.cursor + 1);

@@ -120,3 +120,42 @@ INSTANTIATE_TEST_SUITE_P(Keys, WholeCharacters,
                          e2e::SetupAndCaseName{});
 
 } // namespace
+
+namespace {
+
+// A ":" line of wide characters longer than the row: no character takes the row's last
+// column (which would scroll the screen), the row shows the stretch of the line the cursor
+// is in, and Backspace brings the stretch before it back.
+class LongColonLine : public e2e::VisualFixture {
+  protected:
+    LongColonLine() : VisualFixture("tamzo-wideline") {}
+};
+
+std::string wide(int n) {
+    std::string s;
+    for (int i = 0; i < n; i++) s += "\xE6\x97\xA5";
+    return s;
+}
+
+TEST_P(LongColonLine, OfWideCharactersShowsWhole) {
+    start("xy\nsecond\n");
+    // ":s/xy/" takes columns 0 to 5, so the 37th wide character would need columns 78 and
+    // 79 of the 80: it begins the next stretch instead, and the last four show from column 0.
+    type(":s/xy/" + wide(40));
+    EXPECT_EQ(session->row(0), "xy") << session->screenText();
+    EXPECT_EQ(session->row(1), "second");
+    EXPECT_EQ(session->row(24), wide(4)) << session->screenText();
+    EXPECT_EQ(session->cursorColumn(), 8);
+    type(std::string(4, '\b'));
+    EXPECT_EQ(session->row(24), ":s/xy/" + wide(36)) << session->screenText();
+    EXPECT_EQ(session->cursorColumn(), 78);
+    EXPECT_EQ(session->row(0), "xy");
+    type(wide(4) + "/\r");
+    EXPECT_EQ(session->row(0), wide(40)) << session->screenText();
+    EXPECT_EQ(quitWith(":wq\r"), wide(40) + "\r\nsecond\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, LongColonLine, ::testing::ValuesIn(e2e::allSetups),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
