@@ -585,10 +585,13 @@ Position repeatSearch(Position cursor, long, int key, int) {
 }
 
 Position searchWord(const char* word, Position, long) {
-    char pattern[30];
+    // The pattern holds the whole word; one longer than a search can take is refused.
+    char pattern[BlockSize];
     int written = std::snprintf(pattern, sizeof pattern, "/\\<%s\\>", word);
-    if (written < 0 || written >= static_cast<int>(sizeof pattern))
-        return 0; // too long to search for
+    if (written < 0 || written >= static_cast<int>(sizeof pattern) - 1) {
+        showMessage("The word is too long to search for");
+        return 0;
+    }
     terminal::moveTo(screenRows() - 1, 0);
     putString(pattern);
     terminal::clearToEndOfLine();
