@@ -294,7 +294,10 @@ Position runExLine(Position at, char* text) {
     execute_ex_command(text + 1);
     finishOutput();
     bool below = console::lineWritten;
-    // A command stopped by the break key: the interrupt's own prompt comes next, from the loop.
+    // A command stopped by the break key: the interrupt's own prompt comes next, from the loop,
+    // and no other ":" line before it, though the command left the mode for writing below the
+    // screen (as ":!" does for its warning on a modified text).
+    if (interruptPending && EditorMode == VisualColon) EditorMode = Visual;
     if ((EditorMode == Visual || EditorMode == VisualColon) && below && !interruptPending) {
         endMessageLine();
         EditorMode = Visual;
