@@ -256,11 +256,11 @@ int readCommandLine(int prompt, char* buffer, int size) {
     bool quoted = false;
     int erased = -1; // the character the last backspace removed, for digraphs
     for (;;) {
-        buffer[r.count] = '\0'; // the word for abbreviations is read up to here
         int key;
         if (exMode || quoted) {
             key = getKey(0);
         } else {
+            buffer[r.count] = '\0'; // the word for abbreviations is read up to here
             int wordStart = wordBefore(buffer, r.count, utf8);
             key = getKey(KeyExLine, buffer + wordStart, r.count - wordStart);
         }
