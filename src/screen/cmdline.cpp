@@ -4,7 +4,6 @@
 #include "host/characters.h"
 #include "host/charclass.h"
 #include "host/console.h"
-#include "host/console_glyphs.h"
 #include "host/editor_mode.h"
 #include "host/system.h"
 #include "options/options.h"
@@ -43,6 +42,9 @@ struct Reader {
     int column;
     bool echo;
     int row;
+    int prompt;             // shown in column 0, 0 for none
+    const uint8_t* widths;  // the columns each byte of the line takes (0 after a first byte)
+    const bool* quoted;     // the byte was typed after ^V (a quoted tab shows as "^I")
 };
 
 // Where a column of the line shows on the bottom row. A line longer than the row goes on
@@ -61,6 +63,60 @@ void moveBack(const Reader& r) {
 void putEchoed(const Reader& r, int column, int c) {
     if (column > 0 && echoColumn(column) == 0) terminal::moveTo(r.row, 0);
     putChar(c);
+}
+
+// The stretch of the line, one row wide, that the row shows while the cursor is at column:
+// the one holding the cell before the cursor, so that a full row stays in sight until the
+// next character goes on.
+int passOf(int column) {
+    int width = screenColumns() - 1;
+    return width > 0 && column > 0 ? (column - 1) / width : 0;
+}
+
+// Draws again the cells of the line that fall in the stretch the cursor is in, from the row's
+// start, and clears the rest of the row.
+void showPass(const Reader& r) {
+    const int width = screenColumns() - 1;
+    if (!r.echo || width <= 0) return;
+    const int first = passOf(r.column) * width;
+    r.buffer[r.count] = '\0';
+    terminal::moveTo(r.row, 0);
+    auto cell = [&](int column, int c) {
+        if (column >= first && column < first + width) putChar(c);
+    };
+    const bool utf8 = options::utf8Text();
+    int column = 0;
+    if (r.prompt) cell(column++, r.prompt);
+    bool baseShown = false; // a combining mark shows with the character before it
+    for (int i = 0; i < r.count;) {
+        const unsigned char b = static_cast<unsigned char>(r.buffer[i]);
+        const int taken = r.widths[i];
+        const int n = utf8 ? characters::sequenceLength(r.buffer, i, true) : 1;
+        if (n > 1) {
+            int length;
+            int w = characters::width(characters::decode(r.buffer, i, true, &length));
+            if (w < 0) w = 1;
+            const int at = column + taken - w; // after the blank a wide character may leave
+            if (w == 0 ? baseShown : at >= first && at < first + width) {
+                for (int k = 0; k < n; k++) putChar(static_cast<unsigned char>(r.buffer[i + k]));
+                baseShown = true;
+            } else {
+                baseShown = false;
+            }
+        } else if (b == '\t' && !r.quoted[i]) {
+            for (int k = 0; k < taken; k++) cell(column + k, ' ');
+        } else if (b < 32 || b == Delete) {
+            cell(column, '^');
+            cell(column + 1, b == Delete ? '?' : b + 64);
+        } else {
+            cell(column, b);
+            baseShown = column >= first && column < first + width;
+        }
+        column += taken;
+        i += n;
+    }
+    terminal::clearToEndOfLine();
+    terminal::moveTo(r.row, r.column - first);
 }
 
 // Shows a stored key and returns the width it took.
@@ -82,6 +138,18 @@ int showKey(Reader& r, int key, bool quoted) {
         if (r.echo) putEchoed(r, r.column, key);
     }
     return width;
+}
+
+// Where the word that ends at `end` of the line begins (end itself when none does): with utf8
+// on its characters are letters and digits of any script. The line is NUL-terminated at end.
+int wordBefore(const char* line, int end, bool utf8) {
+    int at = end;
+    while (at > 0) {
+        int before = characters::previous(line, at, utf8);
+        if (!charclass::isWordAt(line, before, utf8)) break;
+        at = before;
+    }
+    return at;
 }
 
 // The line being read, while it is read: a resize repaints the screen under it.
@@ -211,10 +279,12 @@ bool completeWord(Reader& r, std::array<uint8_t, 2048>& widths, bool list, Store
 
 int readCommandLine(int prompt, char* buffer, int size) {
     if (!buffer || size <= 0) return -1;
-    Reader r{buffer, size, 0, 0, cmdline::echoKeys(), screenRows() - 1};
-    ReadingLine registered(r, prompt);
     // Screen width of each character entered, for the backspace.
     std::array<uint8_t, 2048> widths{};
+    std::array<bool, 2048> quotedBytes{};
+    Reader r{buffer,        size, 0, 0, cmdline::echoKeys(), screenRows() - 1, prompt,
+             widths.data(), quotedBytes.data()};
+    ReadingLine registered(r, prompt);
     const int capacity =
         size - 1 < static_cast<int>(widths.size()) ? size - 1 : static_cast<int>(widths.size());
     if (r.echo) {
@@ -227,34 +297,41 @@ int readCommandLine(int prompt, char* buffer, int size) {
     const bool utf8 = options::utf8Text();
     // Puts one typed character (with utf8 on a code point) into the line and shows it.
     auto store = [&](int key, bool quotedKey) {
-        if (!utf8 || key < 0x80) {
-            if (r.count >= capacity) {
-                bell();
-                return;
-            }
-            buffer[r.count] = static_cast<char>(key);
-            widths[r.count] = static_cast<uint8_t>(showKey(r, key, quotedKey));
-            r.column += widths[r.count++];
-            return;
-        }
         char bytes[4];
-        int n = characters::encode(static_cast<char32_t>(key), bytes);
+        const int n = keyText(key, bytes);
         if (r.count + n > capacity) {
             bell();
             return;
         }
-        int w = characters::width(static_cast<char32_t>(key));
-        if (w < 1) w = 1;
-        for (int i = 0; i < n; i++) {
-            buffer[r.count + i] = bytes[i];
-            widths[r.count + i] = static_cast<uint8_t>(i == 0 ? w : 0);
+        const int before = r.column;
+        if (!utf8 || key < 0x80) {
+            buffer[r.count] = bytes[0];
+            quotedBytes[static_cast<size_t>(r.count)] = quotedKey;
+            widths[static_cast<size_t>(r.count)] = static_cast<uint8_t>(showKey(r, key, quotedKey));
+            r.column += widths[static_cast<size_t>(r.count++)];
+        } else {
+            // A character of the text (or a byte that starts none, shown as a placeholder).
+            int w = key >= ByteKey ? 1 : characters::width(static_cast<char32_t>(key));
+            if (w < 0) w = 1;
+            // A wide character never takes the row's last column: it begins the next stretch
+            // of the line, after a blank.
+            const int pad = w == 2 && screenColumns() > 3 &&
+                                    echoColumn(r.column) == screenColumns() - 2
+                                ? 1
+                                : 0;
+            for (int i = 0; i < n; i++) {
+                buffer[r.count + i] = bytes[i];
+                quotedBytes[static_cast<size_t>(r.count + i)] = quotedKey;
+                widths[static_cast<size_t>(r.count + i)] = static_cast<uint8_t>(i == 0 ? w + pad : 0);
+            }
+            r.count += n;
+            if (r.echo && !pad) {
+                if (r.column > 0 && echoColumn(r.column) == 0) terminal::moveTo(r.row, 0);
+                for (int i = 0; i < n; i++) putChar(static_cast<unsigned char>(bytes[i]));
+            }
+            r.column += w + pad;
         }
-        r.count += n;
-        if (r.echo) {
-            if (r.column > 0 && echoColumn(r.column) == 0) terminal::moveTo(r.row, 0);
-            for (int i = 0; i < n; i++) putChar(static_cast<unsigned char>(bytes[i]));
-        }
-        r.column += w;
+        if (passOf(r.column) != passOf(before)) showPass(r);
     };
     bool quoted = false;
     int erased = -1;       // the character the last backspace removed, for digraphs
@@ -266,10 +343,8 @@ int readCommandLine(int prompt, char* buffer, int size) {
         if (exMode || quoted) {
             key = getKey(0);
         } else {
-            int wordStart = r.count;
-            while (wordStart > 0 &&
-                   charclass::isWordChar(static_cast<unsigned char>(buffer[wordStart - 1])))
-                wordStart--;
+            buffer[r.count] = '\0'; // the word for abbreviations is read up to here
+            int wordStart = wordBefore(buffer, r.count, utf8);
             key = getKey(KeyExLine, buffer + wordStart, r.count - wordStart);
         }
         if (key == CtrlO && !quoted) key = getKey(exMode ? 0 : KeyExLine);
@@ -293,10 +368,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
         }
         if (key == CtrlD && r.count == 0) key = Escape;
         if (erased >= 0 && key != Backspace && (!utf8 || key < 0x80)) {
-            key = digraph_lookup(erased, key);
-            // With utf8 on the digraph's code page 437 byte stands for its character.
-            if (key >= 0x80 && utf8)
-                key = static_cast<int>(console::glyphOf(static_cast<uint8_t>(key)));
+            key = digraphCharacter(erased, key);
         } else if (key >= 0x80) {
             key = wholeCharacter(key);
         }
@@ -310,14 +382,21 @@ int readCommandLine(int prompt, char* buffer, int size) {
                 buffer[0] = '\0';
                 return -1;
             }
-            // A whole character goes: with utf8 on, the bytes after its first take no column.
-            do {
-                r.count--;
-                r.column -= widths[r.count];
-            } while (utf8 && r.count > 0 && (buffer[r.count] & 0xC0) == 0x80);
-            erased = static_cast<unsigned char>(buffer[r.count]);
-            moveBack(r);
-            if (r.echo) terminal::clearToEndOfLine();
+            {
+                // A whole character goes, with utf8 on its combining marks too: the bytes
+                // after its first take no column.
+                const int before = r.column;
+                buffer[r.count] = '\0';
+                const int from = characters::previous(buffer, r.count, utf8);
+                while (r.count > from) r.column -= widths[static_cast<size_t>(--r.count)];
+                erased = static_cast<unsigned char>(buffer[r.count]);
+                if (passOf(r.column) != passOf(before)) {
+                    showPass(r);
+                } else {
+                    moveBack(r);
+                    if (r.echo) terminal::clearToEndOfLine();
+                }
+            }
             break;
         case '\n':
         case '\r':

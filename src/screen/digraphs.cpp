@@ -2,6 +2,7 @@
 #include "screen/digraphs.h"
 
 #include "host/console.h"
+#include "host/console_glyphs.h"
 #include "options/options.h"
 #include "screen/messages.h"
 #include "screen/terminal.h"
@@ -103,6 +104,20 @@ int digraph_lookup(int first, int second) {
     orderKeys(a, b);
     Digraph* d = findDigraph(a, b, nullptr);
     return d ? d->result : second;
+}
+
+int digraphCharacter(int first, int second) {
+    int result = digraph_lookup(first, second);
+    if (result >= 0x80 && options::utf8Text())
+        result = static_cast<int>(console::glyphOf(static_cast<uint8_t>(result)));
+    return result;
+}
+
+int digraphOver(const char* text, int at, int typed) {
+    if (!options::state.digraph || typed >= 0x80) return typed;
+    int first = static_cast<unsigned char>(text[at]);
+    if (first == 0 || (first >= 0x80 && options::utf8Text())) return typed;
+    return digraphCharacter(first, typed);
 }
 
 void define_digraph(int bang, const char* text) {

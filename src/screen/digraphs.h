@@ -42,6 +42,12 @@ void resetForTests();
 // The character the two typed characters stand for (either order), or second when there is
 // none or the `digraph` option is off.
 int digraph_lookup(int first, int second);
+// digraph_lookup as typed text takes it: with utf8 on a digraph's code page 437 byte stands
+// for its character, and the result is a code point.
+int digraphCharacter(int first, int second);
+// What a character typed over the character at text[at] becomes: the digraph of the two when
+// they form one (with utf8 on only ASCII pairs do), else the typed character itself.
+int digraphOver(const char* text, int at, int typed);
 // The body of the `digraph` command; a null text ends the start-up phase.
 void define_digraph(int bang, const char* text);
 // Writes the user's entries as "digraph! XX Y" lines (CR LF, as mkexrc writes its file).

@@ -185,6 +185,17 @@ void emptyTypeAhead() {
     ta.next = ta.end = ta.mappedEnd = ta.abbreviationKey = 0;
 }
 
+// Moves the pending bytes to the front of the buffer, so that more can be read behind them.
+void compactTypeAhead() {
+    auto& ta = state.typeAhead;
+    if (ta.next == 0) return;
+    std::memmove(ta.bytes.data(), ta.bytes.data() + ta.next, static_cast<size_t>(pendingCount()));
+    ta.end -= ta.next;
+    ta.mappedEnd = ta.mappedEnd > ta.next ? ta.mappedEnd - ta.next : 0;
+    ta.abbreviationKey = ta.abbreviationKey > ta.next ? ta.abbreviationKey - ta.next : 0;
+    ta.next = 0;
+}
+
 // Step 4 of getKey: an abbreviation of this context ended by a key that is no word character.
 // The key that ended an expansion is put back behind it; it does not expand the result again,
 // so an abbreviation whose text ends in an abbreviation (or in itself) expands once.
@@ -200,7 +211,11 @@ void expandAbbreviation(int context, const char* word, int wordLength) {
         if (!(entry.contexts & context)) continue;
         if (static_cast<int>(entry.keys.size()) != wordLength) continue;
         if (std::memcmp(entry.keys.data(), word, static_cast<size_t>(wordLength)) != 0) continue;
-        std::string replacement(static_cast<size_t>(wordLength), Backspace);
+        // One backspace takes back one character of the word, whatever its bytes.
+        int characterCount = 0;
+        for (int i = 0; i < wordLength; i = characters::next(word, i, options::utf8Text()))
+            characterCount++;
+        std::string replacement(static_cast<size_t>(characterCount), Backspace);
         replacement += entry.text;
         if (insertTypeAhead(0, replacement.c_str(), false)) {
             ta.mappedEnd = 0;
@@ -275,22 +290,40 @@ int getKey(int context, const char* word, int wordLength) {
 }
 
 int wholeCharacter(int first) {
-    if (!options::utf8Text() || first < 0xC2 || first > 0xF4) return first;
+    if (!options::utf8Text() || first < 0x80) return first;
+    if (first < 0xC2 || first > 0xF4) return ByteKey + first; // no lead byte
     auto& ta = state.typeAhead;
+    // The bytes after the first are looked at, and taken only when they complete a
+    // well-formed character: otherwise the first byte is a key of its own and the rest stay
+    // keys.
+    const int need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
     std::array<char, 5> bytes{};
     bytes[0] = static_cast<char>(first);
-    const int need = first >= 0xF0 ? 4 : first >= 0xE0 ? 3 : 2;
     for (int i = 1; i < need; i++) {
-        if (ta.next >= ta.end && readMore(1) == 0) return first;
-        unsigned char b = static_cast<unsigned char>(ta.bytes[ta.next]);
-        if ((b & 0xC0) != 0x80) return first;
-        bytes[i] = static_cast<char>(b);
-        ta.next++;
-        if (ta.next >= ta.end) emptyTypeAhead();
+        if (ta.next + i - 1 >= ta.end) {
+            if (ta.end >= TypeAheadSize) compactTypeAhead();
+            if (readMore(1) == 0) break;
+        }
+        bytes[static_cast<size_t>(i)] = ta.bytes[static_cast<size_t>(ta.next + i - 1)];
     }
     int length;
     char32_t code = characters::decode(bytes.data(), 0, true, &length);
-    return length == need ? static_cast<int>(code) : first;
+    if (length != need) return ByteKey + first;
+    ta.next += need - 1;
+    if (ta.next >= ta.end) emptyTypeAhead();
+    return static_cast<int>(code);
+}
+
+int keyText(int key, char* out) {
+    if (key >= ByteKey) {
+        out[0] = static_cast<char>(key - ByteKey);
+        return 1;
+    }
+    if (key < 0x80 || !options::utf8Text()) {
+        out[0] = static_cast<char>(key);
+        return 1;
+    }
+    return characters::encode(static_cast<char32_t>(key), out);
 }
 
 bool insertTypeAhead(int count, const char* text, bool visual) {

@@ -24,8 +24,12 @@ enum KeyContext : int {
 // At the end of keyboard input the editor ends with exit status 1.
 int getKey(int context, const char* word = nullptr, int wordLength = 0);
 // With `utf8` on, the rest of the UTF-8 character whose first byte getKey gave: its code point.
-// The key itself when utf8 is off, for ASCII, and when no whole character follows.
+// The key itself when utf8 is off and for ASCII. A byte that starts no well-formed character
+// gives ByteKey plus the byte: it stands for itself, not for the code point of that number.
 int wholeCharacter(int first);
+constexpr int ByteKey = 0x110000; // past every code point
+// The bytes of the text a key from wholeCharacter stands for (at most 4, no NUL); their count.
+int keyText(int key, char* out);
 
 // Adds, changes or removes (empty or null text) a map, or an abbreviation when the label is
 // "abbr". A map text beginning with "visual " runs as visual commands.

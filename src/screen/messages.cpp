@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 
 namespace messages {
 
@@ -34,15 +35,30 @@ using messages::state;
 
 namespace {
 
-void showNow(const char* format, va_list args) {
+// Formats the message into the buffer. A longer one is cut at 80 bytes, with utf8 on before
+// a character that would not fit whole.
+void format(const char* format, va_list args) {
+    char* text = state.text.data();
+    int wanted = std::vsnprintf(text, state.text.size(), format, args);
+    if (wanted < static_cast<int>(state.text.size()) || !options::utf8Text()) return;
+    int end = static_cast<int>(std::strlen(text));
+    int lead = end;
+    while (lead > 0 && end - lead < 3 && (static_cast<unsigned char>(text[lead - 1]) & 0xC0) == 0x80)
+        lead--;
+    if (lead == 0) return;
+    unsigned char b = static_cast<unsigned char>(text[lead - 1]);
+    int need = b >= 0xF0 && b <= 0xF4 ? 4 : b >= 0xE0 && b <= 0xEF ? 3 : b >= 0xC2 && b <= 0xDF ? 2 : 1;
+    if (end - (lead - 1) < need) text[lead - 1] = '\0';
+}
+
+void showNow(const char* text, va_list args) {
     if (EditorMode == Visual) {
         if (state.pending) getKey(KeyMore);
-        std::vsnprintf(state.text.data(), state.text.size(), format, args);
+        format(text, args);
         state.pending = state.text[0] != '\0';
         return;
     }
-    // A message longer than the buffer is cut at 80 characters.
-    std::vsnprintf(state.text.data(), state.text.size(), format, args);
+    format(text, args);
     putString(state.text.data());
     putChar('\n');
     finishOutput();

@@ -1,8 +1,10 @@
 // Cut buffers: a cut records which blocks of the temporary file hold the text, never the text.
 #include "textstore/cutbuffers.h"
 
+#include "host/characters.h"
 #include "host/files.h"
 #include "host/report.h"
+#include "options/options.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 
@@ -239,7 +241,10 @@ Position pasteText(Position at, bool after, bool returnEnd) {
     } else if (after) {
         bool emptyLine =
             lineOf(at) >= 1 && lineOf(at) <= blocks.lineCount && fetchLine(lineOf(at))[0] == '\0';
-        if (!(columnOf(at) == 0 && emptyLine)) at++;
+        // After the whole character at the cursor, its combining marks too.
+        if (!(columnOf(at) == 0 && emptyLine))
+            at = lineStart(at) +
+                 characters::next(fetchLine(lineOf(at)), columnOf(at), options::utf8Text());
     }
     lines.marks[CutWorkMarkStart] = at;
     beginChange(false);

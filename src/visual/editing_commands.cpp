@@ -11,6 +11,7 @@
 #include "host/system.h"
 #include "options/options.h"
 #include "regex/search.h"
+#include "screen/digraphs.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
@@ -91,29 +92,32 @@ Position deleteCharactersBefore(Position at, long count, int key, int pendingOpe
 // "r" with a count larger than the characters left on the line fails and changes nothing, so
 // a line never grows under a replace.
 // With utf8 on, the character is a code point and the count counts characters; a replace
-// that would make the line longer than a line can be is refused.
-Position replaceWholeCharacters(Position at, long n, char32_t character) {
+// that would make the line longer than a line can be is refused. A newline replaces whole
+// characters too, each by a line break.
+Position replaceWholeCharacters(Position at, long n, int character) {
     const char* text = fetchLine(lineOf(at));
     const int length = static_cast<int>(std::strlen(text));
     long stepped;
     int end = charactersOn(text, columnOf(at), n, &stepped);
     if (stepped < n || n <= 0) return 0;
     char bytes[4];
-    int size = characters::encode(character, bytes);
+    int size = keyText(character, bytes);
     if (length - (end - columnOf(at)) + n * size > MaxLineLength) return 0;
     for (long k = 0; k < n; k++) std::memcpy(workText + k * size, bytes, static_cast<size_t>(size));
     workText[n * size] = '\0';
     beginChange(false);
     changeText(at, lineStart(at) + end, workText);
     endChange();
+    if (character == '\n') return makePosition(lineOf(at) + static_cast<LineNumber>(n), 0);
     return at + static_cast<Position>((n - 1) * size);
 }
 
 Position replaceCharacters(Position at, long count, int character) {
     if (character == '\r') character = '\n';
+    // The old and the new character may form a digraph.
+    if (character != '\n') character = digraphOver(fetchLine(lineOf(at)), columnOf(at), character);
     long n = countOrOne(count);
-    if (options::utf8Text() && character != '\n')
-        return replaceWholeCharacters(at, n, static_cast<char32_t>(character));
+    if (options::utf8Text()) return replaceWholeCharacters(at, n, character);
     long limit = MaxLineLength - columnOf(at);
     if (n > limit) n = limit;
     long left = lengthOfLine(lineOf(at)) - columnOf(at);
@@ -292,7 +296,10 @@ Position runExLine(Position at, char* text) {
     execute_ex_command(text + 1);
     finishOutput();
     bool below = console::lineWritten;
-    // A command stopped by the break key: the interrupt's own prompt comes next, from the loop.
+    // A command stopped by the break key: the interrupt's own prompt comes next, from the loop,
+    // and no other ":" line before it, though the command left the mode for writing below the
+    // screen (as ":!" does for its warning on a modified text).
+    if (interruptPending && EditorMode == VisualColon) EditorMode = Visual;
     if ((EditorMode == Visual || EditorMode == VisualColon) && below && !interruptPending) {
         endMessageLine();
         EditorMode = Visual;

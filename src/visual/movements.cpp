@@ -486,6 +486,15 @@ void remember(int key, int reverse, int character) {
     state.lastFindCharacter = character;
 }
 
+// Whether the character at text[col] is the key: a code point (with utf8 on) or a byte; a
+// key for a byte that starts no character finds that byte.
+bool isCharacterAt(const char* text, int col, int character, bool utf8) {
+    if (character >= ByteKey)
+        return static_cast<unsigned char>(text[col]) == character - ByteKey &&
+               characters::codeAt(text, col, utf8) == characters::Invalid;
+    return characters::codeAt(text, col, utf8) == static_cast<char32_t>(character);
+}
+
 // "f" (forward) or "F" from col: the count-th occurrence, or -1.
 // The character is a byte, or with utf8 on a code point; col is a character's start.
 int findOnLine(const Line& line, int col, long count, int character, bool forward) {
@@ -494,8 +503,7 @@ int findOnLine(const Line& line, int col, long count, int character, bool forwar
         do {
             if (!forward && col <= 0) return -1;
             col = forward ? nextIndex(line, col) : previousIndex(line, col);
-        } while (col < line.length &&
-                 characters::codeAt(line.text, col, utf8) != static_cast<char32_t>(character));
+        } while (col < line.length && !isCharacterAt(line.text, col, character, utf8));
         if (col >= line.length) return -1;
     }
     return col;
@@ -585,10 +593,13 @@ Position repeatSearch(Position cursor, long, int key, int) {
 }
 
 Position searchWord(const char* word, Position, long) {
-    char pattern[30];
+    // The pattern holds the whole word; one longer than a search can take is refused.
+    char pattern[BlockSize];
     int written = std::snprintf(pattern, sizeof pattern, "/\\<%s\\>", word);
-    if (written < 0 || written >= static_cast<int>(sizeof pattern))
-        return 0; // too long to search for
+    if (written < 0 || written >= static_cast<int>(sizeof pattern) - 1) {
+        showMessage("The word is too long to search for");
+        return 0;
+    }
     terminal::moveTo(screenRows() - 1, 0);
     putString(pattern);
     terminal::clearToEndOfLine();

@@ -6,7 +6,6 @@
 #include "host/characters.h"
 #include "host/charclass.h"
 #include "host/console.h"
-#include "host/console_glyphs.h"
 #include "host/editor_mode.h"
 #include "options/options.h"
 #include "screen/digraphs.h"
@@ -55,16 +54,6 @@ Position characterAfter(Position p) {
 Position characterBefore(Position p) {
     return lineStart(p) +
            characters::previous(fetchLine(lineOf(p)), columnOf(p), options::utf8Text());
-}
-
-// The bytes a typed key stands for: with utf8 on the key is a code point (a digraph's code
-// page 437 byte is turned into its character), with it off a byte.
-int keyBytes(int key, char* out) {
-    if (!options::utf8Text() || key < 0x80) {
-        out[0] = static_cast<char>(key);
-        return 1;
-    }
-    return characters::encode(static_cast<char32_t>(key), out);
 }
 
 // The number of leading spaces and tabs of the text.
@@ -141,7 +130,7 @@ const char* wordBeforeCursor(const Entry& e, int& length) {
 
 void typeOrdinary(Entry& e, int key) {
     char text[5] = {};
-    int size = keyBytes(key, text);
+    int size = keyText(key, text);
     // A character the text store refuses (the line is full) is dropped: the cursor stays.
     if (e.cursor >= e.end && e.mode == Inserting) {
         insertText(e.cursor, text);
@@ -156,12 +145,9 @@ void typeOrdinary(Entry& e, int key) {
         insertText(e.cursor, text);
     } else {
         Position over = characterAfter(e.cursor); // the whole character typed over
-        if (options::state.digraph && key < 0x80) {
-            int first = static_cast<unsigned char>(line[columnOf(e.cursor)]);
-            int result = first < 0x80 || !options::utf8Text() ? digraph_lookup(first, key) : key;
-            if (options::utf8Text() && result >= 0x80)
-                result = static_cast<int>(console::glyphOf(static_cast<uint8_t>(result)));
-            size = keyBytes(result, text);
+        int typed = digraphOver(line, columnOf(e.cursor), key);
+        if (typed != key) {
+            size = keyText(typed, text);
             text[size] = '\0';
         }
         changeText(e.cursor, over, text);
@@ -284,7 +270,7 @@ void literalNext(Entry& e) {
         return;
     }
     char text[5] = {};
-    int size = keyBytes(key, text);
+    int size = keyText(key, text);
     changeText(e.cursor, e.cursor + 1, text);
     if (textstore::lines.refused) {
         deleteText(e.cursor, e.cursor + 1);
@@ -630,7 +616,7 @@ Position insertBefore(Position cursor, long count, int key, int) {
 }
 
 Position appendAfter(Position cursor, long count, int key, int) {
-    Position at = lineLength(lineOf(cursor)) > 0 ? cursor + 1 : cursor;
+    Position at = lineLength(lineOf(cursor)) > 0 ? characterAfter(cursor) : cursor;
     return insertCounted(at, count, key);
 }
 

@@ -232,6 +232,7 @@ void visualLoop() {
     loop = visual::LoopState{};
     int firstKey = options::state.inputmode ? 'i' : 0;
     static char line[TextLineSize];
+    static char word[BlockSize]; // the word under the cursor: any word of a line fits whole
 
     while (EditorMode == Visual) {
         // A break key pressed while the last command ran (a program it started was stopped by
@@ -403,8 +404,8 @@ void visualLoop() {
             loop.count = 0;
             break;
         case ArgKeyword: {
-            Position at = wordUnderCursor(line, TextLineSize);
-            destination = at ? row->handler.keyword(line, at, loop.count) : 0;
+            Position at = wordUnderCursor(word, BlockSize);
+            destination = at ? row->handler.keyword(word, at, loop.count) : 0;
             loop.count = 0;
             break;
         }

@@ -164,6 +164,50 @@ TEST(BreakKeyInShell, IsTheShells) {
     EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"), withCrLf("alpha!\nbeta!\ngamma!\n"));
 }
 
+// The break key during ":!" on a modified text, where the command writes its warning as a line
+// below the screen first: the interrupt asks for its key once, the text shows again with no
+// command line left open, and a later write and quit both happen.
+class BreakKeyOnModifiedText : public ::testing::TestWithParam<bool /* reduced */> {
+  protected:
+    e2e::TempFolder folder{"tamzo-intmod"};
+};
+
+TEST_P(BreakKeyOnModifiedText, AsksOnceAndTheEditorGoesOn) {
+    ASSERT_FALSE(folder.path.empty());
+    e2e::writeFile(folder.path + "/text.txt", withCrLf("alpha\nbeta\ngamma\n"));
+    e2e::writeFile(folder.path + "/slow", SlowProgram);
+    ASSERT_EQ(chmod((folder.path + "/slow").c_str(), 0755), 0);
+    SessionOptions o;
+    o.folder = folder.path;
+    o.reduced = GetParam();
+    o.arguments = {"text.txt"};
+    Session s(o);
+    ASSERT_TRUE(s.waitForText("text.txt")) << s.screenText();
+    s.settle();
+    s.type("x");
+    s.settle();
+    s.type(":!./slow\r");
+    ASSERT_TRUE(s.waitForText("running")) << s.screenText();
+    s.sendRaw(BreakKey);
+    ASSERT_TRUE(s.waitForText(PressReturn, 10000)) << s.screenText();
+    s.type("\r");
+    s.settle();
+    EXPECT_EQ(s.screenText().find(PressReturn), std::string::npos) << s.screenText();
+    EXPECT_EQ(s.row(0), "lpha") << s.screenText();
+    EXPECT_EQ(s.row(1), "beta");
+    EXPECT_EQ(s.row(24).find(':'), std::string::npos) << s.screenText();
+    s.type(":wq\r");
+    e2e::ExitStatus st = s.waitExit();
+    EXPECT_TRUE(st.exited) << s.screenText();
+    EXPECT_EQ(st.code, 0);
+    EXPECT_EQ(e2e::readFile(folder.path + "/text.txt"), withCrLf("lpha\nbeta\ngamma\n"));
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, BreakKeyOnModifiedText, ::testing::Bool(),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "reduced" : "full");
+                         });
+
 INSTANTIATE_TEST_SUITE_P(Commands, BreakKeyInCommand, ::testing::ValuesIn(allParams()),
                          [](const ::testing::TestParamInfo<Param>& info) {
                              return std::string(info.param.command.name) +

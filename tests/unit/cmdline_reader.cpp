@@ -113,6 +113,11 @@ TEST_F(CommandLine, Utf8CharactersAreWholeKeys) {
          "ab"},
         {"full", {"a\xE6\x97\xA5", "\n"}, 4, false, 1, "a"},
         {"digraph", {"a\be\n"}, 80, true, 2, "\xC3\xA6"},
+        // A byte that starts no character is kept as it came, not taken for a code point.
+        {"bytes that start none", {"q\xFFr\x80\xE6\x97z\n"}, 80, false, 7, "q\xFFr\x80\xE6\x97z"},
+        {"backspace takes a mark with its base", {"ae\xCC\x81\b"
+                                                  "b\n"},
+         80, false, 2, "ab"},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -284,6 +284,57 @@ TEST_F(Keys, AbbreviationNeedsTheWholeWord) {
     EXPECT_EQ(getKey(KeyInsert, "eh", 2), ' ');
 }
 
+// With utf8 on a key is a whole well-formed character; a byte that starts none stands for
+// itself (ByteKey plus the byte) and the bytes after it stay keys of their own.
+TEST_F(Keys, WholeCharactersAndBytesThatStartNone) {
+    struct {
+        const char* name;
+        std::vector<std::string> typed;
+        std::vector<int> keys;
+    } cases[] = {
+        {"two bytes", {"\xC3\xA9"}, {0xE9}},
+        {"three bytes over two reads", {"\xE6", "\x97\xA5"}, {0x65E5}},
+        {"no lead byte", {"\xFF\x80"}, {ByteKey + 0xFF, ByteKey + 0x80}},
+        {"cut short", {"\xE6\x97z"}, {ByteKey + 0xE6, ByteKey + 0x97, 'z'}},
+        {"overlong", {"\xC0\xAFq"}, {ByteKey + 0xC0, ByteKey + 0xAF, 'q'}},
+        // The lead byte is the last the buffer holds: the rest is read behind it.
+        {"at the end of the buffer", {std::string(999, 'x') + "\xE6", "\x97\xA5"},
+         std::vector<int>(999, 'x')},
+    };
+    options::state.utf8 = 1;
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        keys::resetForTests();
+        keys::state.source = scriptedKeys;
+        chunks.assign(c.typed.begin(), c.typed.end());
+        std::vector<int> got;
+        for (size_t i = 0; i < c.keys.size(); i++) got.push_back(wholeCharacter(getKey(0)));
+        EXPECT_EQ(got, c.keys);
+    }
+    // The last case goes on with the character cut by the buffer's end.
+    EXPECT_EQ(wholeCharacter(getKey(0)), 0x65E5);
+    options::state.utf8 = 0;
+}
+
+TEST_F(Keys, KeyTextIsTheBytesOfTheKey) {
+    struct {
+        bool utf8;
+        int key;
+        std::string text;
+    } cases[] = {
+        {true, 'a', "a"},           {true, 0xE9, "\xC3\xA9"},
+        {true, 0x1F600, "\xF0\x9F\x98\x80"}, {true, ByteKey + 0xFF, "\xFF"},
+        {false, 0xE9, "\xE9"},      {false, 'a', "a"},
+    };
+    for (auto& c : cases) {
+        options::state.utf8 = c.utf8;
+        char out[4];
+        int n = keyText(c.key, out);
+        EXPECT_EQ(std::string(out, static_cast<size_t>(n)), c.text) << c.key;
+    }
+    options::state.utf8 = 0;
+}
+
 TEST_F(Keys, InsertTypeAheadRefusesOverflow) {
     feed({std::string(990, 'x')});
     EXPECT_EQ(getKey(0), 'x');                              // 989 pending

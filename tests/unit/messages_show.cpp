@@ -56,6 +56,45 @@ TEST_F(Messages, LongMessageIsCutAtEightyCharacters) {
     EXPECT_EQ(out, std::string(80, 'x') + "\n");
 }
 
+// With utf8 on the cut falls before a character that would not fit whole: 26 wide characters
+// take 78 bytes, and two bytes of the 27th would be left.
+TEST_F(Messages, ALongMessageIsCutBeforeAPartOfACharacter) {
+    std::string wide;
+    for (int i = 0; i < 30; i++) wide += "\xE6\x97\xA5";
+    struct {
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {wide, wide.substr(0, 78)},
+        {"ab" + wide, "ab" + wide.substr(0, 78)},
+        {"a" + wide, "a" + wide.substr(0, 78)},
+        {std::string(79, 'x') + "\xC3\xA9", std::string(79, 'x')},
+        {std::string(78, 'x') + "\xC3\xA9!", std::string(78, 'x') + "\xC3\xA9"},
+        {std::string(76, 'x') + "\xF0\x9F\x98\x80!", std::string(76, 'x') + "\xF0\x9F\x98\x80"},
+        {std::string(77, 'x') + "\xF0\x9F\x98\x80", std::string(77, 'x')},
+        // A byte that starts no character is the text's own, kept (shown as the placeholder).
+        {std::string(79, 'x') + "\xFF\xFF", std::string(79, 'x') + "?"},
+    };
+    options::state.utf8 = 1;
+    for (auto& c : cases) {
+        EditorMode = Ex;
+        EXPECT_EQ(sent([&] { showMessage("%s", c.text.c_str()); }), c.shown + "\n") << c.text;
+        // The pending message of visual mode is cut the same way.
+        EditorMode = Visual;
+        setScreenSize(25, 200);
+        sent([&] { showMessage("%s", c.text.c_str()); });
+        EXPECT_EQ(sent([] { showPending(); }), "\033[25;1H<so> " + c.shown + " <se><ce>");
+        setScreenSize(25, 80);
+    }
+    // With utf8 off every byte is a character: the cut falls at 80, each shown as its glyph.
+    options::state.utf8 = 0;
+    EditorMode = Ex;
+    std::string out = sent([&] { showMessage("%s", wide.c_str()); });
+    size_t glyphs = 0;
+    for (unsigned char b : out) glyphs += (b & 0xC0) != 0x80 && b != '\n';
+    EXPECT_EQ(glyphs, 80u) << out;
+}
+
 TEST_F(Messages, ExOutputSetsTheLineWrittenFlag) {
     console::lineWritten = false;
     sent([] { showMessage("hello"); });

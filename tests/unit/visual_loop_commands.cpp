@@ -277,11 +277,12 @@ TEST_F(VisualTest, AtWithAnOverlongBufferChangesNothing) {
     EXPECT_EQ(support::textOf(), text);
 }
 
-TEST_F(VisualTest, KeywordWordIsCutToTheBuffer) {
+// The word under the cursor is taken whole, however long: no part of it is left behind.
+TEST_F(VisualTest, KeywordWordIsTakenWhole) {
     std::string digits(300, '1');
-    start((digits + "\n").c_str());
-    type("#="); // no crash; the first 131 digits are replaced
-    EXPECT_EQ(support::textOf(), "1" + std::string(300 - 131, '1') + "\n");
+    start((digits + " 2\n").c_str());
+    type("#=");
+    EXPECT_EQ(support::textOf(), "1 2\n");
 }
 
 TEST_F(VisualTest, ColonRunsAnExCommand) {
