@@ -258,6 +258,7 @@ void readFile(Position from, const char* name) {
     if (placed && refused) {
         // The file does not fit the store: none of it stays, not a part cut anywhere.
         deleteText(makePosition(first, 0), makePosition(state.line + 1, 0));
+        giveBackChange(); // and the cursor and marks stay as they were
         state.linesRead = 0;
         state.brokeLines = state.hadNuls = false;
     } else if (placed && state.column > 0) {

@@ -278,6 +278,8 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
         if (first > count) first = count;
         if (first < 1) first = 1;
         cursor = makePosition(first, 0);
+        // A refused output leaves the text, the cursor and the marks as they were.
+        if (refused) giveBackChange();
         endChange();
     } else {
         showOutput(output);
