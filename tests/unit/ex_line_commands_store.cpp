@@ -69,4 +69,93 @@ TEST_F(LineCommandsStore, AMoveTheStoreCannotTakeLosesNoLines) {
     support::checkStoreInvariants();
 }
 
+// Runs a command handler on the lines first..last, with its argument.
+void run(ExHandler handler, LineNumber first, LineNumber last, int code, const char* argument,
+         int bang = 0) {
+    std::string copy = argument;
+    handler(makePosition(first, 0), makePosition(last, 0), code, bang, copy.data());
+}
+
+// The store refuses a change part way (the text outgrows its blocks): the command gives back
+// every line it changed before, with the marks, the cursor and the line count.
+TEST_F(LineCommandsStore, ACommandRefusedPartWayLeavesTheTextAsItWas) {
+    struct Case {
+        const char* name;
+        std::string text;
+        void (*command)();
+    };
+    std::string oks;
+    for (int i = 0; i < 125000; i++) oks += "ok\n";
+    const Case cases[] = {
+        {"substitute", oks, [] { run(cmd_substitute, 1, 125000, CmdSubstitute, "/ok/okay/"); }},
+        {"substitute in a global", oks,
+         [] { run(cmd_global, 1, 125000, CmdGlobal, "/ok/s//okay/"); }},
+        {"shift", fullStore(), [] { run(cmd_shift, 1, 1023 * 20, CmdShiftRight, ""); }},
+        {"shift in a global", fullStore(),
+         [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/>"); }},
+        {"copy in a global", fullStore(), [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/t."); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options::state.autotab = 0; // the shifts indent with blanks, which do not fit
+        messagesOf([] { abandonText(true); });
+        load(c.text);
+        LineNumber count = blocks.lineCount;
+        cursor = makePosition(7, 1);
+        lines.marks[0] = makePosition(3, 1);
+        lines.marks[25] = makePosition(count, 0);
+        const auto marks = lines.marks;
+        uint32_t refusals = lines.refusals;
+        std::string shown = messagesOf(c.command);
+        EXPECT_EQ(shown, "Text is too large: change refused\n");
+        EXPECT_EQ(lines.refusals, refusals + 1);
+        EXPECT_EQ(blocks.lineCount, count);
+        EXPECT_TRUE(textOf() == c.text);
+        EXPECT_EQ(cursor, makePosition(7, 1));
+        EXPECT_EQ(lines.marks, marks);
+        EXPECT_FALSE(blocks.textFlags & Modified);
+        support::checkStoreInvariants();
+    }
+}
+
+// A join takes the lines after the first out whole: their marks go with them, an empty last
+// line's too, and a global's walk never comes back to the joined line.
+TEST_F(LineCommandsStore, AJoinDropsTheMarksOfTheLinesItJoins) {
+    struct Case {
+        const char* name;
+        std::string text;
+        LineNumber first, last;
+        int bang;
+        std::string joined;
+    };
+    const Case cases[] = {
+        {"an empty last line", "x\n\ny\n", 1, 2, 1, "x\ny\n"},
+        {"empty lines, with blanks", "x\n\n\ny\n", 1, 3, 0, "x  \ny\n"},
+        {"a last line with text", "x\nab\ny\n", 1, 2, 1, "xab\ny\n"},
+        {"the whole text", "x\n\n", 1, 2, 1, "x\n"},
+        {"an empty first line", "\n\ny\n", 1, 2, 1, "\ny\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messagesOf([] { abandonText(true); });
+        load(c.text);
+        LineNumber count = blocks.lineCount;
+        LineNumber joinedLines = c.last - c.first;
+        for (LineNumber line = c.first + 1; line <= c.last; line++)
+            lines.marks[line - c.first - 1] = makePosition(line, 0); // marks a, b, ...
+        lines.marks[25] = c.last < count ? makePosition(c.last + 1, 0) : 0;
+        messagesOf([&] { run(cmd_join, c.first, c.last, CmdJoin, "", c.bang); });
+        EXPECT_EQ(textOf(), c.joined);
+        for (LineNumber k = 0; k < joinedLines; k++) EXPECT_EQ(lines.marks[k], 0) << k;
+        EXPECT_EQ(lines.marks[25], c.last < count ? makePosition(c.first + 1, 0) : 0);
+        EXPECT_EQ(lines.reportCount, joinedLines);
+        support::checkStoreInvariants();
+    }
+    // The global joins the lines it marked, and only those.
+    messagesOf([] { abandonText(true); });
+    load("x\n\ny\n");
+    messagesOf([] { run(cmd_global, 1, 3, CmdGlobal, "/^x*$/j!"); });
+    EXPECT_EQ(textOf(), "x\ny\n");
+}
+
 } // namespace
