@@ -93,7 +93,8 @@ TEST_F(LineCommandsStore, ACommandRefusedPartWayLeavesTheTextAsItWas) {
         {"shift", fullStore(), [] { run(cmd_shift, 1, 1023 * 20, CmdShiftRight, ""); }},
         {"shift in a global", fullStore(),
          [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/>"); }},
-        {"copy in a global", fullStore(), [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/t."); }},
+        {"copy in a global", fullStore(),
+         [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/t."); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -593,11 +593,10 @@ TEST_F(Files, ATextPastTheLastPositionLoadsInPart) {
         {"the most lines", most, MaxTextLines, true},
         {"the most and a last line without line end", most + "x", MaxTextLines, false},
         {"one line more", most + "\n", MaxTextLines, false},
-        {"every line a Position names and more", std::string(1048576, '\n'), MaxTextLines,
+        {"every line a Position names and more", std::string(1048576, '\n'), MaxTextLines, false},
+        {"lines of text, the cut inside a block",
+         std::string(MaxTextLines - 5, '\n') + "abc\n" + std::string(10, '\n'), MaxTextLines,
          false},
-        {"lines of text, the cut inside a block", std::string(MaxTextLines - 5, '\n') + "abc\n" +
-                                                      std::string(10, '\n'),
-         MaxTextLines, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -627,7 +626,7 @@ TEST_F(Files, ATextPastTheLastPositionLoadsInPart) {
 // With utf8 on a long line is broken between characters, never inside one; with it off every
 // piece is 80 bytes, as it always was.
 TEST_F(Files, ALongLineIsBrokenBetweenCharacters) {
-    const std::string cjk = "\xe6\x97\xa5";      // a character of three bytes
+    const std::string cjk = "\xe6\x97\xa5";   // a character of three bytes
     const std::string combined = "e\xcc\x81"; // e and a combining acute accent
     struct Case {
         const char* name;
