@@ -3,6 +3,7 @@
 #include "textstore_support.h"
 
 #include "ex/commands.h"
+#include "screen/filters.h"
 
 #include <string>
 
@@ -69,6 +70,9 @@ TEST_F(LineCommandsStore, AMoveTheStoreCannotTakeLosesNoLines) {
     support::checkStoreInvariants();
 }
 
+// A file larger than the store.
+std::string bigFile;
+
 // Runs a command handler on the lines first..last, with its argument.
 void run(ExHandler handler, LineNumber first, LineNumber last, int code, const char* argument,
          int bang = 0) {
@@ -95,14 +99,26 @@ TEST_F(LineCommandsStore, ACommandRefusedPartWayLeavesTheTextAsItWas) {
          [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/>"); }},
         {"copy in a global", fullStore(),
          [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/t."); }},
+        // A file or a command's output too large for the store: the pieces read in go again.
+        {"read", "a\nb\nc\n", [] { run(cmd_read, 2, 2, CmdRead, bigFile.c_str()); }},
+        {"read from a command", "a\nb\nc\n",
+         [] { run(cmd_read, 2, 2, CmdRead, ("!cat " + bigFile).c_str()); }},
+        {"filter", "a\nb\nc\n",
+         [] {
+             filterLines(makePosition(1, 0), makePosition(2, 0), ("cat " + bigFile).c_str(), true);
+         }},
     };
+    bigFile = path("big.txt");
+    std::string big;
+    for (int i = 0; i < 70000; i++) big += "another line of text for the file\n";
+    support::writeFile(bigFile, big);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         options::state.autotab = 0; // the shifts indent with blanks, which do not fit
         messagesOf([] { abandonText(true); });
         load(c.text);
         LineNumber count = blocks.lineCount;
-        cursor = makePosition(7, 1);
+        cursor = makePosition(2, 1);
         lines.marks[0] = makePosition(3, 1);
         lines.marks[25] = makePosition(count, 0);
         const auto marks = lines.marks;
@@ -112,7 +128,7 @@ TEST_F(LineCommandsStore, ACommandRefusedPartWayLeavesTheTextAsItWas) {
         EXPECT_EQ(lines.refusals, refusals + 1);
         EXPECT_EQ(blocks.lineCount, count);
         EXPECT_TRUE(textOf() == c.text);
-        EXPECT_EQ(cursor, makePosition(7, 1));
+        EXPECT_EQ(cursor, makePosition(2, 1));
         EXPECT_EQ(lines.marks, marks);
         EXPECT_FALSE(blocks.textFlags & Modified);
         support::checkStoreInvariants();

@@ -1,6 +1,7 @@
 # Command output that does not fit the text store is refused whole: nothing of it is cut in
-# somewhere (what the text holds after it is checked in the unit tests). The refusal ends the
-# script with status 1; the line printed is the current line, which stays where it was (the first).
+# somewhere (the text after "r", "r !" and "!" refused is checked in the unit tests). The
+# refusal ends the script with status 1: nothing after it runs, and the text's file is not
+# touched; the line printed is the current line, which stays where it was (the first).
 === file small.txt
 a
 b
