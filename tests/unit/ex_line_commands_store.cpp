@@ -4,6 +4,10 @@
 
 #include "ex/commands.h"
 #include "screen/filters.h"
+#include "screen/keys.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <string>
 
@@ -173,6 +177,46 @@ TEST_F(LineCommandsStore, AJoinDropsTheMarksOfTheLinesItJoins) {
     load("x\n\ny\n");
     messagesOf([] { run(cmd_global, 1, 3, CmdGlobal, "/^x*$/j!"); });
     EXPECT_EQ(textOf(), "x\ny\n");
+}
+
+// Lines typed after "a", "i" or "c": the text store refuses one of them (the text would hold
+// more lines than Positions name), and the command gives back what it did before: the lines
+// typed before it, and the lines "c" deleted.
+TEST_F(LineCommandsStore, TypedLinesTheStoreRefusesLeaveTheTextAsItWas) {
+    static std::string typed;
+    keys::resetForTests();
+    keys::state.source = [](char* buffer, int room, int) {
+        if (typed.empty()) return EndOfKeyboardInput;
+        int n = std::min(room, static_cast<int>(typed.size()));
+        std::memcpy(buffer, typed.data(), static_cast<size_t>(n));
+        typed.erase(0, static_cast<size_t>(n));
+        return n;
+    };
+    const std::string text =
+        "one\ntwo\n" + std::string(static_cast<size_t>(MaxTextLines - 4), '\n');
+    struct Case {
+        const char* name;
+        ExHandler handler;
+        int code;
+    };
+    const Case cases[] = {
+        {"append", cmd_append, CmdAppend},
+        {"insert", cmd_insert, CmdInsert},
+        {"change", cmd_change, CmdChange},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messagesOf([] { abandonText(true); });
+        load(text);
+        cursor = makePosition(2, 0);
+        typed = "1\n2\n3\n4\n5\n.\n";
+        std::string shown = messagesOf([&] { run(c.handler, 1, 2, c.code, ""); });
+        EXPECT_NE(shown.find("Text is too large: change refused\n"), std::string::npos) << shown;
+        EXPECT_TRUE(textOf() == text);
+        EXPECT_EQ(cursor, makePosition(2, 0));
+        support::checkStoreInvariants();
+    }
+    keys::resetForTests();
 }
 
 } // namespace
