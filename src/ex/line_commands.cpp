@@ -222,12 +222,15 @@ TAMZO_EX_HANDLER(cmd_join) {
         length += rest;
     }
     result[length] = 0;
-    // The lines after the first go as whole lines, so that their marks (and the marks of a
-    // global's walk) go with them, an empty last line's too; then the first line becomes the
-    // joined one. Its own line end stays: replacing it too would, when the lines joined are
-    // the whole text, first empty the text (which leaves one empty line) and add a line.
+    // The joined line replaces the lines first..last, and no mark stays on any of them. The
+    // lines after the first go as whole lines, so that their marks (and the marks of a global's
+    // walk) go with them, an empty last line's too; then the first line becomes the joined one.
+    // Its own line end stays: replacing it too would, when the lines joined are the whole text,
+    // first empty the text (which leaves one empty line) and add a line.
     int firstLength = static_cast<int>(std::strlen(fetchLine(first)));
     beginChange(false);
+    for (Position& mark : textstore::lines.marks)
+        if (lineOf(mark) == first) mark = 0;
     deleteText(makePosition(first + 1, 0), makePosition(last + 1, 0));
     if (!textstore::lines.refused)
         changeText(makePosition(first, 0), makePosition(first, firstLength), result);

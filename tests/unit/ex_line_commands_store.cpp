@@ -139,8 +139,8 @@ TEST_F(LineCommandsStore, ACommandRefusedPartWayLeavesTheTextAsItWas) {
     }
 }
 
-// A join takes the lines after the first out whole: their marks go with them, an empty last
-// line's too, and a global's walk never comes back to the joined line.
+// The joined line replaces the lines it joins: no mark stays on them, an empty last line's
+// included, and a global's walk never comes back to the joined line.
 TEST_F(LineCommandsStore, AJoinDropsTheMarksOfTheLinesItJoins) {
     struct Case {
         const char* name;
@@ -162,12 +162,14 @@ TEST_F(LineCommandsStore, AJoinDropsTheMarksOfTheLinesItJoins) {
         load(c.text);
         LineNumber count = blocks.lineCount;
         LineNumber joinedLines = c.last - c.first;
-        for (LineNumber line = c.first + 1; line <= c.last; line++)
-            lines.marks[line - c.first - 1] = makePosition(line, 0); // marks a, b, ...
+        for (LineNumber line = c.first; line <= c.last; line++)
+            lines.marks[line - c.first] = makePosition(line, 0); // marks a, b, ...
+        lines.marks[24] = makePosition(c.first, static_cast<int>(std::strlen(fetchLine(c.first))));
         lines.marks[25] = c.last < count ? makePosition(c.last + 1, 0) : 0;
         messagesOf([&] { run(cmd_join, c.first, c.last, CmdJoin, "", c.bang); });
         EXPECT_EQ(textOf(), c.joined);
-        for (LineNumber k = 0; k < joinedLines; k++) EXPECT_EQ(lines.marks[k], 0) << k;
+        for (LineNumber k = 0; k <= joinedLines; k++) EXPECT_EQ(lines.marks[k], 0) << k;
+        EXPECT_EQ(lines.marks[24], 0); // the end of the first line
         EXPECT_EQ(lines.marks[25], c.last < count ? makePosition(c.first + 1, 0) : 0);
         EXPECT_EQ(lines.reportCount, joinedLines);
         support::checkStoreInvariants();
