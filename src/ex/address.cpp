@@ -10,20 +10,28 @@
 
 namespace {
 
-// Far beyond any real line; keeps line * 2048 inside a Position.
-constexpr long LineNumberLimit = 1000000;
+// Above every line a text can hold, and still a line a Position names.
+constexpr long LineNumberLimit = MaxPositionLine;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
+// A typed number; one above LineNumberLimit names no line at all, and gives -1 (its digits are
+// read all the same).
 long readNumber(const char*& p) {
     long n = 0;
     while (isDigit(*p)) {
         n = n * 10 + (*p++ - '0');
-        if (n > LineNumberLimit) n = LineNumberLimit;
+        if (n > LineNumberLimit) n = LineNumberLimit + 1;
     }
-    return n;
+    return n > LineNumberLimit ? -1 : n;
+}
+
+void refuseLine(bool* refused) {
+    showMessage("Invalid line number -- must be from 1 to %ld",
+                static_cast<long>(textstore::blocks.lineCount));
+    if (refused) *refused = true;
 }
 
 Position lineAddress(long line) {
@@ -44,7 +52,7 @@ Position markAddress(char name) {
 }
 
 // A "/" or "?" pattern address: p is at the delimiter and is left after the closing one.
-Position patternAddress(const char*& p, Position mark) {
+Position patternAddress(const char*& p, Position mark, bool* refused) {
     char delimiter = *p++;
     std::array<char, BlockSize + 2> text;
     size_t n = 0;
@@ -61,8 +69,7 @@ Position patternAddress(const char*& p, Position mark) {
     if (*p == delimiter) p++;
     if (!mark) return 0;
     if (lineOf(mark) < 1 || lineOf(mark) > textstore::blocks.lineCount) {
-        showMessage("Invalid line number -- must be from 1 to %ld",
-                    static_cast<long>(textstore::blocks.lineCount));
+        refuseLine(refused);
         return 0;
     }
 
@@ -75,7 +82,7 @@ Position patternAddress(const char*& p, Position mark) {
 
 } // namespace
 
-const char* parse_address(const char* text, Position& mark) {
+const char* parse_address(const char* text, Position& mark, bool* refused) {
     const char* p = text;
     const LineNumber last = textstore::blocks.lineCount;
     do {
@@ -89,7 +96,13 @@ const char* parse_address(const char* text, Position& mark) {
             mark = lineAddress(last);
             p++;
         } else if (isDigit(*p)) {
-            mark = lineAddress(readNumber(p));
+            long n = readNumber(p);
+            if (n < 0) {
+                refuseLine(refused);
+                mark = 0;
+                return p;
+            }
+            mark = lineAddress(n);
         } else if (*p == '\'') {
             if (!p[1]) {
                 p++;
@@ -99,13 +112,18 @@ const char* parse_address(const char* text, Position& mark) {
                 p += 2;
             }
         } else if (*p == '/' || *p == '?') {
-            mark = patternAddress(p, mark);
+            mark = patternAddress(p, mark, refused);
         }
         if (!mark) return p;
 
         if (*p == '+' || *p == '-') {
             bool down = *p++ == '+';
             long n = readNumber(p);
+            if (n < 0) {
+                refuseLine(refused);
+                mark = 0;
+                return p;
+            }
             if (n == 0) n = 1;
             long line = lineOf(mark) + (down ? n : -n);
             mark = line >= 1 && line <= last ? lineAddress(line) : 0;
@@ -113,7 +131,7 @@ const char* parse_address(const char* text, Position& mark) {
     } while (*p == ';' || *p == '+' || *p == '-');
 
     if (lineOf(mark) < 1 || lineOf(mark) > last) {
-        showMessage("Invalid line number -- must be from 1 to %ld", static_cast<long>(last));
+        refuseLine(refused);
         mark = 0;
     }
     return p;

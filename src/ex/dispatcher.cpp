@@ -231,12 +231,16 @@ void execute_ex_command(char* line) {
             p++;
         } else {
             from = cursor;
-            p = line + (parse_address(p, from) - line);
+            bool refused = false;
+            p = line + (parse_address(p, from, &refused) - line);
             to = from;
             if (from != 0 && *p == ',') {
                 p++;
-                p = line + (parse_address(p, to) - line);
+                p = line + (parse_address(p, to, &refused) - line);
             }
+            // A line the text does not have ends a script: the lines after it were meant for
+            // the line it names. (Inside a global, the address of a line its walk reached.)
+            if (refused && textstore::lines.changeDepth == 0) bell();
             if (to == 0) return;
             // Lines are compared: ".,$" on the last line is a range even with the cursor
             // in the middle of the line.
@@ -381,5 +385,9 @@ void execute_ex_command(char* line) {
         flushOutput();
     }
 
+    uint32_t refusals = textstore::lines.refusals;
     row->handler(from, to, row->code, bang, argument);
+    // A change the text store refused, or a text it could not write whole, ends a script.
+    // A command inside a change group (a global's) leaves the bell to the outermost one.
+    if (textstore::lines.refusals != refusals && textstore::lines.changeDepth == 0) bell();
 }

@@ -1,6 +1,7 @@
 // The file and argument-list commands: edit, file, args, next, quit, write, read, cd.
 #include "ex/arguments.h"
 #include "ex/commands.h"
+#include "host/characters.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "host/files.h"
@@ -195,10 +196,12 @@ struct ReadState {
 };
 
 // Puts one byte into out and returns the number of bytes it took (two when the line had to be
-// broken first). A line never grows past what the text store holds.
+// broken first). A line never grows past what the text store holds; with utf8 on it is broken
+// before a character that would not fit whole, never inside one.
 int cleanByte(ReadState& state, char c, char* out) {
     int length = 0;
-    if (c != '\n' && state.column >= MaxLineLength) {
+    int room = options::state.utf8 ? characters::leadLength(static_cast<unsigned char>(c)) : 1;
+    if (c != '\n' && state.column + room > MaxLineLength) {
         out[length++] = '\n';
         state.line++;
         state.column = 0;
@@ -273,6 +276,7 @@ void readFile(Position from, const char* name) {
     if (placed && refused) {
         // The file does not fit the store: none of it stays, not a part cut anywhere.
         deleteText(makePosition(first, 0), makePosition(state.line + 1, 0));
+        giveBackChange(); // and the cursor and marks stay as they were
         state.linesRead = 0;
         state.brokeLines = state.hadNuls = false;
     } else if (placed && state.column > 0) {

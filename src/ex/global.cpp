@@ -1,6 +1,7 @@
 // The global commands (global, vglobal) and substitution (substitute, &).
 #include "ex/commands.h"
 #include "ex/ex.h"
+#include "host/characters.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "host/signals.h"
@@ -121,10 +122,12 @@ long runOnMarkedLines(Position from, Position to, Verdict verdict, const char* c
         copyText(copy, command);
         lines.reportCount = 0;
         execute_ex_command(copy.data());
-        // A command that failed (a negative count) ends the walk at once, even when the
-        // lines before it have already added to the total.
+        // A command that failed (a negative count), or a change the text store refused, ends
+        // the walk at once, even when the lines before it have already added to the total.
         if (lines.reportCount < 0)
             total = lines.reportCount;
+        else if (changeGroupRefused())
+            total = -1;
         else
             total += lines.reportCount;
     }
@@ -179,6 +182,8 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
                      ? deleteLinesWhere(lineOf(from), lineOf(to), judgeLine, &verdict)
                      : -1;
     if (total < 0) total = runOnMarkedLines(from, to, verdict, commandText.data());
+    // A refused change takes back the whole global, not the lines after the refusal only.
+    if (changeGroupRefused()) giveBackChange();
     endChange();
     globalState.inGlobal = false;
     freePattern(compiled);
@@ -300,13 +305,17 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
             source = end;
             if (compiled->minimumLength == 0) {
                 // An empty match must not be found again at the same place.
+                // It steps over one whole character (with utf8 on, all the bytes of one).
                 if (source == oldEnd) break;
-                if (!out.append(source, source + 1)) {
+                int step = characters::sequenceLength(
+                    old.data(), static_cast<int>(source - old.data()), compiled->utf8 != 0);
+                if (step < 1) step = 1;
+                if (!out.append(source, source + step)) {
                     fits = false;
                     tooLong();
                     break;
                 }
-                source++;
+                source += step;
                 if (source == oldEnd) break;
             }
             if (!globalState.global ||
@@ -338,7 +347,10 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
                        out.text);
         if (!same && textstore::lines.refused) {
             // The text store refused the new line (and said why): stop as for a line too long,
-            // rather than go on counting substitutions that were never made.
+            // rather than go on counting substitutions that were never made, and change back
+            // the lines changed before it, so that the refused command leaves the text as it
+            // was.
+            giveBackChange();
             giveUp();
             return;
         }

@@ -64,15 +64,26 @@ void textInput(Position from, Position to, int code, int bang) {
     LineNumber start = line;
     // Room for the line, its newline and the NUL; a line never grows past what a block holds.
     char buffer[MaxLineLength + 2];
+    bool refused = false;
     for (;;) {
         int length = readCommandLine(0, buffer, MaxLineLength + 1);
         if (length < 0) break;
         putChar('\n');
         if (std::strcmp(buffer, ".") == 0) break;
+        // After a refused line the rest of the input is read up to its "." and dropped: none
+        // of it is taken for commands.
+        if (refused) continue;
         length = static_cast<int>(std::strlen(buffer));
         buffer[length] = '\n';
         buffer[length + 1] = 0;
         insertText(makePosition(line, 0), buffer);
+        if (textstore::lines.refused) {
+            refused = true;
+            giveBackChange(); // the lines put in before it go, and the lines "c" deleted return
+            line = start;
+            emptied = placeholder = false;
+            continue;
+        }
         line++;
     }
     LineNumber count = textstore::blocks.lineCount;
@@ -211,11 +222,19 @@ TAMZO_EX_HANDLER(cmd_join) {
         length += rest;
     }
     result[length] = 0;
-    // The last line's own line end stays: replacing it too would, when the lines joined are
-    // the whole text, first empty the text (which leaves one empty line) and add a line.
-    int lastLength = static_cast<int>(std::strlen(fetchLine(last)));
+    // The joined line replaces the lines first..last, and no mark stays on any of them. The
+    // lines after the first go as whole lines, so that their marks (and the marks of a global's
+    // walk) go with them, an empty last line's too; then the first line becomes the joined one.
+    // Its own line end stays: replacing it too would, when the lines joined are the whole text,
+    // first empty the text (which leaves one empty line) and add a line.
+    int firstLength = static_cast<int>(std::strlen(fetchLine(first)));
     beginChange(false);
-    changeText(makePosition(first, 0), makePosition(last, lastLength), result);
+    for (Position& mark : textstore::lines.marks)
+        if (lineOf(mark) == first) mark = 0;
+    deleteText(makePosition(first + 1, 0), makePosition(last + 1, 0));
+    if (!textstore::lines.refused)
+        changeText(makePosition(first, 0), makePosition(first, firstLength), result);
+    if (textstore::lines.refused) giveBackChange();
     endChange();
     textstore::lines.reportCount = last - first;
     textstore::lines.reportLabel = "joined";
@@ -248,6 +267,10 @@ TAMZO_EX_HANDLER(cmd_shift) {
         if (length + rest > MaxLineLength) continue;
         indent[length] = 0;
         changeText(makePosition(line, 0), makePosition(line, oldLength), indent);
+        if (textstore::lines.refused) {
+            giveBackChange(); // the lines shifted before it are shifted back
+            break;
+        }
     }
     endChange();
     textstore::lines.reportCount = last - first + 1;
@@ -280,6 +303,7 @@ TAMZO_EX_HANDLER(cmd_copy) {
     // The copy is pasted first and the lines of a move are deleted only once it stands: a
     // paste that the text store refuses (a full text) then leaves the text as it was.
     if (!pasteText(at, false, false)) {
+        giveBackChange();
         endChange();
         textstore::lines.reportCount = -1; // a global walk stops here too
         return;

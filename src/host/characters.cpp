@@ -35,6 +35,13 @@ locale_t utf8Locale() {
 
 } // namespace
 
+int leadLength(unsigned char b) {
+    if (b >= 0xC2 && b <= 0xDF) return 2;
+    if (b >= 0xE0 && b <= 0xEF) return 3;
+    if (b >= 0xF0 && b <= 0xF4) return 4;
+    return 1;
+}
+
 int sequenceLength(const char* text, int at, bool utf8) {
     unsigned char b = byteAt(text, at);
     if (b == 0) return 0;

@@ -15,6 +15,9 @@ constexpr char32_t Invalid = 0xFFFFFFFF;
 // well-formed sequence and for every byte when utf8 is off; 0 at the terminating NUL. text is
 // NUL-terminated (a sequence cut short by the NUL is invalid).
 int sequenceLength(const char* text, int at, bool utf8);
+// The bytes of a well-formed sequence that starts with the byte b (1 for ASCII and for a byte
+// that starts none): the room a line broken before b keeps for the character.
+int leadLength(unsigned char b);
 // The code point of the sequence at text[at] (Invalid for a byte that starts none, the byte
 // itself when utf8 is off); its length goes to *length.
 char32_t decode(const char* text, int at, bool utf8, int* length);

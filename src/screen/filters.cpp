@@ -2,6 +2,7 @@
 // through the "wildcard" helper.
 #include "screen/filters.h"
 
+#include "host/characters.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "host/files.h"
@@ -127,12 +128,15 @@ struct Insertion {
 };
 
 // Cleans one piece of output for the text store: a NUL becomes 0x80 and a line that would
-// outgrow what the store holds is broken. Returns the bytes stored in out.
+// outgrow what the store holds is broken (with utf8 on, before a character that would not fit
+// whole). Returns the bytes stored in out.
 int cleanPiece(Insertion& at, const char* raw, long count, char* out) {
     int length = 0;
+    const bool utf8 = options::state.utf8 != 0;
     for (long i = 0; i < count; i++) {
         char c = raw[i];
-        if (c != '\n' && at.column >= MaxLineLength) {
+        int room = utf8 ? characters::leadLength(static_cast<unsigned char>(c)) : 1;
+        if (c != '\n' && at.column + room > MaxLineLength) {
             out[length++] = '\n';
             at.line++;
             at.column = 0;
@@ -278,6 +282,8 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
         if (first > count) first = count;
         if (first < 1) first = 1;
         cursor = makePosition(first, 0);
+        // A refused output leaves the text, the cursor and the marks as they were.
+        if (refused) giveBackChange();
         endChange();
     } else {
         showOutput(output);

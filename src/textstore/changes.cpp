@@ -26,6 +26,13 @@ void noteTextChanged() {
 const char* const LineTooLong = "Line too long: change refused";
 const char* const TextTooLarge = "Text is too large: change refused";
 
+// The primitive does not make its change, and says why.
+void refuse(const char* why) {
+    lines.refused = true;
+    lines.refusals++;
+    showMessage("%s", why);
+}
+
 // Characters of the line before its line feed (or before the end of the block's text).
 int lengthAt(const char* p, const char* end) {
     if (p >= end) return 0;
@@ -210,8 +217,7 @@ bool deletionFits(Position from, Position to) {
     if (fromLine == toLine || columnOf(from) == 0) return true;
     int rest = lineLength(toLine) - columnOf(to);
     if (columnOf(from) + rest > MaxLineLength) {
-        lines.refused = true;
-        showMessage("%s", LineTooLong);
+        refuse(LineTooLong);
         return false;
     }
     int ka = blockOfLine(fromLine), kb = blockOfLine(toLine);
@@ -222,8 +228,7 @@ bool deletionFits(Position from, Position to) {
     int toByte = static_cast<int>(lineStartInBlock(b, kb, toLine) - b) + columnOf(to);
     int bAfter = blockTextLength(b) - toByte;
     if (headEnd + rest + 1 > TextRoom && bAfter + columnOf(from) > TextRoom) {
-        lines.refused = true;
-        showMessage("%s", TextTooLarge);
+        refuse(TextTooLarge);
         return false;
     }
     return true;
@@ -380,8 +385,14 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
         s.tail = 0;
     }
     if (!insertedLinesFit(columnOf(at), lengthAfter, s)) {
-        lines.refused = true;
-        showMessage("%s", LineTooLong);
+        refuse(LineTooLong);
+        return false;
+    }
+    // The lines a deletion first takes out, as whole lines or joined onto the line of at.
+    LineNumber removed = 0;
+    if (deleteEnd) removed = std::min(lineOf(deleteEnd), blocks.lineCount + 1) - line;
+    if (static_cast<long>(blocks.lineCount) - removed + s.feeds > MaxTextLines) {
+        refuse(TextTooLarge);
         return false;
     }
     // Most texts are far from the block limit; only near it is the insertion simulated.
@@ -437,8 +448,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
         opened = blocksOpened(data, d, text, shape.length, suffix, suffixLength);
     }
     if (inUse + opened + extra > MaxTextBlocks) {
-        lines.refused = true;
-        showMessage("%s", TextTooLarge);
+        refuse(TextTooLarge);
         return false;
     }
     return true;

@@ -1,6 +1,7 @@
 // Loading a file into the text store, writing the text back, giving a text up.
 #include "textstore/files.h"
 
+#include "host/characters.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "host/files.h"
@@ -207,12 +208,42 @@ void closeBlockText(char* block, int length, uint16_t flag) {
     }
 }
 
+// Where a block full of one long line is broken: after 80 bytes, or with utf8 on at the start
+// of the character those 80 bytes end inside, so that no character is cut in two. The block's
+// text is ended by a NUL.
+int longLineBreak(const char* block) {
+    constexpr int Break = 80;
+    if (!options::state.utf8) return Break;
+    int at = characters::start(block, Break, true);
+    if (at > 0) return at;
+    // Nothing but combining marks before the break: the code point at least stays whole.
+    at = Break;
+    for (int k = 0; k < 3 && (static_cast<unsigned char>(block[at]) & 0xC0) == 0x80; k++) at--;
+    return at + characters::sequenceLength(block, at, true) > Break ? at : Break;
+}
+
 // Where the block's text is split: just after its last line feed. A block without one is full
-// of one long line (cut after 80 characters, broken) or holds the file's last line.
+// of one long line (broken, see longLineBreak) or holds the file's last line.
 int splitPoint(const char* block, int kept, bool full) {
     const void* feed = memrchr(block, '\n', static_cast<size_t>(kept));
     if (feed) return static_cast<int>(static_cast<const char*>(feed) - block) + 1;
-    return full ? 80 : kept;
+    return full ? longLineBreak(block) : kept;
+}
+
+// Where the block's text up to split must end so that the text holds no more lines than
+// MaxTextLines: split itself when its lines fit, else just after the last line that does. A
+// last piece without a line feed counts as the line it becomes.
+int lineLimitSplit(const char* block, int split) {
+    long room = MaxTextLines - static_cast<long>(blocks.lineCount);
+    if (split <= room) return split; // a block of split bytes holds at most split lines
+    long pieces = countLineFeeds(block, split) + (split > 0 && block[split - 1] != '\n' ? 1 : 0);
+    if (pieces <= room) return split;
+    int at = 0;
+    for (long taken = 0; taken < room; taken++) {
+        const void* feed = std::memchr(block + at, '\n', static_cast<size_t>(split - at));
+        at = static_cast<int>(static_cast<const char*>(feed) - block) + 1;
+    }
+    return at;
 }
 
 // One pass over the file into text blocks 1, 2, ...; counts its lines and bytes. Returns false
@@ -259,8 +290,11 @@ bool readPass(Reading& r, long& bytes) {
         std::memset(block + kept, 0, static_cast<size_t>(BlockSize - kept));
         int split = splitPoint(block, kept, full);
         uint16_t added = split == kept && atEnd ? uint16_t{NoLastLineEnd} : uint16_t{AddedNewlines};
-        if (b == MaxTextBlocks) {
-            // No block follows: what lies beyond the split, or still in the file, is left out.
+        int fitting = lineLimitSplit(block, split);
+        if (b == MaxTextBlocks || fitting < split) {
+            // No block follows, or no more lines have Positions: what lies beyond the split,
+            // or still in the file, is left out.
+            split = fitting;
             char probe[16];
             bool cut = kept > split || takeBytes(r, probe, sizeof probe) > 0;
             std::memset(block + split, 0, static_cast<size_t>(BlockSize - split));
@@ -455,10 +489,12 @@ bool writeBlocks(int handle, long& bytes) {
     if (blocks.textFlags & EmptyText) return !blocks.damaged;
     bool crLf = options::state.textmode != 0;
     long used = 0;
+    LineNumber linesOut = 0; // the lines of the blocks written
     for (int k = 1; k <= MaxTextBlocks && blocks.lastLine[k] != BeyondLastLine; k++) {
         const char* data = getBlock(static_cast<uint16_t>(k));
         int length = blockTextLength(data);
         if (length == 0) break;
+        linesOut = blocks.lastLine[k];
         if (crLf) {
             used += host::putCarriageReturns(data, length, out.data() + used);
         } else {
@@ -479,8 +515,9 @@ bool writeBlocks(int handle, long& bytes) {
         used -= crLf && used > 1 && out.data()[used - 2] == '\r' ? 2 : 1;
     if (used > 0 && !host::writeUserFile(handle, out.data(), used, false)) return false;
     bytes += used;
-    // A block that could not be read back leaves a hole: the file would not hold the text.
-    return !blocks.damaged;
+    // A block that could not be read back leaves a hole, and blocks that end before the last
+    // line leave the rest out: the file would not hold the text.
+    return !blocks.damaged && linesOut == blocks.lineCount;
 }
 
 enum class WriteOutcome { Written, CannotOpen, NoRoom, NoOldCopy, Trouble };
@@ -565,6 +602,7 @@ bool fileReadsAsCrLf(int handle, long size) {
 
 bool refuseDamagedText() {
     if (!blocks.damaged) return false;
+    lines.refusals++;
     showMessage("Part of the text was lost in the tmp file -- NOT WRITTEN");
     return true;
 }
@@ -574,6 +612,7 @@ bool refuseOverSource(const char* name, bool bang) {
     if (!files.partialLoad && (!changed || bang)) return false;
     if (!isSourceFile(name)) return false;
     if (files.partialLoad) {
+        lines.refusals++;
         showMessage("\"%s\" was loaded only in part -- NOT WRITTEN", name);
         return true;
     }

@@ -35,6 +35,12 @@ struct LineState {
     Position savedCursor;
     // Set when the last primitive refused its change (the text would not fit the store).
     bool refused;
+    // Every refusal of the store counts here: a change that does not fit, a text that cannot
+    // be written whole. A command tells from it that it was refused; refusalsAtGroupStart is
+    // the count when the outermost change group began, and savedMarks the marks then.
+    uint32_t refusals;
+    uint32_t refusalsAtGroupStart;
+    std::array<Position, MarkCount> savedMarks;
     // Which text the store holds. Each change group that changed the text gives it a new
     // version, and undo swaps it with the version it goes back to. The text is marked as
     // modified while its version differs from the one last written to its file.
@@ -67,6 +73,12 @@ void fetchCurrentLine(LineNumber line);
 void beginChange(bool forUndo);
 void endChange();
 void abortChange();
+// Whether a primitive refused a change since the outermost change group began.
+bool changeGroupRefused();
+// Puts back the text as the outermost open change group found it: its blocks, line table and
+// line count, the cursor and the marks. The group stays open. A command that a primitive
+// refused part way calls it, so that the refusal leaves the text exactly as it was.
+void giveBackChange();
 bool undoChange();
 // The text was just loaded from its file, or written whole to it: it is unmodified, and stays
 // so until it differs from what the file holds.

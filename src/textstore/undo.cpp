@@ -29,6 +29,28 @@ void beginChange(bool forUndo) {
         lines.undoVersion = lines.version;
     }
     lines.savedCursor = cursor;
+    lines.savedMarks = lines.marks;
+    lines.refusalsAtGroupStart = lines.refusals;
+}
+
+bool changeGroupRefused() {
+    return lines.changeDepth > 0 && lines.refusals != lines.refusalsAtGroupStart;
+}
+
+void giveBackChange() {
+    if (lines.changeDepth <= 0) return;
+    cursor = lines.savedCursor;
+    lines.marks = lines.savedMarks;
+    if (!lines.editedSinceVersion) return;
+    // The blocks written since the group began are new copies: the header of its start still
+    // lists the text as it was, and none of its blocks has been reused.
+    resetBlocks();
+    blocks.header = blocks.undoHeader;
+    blocks.lastLine = lines.savedLastLine;
+    blocks.lineCount = lines.savedLineCount;
+    blocks.changeCounter++;
+    lines.editedSinceVersion = false;
+    redrawRange(1, BeyondLastLine, BeyondLastLine);
 }
 
 void endChange() {

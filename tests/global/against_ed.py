@@ -3,8 +3,9 @@
 
 Usage: against_ed.py <tamzo-binary>
 
-Each case is a command that both command languages read the same way; the file each
-program leaves must hold the same lines (Tamzo's line ends are read as plain line feeds).
+Each case is a command that both command languages read the same way, or a pair of commands
+when they spell it differently (ed's "j" joins as Tamzo's "j!" does); the file each program
+leaves must hold the same lines (Tamzo's line ends are read as plain line feeds).
 Exits 0 when every case agrees, 1 when one differs, 77 when ed is not installed.
 """
 
@@ -37,6 +38,14 @@ CASES = [
     (TEXT, "g/./s/$/!/"),
     (["a", "a", "a", "b"], "g/a/+1d"),
     (["a", "b", "a", "b", "a"], "g/b/.-1,.+1d"),
+    # A join takes the marks of the lines it joins away, an empty last line's too: the walk
+    # never comes back to the joined line.
+    (["x", "", "y"], ("g/^x*$/j", "g/^x*$/j!")),
+    (["a", "", "", "b", "", "c"], ("g/^$/j", "g/^$/j!")),
+    (["", "", "x", "", ""], ("g/^/j", "g/^/j!")),
+    (["a", "", "", "b", "", "c"], ("g/^$/.,+1j", "g/^$/.,+1j!")),
+    (["a", "", "b", "", "", "c"], ("g/^/.,+1j", "g/^/.,+1j!")),
+    (["", "", "", ""], ("g/^$/j", "g/^$/j!")),
 ]
 
 
@@ -75,11 +84,13 @@ def main():
     failures = 0
     with tempfile.TemporaryDirectory() as folder:
         for lines, command in CASES:
-            expected = run_ed(folder, lines, command)
-            got = run_tamzo(binary, folder, lines, command)
+            ed_command, tamzo_command = command if isinstance(command, tuple) else (command,) * 2
+            expected = run_ed(folder, lines, ed_command)
+            got = run_tamzo(binary, folder, lines, tamzo_command)
             if got != expected:
                 failures += 1
-                print("%s on %s: ed leaves %s, Tamzo leaves %s" % (command, lines, expected, got))
+                print("%s (Tamzo: %s) on %s: ed leaves %s, Tamzo leaves %s"
+                      % (ed_command, tamzo_command, lines, expected, got))
     if failures:
         return 1
     print("%d global commands agree with ed" % len(CASES))

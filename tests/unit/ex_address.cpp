@@ -63,6 +63,11 @@ TEST_F(Address, Grammar) {
         {"10", 3, L(10), "", nullptr},
         {"11", 3, 0, "", "Invalid line number -- must be from 1 to 10"},
         {"99999999999999", 3, 0, "", "Invalid line number -- must be from 1 to 10"},
+        // A number beyond every line is refused as it was typed, never taken for another one.
+        {"2000000-999995", 3, 0, "-999995", "Invalid line number -- must be from 1 to 10"},
+        {"5+9999999999-9999999995", 3, 0, "-9999999995",
+         "Invalid line number -- must be from 1 to 10"},
+        {"1048575-1048570", 3, L(5), "", nullptr}, // the last line a Position names
         {"0", 3, 0, "", nullptr},
         {"+", 3, L(4), "", nullptr},
         {"-", 3, L(2), "", nullptr},

@@ -38,6 +38,11 @@ int refuseFromChange; // the text store refuses this change and every later one 
 bool storeDeletesWalk; // deleteLinesWhere does the deletions (false: it declines them)
 int interruptAfter;    // the break key comes after this many lines judged (0: never)
 int walkDeletions;     // the times deleteLinesWhere did them
+// The text, line count and cursor as the outermost change group found them, and whether a
+// change was refused since.
+std::vector<std::string> groupText;
+Position groupCursor;
+bool groupRefused;
 } // namespace
 
 void showMessage(const char* format, ...) {
@@ -67,10 +72,22 @@ const char* peekLine(LineNumber line, int& length) {
     return fetched.data();
 }
 void beginChange(bool) {
-    if (groupDepth++ == 0) outermostGroups++;
+    if (groupDepth++ > 0) return;
+    outermostGroups++;
+    groupText = text;
+    groupCursor = cursor;
+    groupRefused = false;
 }
 void endChange() {
     groupDepth--;
+}
+bool changeGroupRefused() {
+    return groupDepth > 0 && groupRefused;
+}
+void giveBackChange() {
+    text = groupText;
+    textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
+    cursor = groupCursor;
 }
 // Any span of characters: the text is seen as its lines each ended by a line feed, the bytes
 // from `from` up to `to` are replaced and the result is split into lines again.
@@ -78,6 +95,8 @@ void changeText(Position from, Position to, const char* newText) {
     changes++;
     textstore::lines.refused = refuseFromChange > 0 && changes >= refuseFromChange;
     if (textstore::lines.refused) {
+        groupRefused = true;
+        textstore::lines.refusals++;
         showMessage("Text is too large: change refused");
         return;
     }
@@ -282,11 +301,12 @@ TEST_F(GlobalSubstitute, ReportCountsAndTheSummaryMessage) {
 
 TEST_F(GlobalSubstitute, ARefusedChangeStopsTheCommandWithoutASummary) {
     // The text store takes the first line and refuses the second (a full text): the command
-    // stops there, claims no substitutions, and a global walk stops with it.
+    // stops there, gives the first line back, claims no substitutions, and a global walk
+    // stops with it.
     load({"a a", "a a", "a a", "a a", "a a", "a a"});
     refuseFromChange = 2;
     runSubstitute(1, 6, "/a/b/g");
-    EXPECT_EQ(text, (std::vector<std::string>{"b b", "a a", "a a", "a a", "a a", "a a"}));
+    EXPECT_EQ(text, (std::vector<std::string>{"a a", "a a", "a a", "a a", "a a", "a a"}));
     EXPECT_EQ(shown, (std::vector<std::string>{"Text is too large: change refused"}));
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(textstore::lines.reportCount, -1);
@@ -296,7 +316,7 @@ TEST_F(GlobalSubstitute, ARefusedChangeStopsTheCommandWithoutASummary) {
     changes = 0;
     refuseFromChange = 2;
     runGlobal("/a/s//b/");
-    EXPECT_EQ(text, (std::vector<std::string>{"b", "a", "a", "a"}));
+    EXPECT_EQ(text, (std::vector<std::string>{"a", "a", "a", "a"}));
     EXPECT_EQ(changes, 2);
     EXPECT_EQ(shown, (std::vector<std::string>{"Text is too large: change refused"}));
 }

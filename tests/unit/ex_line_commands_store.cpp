@@ -3,6 +3,11 @@
 #include "textstore_support.h"
 
 #include "ex/commands.h"
+#include "screen/filters.h"
+#include "screen/keys.h"
+
+#include <algorithm>
+#include <cstring>
 
 #include <string>
 
@@ -67,6 +72,153 @@ TEST_F(LineCommandsStore, AMoveTheStoreCannotTakeLosesNoLines) {
     EXPECT_EQ(std::string(fetchLine(count - 1)).substr(0, 2), "5q");
     EXPECT_EQ(std::string(fetchLine(count)).substr(0, 2), "6q");
     support::checkStoreInvariants();
+}
+
+// A file larger than the store.
+std::string bigFile;
+
+// Runs a command handler on the lines first..last, with its argument.
+void run(ExHandler handler, LineNumber first, LineNumber last, int code, const char* argument,
+         int bang = 0) {
+    std::string copy = argument;
+    handler(makePosition(first, 0), makePosition(last, 0), code, bang, copy.data());
+}
+
+// The store refuses a change part way (the text outgrows its blocks): the command gives back
+// every line it changed before, with the marks, the cursor and the line count.
+TEST_F(LineCommandsStore, ACommandRefusedPartWayLeavesTheTextAsItWas) {
+    struct Case {
+        const char* name;
+        std::string text;
+        void (*command)();
+    };
+    std::string oks;
+    for (int i = 0; i < 125000; i++) oks += "ok\n";
+    const Case cases[] = {
+        {"substitute", oks, [] { run(cmd_substitute, 1, 125000, CmdSubstitute, "/ok/okay/"); }},
+        {"substitute in a global", oks,
+         [] { run(cmd_global, 1, 125000, CmdGlobal, "/ok/s//okay/"); }},
+        {"shift", fullStore(), [] { run(cmd_shift, 1, 1023 * 20, CmdShiftRight, ""); }},
+        {"shift in a global", fullStore(),
+         [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/>"); }},
+        {"copy in a global", fullStore(),
+         [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/t."); }},
+        // A file or a command's output too large for the store: the pieces read in go again.
+        {"read", "a\nb\nc\n", [] { run(cmd_read, 2, 2, CmdRead, bigFile.c_str()); }},
+        {"read from a command", "a\nb\nc\n",
+         [] { run(cmd_read, 2, 2, CmdRead, ("!cat " + bigFile).c_str()); }},
+        {"filter", "a\nb\nc\n",
+         [] {
+             filterLines(makePosition(1, 0), makePosition(2, 0), ("cat " + bigFile).c_str(), true);
+         }},
+    };
+    bigFile = path("big.txt");
+    std::string big;
+    for (int i = 0; i < 70000; i++) big += "another line of text for the file\n";
+    support::writeFile(bigFile, big);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        options::state.autotab = 0; // the shifts indent with blanks, which do not fit
+        messagesOf([] { abandonText(true); });
+        load(c.text);
+        LineNumber count = blocks.lineCount;
+        cursor = makePosition(2, 1);
+        lines.marks[0] = makePosition(3, 1);
+        lines.marks[25] = makePosition(count, 0);
+        const auto marks = lines.marks;
+        uint32_t refusals = lines.refusals;
+        std::string shown = messagesOf(c.command);
+        EXPECT_EQ(shown, "Text is too large: change refused\n");
+        EXPECT_EQ(lines.refusals, refusals + 1);
+        EXPECT_EQ(blocks.lineCount, count);
+        EXPECT_TRUE(textOf() == c.text);
+        EXPECT_EQ(cursor, makePosition(2, 1));
+        EXPECT_EQ(lines.marks, marks);
+        EXPECT_FALSE(blocks.textFlags & Modified);
+        support::checkStoreInvariants();
+    }
+}
+
+// The joined line replaces the lines it joins: no mark stays on them, an empty last line's
+// included, and a global's walk never comes back to the joined line.
+TEST_F(LineCommandsStore, AJoinDropsTheMarksOfTheLinesItJoins) {
+    struct Case {
+        const char* name;
+        std::string text;
+        LineNumber first, last;
+        int bang;
+        std::string joined;
+    };
+    const Case cases[] = {
+        {"an empty last line", "x\n\ny\n", 1, 2, 1, "x\ny\n"},
+        {"empty lines, with blanks", "x\n\n\ny\n", 1, 3, 0, "x  \ny\n"},
+        {"a last line with text", "x\nab\ny\n", 1, 2, 1, "xab\ny\n"},
+        {"the whole text", "x\n\n", 1, 2, 1, "x\n"},
+        {"an empty first line", "\n\ny\n", 1, 2, 1, "\ny\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messagesOf([] { abandonText(true); });
+        load(c.text);
+        LineNumber count = blocks.lineCount;
+        LineNumber joinedLines = c.last - c.first;
+        for (LineNumber line = c.first; line <= c.last; line++)
+            lines.marks[line - c.first] = makePosition(line, 0); // marks a, b, ...
+        lines.marks[24] = makePosition(c.first, static_cast<int>(std::strlen(fetchLine(c.first))));
+        lines.marks[25] = c.last < count ? makePosition(c.last + 1, 0) : 0;
+        messagesOf([&] { run(cmd_join, c.first, c.last, CmdJoin, "", c.bang); });
+        EXPECT_EQ(textOf(), c.joined);
+        for (LineNumber k = 0; k <= joinedLines; k++) EXPECT_EQ(lines.marks[k], 0) << k;
+        EXPECT_EQ(lines.marks[24], 0); // the end of the first line
+        EXPECT_EQ(lines.marks[25], c.last < count ? makePosition(c.first + 1, 0) : 0);
+        EXPECT_EQ(lines.reportCount, joinedLines);
+        support::checkStoreInvariants();
+    }
+    // The global joins the lines it marked, and only those.
+    messagesOf([] { abandonText(true); });
+    load("x\n\ny\n");
+    messagesOf([] { run(cmd_global, 1, 3, CmdGlobal, "/^x*$/j!"); });
+    EXPECT_EQ(textOf(), "x\ny\n");
+}
+
+// Lines typed after "a", "i" or "c": the text store refuses one of them (the text would hold
+// more lines than Positions name), and the command gives back what it did before: the lines
+// typed before it, and the lines "c" deleted.
+TEST_F(LineCommandsStore, TypedLinesTheStoreRefusesLeaveTheTextAsItWas) {
+    static std::string typed;
+    keys::resetForTests();
+    keys::state.source = [](char* buffer, int room, int) {
+        if (typed.empty()) return EndOfKeyboardInput;
+        int n = std::min(room, static_cast<int>(typed.size()));
+        std::memcpy(buffer, typed.data(), static_cast<size_t>(n));
+        typed.erase(0, static_cast<size_t>(n));
+        return n;
+    };
+    const std::string text =
+        "one\ntwo\n" + std::string(static_cast<size_t>(MaxTextLines - 4), '\n');
+    struct Case {
+        const char* name;
+        ExHandler handler;
+        int code;
+    };
+    const Case cases[] = {
+        {"append", cmd_append, CmdAppend},
+        {"insert", cmd_insert, CmdInsert},
+        {"change", cmd_change, CmdChange},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messagesOf([] { abandonText(true); });
+        load(text);
+        cursor = makePosition(2, 0);
+        typed = "1\n2\n3\n4\n5\n.\n";
+        std::string shown = messagesOf([&] { run(c.handler, 1, 2, c.code, ""); });
+        EXPECT_NE(shown.find("Text is too large: change refused\n"), std::string::npos) << shown;
+        EXPECT_TRUE(textOf() == text);
+        EXPECT_EQ(cursor, makePosition(2, 0));
+        support::checkStoreInvariants();
+    }
+    keys::resetForTests();
 }
 
 } // namespace

@@ -283,4 +283,85 @@ TEST_F(Changes, AJoinNeedingA1024thBlockIsRefused) {
     EXPECT_EQ(textOf(), text);
 }
 
+// A text never holds more lines than MaxTextLines: a change that would make more is refused
+// whole, one that stays within them is made.
+TEST_F(Changes, NoChangeMakesMoreLinesThanPositionsName) {
+    load(std::string(static_cast<size_t>(MaxTextLines - 2), '\n'));
+    ASSERT_EQ(blocks.lineCount, MaxTextLines - 2);
+    struct Case {
+        const char* what;
+        void (*operation)();
+    };
+    const Case refusals[] = {
+        {"three lines inserted", [] { insertText(makePosition(1, 0), "\n\n\n"); }},
+        {"three lines appended",
+         [] { insertText(makePosition(blocks.lineCount + 1, 0), "a\nb\nc"); }},
+        {"a line changed into four",
+         [] { changeText(makePosition(2, 0), makePosition(3, 0), "a\nb\nc\nd\n"); }},
+    };
+    for (const Case& c : refusals) {
+        uint32_t refusalsBefore = lines.refusals;
+        std::string shown = messagesOf([&] { change(c.operation); });
+        EXPECT_EQ(shown, "Text is too large: change refused\n") << c.what;
+        EXPECT_TRUE(lines.refused) << c.what;
+        EXPECT_EQ(lines.refusals, refusalsBefore + 1) << c.what;
+        EXPECT_EQ(blocks.lineCount, MaxTextLines - 2) << c.what;
+    }
+    // Two more lines fit, and so does a change that adds as many lines as it takes away.
+    std::string shown = messagesOf([] {
+        beginChange(false);
+        insertText(makePosition(blocks.lineCount + 1, 0), "y\nz");
+        changeText(makePosition(1, 0), makePosition(4, 0), "a\nb\nc\n");
+        endChange();
+    });
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(blocks.lineCount, MaxTextLines);
+    EXPECT_STREQ(fetchLine(MaxTextLines), "z");
+    EXPECT_STREQ(fetchLine(3), "c");
+    checkStoreInvariants();
+}
+
+// A command that a primitive refused part way gives back the text as its outermost change
+// group found it: the blocks, the line count, the cursor and the marks; the text is then not
+// modified.
+TEST_F(Changes, AChangeGroupGivesBackTheTextItFound) {
+    std::string text;
+    for (int i = 1; i <= 3000; i++) text += "line " + std::to_string(i) + "\n";
+    load(text);
+    cursor = makePosition(7, 2);
+    lines.marks[0] = makePosition(5, 1);
+    lines.marks[1] = makePosition(2000, 3);
+    lines.marks[PreviousContextMark] = makePosition(2999, 0);
+    const auto marksBefore = lines.marks;
+    EXPECT_FALSE(changeGroupRefused());
+    messagesOf([] {
+        beginChange(false);
+        deleteText(makePosition(3, 0), makePosition(2003, 0)); // marks a and b go or move
+        insertText(makePosition(1, 0), std::string(5000, '\n').c_str());
+        beginChange(false); // a nested group gives back the outermost one's text
+        changeText(makePosition(2, 0), makePosition(2, 0), std::string(3000, 'x').c_str());
+        cursor = makePosition(1, 0);
+        EXPECT_TRUE(changeGroupRefused());
+        giveBackChange();
+        endChange();
+        endChange();
+    });
+    EXPECT_EQ(textOf(), text);
+    EXPECT_EQ(blocks.lineCount, 3000);
+    EXPECT_EQ(cursor, makePosition(7, 2));
+    EXPECT_EQ(lines.marks, marksBefore);
+    EXPECT_FALSE(blocks.textFlags & Modified);
+    EXPECT_FALSE(changeGroupRefused());
+    checkStoreInvariants();
+    // The text goes on as usual from there, and a crash hands off the text as it was.
+    messagesOf([this] { change([] { insertText(makePosition(1, 0), "new\n"); }); });
+    EXPECT_EQ(textOf(), "new\n" + text);
+    EXPECT_TRUE(blocks.textFlags & Modified);
+    HeaderBlock onDisk;
+    ASSERT_TRUE(readHeaderBlock(onDisk));
+    // (Entry 0 on disk holds the header's marks.)
+    EXPECT_TRUE(std::equal(onDisk.begin() + 1, onDisk.end(), blocks.header.begin() + 1));
+    checkStoreInvariants();
+}
+
 } // namespace

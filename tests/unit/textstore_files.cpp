@@ -580,6 +580,102 @@ TEST_F(Files, AFileTooLargeLoadsInPartAndIsNeverWrittenOverItself) {
     EXPECT_EQ(shown.find("too large"), std::string::npos);
 }
 
+// The text holds no line whose Position would not fit: one line fewer than the last line a
+// Position names, so that the line after the last has Positions too.
+TEST_F(Files, ATextPastTheLastPositionLoadsInPart) {
+    static_assert(makePosition(MaxTextLines + 1, EndOfLineColumn) > 0);
+    struct Case {
+        const char* name;
+        std::string text;
+        LineNumber lines;
+        bool whole;
+    };
+    const std::string most(static_cast<size_t>(MaxTextLines), '\n');
+    const Case cases[] = {
+        {"the most lines", most, MaxTextLines, true},
+        {"the most and a last line without line end", most + "x", MaxTextLines, false},
+        {"one line more", most + "\n", MaxTextLines, false},
+        {"every line a Position names and more", std::string(1048576, '\n'), MaxTextLines, false},
+        {"lines of text, the cut inside a block",
+         std::string(MaxTextLines - 5, '\n') + "abc\n" + std::string(10, '\n'), MaxTextLines,
+         false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messagesOf([] { abandonText(true); });
+        std::string name = path("many.txt");
+        writeFile(name, c.text);
+        std::string shown = messagesOf([&] { loadText(name.c_str()); });
+        EXPECT_EQ(blocks.lineCount, c.lines);
+        EXPECT_EQ(files.partialLoad, !c.whole);
+        bool toldTooLarge = shown.find("too large: only " + std::to_string(c.lines) +
+                                       " lines loaded") != std::string::npos;
+        EXPECT_EQ(toldTooLarge, !c.whole) << shown;
+        checkStoreInvariants();
+        bool ok = false;
+        uint32_t refusals = lines.refusals;
+        shown = write(nullptr, true, &ok);
+        EXPECT_EQ(ok, c.whole) << shown;
+        EXPECT_EQ(readFile(name), c.text);
+        // A refused write counts as a refusal (a script ends on it).
+        EXPECT_EQ(lines.refusals, refusals + (c.whole ? 0 : 1));
+    }
+    // The lines kept are the first lines of the file.
+    EXPECT_STREQ(fetchLine(MaxTextLines - 4), "abc");
+    EXPECT_STREQ(fetchLine(MaxTextLines), "");
+}
+
+// With utf8 on a long line is broken between characters, never inside one; with it off every
+// piece is 80 bytes, as it always was.
+TEST_F(Files, ALongLineIsBrokenBetweenCharacters) {
+    const std::string cjk = "\xe6\x97\xa5";   // a character of three bytes
+    const std::string combined = "e\xcc\x81"; // e and a combining acute accent
+    struct Case {
+        const char* name;
+        std::string line;
+        bool utf8;
+    };
+    std::string threes = "x";
+    for (int i = 0; i < 700; i++) threes += cjk;
+    std::string marks = "ab";
+    for (int i = 0; i < 700; i++) marks += combined;
+    std::string fours;
+    for (int i = 0; i < 600; i++) fours += "\xf0\x9f\x98\x80";
+    const Case cases[] = {
+        {"three-byte characters", threes, true},
+        {"combining marks", marks, true},
+        {"four-byte characters", fours, true},
+        {"three-byte characters, utf8 off", threes, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        messagesOf([] { abandonText(true); });
+        options::state.utf8 = c.utf8;
+        load(c.line + "\n");
+        ASSERT_GT(blocks.lineCount, 1);
+        std::string joined;
+        for (LineNumber l = 1; l <= blocks.lineCount; l++) {
+            std::string piece = fetchLine(l);
+            joined += piece;
+            if (l == blocks.lineCount) break;
+            if (!c.utf8) {
+                EXPECT_EQ(piece.size(), 80u) << l;
+                continue;
+            }
+            EXPECT_LE(piece.size(), 80u) << l;
+            EXPECT_GE(piece.size(), 76u) << l;
+            // The next piece starts a character: not a continuation byte, nor a mark.
+            std::string next = fetchLine(l + 1);
+            unsigned char first = static_cast<unsigned char>(next[0]);
+            EXPECT_NE(first & 0xC0, 0x80) << l;
+            EXPECT_NE(next.substr(0, 2), "\xcc\x81") << l;
+        }
+        EXPECT_EQ(joined, c.line);
+        checkStoreInvariants();
+    }
+    options::state.utf8 = 0;
+}
+
 TEST_F(Files, AbandonAndEndText) {
     std::string name = path("file.txt");
     load("one\n");

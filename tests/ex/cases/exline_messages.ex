@@ -1,4 +1,5 @@
-# The dispatcher's checks, each with its own message; none of them changes the text.
+# The dispatcher's checks, each with its own message; none of them changes the text. A line
+# number the text does not have ends the script (status 1), so it comes last.
 === args
 -e notes
 === file notes crlf
@@ -14,9 +15,8 @@ e a b
 2u
 2,3k a
 u x
-+1000
-+1000+1
 3,1p
++1000
 w
 q
 === stdout contains
@@ -27,10 +27,10 @@ Can't use address 0 with "delete" command.
 Can't use address with "undo" command.
 Can't use a range with "k" command.
 Extra characters after "undo" command.
-Invalid line number -- must be from 1 to 3
 first address exceeds the second
+Invalid line number -- must be from 1 to 3
 === expect-file notes crlf
 one
 two
 three
-=== exit 0
+=== exit 1

@@ -1,5 +1,6 @@
 # When the temporary file cannot take a block (here: the file-size limit), the store no longer
-# holds the whole text. It is then written nowhere, so the file on disk keeps all its lines.
+# holds the whole text. It is then written nowhere, so the file on disk keeps all its lines;
+# the refusal ends the script (status 1), so nothing after it runs.
 === limit fsize 10240
 === file victim.txt
 line 000 of the victim file, which must survive the write
@@ -178,14 +179,11 @@ line 169 of the victim file, which must survive the write
 1d
 w
 w copy.txt
-1,5w part.txt
 q!
 === stdout contains
 "victim.txt"  170 lines, 9860 chars
 Trouble writing to tmp file
 Part of the text was lost in the tmp file -- NOT WRITTEN
-Part of the text was lost in the tmp file -- NOT WRITTEN
-Part of the text was lost in the tmp file -- NOT WRITTEN
 === expect-file victim.txt unchanged
 === expect-file copy.txt missing
-=== expect-file part.txt missing
+=== exit 1

@@ -1,7 +1,8 @@
 # A filter that exits with a non-zero status and prints nothing keeps the lines and says how it
 # ended; one that fails after printing something gives its output as usual. A filter whose
 # output the text store refuses shows only the refusal, no count of lines written. (The "!"
-# after the failures warns of nothing: they left the text as it was.)
+# after the failures warns of nothing: they left the text as it was.) The refusal ends the
+# script with status 1.
 === args
 -e notes
 === file notes crlf
@@ -21,7 +22,7 @@ e! big.txt
 %!cat
 $=
 q!
-=== stdout
+=== stdout escapes
 "notes"  3 lines, 9 chars
 "sort --no-such-option" failed with exit status 2
 "exit 3" failed with exit status 3
@@ -33,10 +34,10 @@ Wrote "failed-but-printed"  3 lines, 12 characters
 "big.txt"  40000 lines, 1360000 chars
 a line of thirty-three characters
 Text is too large: change refused
-a line of thirty-three characters
-40000
+\x07a line of thirty-three characters
 === expect-file notes unchanged
 === expect-file failed-but-printed crlf
 b
 a
 last
+=== exit 1

@@ -1,5 +1,7 @@
-# Command output or a file that does not fit the text store is refused whole: the text keeps
-# exactly its lines, with nothing of the output cut in somewhere.
+# Command output that does not fit the text store is refused whole: nothing of it is cut in
+# somewhere (the text after "r", "r !" and "!" refused is checked in the unit tests). The
+# refusal ends the script with status 1: nothing after it runs, and the text's file is not
+# touched; the line printed is the current line, which stays where it was (the first).
 === file small.txt
 a
 b
@@ -9,26 +11,10 @@ c
 === stdin
 r !yes 'a line of output from the command' | head -n 80000
 $=
-!yes 'another line of text for the file' | head -n 70000 > big.txt
-r big.txt
-$=
-%!cat big.txt
-$=
-1,$p
 q!
-=== stdout
+=== stdout escapes
 "small.txt"  3 lines, 6 chars
 Text is too large: change refused
-b
-3
-Warning: "small.txt" has been modified but not yet saved
-Text is too large: change refused
-b
-3
-Warning: "small.txt" has been modified but not yet saved
-Text is too large: change refused
-a
-3
-a
-b
-c
+\x07a
+=== expect-file small.txt unchanged
+=== exit 1
