@@ -30,11 +30,13 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
+#include <wctype.h>
 
 namespace {
 
@@ -69,17 +71,63 @@ std::string preserveFolder() {
     return folder + ".tamzo-preserve";
 }
 
-// The name with its control characters written as \xNN, fit to show on a terminal.
+// The code point of the well-formed UTF-8 character at s[at] and its length in bytes; length 0
+// when no well-formed character starts there (a stray byte, an overlong form, a surrogate).
+char32_t decodeCharacter(const std::string& s, size_t at, size_t& length) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char first = byte(at);
+    length = 0;
+    if (first < 0x80) {
+        length = 1;
+        return first;
+    }
+    size_t need = first >= 0xC2 && first <= 0xDF   ? 2
+                  : first >= 0xE0 && first <= 0xEF ? 3
+                  : first >= 0xF0 && first <= 0xF4 ? 4
+                                                   : 0;
+    if (need == 0 || at + need > s.size()) return 0;
+    char32_t code = first & (0x7F >> need);
+    for (size_t i = 1; i < need; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < Least[need] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    length = need;
+    return code;
+}
+
+// A character a terminal shows as itself: not a control (C0, DEL, C1), not a bidirectional
+// override or isolate that would turn the text around it, and printable by the host's C.UTF-8
+// tables when they are there.
+bool printableCharacter(char32_t code) {
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;
+    if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) return false;
+    if (code < 0x80) return true;
+    static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return utf8 == static_cast<locale_t>(0) || iswprint_l(static_cast<wint_t>(code), utf8);
+}
+
+// The name with every byte that is not part of a printable UTF-8 character written as \xNN,
+// fit to show on a terminal.
 std::string shown(const std::string& name) {
     std::string out;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
+    for (size_t at = 0; at < name.size();) {
+        size_t length;
+        char32_t code = decodeCharacter(name, at, length);
+        if (length > 0 && printableCharacter(code)) {
+            out.append(name, at, length);
+            at += length;
+            continue;
         }
+        size_t bad = length > 0 ? length : 1;
+        for (size_t i = 0; i < bad; ++i) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x",
+                          static_cast<unsigned char>(name[at + i]));
+            out += escape;
+        }
+        at += bad;
     }
     return out;
 }

@@ -216,6 +216,27 @@ class PreserveHelper(Scratch):
         self.assertNotEqual(result.returncode, 0)
         self.assertEqual(os.listdir(self.preserve), ["Index"])
 
+    def test_an_index_that_is_a_symbolic_link_is_refused(self):
+        os.makedirs(self.preserve, mode=0o700)
+        outside = os.path.join(self.root, "elsewhere")
+        with open(outside, "wb") as f:
+            f.write(b"someone else's file\n")
+        gone = os.path.join(self.root, "not-yet-there")
+        for target in (outside, gone):
+            with self.subTest(target=target):
+                if os.path.lexists(self.index):
+                    os.unlink(self.index)
+                os.symlink(target, self.index)
+                temp = self.make_temp(temp_file_bytes([(2, b"t\n")], "/h/a"))
+                result = self.run_program([TMZPRSV, "-Tamzo died", temp])
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(b"symbolic link", result.stderr)
+                self.assertEqual(os.listdir(self.preserve), ["Index"])
+                self.assertTrue(os.path.islink(self.index))
+        with open(outside, "rb") as f:
+            self.assertEqual(f.read(), b"someone else's file\n")
+        self.assertFalse(os.path.exists(gone))
+
     def test_many_helpers_at_once_never_mix_lines(self):
         procs = []
         texts = {}
@@ -424,6 +445,31 @@ class RecoveryUtility(Scratch):
         self.assertEqual(result.stdout, b"/home/user/\\x1b[2Jred\\x07\\x7f.txt\n")
         self.assertNotIn(b"\x1b", result.stderr)
         self.assertIn(b"/etc/\\x1b]0;title\\x07", result.stderr)
+
+    def test_bytes_that_are_not_printable_utf8_are_shown_escaped(self):
+        os.makedirs(self.preserve, mode=0o700)
+        cases = [
+            (b"/h/caf\xc3\xa9 \xe2\x82\xac.txt", b"/h/caf\xc3\xa9 \xe2\x82\xac.txt"),
+            (b"/h/raw\x80\xff.txt", b"/h/raw\\x80\\xff.txt"),
+            (b"/h/c1\xc2\x9b2J.txt", b"/h/c1\\xc2\\x9b2J.txt"),
+            (b"/h/cut\xe2\x82", b"/h/cut\\xe2\\x82"),
+            (b"/h/overlong\xc0\xaf", b"/h/overlong\\xc0\\xaf"),
+            (b"/h/turn\xe2\x80\xaetxt.exe", b"/h/turn\\xe2\\x80\\xaetxt.exe"),
+            (b"/h/surrogate\xed\xa0\x80", b"/h/surrogate\\xed\\xa0\\x80"),
+        ]
+        with open(self.index, "ab") as f:
+            for number, (name, _) in enumerate(cases):
+                copy = "text%06d" % number
+                with open(os.path.join(self.preserve, copy), "wb") as c:
+                    c.write(b"x\r\n")
+                f.write(copy.encode() + b" " + name + b"\n")
+            f.write(b"/etc/\x9b\xc2\x9b /home/x\n")
+        result = self.run_program([TMZREC])
+        self.assertEqual(result.stdout, b"".join(shown + b"\n" for _, shown in cases))
+        self.assertIn(b"/etc/\\x9b\\xc2\\x9b", result.stderr)
+        missing = self.run_program([TMZREC, b"/h/\xc2\x9b"])
+        self.assertTrue(missing.stderr.endswith(
+            b"\n/h/\\xc2\\x9b: no recovered file has that exact name\n"), missing.stderr)
 
 
 class LeftoverTemporaryFiles(Scratch):
