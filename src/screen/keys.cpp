@@ -293,6 +293,10 @@ int wholeCharacter(int first) {
     return length == need ? static_cast<int>(code) : first;
 }
 
+bool keysWaiting() {
+    return state.typeAhead.next < state.typeAhead.end;
+}
+
 bool insertTypeAhead(int count, const char* text, bool visual) {
     auto& ta = state.typeAhead;
     int pending = pendingCount();

@@ -380,6 +380,182 @@ void killSessions(bool reduced, bool visual, const std::vector<int>& endings, un
                 preservedRuns, Runs, changedRuns, killedInGlobal);
 }
 
+// An insert left open when the session ends: its keys, typed as a person types them (some
+// characters backed over with Backspace, some of more than one byte), and the text as Escape
+// would leave it. The last line typed is a fresh one that ends in the marker, so that the screen
+// shows when every key has been taken.
+struct OpenInsert {
+    std::string keys;
+    Lines text;
+    std::string marker;
+};
+
+OpenInsert openInsert(const Lines& start, int run, std::mt19937& rng) {
+    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
+    static const char* const Characters[] = {"a", "b", "c", "d", "e", "k", "m", "q", "x", " ",
+                                             " ", "\xc3\xa9", "\xc3\xbc", "\xe2\x82\xac"};
+    OpenInsert insert;
+    insert.text = start;
+    int size = static_cast<int>(start.size());
+    int n = pick(1, size);
+    int kind = pick(0, 3); // o, O, A, cc on line n
+    static const char* const Commands[] = {"o", "O", "A", "cc"};
+    insert.keys = std::to_string(n) + "G" + Commands[kind];
+    insert.marker = "Mk" + std::to_string(run) + "q";
+    // Each typed line as characters; the first continues line n for A.
+    std::vector<std::vector<std::string>> typed;
+    int lineCount = pick(kind >= 2 ? 2 : 1, 4);
+    for (int l = 0; l < lineCount; ++l) {
+        if (l > 0) insert.keys += "\r";
+        std::vector<std::string> line;
+        int backable = 0; // characters typed on this line that Backspace may take back
+        int length = pick(0, l + 1 == lineCount ? 20 : 40);
+        for (int i = 0; i < length; ++i) {
+            if (backable > 0 && pick(0, 7) == 0) {
+                insert.keys += "\b";
+                line.pop_back();
+                --backable;
+                continue;
+            }
+            std::string c = Characters[pick(0, 13)];
+            insert.keys += c;
+            line.push_back(c);
+            ++backable;
+        }
+        if (l + 1 == lineCount) {
+            for (char c : insert.marker) {
+                insert.keys += c;
+                line.push_back(std::string(1, c));
+            }
+            // Backspace over the end of the marker: the characters stay on the screen until
+            // the entry ends, but are not in the text.
+            for (int back = pick(0, 2); back > 0; --back) {
+                insert.keys += "\b";
+                line.pop_back();
+            }
+        }
+        typed.push_back(line);
+    }
+    Lines lines;
+    for (const auto& line : typed) {
+        std::string text;
+        for (const std::string& c : line) text += c;
+        lines.push_back(text);
+    }
+    Lines& text = insert.text;
+    switch (kind) {
+    case 0:
+        text.insert(text.begin() + n, lines.begin(), lines.end());
+        break;
+    case 1:
+        text.insert(text.begin() + (n - 1), lines.begin(), lines.end());
+        break;
+    case 2:
+        text[n - 1] += lines[0];
+        text.insert(text.begin() + n, lines.begin() + 1, lines.end());
+        break;
+    default:
+        text[n - 1] = lines[0];
+        text.insert(text.begin() + n, lines.begin() + 1, lines.end());
+        break;
+    }
+    return insert;
+}
+
+// Sessions that end in the middle of an insert, after some finished edits: every key the editor
+// has taken comes back. A signal the editor catches may come as soon as the screen shows the
+// keys; after SIGKILL the editor has had a second without keys.
+void killWhileTyping(bool reduced, const std::vector<int>& endings, unsigned seedBase) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    const int Runs = 16;
+    for (int run = 0; run < Runs; ++run) {
+        unsigned seed = seedBase + static_cast<unsigned>(run);
+        const int ending = endings[static_cast<size_t>(run) % endings.size()];
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", ending " + std::to_string(ending));
+        std::mt19937 rng(seed);
+        Folders f;
+        Lines start = baseText(std::uniform_int_distribution<int>(5, 400)(rng));
+        const bool fileCrLf = run % 2 == 1;
+        e2e::writeFile(f.root.path + "/text.txt",
+                       fileCrLf ? e2e::withCrLf(joined(start)) : joined(start));
+        e2e::SessionOptions o;
+        o.reduced = reduced;
+        o.folder = f.root.path;
+        o.arguments = {"text.txt"};
+        o.environment = f.environment();
+        e2e::Session s(o);
+        ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+        s.sendRaw(":set report=127\r");
+        EditScript script(seed, start, true);
+        int edits = std::uniform_int_distribution<int>(0, 4)(rng);
+        for (int i = 0; i < edits; ++i) s.sendRaw(script.next(i));
+        OpenInsert insert = openInsert(script.text(), run, rng);
+        s.sendRaw(insert.keys);
+        ASSERT_TRUE(s.waitForText(insert.marker, 20000)) << s.screenText();
+        s.settle(100, 1000);
+        if (ending == SIGKILL) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        end(s, ending);
+        e2e::ExitStatus status = s.waitExit(90000);
+        if (ending == SIGKILL) {
+            EXPECT_EQ(status.signal, SIGKILL);
+        } else {
+            EXPECT_TRUE(status.exited) << "signal " << status.signal;
+            EXPECT_EQ(status.code, signalOf(ending));
+        }
+        bool found, ends;
+        std::string text = f.recover(found, ends, fileCrLf);
+        ASSERT_TRUE(found) << "nothing came back";
+        EXPECT_TRUE(ends) << "line ends of the recovered file";
+        EXPECT_EQ(text, joined(insert.text)) << "keys " << insert.keys;
+        EXPECT_EQ(f.listing(), "");
+        EXPECT_EQ(tempFilesIn(f.temp), std::vector<std::string>{});
+    }
+}
+
+class TypedText : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TypedText, EveryKeyTakenComesBackWhenTheEditorIsKilledInAnInsert) {
+    const bool reduced = GetParam();
+    killWhileTyping(reduced, {SIGKILL, SIGTERM, HangUp, SIGKILL, SIGSEGV, SIGUSR1},
+                    9000u + (reduced ? 500u : 0u));
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, TypedText, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "reduced" : "full");
+                         });
+
+// The text entry is kept on disk while it runs (a pause makes sure of it), yet undo takes the
+// whole insert back as one step, and the text written is the file as it was.
+TEST(TypedTextKept, UndoStillTakesTheWholeInsertBack) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    Folders f;
+    const std::string original = joined(baseText(30));
+    e2e::writeFile(f.root.path + "/text.txt", original);
+    e2e::SessionOptions o;
+    o.folder = f.root.path;
+    o.arguments = {"text.txt"};
+    o.environment = f.environment();
+    e2e::Session s(o);
+    ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+    s.sendRaw("5GAone");
+    ASSERT_TRUE(s.waitForText("hereone", 5000)) << s.screenText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    s.sendRaw("\rtwo\rthree");
+    ASSERT_TRUE(s.waitForText("three", 5000)) << s.screenText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    s.sendRaw("\x1bu:w! copy.txt\r");
+    ASSERT_TRUE(waitForOutput(s, "copy.txt", 5000)) << s.screenText();
+    s.settle(200, 2000);
+    EXPECT_EQ(e2e::readFile(f.root.path + "/copy.txt"), original);
+    s.sendRaw("u:w! redone.txt\r:q!\r");
+    EXPECT_TRUE(s.waitExit(20000).exited);
+    Lines redone = baseText(30);
+    redone[4] += "one";
+    redone.insert(redone.begin() + 5, {"two", "three"});
+    EXPECT_EQ(e2e::readFile(f.root.path + "/redone.txt"), joined(redone));
+}
+
 class CrashReliability : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheEndOfAFinishedChangeGroup) {
