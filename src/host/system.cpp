@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -380,6 +381,21 @@ void exitImmediately(int status) {
 
 bool processRuns(long pid) {
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+bool homeFolder(char* out, int size) {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry && entry->pw_dir ? entry->pw_dir : "";
+    }
+    int length = static_cast<int>(std::strlen(home));
+    if (length == 0 || length >= size) {
+        if (size > 0) out[0] = '\0';
+        return false;
+    }
+    std::memcpy(out, home, static_cast<size_t>(length) + 1);
+    return true;
 }
 
 bool visitFolder(const char* folder, bool (*visit)(const char* name, void* context),

@@ -82,6 +82,9 @@ void writeStandardErrorSafe(const char* text, int length);
 
 // True when a process of that id runs (one of another user's counts too).
 bool processRuns(long pid);
+// The user's home folder: HOME, else the password entry's. False (out empty) when there is none
+// or it does not fit.
+bool homeFolder(char* out, int size);
 // Calls visit with each name in the folder ("." and ".." left out) until it returns false.
 // False when the folder cannot be read.
 bool visitFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context);

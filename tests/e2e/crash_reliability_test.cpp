@@ -556,6 +556,51 @@ TEST(TypedTextKept, UndoStillTakesTheWholeInsertBack) {
     EXPECT_EQ(e2e::readFile(f.root.path + "/redone.txt"), joined(redone));
 }
 
+// After every kind of hand-off, the next editor of the file says that tmzrec holds its text;
+// once tmzrec has given it back, the next one says nothing.
+TEST(ReopeningTells, EveryKindOfHandOffIsToldAndNamesTmzrec) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    for (int ending : {SIGTERM, HangUp, SIGUSR1, SIGUSR2, SIGSEGV, SIGKILL}) {
+        SCOPED_TRACE("ending " + std::to_string(ending));
+        Folders f;
+        const std::string original = joined(baseText(20));
+        e2e::writeFile(f.root.path + "/text.txt", original);
+        e2e::SessionOptions o;
+        o.folder = f.root.path;
+        o.arguments = {"text.txt"};
+        o.environment = f.environment();
+        {
+            e2e::Session s(o);
+            ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+            s.sendRaw("1GOthe change\x1b");
+            ASSERT_TRUE(s.waitForText("the change", 5000)) << s.screenText();
+            s.settle(100, 1000);
+            end(s, ending);
+            s.waitExit(30000);
+        }
+        {
+            e2e::Session s(o);
+            // The file's own message comes first.
+            ASSERT_TRUE(s.waitForText("[More...]", 20000)) << s.screenText();
+            s.sendRaw(" ");
+            EXPECT_TRUE(s.waitForText("tmzrec holds a text of", 20000)) << s.screenText();
+            s.sendRaw(":q\r");
+            EXPECT_TRUE(s.waitExit(20000).exited);
+        }
+        EXPECT_EQ(e2e::readFile(f.root.path + "/text.txt"), original);
+        bool found, crlf;
+        EXPECT_EQ(f.recover(found, crlf, false), "the change\n" + original);
+        {
+            e2e::Session s(o);
+            ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+            s.settle(300, 2000);
+            EXPECT_EQ(s.screenText().find("tmzrec"), std::string::npos) << s.screenText();
+            s.sendRaw(":q\r");
+            EXPECT_TRUE(s.waitExit(20000).exited);
+        }
+    }
+}
+
 class CrashReliability : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
 
 TEST_P(CrashReliability, EveryRecoveryIsTheTextAtTheEndOfAFinishedChangeGroup) {
