@@ -2,6 +2,7 @@
 // temporary files.
 #include "host/files.h"
 
+#include "host/left_files.h"
 #include "host/signals.h"
 
 #include <array>
@@ -420,6 +421,7 @@ void deleteTransientFiles() {
     FileServices& s = services;
     for (int kind = 0; kind < TransientFileKinds; ++kind)
         if (s.transientNoted[kind]) unlink(s.transientNames[kind].data());
+    removeLeftFilesNote();
 }
 
 bool openReplacement(const char* name, Replacement& r, bool inPlace) {
@@ -434,10 +436,17 @@ bool openReplacement(const char* name, Replacement& r, bool inPlace) {
         for (int tries = 0; tries < 100 && r.handle < 0; tries++) {
             if (!besideName(name, r.beside.data(), static_cast<int>(r.beside.size()), ++attempts))
                 break;
+            // Listed in the note before it exists: a kill never leaves it where none looks.
+            noteLeftFile(ReplacementCopy, r.beside.data(), name);
             r.handle = createUserFileExclusive(r.beside.data());
             if (r.handle < 0 && errno != EEXIST) break;
         }
-        if (r.handle < 0) r.inPlace = true;
+        if (r.handle < 0) {
+            int error = errno;
+            noteLeftFile(ReplacementCopy, nullptr, nullptr);
+            errno = error;
+            r.inPlace = true;
+        }
         if (r.handle >= 0) noteTransientFile(ReplacementCopy, r.beside.data());
     }
     if (!r.inPlace) return true;
@@ -500,7 +509,10 @@ bool finishReplacement(const char* name, Replacement& r, bool written) {
     // From here the copy either takes the name or goes: the hand-off must not delete it.
     noteTransientFile(ReplacementCopy, nullptr);
     if (ok) ok = renameFile(r.beside.data(), name);
+    int error = errno;
     if (!ok) removeFile(r.beside.data());
+    noteLeftFile(ReplacementCopy, nullptr, nullptr);
+    errno = error;
     return ok;
 }
 

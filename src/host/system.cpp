@@ -189,7 +189,10 @@ int runShellCommandFromHandler(const char* command) {
 int openCommandOutput(const char* command, int inputHandle) {
     host::SystemState& s = host::services;
     char* name = s.captureName.data();
-    if (!joinPath(options::state.directory.data(), "siXXXXXX", name, s.captureName.size()))
+    // The process id in the name finds the file again should the editor be killed meanwhile.
+    char pattern[40];
+    std::snprintf(pattern, sizeof pattern, "si%lx_XXXXXX", static_cast<unsigned long>(::getpid()));
+    if (!joinPath(options::state.directory.data(), pattern, name, s.captureName.size()))
         return -1;
     int capture = mkstemp(name);
     if (capture < 0) {
@@ -381,6 +384,10 @@ void exitImmediately(int status) {
 
 bool processRuns(long pid) {
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+uint32_t userId() {
+    return static_cast<uint32_t>(::getuid());
 }
 
 bool homeFolder(char* out, int size) {

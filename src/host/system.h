@@ -8,6 +8,8 @@
 const char* environmentValue(const char* name);
 // The editor's process id.
 long processId();
+// The user the editor runs as.
+uint32_t userId();
 // True when the keys come from a terminal, false when standard input is a file or a pipe.
 bool inputIsTerminal();
 
@@ -21,7 +23,7 @@ int runShellCommand(const char* command);
 // ignored, so that the terminal going away does not end it.
 int runShellCommandFromHandler(const char* command);
 
-// Runs the command with its standard output captured in a fresh "siXXXXXX" file of the
+// Runs the command with its standard output captured in a fresh "si<pid>_XXXXXX" file of the
 // `directory` folder; inputHandle, when not 0, becomes its standard input and is closed.
 // Returns a handle positioned at the start of the captured output, or -1 (no file left).
 int openCommandOutput(const char* command, int inputHandle);

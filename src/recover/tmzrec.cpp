@@ -48,6 +48,12 @@ constexpr size_t BlockSize = 2048;
 constexpr int HeaderEntries = 1024;
 constexpr unsigned TextNotWhole = 0x0001;
 constexpr unsigned LinesEndInLf = 0x0002;
+constexpr unsigned TextUnchanged = 0x0004;
+// The note "tmz_<pid>.files" of the files an editor made beside the user's files: one slot per
+// kind of file, each the file's name and the name of the user's file it stands for, NUL-ended.
+constexpr int NoteSlots = 4;
+constexpr size_t NoteSlotSize = 4608;
+enum NotedKind { ReplacementCopy = 0, CommandCapture = 1, FilterInput = 2 };
 
 const char* self = "tmzrec";
 
@@ -235,7 +241,10 @@ Leftover readTemporaryFile(const std::string& path, Entry& entry) {
         auto entryAt = [&](int k) {
             return static_cast<unsigned>(header[2 * k] | (header[2 * k + 1] << 8));
         };
-        result = name[0] == 0 || entryAt(1) == 0 ? Leftover::Empty : Leftover::Text;
+        // Loaded only in part and never changed: its file holds all of it and more.
+        bool partOfItsFile = (entryAt(0) & TextNotWhole) && (entryAt(0) & TextUnchanged);
+        result = name[0] == 0 || entryAt(1) == 0 || partOfItsFile ? Leftover::Empty
+                                                                  : Leftover::Text;
         entry = Entry{path,
                       std::string(reinterpret_cast<char*>(name),
                                   strnlen(reinterpret_cast<char*>(name), BlockSize)),
@@ -279,19 +288,93 @@ std::vector<std::string> temporaryFolders() {
     return distinct;
 }
 
+// The process id of a name "<prefix><hex pid><end>...", or 0.
+long processOfName(const char* name, const char* prefix, char end) {
+    size_t length = std::strlen(prefix);
+    if (std::strncmp(name, prefix, length) != 0) return 0;
+    char* after = nullptr;
+    long pid = std::strtol(name + length, &after, 16);
+    return after != name + length && *after == end && pid > 0 ? pid : 0;
+}
+
+bool ownRegularFile(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid();
+}
+
+// The one place that says which noted files may hold the only good copy of a text (the old
+// contents kept while a file is rewritten in place): those are listed and offered back, never
+// removed. The others hold nothing the user lacks.
+bool onlyGoodCopy(int kind) {
+    return kind != ReplacementCopy && kind != CommandCapture && kind != FilterInput;
+}
+
+// A name the editor of that pid gives a noted file of the kind, so that a note never leads to
+// the removal of anything else.
+bool madeBy(int kind, const std::string& path, long pid) {
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return kind == ReplacementCopy && processOfName(base.c_str(), ".tmz_w", '_') == pid;
+}
+
+// The note of a gone editor: its disposable files go; the kept ones become entries; the note goes
+// once it lists nothing kept.
+void settleNote(const std::string& notePath, long pid, std::vector<Entry>& found) {
+    int fd = open(notePath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat info;
+    bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid();
+    bool keep = !usable;
+    std::vector<char> slot(NoteSlotSize + 1);
+    for (int kind = 0; usable && kind < NoteSlots; ++kind) {
+        ssize_t got = pread(fd, slot.data(), NoteSlotSize, static_cast<off_t>(kind * NoteSlotSize));
+        if (got <= 0 || slot[0] == '\0') continue;
+        slot[static_cast<size_t>(got)] = '\0';
+        std::string path = slot.data();
+        size_t nameEnd = path.size() + 1;
+        std::string original =
+            nameEnd < static_cast<size_t>(got) ? std::string(slot.data() + nameEnd) : "";
+        if (!ownRegularFile(path)) continue;
+        if (!onlyGoodCopy(kind) && madeBy(kind, path, pid)) {
+            unlink(path.c_str());
+            continue;
+        }
+        keep = true;
+        if (onlyGoodCopy(kind) && !original.empty())
+            found.push_back(Entry{path, original, false, "", false, false});
+    }
+    close(fd);
+    if (!keep) unlink(notePath.c_str());
+}
+
 // The texts that killed editors of this user left in the temporary folders, in name order.
+// What they left that holds nothing the user lacks goes: stray capture ("si<pid>_...") and
+// filter ("so<pid>_...") files, and the disposable files their notes list.
 std::vector<Entry> leftoverTexts() {
     std::vector<Entry> found;
     for (const std::string& folder : temporaryFolders()) {
         DIR* d = opendir(folder.c_str());
         if (!d) continue;
-        std::vector<std::string> names;
+        std::vector<std::string> names, notes;
         while (dirent* e = readdir(d)) {
             long pid = processOfName(e->d_name);
             if (pid > 0 && !processRuns(pid)) names.push_back(e->d_name);
+            long notePid = processOfName(e->d_name, "tmz_", '.');
+            if (notePid > 0 && std::strcmp(std::strchr(e->d_name, '.'), ".files") == 0 &&
+                !processRuns(notePid))
+                notes.push_back(e->d_name);
+            long strayPid = processOfName(e->d_name, "si", '_');
+            if (strayPid == 0) strayPid = processOfName(e->d_name, "so", '_');
+            std::string stray = folder + (folder.back() == '/' ? "" : "/") + e->d_name;
+            if (strayPid > 0 && !processRuns(strayPid) && ownRegularFile(stray))
+                unlink(stray.c_str());
         }
         closedir(d);
         std::sort(names.begin(), names.end());
+        std::sort(notes.begin(), notes.end());
+        for (const std::string& name : notes)
+            settleNote(folder + (folder.back() == '/' ? "" : "/") + name,
+                       processOfName(name.c_str(), "tmz_", '.'), found);
         for (const std::string& name : names) {
             std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
             Entry entry;

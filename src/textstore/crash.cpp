@@ -6,6 +6,7 @@
 
 #include "host/console.h"
 #include "host/files.h"
+#include "host/left_files.h"
 #include "host/report.h"
 #include "host/signals.h"
 #include "host/system.h"
@@ -314,6 +315,40 @@ bool preservedTextOf(const char* fullName) {
 }
 
 } // namespace
+
+namespace {
+
+// A killed editor's temporary file that holds nothing its user lacks: a text given up, one that
+// never finished loading, or one loaded only in part and never changed (its file holds it all).
+bool disposableLeftover(const char* name, void* context) {
+    const char* folder = static_cast<const char*>(context);
+    long pid = processOfTempName(name);
+    if (pid <= 0 || pid == processId() || processRuns(pid)) return true;
+    char path[4200];
+    host::FileStatus status{};
+    if (!joinPath(folder, name, path, sizeof path) || !host::fileStatus(path, status) ||
+        !status.regular || status.symbolicLink || status.owner != userId())
+        return true;
+    int handle = host::openBinaryFile(path, false);
+    if (handle < 0) return true;
+    unsigned char header[4], nameStart[2];
+    bool read = host::readAt(handle, 0, header, sizeof header) == sizeof header &&
+                host::readAt(handle, BlockSize, nameStart, sizeof nameStart) == sizeof nameStart;
+    host::closeHandle(handle);
+    unsigned marks = header[0] | (header[1] << 8);
+    bool holdsNothing = nameStart[0] == '\0' || (header[2] | header[3]) == 0;
+    bool wholeInItsFile = (marks & TextNotWhole) && (marks & TextUnchanged);
+    if (read && (holdsNothing || wholeInItsFile)) host::removeFile(path);
+    return true;
+}
+
+} // namespace
+
+void removeLeftFiles() {
+    const char* folder = options::state.directory.data();
+    host::removeLeftFiles(folder);
+    visitFolder(folder, disposableLeftover, const_cast<char*>(folder));
+}
 
 void tellOfLeftoverText() {
     host::FileStatus own{};

@@ -47,3 +47,9 @@ const char* crashReason(int signalNumber);
 // hand-off of an editor, or left in the `directory` folder by one killed outright or whose text
 // could not be preserved), says so, naming tmzrec first so that a long name cannot hide it.
 void tellOfLeftoverText();
+
+// At start-up: removes from the `directory` folder what editors of this user that are gone left
+// there and that holds nothing the user lacks (stray capture and filter files, new copies of a
+// write whose rename never came, temporary files that hold no text or only an unchanged part of
+// their file). Texts that tmzrec can give back stay.
+void removeLeftFiles();
