@@ -34,6 +34,7 @@
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
 #include <wctype.h>
@@ -64,6 +65,9 @@ struct Entry {
     std::string text;   // a temporary file's text, its line ends as in the store
     bool notWhole;      // a temporary file's text was not whole
     bool lf;            // a temporary file's text ends its lines in LF alone
+    // The old contents a write in place kept ("tmz_o<pid>_<n>"), whose file is not known: the
+    // copy's own name stands for it, and it is written only to a second name.
+    bool originUnknown = false;
 };
 
 std::string preserveFolder() {
@@ -347,6 +351,21 @@ void settleNote(const std::string& notePath, long pid, std::vector<Entry>& found
     if (!keep) unlink(notePath.c_str());
 }
 
+// The old contents of a file that an editor killed while it rewrote the file in place kept,
+// byte for byte: the file itself may be cut short or mixed, so this may be its only good copy.
+// The file it belongs to is in the copy's attribute "user.tamzo.file" where the folder keeps
+// attributes.
+Entry oldContentsEntry(const std::string& path) {
+    Entry entry{path, path, false, "", false, false};
+    char origin[4097];
+    ssize_t n = lgetxattr(path.c_str(), "user.tamzo.file", origin, sizeof origin - 1);
+    if (n > 0 && origin[0] == '/' && std::memchr(origin, '\0', static_cast<size_t>(n)) == nullptr)
+        entry.edited.assign(origin, static_cast<size_t>(n));
+    else
+        entry.originUnknown = true;
+    return entry;
+}
+
 // The texts that killed editors of this user left in the temporary folders, in name order.
 // What they left that holds nothing the user lacks goes: stray capture ("si<pid>_...") and
 // filter ("so<pid>_...") files, and the disposable files their notes list.
@@ -355,8 +374,10 @@ std::vector<Entry> leftoverTexts() {
     for (const std::string& folder : temporaryFolders()) {
         DIR* d = opendir(folder.c_str());
         if (!d) continue;
-        std::vector<std::string> names, notes;
+        std::vector<std::string> names, notes, olds;
         while (dirent* e = readdir(d)) {
+            long oldPid = processOfName(e->d_name, "tmz_o", '_');
+            if (oldPid > 0 && !processRuns(oldPid)) olds.push_back(e->d_name);
             long pid = processOfName(e->d_name);
             if (pid > 0 && !processRuns(pid)) names.push_back(e->d_name);
             long notePid = processOfName(e->d_name, "tmz_", '.');
@@ -388,6 +409,11 @@ std::vector<Entry> leftoverTexts() {
             case Leftover::Unreadable:
                 break;
             }
+        }
+        std::sort(olds.begin(), olds.end());
+        for (const std::string& name : olds) {
+            std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
+            if (ownRegularFile(path)) found.push_back(oldContentsEntry(path));
         }
     }
     return found;
@@ -561,5 +587,20 @@ int main(int argc, char** argv) {
                      shown(wanted).c_str());
         return 2;
     }
-    return copyBack(entry, argc == 3 ? argv[2] : argv[1]);
+    if (entry.originUnknown && argc < 3) {
+        std::fprintf(stderr,
+                     "%s: the old contents of a file written in place, which file is not known; "
+                     "give a second name to write them to\n",
+                     shown(wanted).c_str());
+        return 2;
+    }
+    const char* output = argc == 3 ? argv[2] : argv[1];
+    struct stat source, target;
+    if (stat(entry.source.c_str(), &source) == 0 && stat(output, &target) == 0 &&
+        source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
+        std::fprintf(stderr, "%s: that is the kept copy itself; give another name\n",
+                     shown(output).c_str());
+        return 2;
+    }
+    return copyBack(entry, output);
 }

@@ -551,6 +551,104 @@ class LeftoverTemporaryFiles(Scratch):
                 with open(edited, "rb") as f:
                     self.assertEqual(f.read(), expected)
 
+    def test_an_unchanged_text_loaded_in_part_is_removed_a_changed_one_kept(self):
+        edited = os.path.join(self.work, "big.txt")
+        paths = {}
+        for marks in (1 | 4, 1):  # not whole and unchanged; not whole and changed
+            content = bytearray(temp_file_bytes([(3, b"the first part\n")], edited))
+            content[0:2] = struct.pack("<H", marks)
+            paths[marks] = self.leftover(self.dead_pid(), 1, bytes(content))
+        listing = self.run_program([TMZREC])
+        self.assertEqual(listing.stdout, (edited + "\n").encode())
+        self.assertFalse(os.path.exists(paths[5]))
+        self.assertTrue(os.path.exists(paths[1]))
+
+    def note(self, pid, slots):
+        """The note tmz_<pid>.files: four slots of 4608 bytes, each name NUL original NUL."""
+        data = bytearray(4 * 4608)
+        for kind, (name, original) in slots.items():
+            raw = name.encode() + b"\0" + original.encode() + b"\0"
+            data[kind * 4608:kind * 4608 + len(raw)] = raw
+        path = os.path.join(self.tmp, "tmz_%x.files" % pid)
+        with open(path, "wb") as f:
+            f.write(bytes(data))
+        return path
+
+    def put(self, path, data):
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_what_gone_editors_left_that_nobody_needs_goes(self):
+        dead, live = self.dead_pid(), os.getpid()
+        edited = self.put(os.path.join(self.work, "file.txt"), b"intact\n")
+        copy = self.put(os.path.join(self.work, ".tmz_w%x_1" % dead), b"half a new te")
+        note = self.note(dead, {0: (copy, edited)})
+        live_copy = self.put(os.path.join(self.work, ".tmz_w%x_1" % live), b"being written")
+        live_note = self.note(live, {0: (live_copy, edited)})
+        strays = [self.put(os.path.join(self.tmp, name % dead), b"output")
+                  for name in ("si%x_Ab12Cd", "so%x_xyzXYZ")]
+        mine = self.put(os.path.join(self.tmp, "si%x_abcdef" % live), b"in use")
+        # A note naming a file its editor did not make (another name) leaves it, and stays.
+        other_dead = self.dead_pid()
+        precious = self.put(os.path.join(self.work, "precious.txt"), b"keep me\n")
+        forged = self.note(other_dead, {0: (precious, edited)})
+        listing = self.run_program([TMZREC])
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        self.assertEqual(listing.stdout, b"")
+        for gone in [copy, note] + strays:
+            self.assertFalse(os.path.exists(gone), gone)
+        for kept in (live_copy, live_note, mine, precious, forged):
+            self.assertTrue(os.path.exists(kept), kept)
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), b"intact\n")
+
+    def test_a_noted_file_that_may_be_the_only_good_copy_is_offered_back(self):
+        dead = self.dead_pid()
+        edited = self.put(os.path.join(self.work, "file.txt"), b"half wr")
+        kept = self.put(os.path.join(self.tmp, "kept-old-contents"), b"the old text\r\n")
+        note = self.note(dead, {3: (kept, edited)})
+        self.assertEqual(self.run_program([TMZREC]).stdout, (edited + "\n").encode())
+        self.assertTrue(os.path.exists(kept))
+        result = self.run_program([TMZREC, "file.txt"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), b"the old text\r\n")
+        self.assertFalse(os.path.exists(kept))
+        self.assertEqual(self.run_program([TMZREC]).stdout, b"")
+        self.assertFalse(os.path.exists(note))
+
+    def test_old_contents_kept_by_a_write_in_place_are_listed_and_got_back(self):
+        dead = self.dead_pid()
+        edited = self.put(os.path.join(self.work, "linked.txt"), b"new new new half")
+        old = self.put(os.path.join(self.tmp, "tmz_o%x_3" % dead), b"old\x00bytes\r\n")
+        unnamed = self.put(os.path.join(self.tmp, "tmz_o%x_4" % dead), b"which file?\n")
+        try:
+            os.setxattr(old, "user.tamzo.file", edited.encode())
+        except OSError:
+            self.skipTest("the temporary folder keeps no attributes")
+        self.assertEqual(self.run_program([TMZREC]).stdout,
+                         (edited + "\n" + unnamed + "\n").encode())
+        result = self.run_program([TMZREC, "linked.txt"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), b"old\x00bytes\r\n")
+        self.assertFalse(os.path.exists(old))
+        # Without the attribute the copy's own name stands for it, and only a second name
+        # takes it.
+        result = self.run_program([TMZREC, unnamed])
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"give a second name", result.stderr)
+        result = self.run_program([TMZREC, unnamed, unnamed])
+        self.assertEqual(result.returncode, 2)
+        self.assertTrue(os.path.exists(unnamed))
+        result = self.run_program([TMZREC, unnamed, "out.txt"])
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(os.path.join(self.work, "out.txt"), "rb") as f:
+            self.assertEqual(f.read(), b"which file?\n")
+        self.assertFalse(os.path.exists(unnamed))
+        self.assertEqual(self.run_program([TMZREC]).stdout, b"")
+
     def test_an_unwritable_output_keeps_the_temporary_file(self):
         edited = os.path.join(self.work, "no folder", "f.txt")
         path = self.leftover(self.dead_pid(), 1, temp_file_bytes([(3, b"keep\n")], edited))
