@@ -19,7 +19,15 @@
 // holds marks: 1 = the text is not whole, 2 = its lines end in LF alone); block 1 holds the
 // edited file's full name. Getting one back writes its text with CR LF line ends (LF with mark
 // 2), then deletes the temporary file. Leftovers
-// that hold no text (given up, or never finished loading) are deleted when they are seen.
+// that hold no text (given up, or never finished loading) or only an unchanged part of their
+// file (mark 4 with mark 1) are deleted when they are seen.
+//
+// What else a killed editor left: the capture and filter files "si<pid>_XXXXXX" and
+// "so<pid>_XXXXXX" of the temporary folder, and the files listed in its note "tmz_<pid>.files"
+// (the new copy ".tmz_w<pid>_<n>" of a write, beside the user's file) hold nothing the user
+// lacks and are deleted; the old contents "tmz_o<pid>_<n>" that a write in place kept (its
+// file named by the attribute user.tamzo.file) may be the only good copy, and are listed and
+// given back byte for byte.
 
 #include <algorithm>
 #include <cctype>
