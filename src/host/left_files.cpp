@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 namespace {
@@ -104,9 +105,37 @@ bool sweepName(const char* name, void* context) {
     return true;
 }
 
+struct OldContentsSearch {
+    const char* folder;
+    const char* fullName;
+    bool found;
+};
+
+bool checkOldContents(const char* name, void* context) {
+    OldContentsSearch& search = *static_cast<OldContentsSearch*>(context);
+    long pid = processOfName(name, "tmz_o", '_');
+    char path[4300];
+    if (!gone(pid) || !joinPath(search.folder, name, path, sizeof path) || !ownRegularFile(path))
+        return true;
+    // The copy's attribute names the file it belongs to.
+    char origin[4097];
+    ssize_t n = ::lgetxattr(path, "user.tamzo.file", origin, sizeof origin - 1);
+    if (n <= 0) return true;
+    origin[n] = '\0';
+    search.found = std::strcmp(origin, search.fullName) == 0;
+    return !search.found;
+}
+
 } // namespace
 
 namespace host {
+
+bool oldContentsKeptOf(const char* folder, const char* fullName) {
+    OldContentsSearch search{folder, fullName, false};
+    visitFolder(folder, checkOldContents, &search);
+    return search.found;
+}
+
 
 // The one place that says which left files may be removed. A kind that may hold the only good
 // copy of a text (the old contents kept while a file is rewritten in place) answers OnlyGoodCopy.

@@ -363,6 +363,11 @@ void tellOfLeftoverText() {
                     fullName);
         return;
     }
+    if (host::oldContentsKeptOf(options::state.directory.data(), fullName)) {
+        showMessage("tmzrec holds the old contents of \"%s\": a write of it was cut short",
+                    fullName);
+        return;
+    }
     LeftoverSearch search{options::state.directory.data(), fullName, own.owner, false};
     visitFolder(search.folder, checkLeftover, &search);
     if (search.found)

@@ -22,6 +22,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -598,6 +599,160 @@ TEST(ReopeningTells, EveryKindOfHandOffIsToldAndNamesTmzrec) {
             s.sendRaw(":q\r");
             EXPECT_TRUE(s.waitExit(20000).exited);
         }
+    }
+}
+
+// The old contents a write in place kept, of an editor that is gone: the next editor of that
+// file says that tmzrec holds them, and tmzrec writes them back over the file byte for byte.
+TEST(ReopeningTells, OldContentsKeptByACutShortWriteInPlace) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    Folders f;
+    const std::string file = f.root.path + "/text.txt";
+    e2e::writeFile(file, "half of the new tex");
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    char name[64];
+    std::snprintf(name, sizeof name, "/tmz_o%lx_1", static_cast<unsigned long>(gone));
+    const std::string old = f.temp + name;
+    e2e::writeFile(old, "the old text\n");
+    if (setxattr(old.c_str(), "user.tamzo.file", file.data(), file.size(), 0) != 0)
+        GTEST_SKIP() << "the temporary folder keeps no attributes";
+    e2e::SessionOptions o;
+    o.folder = f.root.path;
+    o.arguments = {"-e", "text.txt"};
+    o.environment = f.environment();
+    {
+        e2e::Session s(o);
+        EXPECT_TRUE(s.waitForText("tmzrec holds the old contents", 20000)) << s.screenText();
+        s.sendRaw("q\r");
+        EXPECT_TRUE(s.waitExit(20000).exited);
+    }
+    EXPECT_EQ(f.listing(), file + "\n");
+    ASSERT_EQ(f.tmzrec("text.txt 2>/dev/null"), 0);
+    EXPECT_EQ(e2e::readFile(file), "the old text\n");
+    EXPECT_EQ(f.listing(), "");
+}
+
+// The names in the folder that begin with the prefix.
+std::vector<std::string> filesIn(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> found;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name).rfind(prefix, 0) == 0) found.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool waitForFile(const std::string& folder, const std::string& prefix, int maxMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (filesIn(folder, prefix).empty()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// An editor killed with SIGKILL while a command's output is captured (":r !cmd") or a filter
+// runs leaves its capture and filter files; tmzrec, or else the next editor started, removes
+// them, and leaves the killed editor's text to be got back.
+TEST(NoLitter, CaptureAndFilterFilesOfAKilledEditorGo) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    struct Case {
+        const char* command;
+        const char* made; // a file the command's run makes in the temporary folder
+        bool byTmzrec;    // removed by tmzrec, else by the next editor
+    };
+    const Case cases[] = {
+        {"r !sleep 2; echo captured", "si", true},
+        {"r !sleep 2; echo captured", "si", false},
+        {"%!sleep 2; cat", "so", true},
+        {"%!sleep 2; cat", "so", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.byTmzrec ? ", tmzrec" : ", next editor"));
+        Folders f;
+        const std::string original = joined(baseText(10));
+        e2e::writeFile(f.root.path + "/text.txt", original);
+        e2e::SessionOptions o;
+        o.folder = f.root.path;
+        o.arguments = {"-e", "text.txt"};
+        o.environment = f.environment();
+        {
+            e2e::Session s(o);
+            ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+            s.sendRaw(std::string(c.command) + "\r");
+            ASSERT_TRUE(waitForFile(f.temp, c.made, 10000));
+            s.kill(SIGKILL);
+            EXPECT_EQ(s.waitExit(20000).signal, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // the command's end
+        ASSERT_FALSE(filesIn(f.temp, c.made).empty());
+        if (c.byTmzrec) {
+            EXPECT_EQ(f.listing(), f.root.path + "/text.txt\n");
+        } else {
+            e2e::Session s(o);
+            ASSERT_TRUE(s.waitForText("tmzrec holds", 20000)) << s.screenText();
+            s.sendRaw("q\r");
+            EXPECT_TRUE(s.waitExit(20000).exited);
+        }
+        EXPECT_EQ(filesIn(f.temp, "si"), std::vector<std::string>{});
+        EXPECT_EQ(filesIn(f.temp, "so"), std::vector<std::string>{});
+        EXPECT_EQ(tempFilesIn(f.temp).size(), 1u); // the killed editor's text stays
+        bool found, crlf;
+        EXPECT_EQ(f.recover(found, crlf, false), original);
+        EXPECT_EQ(tempFilesIn(f.temp), std::vector<std::string>{});
+    }
+}
+
+// A file too large for the store is loaded in part; a hang-up then keeps the temporary file
+// (the part is not handed off). Unchanged it holds nothing the file lacks and goes, by tmzrec
+// or by the next editor; changed, it is listed and kept until it is got back.
+TEST(NoLitter, AnUnchangedTextLoadedInPartGoesAChangedOneIsKept) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    Lines big;
+    for (int i = 1; joined(big).size() < 2600000u; i += 1000)
+        for (int k = i; k < i + 1000; ++k)
+            big.push_back("line " + std::to_string(k) + " of a text too large for the store");
+    const std::string onDisk = joined(big);
+    for (int round = 0; round < 3; ++round) {
+        const bool changed = round == 2;
+        const bool byTmzrec = round == 0;
+        SCOPED_TRACE("round " + std::to_string(round));
+        Folders f;
+        e2e::writeFile(f.root.path + "/big.txt", onDisk);
+        e2e::SessionOptions o;
+        o.folder = f.root.path;
+        o.arguments = {"big.txt"};
+        o.environment = f.environment();
+        {
+            e2e::Session s(o);
+            ASSERT_TRUE(s.waitForText("[More...]", 30000)) << s.screenText();
+            s.sendRaw(" ");
+            ASSERT_TRUE(s.waitForText("too large", 30000)) << s.screenText();
+            if (changed) {
+                s.sendRaw("1GOthe change\x1b");
+                ASSERT_TRUE(s.waitForText("the change", 5000)) << s.screenText();
+            }
+            s.settle(100, 1000);
+            s.hangUp();
+            EXPECT_EQ(s.waitExit(30000).code, SIGHUP);
+        }
+        ASSERT_EQ(tempFilesIn(f.temp).size(), 1u);
+        if (byTmzrec || changed) {
+            EXPECT_EQ(f.listing(), changed ? f.root.path + "/big.txt\n" : "");
+        } else {
+            e2e::SessionOptions next = o;
+            next.arguments = {"-e", "other.txt"};
+            e2e::Session s(next);
+            ASSERT_TRUE(s.waitForText("other.txt", 20000)) << s.screenText();
+            s.sendRaw("q\r");
+            EXPECT_TRUE(s.waitExit(20000).exited);
+        }
+        EXPECT_EQ(tempFilesIn(f.temp).size(), changed ? 1u : 0u);
+        EXPECT_TRUE(e2e::readFile(f.root.path + "/big.txt") == onDisk);
     }
 }
 
