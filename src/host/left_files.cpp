@@ -136,7 +136,6 @@ bool oldContentsKeptOf(const char* folder, const char* fullName) {
     return search.found;
 }
 
-
 // The one place that says which left files may be removed. A kind that may hold the only good
 // copy of a text (the old contents kept while a file is rewritten in place) answers OnlyGoodCopy.
 LeftFile kindOfLeftFile(int kind) {

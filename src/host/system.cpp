@@ -192,8 +192,7 @@ int openCommandOutput(const char* command, int inputHandle) {
     // The process id in the name finds the file again should the editor be killed meanwhile.
     char pattern[40];
     std::snprintf(pattern, sizeof pattern, "si%lx_XXXXXX", static_cast<unsigned long>(::getpid()));
-    if (!joinPath(options::state.directory.data(), pattern, name, s.captureName.size()))
-        return -1;
+    if (!joinPath(options::state.directory.data(), pattern, name, s.captureName.size())) return -1;
     int capture = mkstemp(name);
     if (capture < 0) {
         name[0] = '\0';

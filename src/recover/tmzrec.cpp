@@ -255,8 +255,8 @@ Leftover readTemporaryFile(const std::string& path, Entry& entry) {
         };
         // Loaded only in part and never changed: its file holds all of it and more.
         bool partOfItsFile = (entryAt(0) & TextNotWhole) && (entryAt(0) & TextUnchanged);
-        result = name[0] == 0 || entryAt(1) == 0 || partOfItsFile ? Leftover::Empty
-                                                                  : Leftover::Text;
+        result =
+            name[0] == 0 || entryAt(1) == 0 || partOfItsFile ? Leftover::Empty : Leftover::Text;
         entry = Entry{path,
                       std::string(reinterpret_cast<char*>(name),
                                   strnlen(reinterpret_cast<char*>(name), BlockSize)),

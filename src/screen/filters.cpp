@@ -65,8 +65,8 @@ bool buildWildcardCommand(const char* text, char* out, int size) {
     return true;
 }
 
-// A fresh "so<pid>_XXXXXX" file of the `directory` folder, made exclusively with mode 0600; its name
-// goes to state.inputName. -1 when none can be made.
+// A fresh "so<pid>_XXXXXX" file of the `directory` folder, made exclusively with mode 0600; its
+// name goes to state.inputName. -1 when none can be made.
 int createFilterInput() {
     char* name = state.inputName.data();
     static unsigned attempts = 0;

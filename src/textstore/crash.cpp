@@ -268,7 +268,8 @@ bool isCopyName(const char* name, int length) {
 
 // True when the index line (without its line end) names a copy of the file that is still there.
 bool linePreserves(const char* folder, const char* line, int length, const char* fullName) {
-    const char* blank = static_cast<const char*>(std::memchr(line, ' ', static_cast<size_t>(length)));
+    const char* blank =
+        static_cast<const char*>(std::memchr(line, ' ', static_cast<size_t>(length)));
     if (!blank || !isCopyName(line, static_cast<int>(blank - line))) return false;
     int nameLength = length - static_cast<int>(blank + 1 - line);
     if (nameLength != textLength(fullName) ||
@@ -286,7 +287,8 @@ bool linePreserves(const char* folder, const char* line, int length, const char*
 // The preserve index lists a text of the file that tmzrec can still give back.
 bool preservedTextOf(const char* fullName) {
     char home[4096], folder[4200], index[4300];
-    if (!homeFolder(home, sizeof home) || !joinPath(home, PreserveFolderName, folder, sizeof folder) ||
+    if (!homeFolder(home, sizeof home) ||
+        !joinPath(home, PreserveFolderName, folder, sizeof folder) ||
         !joinPath(folder, "Index", index, sizeof index))
         return false;
     int handle = host::openRegularFile(index);
@@ -359,8 +361,7 @@ void tellOfLeftoverText() {
         return;
     fullName[BlockSize - 1] = '\0';
     if (preservedTextOf(fullName)) {
-        showMessage("tmzrec holds a text of \"%s\" preserved when its editor was killed",
-                    fullName);
+        showMessage("tmzrec holds a text of \"%s\" preserved when its editor was killed", fullName);
         return;
     }
     if (host::oldContentsKeptOf(options::state.directory.data(), fullName)) {

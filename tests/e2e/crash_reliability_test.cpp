@@ -392,8 +392,11 @@ struct OpenInsert {
 };
 
 OpenInsert openInsert(const Lines& start, int run, std::mt19937& rng) {
-    auto pick = [&](int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); };
-    static const char* const Characters[] = {"a", "b", "c", "d", "e", "k", "m", "q", "x", " ",
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
+    static const char* const Characters[] = {"a", "b",        "c",        "d",           "e",
+                                             "k", "m",        "q",        "x",           " ",
                                              " ", "\xc3\xa9", "\xc3\xbc", "\xe2\x82\xac"};
     OpenInsert insert;
     insert.text = start;

@@ -135,7 +135,7 @@ TEST_F(LeftFiles, StrayCaptureAndFilterFilesOfGoneEditorsGoAndNothingElse) {
     for (const std::string& name : {"si" + g + "_Ab12Cd", "so" + g + "_xyzXYZ"})
         put(temp + "/" + name, "left");
     const std::set<std::string> stay = {"si" + self + "_mine00", "sixyz_abcdef", "so_abcdef",
-                                        "tmz_" + g + ".1", "notes.txt", "si" + g + "link"};
+                                        "tmz_" + g + ".1",       "notes.txt",    "si" + g + "link"};
     for (const std::string& name : stay)
         if (name != "si" + g + "link") put(temp + "/" + name, "stays");
     // A link is never followed to what it names, nor removed.
@@ -159,9 +159,9 @@ TEST_F(LeftFiles, ANoteNeverRemovesWhatItsEditorDidNotMakeNorWhatMayBeTheOnlyCop
     put(precious, "not a copy");
     put(kept, "old contents");
     for (int kind = 0; kind < host::NoteSlots; ++kind)
-        EXPECT_EQ(host::kindOfLeftFile(kind),
-                  kind <= host::FilterInput ? host::LeftFile::Disposable
-                                            : host::LeftFile::OnlyGoodCopy)
+        EXPECT_EQ(host::kindOfLeftFile(kind), kind <= host::FilterInput
+                                                  ? host::LeftFile::Disposable
+                                                  : host::LeftFile::OnlyGoodCopy)
             << kind;
     std::string note(host::NoteSlots * host::NoteSlotSize, '\0');
     note.replace(0, precious.size(), precious); // a copy's slot naming a file of another name
