@@ -216,6 +216,14 @@ struct Folders {
     std::map<std::string, std::string> environment() const {
         return {{"HOME", home}, {"TMP", temp}, {"TEMP", temp}, {"TMPDIR", temp}};
     }
+    // An editor session in the root folder with this home and temporary folder.
+    e2e::SessionOptions session(std::vector<std::string> arguments) const {
+        e2e::SessionOptions o;
+        o.folder = root.path;
+        o.arguments = std::move(arguments);
+        o.environment = environment();
+        return o;
+    }
     // Runs tmzrec in the session's folder with its home and temporary folder.
     int tmzrec(const std::string& arguments) const {
         const std::string program = std::string(std::getenv("TAMZO_BUILD_DIR")) + "/tmzrec";
@@ -536,10 +544,7 @@ TEST(TypedTextKept, UndoStillTakesTheWholeInsertBack) {
     Folders f;
     const std::string original = joined(baseText(30));
     e2e::writeFile(f.root.path + "/text.txt", original);
-    e2e::SessionOptions o;
-    o.folder = f.root.path;
-    o.arguments = {"text.txt"};
-    o.environment = f.environment();
+    e2e::SessionOptions o = f.session({"text.txt"});
     e2e::Session s(o);
     ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
     s.sendRaw("5GAone");
@@ -569,10 +574,7 @@ TEST(ReopeningTells, EveryKindOfHandOffIsToldAndNamesTmzrec) {
         Folders f;
         const std::string original = joined(baseText(20));
         e2e::writeFile(f.root.path + "/text.txt", original);
-        e2e::SessionOptions o;
-        o.folder = f.root.path;
-        o.arguments = {"text.txt"};
-        o.environment = f.environment();
+        e2e::SessionOptions o = f.session({"text.txt"});
         {
             e2e::Session s(o);
             ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
@@ -621,10 +623,7 @@ TEST(ReopeningTells, OldContentsKeptByACutShortWriteInPlace) {
     e2e::writeFile(old, "the old text\n");
     if (setxattr(old.c_str(), "user.tamzo.file", file.data(), file.size(), 0) != 0)
         GTEST_SKIP() << "the temporary folder keeps no attributes";
-    e2e::SessionOptions o;
-    o.folder = f.root.path;
-    o.arguments = {"-e", "text.txt"};
-    o.environment = f.environment();
+    e2e::SessionOptions o = f.session({"-e", "text.txt"});
     {
         e2e::Session s(o);
         EXPECT_TRUE(s.waitForText("tmzrec holds the old contents", 20000)) << s.screenText();
@@ -679,10 +678,7 @@ TEST(NoLitter, CaptureAndFilterFilesOfAKilledEditorGo) {
         Folders f;
         const std::string original = joined(baseText(10));
         e2e::writeFile(f.root.path + "/text.txt", original);
-        e2e::SessionOptions o;
-        o.folder = f.root.path;
-        o.arguments = {"-e", "text.txt"};
-        o.environment = f.environment();
+        e2e::SessionOptions o = f.session({"-e", "text.txt"});
         {
             e2e::Session s(o);
             ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
@@ -726,10 +722,7 @@ TEST(NoLitter, AnUnchangedTextLoadedInPartGoesAChangedOneIsKept) {
         SCOPED_TRACE("round " + std::to_string(round));
         Folders f;
         e2e::writeFile(f.root.path + "/big.txt", onDisk);
-        e2e::SessionOptions o;
-        o.folder = f.root.path;
-        o.arguments = {"big.txt"};
-        o.environment = f.environment();
+        e2e::SessionOptions o = f.session({"big.txt"});
         {
             e2e::Session s(o);
             ASSERT_TRUE(s.waitForText("[More...]", 30000)) << s.screenText();
@@ -892,10 +885,7 @@ TEST(KilledOutright, TheNextEditorSaysSoAndTmzrecGetsTheLastChangeBack) {
     Folders f;
     Lines start = baseText(50);
     e2e::writeFile(f.root.path + "/text.txt", e2e::withCrLf(joined(start)));
-    e2e::SessionOptions o;
-    o.folder = f.root.path;
-    o.arguments = {"-e", "text.txt"};
-    o.environment = f.environment();
+    e2e::SessionOptions o = f.session({"-e", "text.txt"});
     {
         e2e::Session s(o);
         ASSERT_TRUE(s.waitForText("text.txt", 20000));

@@ -92,6 +92,13 @@ class Scratch(unittest.TestCase):
             return []
         return sorted(n for n in os.listdir(self.preserve) if n != "Index")
 
+    def assert_got_back(self, arguments, path, expected):
+        """tmzrec with the arguments succeeds, and path then holds the expected bytes."""
+        result = self.run_program([TMZREC] + arguments)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), expected)
+
     def preserve_text(self, edited, data, copy_name=None):
         """Puts a preserved copy and its index line in place, as the preserve helper would."""
         os.makedirs(self.preserve, mode=0o700, exist_ok=True)
@@ -511,10 +518,7 @@ class LeftoverTemporaryFiles(Scratch):
         self.assertTrue(os.path.exists(running))
         self.assertTrue(os.path.exists(broken))
 
-        result = self.run_program([TMZREC, "killed.txt"])
-        self.assertEqual(result.returncode, 0, result.stderr)
-        with open(edited, "rb") as f:
-            self.assertEqual(f.read(), b"first\r\nsecond\r\nthird\r\n")
+        self.assert_got_back(["killed.txt"], edited, b"first\r\nsecond\r\nthird\r\n")
         self.assertFalse(os.path.exists(text))
         result = self.run_program([TMZREC, "killed.txt"])
         self.assertIn(b"no recovered file has that exact name", result.stderr)
@@ -610,10 +614,7 @@ class LeftoverTemporaryFiles(Scratch):
         note = self.note(dead, {3: (kept, edited)})
         self.assertEqual(self.run_program([TMZREC]).stdout, (edited + "\n").encode())
         self.assertTrue(os.path.exists(kept))
-        result = self.run_program([TMZREC, "file.txt"])
-        self.assertEqual(result.returncode, 0, result.stderr)
-        with open(edited, "rb") as f:
-            self.assertEqual(f.read(), b"the old text\r\n")
+        self.assert_got_back(["file.txt"], edited, b"the old text\r\n")
         self.assertFalse(os.path.exists(kept))
         self.assertEqual(self.run_program([TMZREC]).stdout, b"")
         self.assertFalse(os.path.exists(note))
@@ -629,10 +630,7 @@ class LeftoverTemporaryFiles(Scratch):
             self.skipTest("the temporary folder keeps no attributes")
         self.assertEqual(self.run_program([TMZREC]).stdout,
                          (edited + "\n" + unnamed + "\n").encode())
-        result = self.run_program([TMZREC, "linked.txt"])
-        self.assertEqual(result.returncode, 0, result.stderr)
-        with open(edited, "rb") as f:
-            self.assertEqual(f.read(), b"old\x00bytes\r\n")
+        self.assert_got_back(["linked.txt"], edited, b"old\x00bytes\r\n")
         self.assertFalse(os.path.exists(old))
         # Without the attribute the copy's own name stands for it, and only a second name
         # takes it.
@@ -642,10 +640,8 @@ class LeftoverTemporaryFiles(Scratch):
         result = self.run_program([TMZREC, unnamed, unnamed])
         self.assertEqual(result.returncode, 2)
         self.assertTrue(os.path.exists(unnamed))
-        result = self.run_program([TMZREC, unnamed, "out.txt"])
-        self.assertEqual(result.returncode, 0, result.stderr)
-        with open(os.path.join(self.work, "out.txt"), "rb") as f:
-            self.assertEqual(f.read(), b"which file?\n")
+        self.assert_got_back([unnamed, "out.txt"], os.path.join(self.work, "out.txt"),
+                             b"which file?\n")
         self.assertFalse(os.path.exists(unnamed))
         self.assertEqual(self.run_program([TMZREC]).stdout, b"")
 
