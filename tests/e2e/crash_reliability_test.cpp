@@ -2,9 +2,9 @@
 // visual mode, is killed with SIGTERM, SIGHUP (its terminal closed), SIGUSR1, SIGUSR2, SIGSEGV or
 // SIGKILL, many times over: at a random moment, while idle, or in the middle of a long global.
 // Every text got back with tmzrec must be exactly the text as it stood at the end of one of the
-// session's finished change groups (each edit below is one group), never a mix and never
-// garbage; a session killed while idle gives back its last change; and no temporary file may be
-// left behind once tmzrec has run.
+// session's finished change groups (each edit below is one group), or in an insert as it stood
+// after one of its keys, never a mix and never garbage; a session killed while idle gives back its
+// last change; and no temporary file may be left behind once tmzrec has run.
 #include "fixtures.h"
 #include "pty_session.h"
 #include "watchdog.h"
@@ -78,6 +78,7 @@ class EditScript {
                 keys = n == 0 ? "1GO" : std::to_string(n) + "Go";
                 for (int k = 0; k < count; ++k) keys += added[k] + (k + 1 < count ? "\r" : "");
                 keys += "\x1b";
+                noteInsert(n, 0, added);
             } else {
                 keys = std::to_string(n) + "a\r";
                 for (const std::string& line : added) keys += line + "\r";
@@ -118,9 +119,10 @@ class EditScript {
         case 4: { // change one line
             int a = pick(1, size);
             std::string line = newLine(serial, 0);
-            if (visual_)
+            if (visual_) {
                 keys = std::to_string(a) + "Gcc" + line + "\x1b";
-            else
+                noteInsert(a - 1, static_cast<int>(text_[a - 1].size()) + 1, {line});
+            } else
                 keys = std::to_string(a) + "c\r" + line + "\r.\r";
             text_[a - 1] = line;
             break;
@@ -157,7 +159,50 @@ class EditScript {
 
     const Lines& text() const { return text_; }
 
+    // A text an insert of this script leaves when the editor is killed while it is typed: what
+    // was typed up to some key, as Escape there would leave it.
+    bool isPartOfAnInsert(const std::string& recovered) const {
+        for (const Insert& insert : inserts_) {
+            const std::string& before = insert.before;
+            size_t tail = before.size() - insert.offset - insert.removed;
+            if (recovered.size() < insert.offset + tail ||
+                recovered.compare(0, insert.offset, before, 0, insert.offset) != 0 ||
+                recovered.compare(recovered.size() - tail, tail, before, before.size() - tail,
+                                  tail) != 0)
+                continue;
+            std::string typed =
+                recovered.substr(insert.offset, recovered.size() - tail - insert.offset);
+            // Whole lines typed, then a line typed in part.
+            size_t at = 0;
+            for (const std::string& line : insert.added) {
+                size_t feed = typed.find('\n', at);
+                if (feed == std::string::npos) break;
+                std::string piece = typed.substr(at, feed - at);
+                if (feed + 1 == typed.size())
+                    if (line.compare(0, piece.size(), piece) == 0 && piece.size() <= line.size())
+                        return true;
+                if (piece != line) break;
+                at = feed + 1;
+            }
+        }
+        return false;
+    }
+
   private:
+    struct Insert {
+        std::string before; // the text the insert began on
+        size_t offset;      // where the typed lines go in it
+        size_t removed;     // the bytes of the line they replace there (cc), else 0
+        Lines added;
+    };
+
+    // The insert typed next, at line index of the current text, in place of removed bytes.
+    void noteInsert(int index, int removed, const Lines& added) {
+        size_t offset = 0;
+        for (int i = 0; i < index; ++i) offset += text_[static_cast<size_t>(i)].size() + 1;
+        inserts_.push_back(Insert{joined(text_), offset, static_cast<size_t>(removed), added});
+    }
+
     std::string command(const std::string& line) const {
         return (visual_ ? ":" : "") + line + "\r";
     }
@@ -176,6 +221,7 @@ class EditScript {
     Lines undoText_;
     bool canUndo_ = false;
     bool visual_;
+    std::vector<Insert> inserts_;
 };
 
 // The text of a recovered file, with CR LF line ends made plain when the file had them; ends
@@ -367,9 +413,12 @@ void killSessions(bool reduced, bool visual, const std::vector<int>& endings, un
         if (found) {
             EXPECT_TRUE(ends) << "line ends of the recovered file";
             const std::vector<std::string>& known = allowed.empty() ? states : allowed;
-            EXPECT_NE(std::find(known.begin(), known.end(), text), known.end())
+            // Killed at a random moment, the editor may have been in an insert: what was typed
+            // of it comes back.
+            bool typedInPart = allowed.empty() && script.isPartOfAnInsert(text);
+            EXPECT_TRUE(std::find(known.begin(), known.end(), text) != known.end() || typedInPart)
                 << "recovered a text that was never the text at the end of a finished change "
-                   "group ("
+                   "group nor of a key typed in an insert ("
                 << text.size() << " bytes, " << states.size() << " states, "
                 << (allowed.empty() ? "any of them" : "the last ones only") << ")";
             ++preservedRuns;
