@@ -220,11 +220,27 @@ bool copyText(int fd, const unsigned char* header, int copy, bool crLf) {
     return written;
 }
 
+// Set when the index is refused for what it is (a symbolic link, not a regular file), with the
+// words that say why.
+const char* indexRefusal = nullptr;
+
 // Appends line to the index with a single write on an append handle, so that the lines of
-// helpers running at once never mix, and syncs it. False, with errno set, on any failure.
+// helpers running at once never mix, and syncs it. The index is never reached through a
+// symbolic link, wherever it points, and must be a regular file (a pipe would hang the helper).
+// False, with errno set, on any failure.
 bool appendIndexLine(const char* indexPath, const char* line, size_t length) {
-    int index = open(indexPath, O_WRONLY | O_APPEND | O_CREAT, 0600);
-    if (index < 0) return false;
+    int index = open(indexPath, O_WRONLY | O_APPEND | O_CREAT | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (index < 0) {
+        if (errno == ELOOP) indexRefusal = "is a symbolic link; it is not followed";
+        return false;
+    }
+    struct stat info;
+    if (fstat(index, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(index);
+        indexRefusal = "is not a regular file";
+        errno = EINVAL;
+        return false;
+    }
     ssize_t n;
     do {
         n = write(index, line, length);
@@ -340,6 +356,11 @@ int main(int argc, char** argv) {
     if (!appendIndexLine(indexPath.text, line.text, line.length)) {
         int error = errno;
         unlink(copyPath.text);
+        if (indexRefusal) {
+            std::fprintf(stderr, "%s: the index %s %s; the text stays in the temporary file\n",
+                         programName, indexPath.text, indexRefusal);
+            return 1;
+        }
         errno = error;
         return fail("cannot write", indexPath.text);
     }

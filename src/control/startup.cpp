@@ -150,6 +150,9 @@ int tamzoMain(int argc, char** argv) {
     }
     // 10-12. Start-up files and EXINIT, before any text is loaded.
     runStartupFiles();
+    // What gone editors left in the temporary folder and nobody needs goes, now that the
+    // start-up files have chosen the folder.
+    removeLeftFiles();
     // 13-15. The block cache and the first text.
     resetBlocks();
     loadFirstText(line);

@@ -2,6 +2,7 @@
 // temporary files.
 #include "host/files.h"
 
+#include "host/left_files.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
@@ -589,6 +590,7 @@ void deleteTransientFiles() {
     FileServices& s = ::services;
     for (int kind = 0; kind < TransientFileKinds; ++kind)
         if (s.transientNoted[kind]) unlink(s.transientNames[kind].data());
+    removeLeftFilesNote();
 }
 
 bool openReplacement(const char* name, Replacement& r, bool inPlace) {
@@ -607,6 +609,8 @@ bool openReplacement(const char* name, Replacement& r, bool inPlace) {
         for (int tries = 0; tries < 100 && r.handle < 0; tries++) {
             if (!besideName(name, r.beside.data(), static_cast<int>(r.beside.size()), ++attempts))
                 break;
+            // Listed in the note before it exists: a kill never leaves it where none looks.
+            noteLeftFile(ReplacementCopy, r.beside.data(), name);
             r.handle = createUserFileExclusive(r.beside.data());
             if (r.handle < 0 && errno != EEXIST) break;
         }
@@ -618,7 +622,12 @@ bool openReplacement(const char* name, Replacement& r, bool inPlace) {
             noteTransientFile(ReplacementCopy, nullptr);
             r.handle = -1;
         }
-        if (r.handle < 0) r.inPlace = true;
+        if (r.handle < 0) {
+            int error = errno;
+            noteLeftFile(ReplacementCopy, nullptr, nullptr);
+            errno = error;
+            r.inPlace = true;
+        }
     }
     if (!r.inPlace) return true;
     r.beside[0] = '\0';
@@ -757,6 +766,7 @@ bool finishReplacement(const char* name, Replacement& r, bool written) {
         }
     }
     if (!ok) removeFile(r.beside.data());
+    noteLeftFile(ReplacementCopy, nullptr, nullptr);
     errno = error;
     return ok;
 }

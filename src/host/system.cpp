@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -238,8 +239,10 @@ int runShellCommandFromHandler(const char* command) {
 int openCommandOutput(const char* command, int inputHandle) {
     host::SystemState& s = host::services;
     char* name = s.captureName.data();
-    if (!joinPath(options::state.directory.data(), "siXXXXXX", name, s.captureName.size()))
-        return -1;
+    // The process id in the name finds the file again should the editor be killed meanwhile.
+    char pattern[40];
+    std::snprintf(pattern, sizeof pattern, "si%lx_XXXXXX", static_cast<unsigned long>(::getpid()));
+    if (!joinPath(options::state.directory.data(), pattern, name, s.captureName.size())) return -1;
     int capture = mkstemp(name);
     if (capture < 0) {
         name[0] = '\0';
@@ -430,6 +433,25 @@ void exitImmediately(int status) {
 
 bool processRuns(long pid) {
     return pid > 0 && (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+}
+
+uint32_t userId() {
+    return static_cast<uint32_t>(::getuid());
+}
+
+bool homeFolder(char* out, int size) {
+    const char* home = std::getenv("HOME");
+    if (!home || !*home) {
+        const passwd* entry = ::getpwuid(::getuid());
+        home = entry && entry->pw_dir ? entry->pw_dir : "";
+    }
+    int length = static_cast<int>(std::strlen(home));
+    if (length == 0 || length >= size) {
+        if (size > 0) out[0] = '\0';
+        return false;
+    }
+    std::memcpy(out, home, static_cast<size_t>(length) + 1);
+    return true;
 }
 
 bool visitFolder(const char* folder, bool (*visit)(const char* name, void* context),

@@ -8,6 +8,8 @@
 const char* environmentValue(const char* name);
 // The editor's process id.
 long processId();
+// The user the editor runs as.
+uint32_t userId();
 // True when the keys come from a terminal, false when standard input is a file or a pipe.
 bool inputIsTerminal();
 
@@ -26,7 +28,7 @@ int runShellCommandShowingOutput(const char* command, int copyHandle);
 // ignored, so that the terminal going away does not end it.
 int runShellCommandFromHandler(const char* command);
 
-// Runs the command with its standard output captured in a fresh "siXXXXXX" file of the
+// Runs the command with its standard output captured in a fresh "si<pid>_XXXXXX" file of the
 // `directory` folder; inputHandle, when not 0, becomes its standard input and is closed.
 // Returns a handle positioned at the start of the captured output, or -1 (no file left).
 int openCommandOutput(const char* command, int inputHandle);
@@ -87,6 +89,9 @@ void writeStandardErrorSafe(const char* text, int length);
 
 // True when a process of that id runs (one of another user's counts too).
 bool processRuns(long pid);
+// The user's home folder: HOME, else the password entry's. False (out empty) when there is none
+// or it does not fit.
+bool homeFolder(char* out, int size);
 // Calls visit with each name in the folder ("." and ".." left out) until it returns false.
 // False when the folder cannot be read.
 bool visitFolder(const char* folder, bool (*visit)(const char* name, void* context), void* context);

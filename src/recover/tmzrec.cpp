@@ -19,7 +19,15 @@
 // holds marks: 1 = the text is not whole, 2 = its lines end in LF alone); block 1 holds the
 // edited file's full name. Getting one back writes its text with CR LF line ends (LF with mark
 // 2), then deletes the temporary file. Leftovers
-// that hold no text (given up, or never finished loading) are deleted when they are seen.
+// that hold no text (given up, or never finished loading) or only an unchanged part of their
+// file (mark 4 with mark 1) are deleted when they are seen.
+//
+// What else a killed editor left: the capture and filter files "si<pid>_XXXXXX" and
+// "so<pid>_XXXXXX" of the temporary folder, and the files listed in its note "tmz_<pid>.files"
+// (the new copy ".tmz_w<pid>_<n>" of a write, beside the user's file) hold nothing the user
+// lacks and are deleted; the old contents "tmz_o<pid>_<n>" that a write in place kept (its
+// file named by the attribute user.tamzo.file) may be the only good copy, and are listed and
+// given back byte for byte.
 
 #include <algorithm>
 #include <cctype>
@@ -30,11 +38,14 @@
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <locale.h>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
+#include <wctype.h>
 
 namespace {
 
@@ -46,6 +57,12 @@ constexpr size_t BlockSize = 2048;
 constexpr int HeaderEntries = 1024;
 constexpr unsigned TextNotWhole = 0x0001;
 constexpr unsigned LinesEndInLf = 0x0002;
+constexpr unsigned TextUnchanged = 0x0004;
+// The note "tmz_<pid>.files" of the files an editor made beside the user's files: one slot per
+// kind of file, each the file's name and the name of the user's file it stands for, NUL-ended.
+constexpr int NoteSlots = 4;
+constexpr size_t NoteSlotSize = 4608;
+enum NotedKind { ReplacementCopy = 0, CommandCapture = 1, FilterInput = 2 };
 
 const char* self = "tmzrec";
 
@@ -56,6 +73,9 @@ struct Entry {
     std::string text;   // a temporary file's text, its line ends as in the store
     bool notWhole;      // a temporary file's text was not whole
     bool lf;            // a temporary file's text ends its lines in LF alone
+    // The old contents a write in place kept ("tmz_o<pid>_<n>"), whose file is not known: the
+    // copy's own name stands for it, and it is written only to a second name.
+    bool originUnknown = false;
 };
 
 std::string preserveFolder() {
@@ -69,17 +89,63 @@ std::string preserveFolder() {
     return folder + ".tamzo-preserve";
 }
 
-// The name with its control characters written as \xNN, fit to show on a terminal.
+// The code point of the well-formed UTF-8 character at s[at] and its length in bytes; length 0
+// when no well-formed character starts there (a stray byte, an overlong form, a surrogate).
+char32_t decodeCharacter(const std::string& s, size_t at, size_t& length) {
+    auto byte = [&](size_t i) { return static_cast<unsigned char>(s[i]); };
+    unsigned char first = byte(at);
+    length = 0;
+    if (first < 0x80) {
+        length = 1;
+        return first;
+    }
+    size_t need = first >= 0xC2 && first <= 0xDF   ? 2
+                  : first >= 0xE0 && first <= 0xEF ? 3
+                  : first >= 0xF0 && first <= 0xF4 ? 4
+                                                   : 0;
+    if (need == 0 || at + need > s.size()) return 0;
+    char32_t code = first & (0x7F >> need);
+    for (size_t i = 1; i < need; ++i) {
+        if ((byte(at + i) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(at + i) & 0x3F);
+    }
+    static constexpr char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < Least[need] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    length = need;
+    return code;
+}
+
+// A character a terminal shows as itself: not a control (C0, DEL, C1), not a bidirectional
+// override or isolate that would turn the text around it, and printable by the host's C.UTF-8
+// tables when they are there.
+bool printableCharacter(char32_t code) {
+    if (code < 0x20 || (code >= 0x7F && code < 0xA0)) return false;
+    if ((code >= 0x202A && code <= 0x202E) || (code >= 0x2066 && code <= 0x2069)) return false;
+    if (code < 0x80) return true;
+    static locale_t utf8 = newlocale(LC_CTYPE_MASK, "C.UTF-8", static_cast<locale_t>(0));
+    return utf8 == static_cast<locale_t>(0) || iswprint_l(static_cast<wint_t>(code), utf8);
+}
+
+// The name with every byte that is not part of a printable UTF-8 character written as \xNN,
+// fit to show on a terminal.
 std::string shown(const std::string& name) {
     std::string out;
-    for (unsigned char c : name) {
-        if (c < 0x20 || c == 0x7F) {
-            char escape[5];
-            std::snprintf(escape, sizeof escape, "\\x%02x", c);
-            out += escape;
-        } else {
-            out += static_cast<char>(c);
+    for (size_t at = 0; at < name.size();) {
+        size_t length;
+        char32_t code = decodeCharacter(name, at, length);
+        if (length > 0 && printableCharacter(code)) {
+            out.append(name, at, length);
+            at += length;
+            continue;
         }
+        size_t bad = length > 0 ? length : 1;
+        for (size_t i = 0; i < bad; ++i) {
+            char escape[5];
+            std::snprintf(escape, sizeof escape, "\\x%02x",
+                          static_cast<unsigned char>(name[at + i]));
+            out += escape;
+        }
+        at += bad;
     }
     return out;
 }
@@ -187,7 +253,10 @@ Leftover readTemporaryFile(const std::string& path, Entry& entry) {
         auto entryAt = [&](int k) {
             return static_cast<unsigned>(header[2 * k] | (header[2 * k + 1] << 8));
         };
-        result = name[0] == 0 || entryAt(1) == 0 ? Leftover::Empty : Leftover::Text;
+        // Loaded only in part and never changed: its file holds all of it and more.
+        bool partOfItsFile = (entryAt(0) & TextNotWhole) && (entryAt(0) & TextUnchanged);
+        result =
+            name[0] == 0 || entryAt(1) == 0 || partOfItsFile ? Leftover::Empty : Leftover::Text;
         entry = Entry{path,
                       std::string(reinterpret_cast<char*>(name),
                                   strnlen(reinterpret_cast<char*>(name), BlockSize)),
@@ -231,19 +300,110 @@ std::vector<std::string> temporaryFolders() {
     return distinct;
 }
 
+// The process id of a name "<prefix><hex pid><end>...", or 0.
+long processOfName(const char* name, const char* prefix, char end) {
+    size_t length = std::strlen(prefix);
+    if (std::strncmp(name, prefix, length) != 0) return 0;
+    char* after = nullptr;
+    long pid = std::strtol(name + length, &after, 16);
+    return after != name + length && *after == end && pid > 0 ? pid : 0;
+}
+
+bool ownRegularFile(const std::string& path) {
+    struct stat info;
+    return lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid();
+}
+
+// The one place that says which noted files may hold the only good copy of a text (the old
+// contents kept while a file is rewritten in place): those are listed and offered back, never
+// removed. The others hold nothing the user lacks.
+bool onlyGoodCopy(int kind) {
+    return kind != ReplacementCopy && kind != CommandCapture && kind != FilterInput;
+}
+
+// A name the editor of that pid gives a noted file of the kind, so that a note never leads to
+// the removal of anything else.
+bool madeBy(int kind, const std::string& path, long pid) {
+    size_t slash = path.rfind('/');
+    std::string base = slash == std::string::npos ? path : path.substr(slash + 1);
+    return kind == ReplacementCopy && processOfName(base.c_str(), ".tmz_w", '_') == pid;
+}
+
+// The note of a gone editor: its disposable files go; the kept ones become entries; the note goes
+// once it lists nothing kept.
+void settleNote(const std::string& notePath, long pid, std::vector<Entry>& found) {
+    int fd = open(notePath.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0) return;
+    struct stat info;
+    bool usable = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid();
+    bool keep = !usable;
+    std::vector<char> slot(NoteSlotSize + 1);
+    for (int kind = 0; usable && kind < NoteSlots; ++kind) {
+        ssize_t got = pread(fd, slot.data(), NoteSlotSize, static_cast<off_t>(kind * NoteSlotSize));
+        if (got <= 0 || slot[0] == '\0') continue;
+        slot[static_cast<size_t>(got)] = '\0';
+        std::string path = slot.data();
+        size_t nameEnd = path.size() + 1;
+        std::string original =
+            nameEnd < static_cast<size_t>(got) ? std::string(slot.data() + nameEnd) : "";
+        if (!ownRegularFile(path)) continue;
+        if (!onlyGoodCopy(kind) && madeBy(kind, path, pid)) {
+            unlink(path.c_str());
+            continue;
+        }
+        keep = true;
+        if (onlyGoodCopy(kind) && !original.empty())
+            found.push_back(Entry{path, original, false, "", false, false});
+    }
+    close(fd);
+    if (!keep) unlink(notePath.c_str());
+}
+
+// The old contents of a file that an editor killed while it rewrote the file in place kept,
+// byte for byte: the file itself may be cut short or mixed, so this may be its only good copy.
+// The file it belongs to is in the copy's attribute "user.tamzo.file" where the folder keeps
+// attributes.
+Entry oldContentsEntry(const std::string& path) {
+    Entry entry{path, path, false, "", false, false};
+    char origin[4097];
+    ssize_t n = lgetxattr(path.c_str(), "user.tamzo.file", origin, sizeof origin - 1);
+    if (n > 0 && origin[0] == '/' && std::memchr(origin, '\0', static_cast<size_t>(n)) == nullptr)
+        entry.edited.assign(origin, static_cast<size_t>(n));
+    else
+        entry.originUnknown = true;
+    return entry;
+}
+
 // The texts that killed editors of this user left in the temporary folders, in name order.
+// What they left that holds nothing the user lacks goes: stray capture ("si<pid>_...") and
+// filter ("so<pid>_...") files, and the disposable files their notes list.
 std::vector<Entry> leftoverTexts() {
     std::vector<Entry> found;
     for (const std::string& folder : temporaryFolders()) {
         DIR* d = opendir(folder.c_str());
         if (!d) continue;
-        std::vector<std::string> names;
+        std::vector<std::string> names, notes, olds;
         while (dirent* e = readdir(d)) {
+            long oldPid = processOfName(e->d_name, "tmz_o", '_');
+            if (oldPid > 0 && !processRuns(oldPid)) olds.push_back(e->d_name);
             long pid = processOfName(e->d_name);
             if (pid > 0 && !processRuns(pid)) names.push_back(e->d_name);
+            long notePid = processOfName(e->d_name, "tmz_", '.');
+            if (notePid > 0 && std::strcmp(std::strchr(e->d_name, '.'), ".files") == 0 &&
+                !processRuns(notePid))
+                notes.push_back(e->d_name);
+            long strayPid = processOfName(e->d_name, "si", '_');
+            if (strayPid == 0) strayPid = processOfName(e->d_name, "so", '_');
+            std::string stray = folder + (folder.back() == '/' ? "" : "/") + e->d_name;
+            if (strayPid > 0 && !processRuns(strayPid) && ownRegularFile(stray))
+                unlink(stray.c_str());
         }
         closedir(d);
         std::sort(names.begin(), names.end());
+        std::sort(notes.begin(), notes.end());
+        for (const std::string& name : notes)
+            settleNote(folder + (folder.back() == '/' ? "" : "/") + name,
+                       processOfName(name.c_str(), "tmz_", '.'), found);
         for (const std::string& name : names) {
             std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
             Entry entry;
@@ -257,6 +417,11 @@ std::vector<Entry> leftoverTexts() {
             case Leftover::Unreadable:
                 break;
             }
+        }
+        std::sort(olds.begin(), olds.end());
+        for (const std::string& name : olds) {
+            std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
+            if (ownRegularFile(path)) found.push_back(oldContentsEntry(path));
         }
     }
     return found;
@@ -430,5 +595,20 @@ int main(int argc, char** argv) {
                      shown(wanted).c_str());
         return 2;
     }
-    return copyBack(entry, argc == 3 ? argv[2] : argv[1]);
+    if (entry.originUnknown && argc < 3) {
+        std::fprintf(stderr,
+                     "%s: the old contents of a file written in place, which file is not known; "
+                     "give a second name to write them to\n",
+                     shown(wanted).c_str());
+        return 2;
+    }
+    const char* output = argc == 3 ? argv[2] : argv[1];
+    struct stat source, target;
+    if (stat(entry.source.c_str(), &source) == 0 && stat(output, &target) == 0 &&
+        source.st_dev == target.st_dev && source.st_ino == target.st_ino) {
+        std::fprintf(stderr, "%s: that is the kept copy itself; give another name\n",
+                     shown(output).c_str());
+        return 2;
+    }
+    return copyBack(entry, output);
 }

@@ -66,14 +66,17 @@ bool buildWildcardCommand(const char* text, char* out, int size) {
     return true;
 }
 
-// A fresh "soXXXXXX" file of the `directory` folder, made exclusively with mode 0600; its name
-// goes to state.inputName. -1 when none can be made.
+// A fresh "so<pid>_XXXXXX" file of the `directory` folder, made exclusively with mode 0600; its
+// name goes to state.inputName. -1 when none can be made.
 int createFilterInput() {
     char* name = state.inputName.data();
     static unsigned attempts = 0;
     static const char letters[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    // The process id in the name finds the file again should the editor be killed meanwhile.
+    char pattern[40];
+    std::snprintf(pattern, sizeof pattern, "so%lx_XXXXXX", static_cast<unsigned long>(processId()));
     for (int tries = 0; tries < 100; tries++) {
-        if (!joinPath(options::state.directory.data(), "soXXXXXX", name,
+        if (!joinPath(options::state.directory.data(), pattern, name,
                       static_cast<int>(state.inputName.size())))
             break;
         unsigned long seed = static_cast<unsigned long>(processId()) * 2654435761UL +

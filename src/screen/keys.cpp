@@ -326,6 +326,10 @@ int keyText(int key, char* out) {
     return characters::encode(static_cast<char32_t>(key), out);
 }
 
+bool keysWaiting() {
+    return state.typeAhead.next < state.typeAhead.end;
+}
+
 bool insertTypeAhead(int count, const char* text, bool visual) {
     auto& ta = state.typeAhead;
     int pending = pendingCount();

@@ -41,6 +41,8 @@ void saveKeyMaps(std::FILE* file, bool abbreviations);
 // Drops count pending bytes and puts text in front of the rest (each character after ^O with
 // the visual flag). False, with nothing changed, when the result would not fit.
 bool insertTypeAhead(int count, const char* text, bool visual);
+// A key is in the type-ahead buffer: the next getKey may take it without waiting.
+bool keysWaiting();
 // Drops every pending key (the bell). Keys that come from a file or a pipe are a script: there
 // the rest of the input goes with them, and the next read finds the end of keyboard input.
 void discardTypeAhead();

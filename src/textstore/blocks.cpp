@@ -503,12 +503,17 @@ void collectFreeBlocks() {
 
 // Writes the in-memory header as block 0 unless it holds those bytes; false on a short write.
 bool writeHeaderBlock() {
+    return writeHeaderBlockOf(blocks.header);
+}
+
+bool writeHeaderBlockOf(const HeaderBlock& header) {
     writeWaitingBlocks();
     unsigned char out[BlockSize];
-    encodeHeader(blocks.header, out);
+    encodeHeader(header, out);
     uint16_t marks = textstore::files.partialLoad || blocks.damaged ? TextNotWhole : 0;
     // What recovers a killed editor's text writes its lines with the text's own line ends.
     if (!options::state.textmode) marks |= LinesEndInLf;
+    if (textIsAsItsFileHoldsIt()) marks |= TextUnchanged;
     out[0] = static_cast<unsigned char>(marks & 0xFF);
     out[1] = static_cast<unsigned char>(marks >> 8);
     // A change group begins by writing the header the one before it ended with, and undo's

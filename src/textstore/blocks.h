@@ -42,6 +42,9 @@ enum HeaderMark : uint16_t {
     TextNotWhole = 0x0001,
     // The text's lines end in LF alone on disk (not CR LF): tmzrec writes them back so.
     LinesEndInLf = 0x0002,
+    // The text is what its file held when it was loaded or last written (as far as the editor
+    // knows): a leftover that is not whole holds nothing its file lacks, and is removed.
+    TextUnchanged = 0x0004,
 };
 constexpr int CacheSlots = 5;
 constexpr int FreeMapBlocks = 4096;
@@ -140,6 +143,9 @@ int textBlockCount();
 // HeaderMark bits), unless block 0 is known to hold those bytes already; false on a short
 // write.
 bool writeHeaderBlock();
+// The same for another header (a text that differs from the store's only in blocks written
+// for block 0 alone).
+bool writeHeaderBlockOf(const HeaderBlock& header);
 // The end of an outermost change group: writes the dirty blocks out and then the header as
 // block 0, so that block 0 always lists the text as the last finished change group left it
 // (what the crash hand-off and tmzrec get back). The `sync` option's reopen is not done here.

@@ -6,6 +6,7 @@
 
 #include "host/console.h"
 #include "host/files.h"
+#include "host/left_files.h"
 #include "host/report.h"
 #include "host/signals.h"
 #include "host/system.h"
@@ -253,7 +254,103 @@ bool checkLeftover(const char* name, void* context) {
     return !search.found;
 }
 
+// What the preserve helper writes: "$HOME/.tamzo-preserve/Index", one line per preserved text,
+// "copy full-name", the copy being "text" and six letters or digits in the same folder.
+constexpr const char* PreserveFolderName = ".tamzo-preserve";
+constexpr int LongestIndexLine = 599; // tmzrec reads no longer line
+
+bool isCopyName(const char* name, int length) {
+    if (length != 10 || std::strncmp(name, "text", 4) != 0) return false;
+    for (int i = 4; i < length; ++i)
+        if (!std::isalnum(static_cast<unsigned char>(name[i]))) return false;
+    return true;
+}
+
+// True when the index line (without its line end) names a copy of the file that is still there.
+bool linePreserves(const char* folder, const char* line, int length, const char* fullName) {
+    const char* blank =
+        static_cast<const char*>(std::memchr(line, ' ', static_cast<size_t>(length)));
+    if (!blank || !isCopyName(line, static_cast<int>(blank - line))) return false;
+    int nameLength = length - static_cast<int>(blank + 1 - line);
+    if (nameLength != textLength(fullName) ||
+        std::memcmp(blank + 1, fullName, static_cast<size_t>(nameLength)) != 0)
+        return false;
+    char copyName[11];
+    std::memcpy(copyName, line, 10);
+    copyName[10] = '\0';
+    char path[4200];
+    host::FileStatus status{};
+    return joinPath(folder, copyName, path, sizeof path) && host::fileStatus(path, status) &&
+           status.regular && !status.symbolicLink;
+}
+
+// The preserve index lists a text of the file that tmzrec can still give back.
+bool preservedTextOf(const char* fullName) {
+    char home[4096], folder[4200], index[4300];
+    if (!homeFolder(home, sizeof home) ||
+        !joinPath(home, PreserveFolderName, folder, sizeof folder) ||
+        !joinPath(folder, "Index", index, sizeof index))
+        return false;
+    int handle = host::openRegularFile(index);
+    if (handle < 0) return false;
+    char chunk[8192];
+    char line[LongestIndexLine + 1];
+    int used = 0;
+    bool tooLong = false, found = false;
+    long at = 0;
+    for (long got; !found && (got = host::readAt(handle, at, chunk, sizeof chunk)) > 0; at += got) {
+        for (long i = 0; i < got && !found; ++i) {
+            if (chunk[i] != '\n') {
+                if (used < LongestIndexLine)
+                    line[used++] = chunk[i];
+                else
+                    tooLong = true;
+                continue;
+            }
+            found = !tooLong && linePreserves(folder, line, used, fullName);
+            used = 0;
+            tooLong = false;
+        }
+    }
+    host::closeHandle(handle);
+    return found;
+}
+
 } // namespace
+
+namespace {
+
+// A killed editor's temporary file that holds nothing its user lacks: a text given up, one that
+// never finished loading, or one loaded only in part and never changed (its file holds it all).
+bool disposableLeftover(const char* name, void* context) {
+    const char* folder = static_cast<const char*>(context);
+    long pid = processOfTempName(name);
+    if (pid <= 0 || pid == processId() || processRuns(pid)) return true;
+    char path[4200];
+    host::FileStatus status{};
+    if (!joinPath(folder, name, path, sizeof path) || !host::fileStatus(path, status) ||
+        !status.regular || status.symbolicLink || status.owner != userId())
+        return true;
+    int handle = host::openBinaryFile(path, false);
+    if (handle < 0) return true;
+    unsigned char header[4], nameStart[2];
+    bool read = host::readAt(handle, 0, header, sizeof header) == sizeof header &&
+                host::readAt(handle, BlockSize, nameStart, sizeof nameStart) == sizeof nameStart;
+    host::closeHandle(handle);
+    unsigned marks = header[0] | (header[1] << 8);
+    bool holdsNothing = nameStart[0] == '\0' || (header[2] | header[3]) == 0;
+    bool wholeInItsFile = (marks & TextNotWhole) && (marks & TextUnchanged);
+    if (read && (holdsNothing || wholeInItsFile)) host::removeFile(path);
+    return true;
+}
+
+} // namespace
+
+void removeLeftFiles() {
+    const char* folder = options::state.directory.data();
+    host::removeLeftFiles(folder);
+    visitFolder(folder, disposableLeftover, const_cast<char*>(folder));
+}
 
 void tellOfLeftoverText() {
     host::FileStatus own{};
@@ -263,8 +360,17 @@ void tellOfLeftoverText() {
         fullName[0] == '\0')
         return;
     fullName[BlockSize - 1] = '\0';
+    if (preservedTextOf(fullName)) {
+        showMessage("tmzrec holds a text of \"%s\" preserved when its editor was killed", fullName);
+        return;
+    }
+    if (host::oldContentsKeptOf(options::state.directory.data(), fullName)) {
+        showMessage("tmzrec holds the old contents of \"%s\": a write of it was cut short",
+                    fullName);
+        return;
+    }
     LeftoverSearch search{options::state.directory.data(), fullName, own.owner, false};
     visitFolder(search.folder, checkLeftover, &search);
     if (search.found)
-        showMessage("A killed editor left a text of \"%s\": tmzrec gets it back", fullName);
+        showMessage("tmzrec holds a text of \"%s\" that a killed editor left", fullName);
 }

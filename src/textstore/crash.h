@@ -43,7 +43,13 @@ void prepareCrashHandoff();
 // The reason text given to the preserve helper for a signal.
 const char* crashReason(int signalNumber);
 
-// After a file was loaded: when an editor that was killed outright (its process is gone) left a
-// text of the same file in its temporary file in the `directory` folder, says so and names
-// tmzrec, which gets it back.
+// After a file was loaded: when tmzrec holds a text of the same file (preserved by the crash
+// hand-off of an editor, or left in the `directory` folder by one killed outright or whose text
+// could not be preserved), says so, naming tmzrec first so that a long name cannot hide it.
 void tellOfLeftoverText();
+
+// At start-up: removes from the `directory` folder what editors of this user that are gone left
+// there and that holds nothing the user lacks (stray capture and filter files, new copies of a
+// write whose rename never came, temporary files that hold no text or only an unchanged part of
+// their file). Texts that tmzrec can give back stay.
+void removeLeftFiles();

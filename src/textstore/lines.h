@@ -83,6 +83,16 @@ bool undoChange();
 // The text was just loaded from its file, or written whole to it: it is unmodified, and stays
 // so until it differs from what the file holds.
 void markTextWritten();
+// The text is what its file held when it was loaded or last written whole to it, and nothing has
+// changed it since, not even in the change group still open.
+bool textIsAsItsFileHoldsIt();
+// While a change group stays open (text entry), makes what the group has changed so far the text
+// a crash gives back: the blocks, then block 0 as a finished group would leave them, without
+// ending the group, so undo still goes back to where the group began. The characters from..to
+// (the old text the typing has not replaced yet) are left out of what is written, as ending the
+// entry deletes them, when they lie in one block; the store itself is not changed. Nothing is
+// done outside a change group.
+void keepOpenChange(Position from, Position to);
 void deleteText(Position from, Position to);
 // Says whether a line goes (1), stays (0) or whether the pass stops here (-1), from its text
 // (length characters where its block holds them, not ended by a NUL).

@@ -76,6 +76,10 @@ void markTextWritten() {
     blocks.textFlags &= static_cast<uint16_t>(~Modified);
 }
 
+bool textIsAsItsFileHoldsIt() {
+    return !lines.editedSinceVersion && !(blocks.textFlags & (Modified | NotEdited | NoFile));
+}
+
 void abortChange() {
     if (lines.changeDepth > 0) {
         lines.changeDepth = 1;

@@ -81,6 +81,18 @@ struct Entry {
     bool changeOpen;
 };
 
+// What has been typed survives a crash: before a wait for the next key, and after every
+// KeysBetweenKeeps keys taken without one, the open change goes to the temporary file as if the
+// entry ended here.
+constexpr int KeysBetweenKeeps = 200;
+
+void keepTypedText(const Entry& e) {
+    static int keysSinceKept = 0;
+    if (++keysSinceKept < KeysBetweenKeeps && keysWaiting()) return;
+    keysSinceKept = 0;
+    if (e.changeOpen) keepOpenChange(e.cursor, e.end);
+}
+
 void openChange(Entry& e) {
     if (!e.changeOpen) {
         beginChange(false);
@@ -458,6 +470,7 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
         redraw(e.cursor, true);
         int wordLength = 0;
         const char* word = wordBeforeCursor(e, wordLength);
+        keepTypedText(e);
         int key = getKey(e.mode, word, wordLength);
         textstore::lines.refused = false;
         if (selectionActive() && key != Ctrl('O')) {

@@ -2,9 +2,9 @@
 // visual mode, is killed with SIGTERM, SIGHUP (its terminal closed), SIGUSR1, SIGUSR2, SIGSEGV or
 // SIGKILL, many times over: at a random moment, while idle, or in the middle of a long global.
 // Every text got back with tmzrec must be exactly the text as it stood at the end of one of the
-// session's finished change groups (each edit below is one group), never a mix and never
-// garbage; a session killed while idle gives back its last change; and no temporary file may be
-// left behind once tmzrec has run.
+// session's finished change groups (each edit below is one group), or in an insert as it stood
+// after one of its keys, never a mix and never garbage; a session killed while idle gives back its
+// last change; and no temporary file may be left behind once tmzrec has run.
 #include "fixtures.h"
 #include "pty_session.h"
 #include "watchdog.h"
@@ -22,6 +22,7 @@
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <thread>
 #include <tuple>
 #include <vector>
@@ -77,6 +78,7 @@ class EditScript {
                 keys = n == 0 ? "1GO" : std::to_string(n) + "Go";
                 for (int k = 0; k < count; ++k) keys += added[k] + (k + 1 < count ? "\r" : "");
                 keys += "\x1b";
+                noteInsert(n, 0, added);
             } else {
                 keys = std::to_string(n) + "a\r";
                 for (const std::string& line : added) keys += line + "\r";
@@ -117,9 +119,10 @@ class EditScript {
         case 4: { // change one line
             int a = pick(1, size);
             std::string line = newLine(serial, 0);
-            if (visual_)
+            if (visual_) {
                 keys = std::to_string(a) + "Gcc" + line + "\x1b";
-            else
+                noteInsert(a - 1, static_cast<int>(text_[a - 1].size()) + 1, {line});
+            } else
                 keys = std::to_string(a) + "c\r" + line + "\r.\r";
             text_[a - 1] = line;
             break;
@@ -156,7 +159,50 @@ class EditScript {
 
     const Lines& text() const { return text_; }
 
+    // A text an insert of this script leaves when the editor is killed while it is typed: what
+    // was typed up to some key, as Escape there would leave it.
+    bool isPartOfAnInsert(const std::string& recovered) const {
+        for (const Insert& insert : inserts_) {
+            const std::string& before = insert.before;
+            size_t tail = before.size() - insert.offset - insert.removed;
+            if (recovered.size() < insert.offset + tail ||
+                recovered.compare(0, insert.offset, before, 0, insert.offset) != 0 ||
+                recovered.compare(recovered.size() - tail, tail, before, before.size() - tail,
+                                  tail) != 0)
+                continue;
+            std::string typed =
+                recovered.substr(insert.offset, recovered.size() - tail - insert.offset);
+            // Whole lines typed, then a line typed in part.
+            size_t at = 0;
+            for (const std::string& line : insert.added) {
+                size_t feed = typed.find('\n', at);
+                if (feed == std::string::npos) break;
+                std::string piece = typed.substr(at, feed - at);
+                if (feed + 1 == typed.size())
+                    if (line.compare(0, piece.size(), piece) == 0 && piece.size() <= line.size())
+                        return true;
+                if (piece != line) break;
+                at = feed + 1;
+            }
+        }
+        return false;
+    }
+
   private:
+    struct Insert {
+        std::string before; // the text the insert began on
+        size_t offset;      // where the typed lines go in it
+        size_t removed;     // the bytes of the line they replace there (cc), else 0
+        Lines added;
+    };
+
+    // The insert typed next, at line index of the current text, in place of removed bytes.
+    void noteInsert(int index, int removed, const Lines& added) {
+        size_t offset = 0;
+        for (int i = 0; i < index; ++i) offset += text_[static_cast<size_t>(i)].size() + 1;
+        inserts_.push_back(Insert{joined(text_), offset, static_cast<size_t>(removed), added});
+    }
+
     std::string command(const std::string& line) const {
         return (visual_ ? ":" : "") + line + "\r";
     }
@@ -175,6 +221,7 @@ class EditScript {
     Lines undoText_;
     bool canUndo_ = false;
     bool visual_;
+    std::vector<Insert> inserts_;
 };
 
 // The text of a recovered file, with CR LF line ends made plain when the file had them; ends
@@ -214,6 +261,14 @@ struct Folders {
     }
     std::map<std::string, std::string> environment() const {
         return {{"HOME", home}, {"TMP", temp}, {"TEMP", temp}, {"TMPDIR", temp}};
+    }
+    // An editor session in the root folder with this home and temporary folder.
+    e2e::SessionOptions session(std::vector<std::string> arguments) const {
+        e2e::SessionOptions o;
+        o.folder = root.path;
+        o.arguments = std::move(arguments);
+        o.environment = environment();
+        return o;
     }
     // Runs tmzrec in the session's folder with its home and temporary folder.
     int tmzrec(const std::string& arguments) const {
@@ -358,9 +413,12 @@ void killSessions(bool reduced, bool visual, const std::vector<int>& endings, un
         if (found) {
             EXPECT_TRUE(ends) << "line ends of the recovered file";
             const std::vector<std::string>& known = allowed.empty() ? states : allowed;
-            EXPECT_NE(std::find(known.begin(), known.end(), text), known.end())
+            // Killed at a random moment, the editor may have been in an insert: what was typed
+            // of it comes back.
+            bool typedInPart = allowed.empty() && script.isPartOfAnInsert(text);
+            EXPECT_TRUE(std::find(known.begin(), known.end(), text) != known.end() || typedInPart)
                 << "recovered a text that was never the text at the end of a finished change "
-                   "group ("
+                   "group nor of a key typed in an insert ("
                 << text.size() << " bytes, " << states.size() << " states, "
                 << (allowed.empty() ? "any of them" : "the last ones only") << ")";
             ++preservedRuns;
@@ -378,6 +436,369 @@ void killSessions(bool reduced, bool visual, const std::vector<int>& endings, un
     EXPECT_GE(changedRuns, Runs / 3);
     std::printf("%d of %d runs preserved a text, %d of them an edited one; %d killed in a global\n",
                 preservedRuns, Runs, changedRuns, killedInGlobal);
+}
+
+// An insert left open when the session ends: its keys, typed as a person types them (some
+// characters backed over with Backspace, some of more than one byte), and the text as Escape
+// would leave it. The last line typed is a fresh one that ends in the marker, so that the screen
+// shows when every key has been taken.
+struct OpenInsert {
+    std::string keys;
+    Lines text;
+    std::string marker;
+};
+
+OpenInsert openInsert(const Lines& start, int run, std::mt19937& rng) {
+    auto pick = [&](int low, int high) {
+        return std::uniform_int_distribution<int>(low, high)(rng);
+    };
+    static const char* const Characters[] = {"a", "b",        "c",        "d",           "e",
+                                             "k", "m",        "q",        "x",           " ",
+                                             " ", "\xc3\xa9", "\xc3\xbc", "\xe2\x82\xac"};
+    OpenInsert insert;
+    insert.text = start;
+    int size = static_cast<int>(start.size());
+    int n = pick(1, size);
+    int kind = pick(0, 3); // o, O, A, cc on line n
+    static const char* const Commands[] = {"o", "O", "A", "cc"};
+    insert.keys = std::to_string(n) + "G" + Commands[kind];
+    insert.marker = "Mk" + std::to_string(run) + "q";
+    // Each typed line as characters; the first continues line n for A.
+    std::vector<std::vector<std::string>> typed;
+    int lineCount = pick(kind >= 2 ? 2 : 1, 4);
+    for (int l = 0; l < lineCount; ++l) {
+        if (l > 0) insert.keys += "\r";
+        std::vector<std::string> line;
+        int backable = 0; // characters typed on this line that Backspace may take back
+        int length = pick(0, l + 1 == lineCount ? 20 : 40);
+        for (int i = 0; i < length; ++i) {
+            if (backable > 0 && pick(0, 7) == 0) {
+                insert.keys += "\b";
+                line.pop_back();
+                --backable;
+                continue;
+            }
+            std::string c = Characters[pick(0, 13)];
+            insert.keys += c;
+            line.push_back(c);
+            ++backable;
+        }
+        if (l + 1 == lineCount) {
+            for (char c : insert.marker) {
+                insert.keys += c;
+                line.push_back(std::string(1, c));
+            }
+            // Backspace over the end of the marker: the characters stay on the screen until
+            // the entry ends, but are not in the text.
+            for (int back = pick(0, 2); back > 0; --back) {
+                insert.keys += "\b";
+                line.pop_back();
+            }
+        }
+        typed.push_back(line);
+    }
+    Lines lines;
+    for (const auto& line : typed) {
+        std::string text;
+        for (const std::string& c : line) text += c;
+        lines.push_back(text);
+    }
+    Lines& text = insert.text;
+    switch (kind) {
+    case 0:
+        text.insert(text.begin() + n, lines.begin(), lines.end());
+        break;
+    case 1:
+        text.insert(text.begin() + (n - 1), lines.begin(), lines.end());
+        break;
+    case 2:
+        text[n - 1] += lines[0];
+        text.insert(text.begin() + n, lines.begin() + 1, lines.end());
+        break;
+    default:
+        text[n - 1] = lines[0];
+        text.insert(text.begin() + n, lines.begin() + 1, lines.end());
+        break;
+    }
+    return insert;
+}
+
+// Sessions that end in the middle of an insert, after some finished edits: every key the editor
+// has taken comes back. A signal the editor catches may come as soon as the screen shows the
+// keys; after SIGKILL the editor has had a second without keys.
+void killWhileTyping(bool reduced, const std::vector<int>& endings, unsigned seedBase) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    const int Runs = 16;
+    for (int run = 0; run < Runs; ++run) {
+        unsigned seed = seedBase + static_cast<unsigned>(run);
+        const int ending = endings[static_cast<size_t>(run) % endings.size()];
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", ending " + std::to_string(ending));
+        std::mt19937 rng(seed);
+        Folders f;
+        Lines start = baseText(std::uniform_int_distribution<int>(5, 400)(rng));
+        const bool fileCrLf = run % 2 == 1;
+        e2e::writeFile(f.root.path + "/text.txt",
+                       fileCrLf ? e2e::withCrLf(joined(start)) : joined(start));
+        e2e::SessionOptions o;
+        o.reduced = reduced;
+        o.folder = f.root.path;
+        o.arguments = {"text.txt"};
+        o.environment = f.environment();
+        e2e::Session s(o);
+        ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+        s.sendRaw(":set report=127\r");
+        EditScript script(seed, start, true);
+        int edits = std::uniform_int_distribution<int>(0, 4)(rng);
+        for (int i = 0; i < edits; ++i) s.sendRaw(script.next(i));
+        OpenInsert insert = openInsert(script.text(), run, rng);
+        s.sendRaw(insert.keys);
+        ASSERT_TRUE(s.waitForText(insert.marker, 20000)) << s.screenText();
+        s.settle(100, 1000);
+        if (ending == SIGKILL) std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+        end(s, ending);
+        e2e::ExitStatus status = s.waitExit(90000);
+        if (ending == SIGKILL) {
+            EXPECT_EQ(status.signal, SIGKILL);
+        } else {
+            EXPECT_TRUE(status.exited) << "signal " << status.signal;
+            EXPECT_EQ(status.code, signalOf(ending));
+        }
+        bool found, ends;
+        std::string text = f.recover(found, ends, fileCrLf);
+        ASSERT_TRUE(found) << "nothing came back";
+        EXPECT_TRUE(ends) << "line ends of the recovered file";
+        EXPECT_EQ(text, joined(insert.text)) << "keys " << insert.keys;
+        EXPECT_EQ(f.listing(), "");
+        EXPECT_EQ(tempFilesIn(f.temp), std::vector<std::string>{});
+    }
+}
+
+class TypedText : public ::testing::TestWithParam<bool> {};
+
+TEST_P(TypedText, EveryKeyTakenComesBackWhenTheEditorIsKilledInAnInsert) {
+    const bool reduced = GetParam();
+    killWhileTyping(reduced, {SIGKILL, SIGTERM, HangUp, SIGKILL, SIGSEGV, SIGUSR1},
+                    9000u + (reduced ? 500u : 0u));
+}
+
+INSTANTIATE_TEST_SUITE_P(Configurations, TypedText, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "reduced" : "full");
+                         });
+
+// The text entry is kept on disk while it runs (a pause makes sure of it), yet undo takes the
+// whole insert back as one step, and the text written is the file as it was.
+TEST(TypedTextKept, UndoStillTakesTheWholeInsertBack) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    Folders f;
+    const std::string original = joined(baseText(30));
+    e2e::writeFile(f.root.path + "/text.txt", original);
+    e2e::SessionOptions o = f.session({"text.txt"});
+    e2e::Session s(o);
+    ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+    s.sendRaw("5GAone");
+    ASSERT_TRUE(s.waitForText("hereone", 5000)) << s.screenText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    s.sendRaw("\rtwo\rthree");
+    ASSERT_TRUE(s.waitForText("three", 5000)) << s.screenText();
+    std::this_thread::sleep_for(std::chrono::milliseconds(1100));
+    s.sendRaw("\x1bu:w! copy.txt\r");
+    ASSERT_TRUE(waitForOutput(s, "copy.txt", 5000)) << s.screenText();
+    s.settle(200, 2000);
+    EXPECT_EQ(e2e::readFile(f.root.path + "/copy.txt"), original);
+    s.sendRaw("u:w! redone.txt\r:q!\r");
+    EXPECT_TRUE(s.waitExit(20000).exited);
+    Lines redone = baseText(30);
+    redone[4] += "one";
+    redone.insert(redone.begin() + 5, {"two", "three"});
+    EXPECT_EQ(e2e::readFile(f.root.path + "/redone.txt"), joined(redone));
+}
+
+// After every kind of hand-off, the next editor of the file says that tmzrec holds its text;
+// once tmzrec has given it back, the next one says nothing.
+TEST(ReopeningTells, EveryKindOfHandOffIsToldAndNamesTmzrec) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    for (int ending : {SIGTERM, HangUp, SIGUSR1, SIGUSR2, SIGSEGV, SIGKILL}) {
+        SCOPED_TRACE("ending " + std::to_string(ending));
+        Folders f;
+        const std::string original = joined(baseText(20));
+        e2e::writeFile(f.root.path + "/text.txt", original);
+        e2e::SessionOptions o = f.session({"text.txt"});
+        {
+            e2e::Session s(o);
+            ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+            s.sendRaw("1GOthe change\x1b");
+            ASSERT_TRUE(s.waitForText("the change", 5000)) << s.screenText();
+            s.settle(100, 1000);
+            end(s, ending);
+            s.waitExit(30000);
+        }
+        {
+            e2e::Session s(o);
+            // The file's own message comes first.
+            ASSERT_TRUE(s.waitForText("[More...]", 20000)) << s.screenText();
+            s.sendRaw(" ");
+            EXPECT_TRUE(s.waitForText("tmzrec holds a text of", 20000)) << s.screenText();
+            s.sendRaw(":q\r");
+            EXPECT_TRUE(s.waitExit(20000).exited);
+        }
+        EXPECT_EQ(e2e::readFile(f.root.path + "/text.txt"), original);
+        bool found, crlf;
+        EXPECT_EQ(f.recover(found, crlf, false), "the change\n" + original);
+        {
+            e2e::Session s(o);
+            ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+            s.settle(300, 2000);
+            EXPECT_EQ(s.screenText().find("tmzrec"), std::string::npos) << s.screenText();
+            s.sendRaw(":q\r");
+            EXPECT_TRUE(s.waitExit(20000).exited);
+        }
+    }
+}
+
+// The old contents a write in place kept, of an editor that is gone: the next editor of that
+// file says that tmzrec holds them, and tmzrec writes them back over the file byte for byte.
+TEST(ReopeningTells, OldContentsKeptByACutShortWriteInPlace) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    Folders f;
+    const std::string file = f.root.path + "/text.txt";
+    e2e::writeFile(file, "half of the new tex");
+    pid_t gone = fork();
+    if (gone == 0) _exit(0);
+    waitpid(gone, nullptr, 0);
+    char name[64];
+    std::snprintf(name, sizeof name, "/tmz_o%lx_1", static_cast<unsigned long>(gone));
+    const std::string old = f.temp + name;
+    e2e::writeFile(old, "the old text\n");
+    if (setxattr(old.c_str(), "user.tamzo.file", file.data(), file.size(), 0) != 0)
+        GTEST_SKIP() << "the temporary folder keeps no attributes";
+    e2e::SessionOptions o = f.session({"-e", "text.txt"});
+    {
+        e2e::Session s(o);
+        EXPECT_TRUE(s.waitForText("tmzrec holds the old contents", 20000)) << s.screenText();
+        s.sendRaw("q\r");
+        EXPECT_TRUE(s.waitExit(20000).exited);
+    }
+    EXPECT_EQ(f.listing(), file + "\n");
+    ASSERT_EQ(f.tmzrec("text.txt 2>/dev/null"), 0);
+    EXPECT_EQ(e2e::readFile(file), "the old text\n");
+    EXPECT_EQ(f.listing(), "");
+}
+
+// The names in the folder that begin with the prefix.
+std::vector<std::string> filesIn(const std::string& folder, const std::string& prefix) {
+    std::vector<std::string> found;
+    if (DIR* d = opendir(folder.c_str())) {
+        while (dirent* e = readdir(d))
+            if (std::string(e->d_name).rfind(prefix, 0) == 0) found.push_back(e->d_name);
+        closedir(d);
+    }
+    std::sort(found.begin(), found.end());
+    return found;
+}
+
+bool waitForFile(const std::string& folder, const std::string& prefix, int maxMs) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(maxMs);
+    while (filesIn(folder, prefix).empty()) {
+        if (std::chrono::steady_clock::now() > end) return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return true;
+}
+
+// An editor killed with SIGKILL while a command's output is captured (":r !cmd") or a filter
+// runs leaves its capture and filter files; tmzrec, or else the next editor started, removes
+// them, and leaves the killed editor's text to be got back.
+TEST(NoLitter, CaptureAndFilterFilesOfAKilledEditorGo) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    struct Case {
+        const char* command;
+        const char* made; // a file the command's run makes in the temporary folder
+        bool byTmzrec;    // removed by tmzrec, else by the next editor
+    };
+    const Case cases[] = {
+        {"r !sleep 2; echo captured", "si", true},
+        {"r !sleep 2; echo captured", "si", false},
+        {"%!sleep 2; cat", "so", true},
+        {"%!sleep 2; cat", "so", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.command) + (c.byTmzrec ? ", tmzrec" : ", next editor"));
+        Folders f;
+        const std::string original = joined(baseText(10));
+        e2e::writeFile(f.root.path + "/text.txt", original);
+        e2e::SessionOptions o = f.session({"-e", "text.txt"});
+        {
+            e2e::Session s(o);
+            ASSERT_TRUE(s.waitForText("text.txt", 20000)) << s.screenText();
+            s.sendRaw(std::string(c.command) + "\r");
+            ASSERT_TRUE(waitForFile(f.temp, c.made, 10000));
+            s.kill(SIGKILL);
+            EXPECT_EQ(s.waitExit(20000).signal, SIGKILL);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(2500)); // the command's end
+        ASSERT_FALSE(filesIn(f.temp, c.made).empty());
+        if (c.byTmzrec) {
+            EXPECT_EQ(f.listing(), f.root.path + "/text.txt\n");
+        } else {
+            e2e::Session s(o);
+            ASSERT_TRUE(s.waitForText("tmzrec holds", 20000)) << s.screenText();
+            s.sendRaw("q\r");
+            EXPECT_TRUE(s.waitExit(20000).exited);
+        }
+        EXPECT_EQ(filesIn(f.temp, "si"), std::vector<std::string>{});
+        EXPECT_EQ(filesIn(f.temp, "so"), std::vector<std::string>{});
+        EXPECT_EQ(tempFilesIn(f.temp).size(), 1u); // the killed editor's text stays
+        bool found, crlf;
+        EXPECT_EQ(f.recover(found, crlf, false), original);
+        EXPECT_EQ(tempFilesIn(f.temp), std::vector<std::string>{});
+    }
+}
+
+// A file too large for the store is loaded in part; a hang-up then keeps the temporary file
+// (the part is not handed off). Unchanged it holds nothing the file lacks and goes, by tmzrec
+// or by the next editor; changed, it is listed and kept until it is got back.
+TEST(NoLitter, AnUnchangedTextLoadedInPartGoesAChangedOneIsKept) {
+    ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    Lines big;
+    for (int i = 1; joined(big).size() < 2600000u; i += 1000)
+        for (int k = i; k < i + 1000; ++k)
+            big.push_back("line " + std::to_string(k) + " of a text too large for the store");
+    const std::string onDisk = joined(big);
+    for (int round = 0; round < 3; ++round) {
+        const bool changed = round == 2;
+        const bool byTmzrec = round == 0;
+        SCOPED_TRACE("round " + std::to_string(round));
+        Folders f;
+        e2e::writeFile(f.root.path + "/big.txt", onDisk);
+        e2e::SessionOptions o = f.session({"big.txt"});
+        {
+            e2e::Session s(o);
+            ASSERT_TRUE(s.waitForText("[More...]", 30000)) << s.screenText();
+            s.sendRaw(" ");
+            ASSERT_TRUE(s.waitForText("too large", 30000)) << s.screenText();
+            if (changed) {
+                s.sendRaw("1GOthe change\x1b");
+                ASSERT_TRUE(s.waitForText("the change", 5000)) << s.screenText();
+            }
+            s.settle(100, 1000);
+            s.hangUp();
+            EXPECT_EQ(s.waitExit(30000).code, SIGHUP);
+        }
+        ASSERT_EQ(tempFilesIn(f.temp).size(), 1u);
+        if (byTmzrec || changed) {
+            EXPECT_EQ(f.listing(), changed ? f.root.path + "/big.txt\n" : "");
+        } else {
+            e2e::SessionOptions next = o;
+            next.arguments = {"-e", "other.txt"};
+            e2e::Session s(next);
+            ASSERT_TRUE(s.waitForText("other.txt", 20000)) << s.screenText();
+            s.sendRaw("q\r");
+            EXPECT_TRUE(s.waitExit(20000).exited);
+        }
+        EXPECT_EQ(tempFilesIn(f.temp).size(), changed ? 1u : 0u);
+        EXPECT_TRUE(e2e::readFile(f.root.path + "/big.txt") == onDisk);
+    }
 }
 
 class CrashReliability : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
@@ -513,10 +934,7 @@ TEST(KilledOutright, TheNextEditorSaysSoAndTmzrecGetsTheLastChangeBack) {
     Folders f;
     Lines start = baseText(50);
     e2e::writeFile(f.root.path + "/text.txt", e2e::withCrLf(joined(start)));
-    e2e::SessionOptions o;
-    o.folder = f.root.path;
-    o.arguments = {"-e", "text.txt"};
-    o.environment = f.environment();
+    e2e::SessionOptions o = f.session({"-e", "text.txt"});
     {
         e2e::Session s(o);
         ASSERT_TRUE(s.waitForText("text.txt", 20000));

@@ -92,6 +92,13 @@ class Scratch(unittest.TestCase):
             return []
         return sorted(n for n in os.listdir(self.preserve) if n != "Index")
 
+    def assert_got_back(self, arguments, path, expected):
+        """tmzrec with the arguments succeeds, and path then holds the expected bytes."""
+        result = self.run_program([TMZREC] + arguments)
+        self.assertEqual(result.returncode, 0, result.stderr)
+        with open(path, "rb") as f:
+            self.assertEqual(f.read(), expected)
+
     def preserve_text(self, edited, data, copy_name=None):
         """Puts a preserved copy and its index line in place, as the preserve helper would."""
         os.makedirs(self.preserve, mode=0o700, exist_ok=True)
@@ -215,6 +222,27 @@ class PreserveHelper(Scratch):
         result = self.run_program([TMZPRSV, "-Tamzo died", temp])
         self.assertNotEqual(result.returncode, 0)
         self.assertEqual(os.listdir(self.preserve), ["Index"])
+
+    def test_an_index_that_is_a_symbolic_link_is_refused(self):
+        os.makedirs(self.preserve, mode=0o700)
+        outside = os.path.join(self.root, "elsewhere")
+        with open(outside, "wb") as f:
+            f.write(b"someone else's file\n")
+        gone = os.path.join(self.root, "not-yet-there")
+        for target in (outside, gone):
+            with self.subTest(target=target):
+                if os.path.lexists(self.index):
+                    os.unlink(self.index)
+                os.symlink(target, self.index)
+                temp = self.make_temp(temp_file_bytes([(2, b"t\n")], "/h/a"))
+                result = self.run_program([TMZPRSV, "-Tamzo died", temp])
+                self.assertNotEqual(result.returncode, 0)
+                self.assertIn(b"symbolic link", result.stderr)
+                self.assertEqual(os.listdir(self.preserve), ["Index"])
+                self.assertTrue(os.path.islink(self.index))
+        with open(outside, "rb") as f:
+            self.assertEqual(f.read(), b"someone else's file\n")
+        self.assertFalse(os.path.exists(gone))
 
     def test_many_helpers_at_once_never_mix_lines(self):
         procs = []
@@ -425,6 +453,31 @@ class RecoveryUtility(Scratch):
         self.assertNotIn(b"\x1b", result.stderr)
         self.assertIn(b"/etc/\\x1b]0;title\\x07", result.stderr)
 
+    def test_bytes_that_are_not_printable_utf8_are_shown_escaped(self):
+        os.makedirs(self.preserve, mode=0o700)
+        cases = [
+            (b"/h/caf\xc3\xa9 \xe2\x82\xac.txt", b"/h/caf\xc3\xa9 \xe2\x82\xac.txt"),
+            (b"/h/raw\x80\xff.txt", b"/h/raw\\x80\\xff.txt"),
+            (b"/h/c1\xc2\x9b2J.txt", b"/h/c1\\xc2\\x9b2J.txt"),
+            (b"/h/cut\xe2\x82", b"/h/cut\\xe2\\x82"),
+            (b"/h/overlong\xc0\xaf", b"/h/overlong\\xc0\\xaf"),
+            (b"/h/turn\xe2\x80\xaetxt.exe", b"/h/turn\\xe2\\x80\\xaetxt.exe"),
+            (b"/h/surrogate\xed\xa0\x80", b"/h/surrogate\\xed\\xa0\\x80"),
+        ]
+        with open(self.index, "ab") as f:
+            for number, (name, _) in enumerate(cases):
+                copy = "text%06d" % number
+                with open(os.path.join(self.preserve, copy), "wb") as c:
+                    c.write(b"x\r\n")
+                f.write(copy.encode() + b" " + name + b"\n")
+            f.write(b"/etc/\x9b\xc2\x9b /home/x\n")
+        result = self.run_program([TMZREC])
+        self.assertEqual(result.stdout, b"".join(shown + b"\n" for _, shown in cases))
+        self.assertIn(b"/etc/\\x9b\\xc2\\x9b", result.stderr)
+        missing = self.run_program([TMZREC, b"/h/\xc2\x9b"])
+        self.assertTrue(missing.stderr.endswith(
+            b"\n/h/\\xc2\\x9b: no recovered file has that exact name\n"), missing.stderr)
+
 
 class LeftoverTemporaryFiles(Scratch):
     """Temporary files that a killed editor left: tmzrec lists them and gets them back."""
@@ -465,10 +518,7 @@ class LeftoverTemporaryFiles(Scratch):
         self.assertTrue(os.path.exists(running))
         self.assertTrue(os.path.exists(broken))
 
-        result = self.run_program([TMZREC, "killed.txt"])
-        self.assertEqual(result.returncode, 0, result.stderr)
-        with open(edited, "rb") as f:
-            self.assertEqual(f.read(), b"first\r\nsecond\r\nthird\r\n")
+        self.assert_got_back(["killed.txt"], edited, b"first\r\nsecond\r\nthird\r\n")
         self.assertFalse(os.path.exists(text))
         result = self.run_program([TMZREC, "killed.txt"])
         self.assertIn(b"no recovered file has that exact name", result.stderr)
@@ -504,6 +554,96 @@ class LeftoverTemporaryFiles(Scratch):
                 self.assertEqual(result.returncode, 0, result.stderr)
                 with open(edited, "rb") as f:
                     self.assertEqual(f.read(), expected)
+
+    def test_an_unchanged_text_loaded_in_part_is_removed_a_changed_one_kept(self):
+        edited = os.path.join(self.work, "big.txt")
+        paths = {}
+        for marks in (1 | 4, 1):  # not whole and unchanged; not whole and changed
+            content = bytearray(temp_file_bytes([(3, b"the first part\n")], edited))
+            content[0:2] = struct.pack("<H", marks)
+            paths[marks] = self.leftover(self.dead_pid(), 1, bytes(content))
+        listing = self.run_program([TMZREC])
+        self.assertEqual(listing.stdout, (edited + "\n").encode())
+        self.assertFalse(os.path.exists(paths[5]))
+        self.assertTrue(os.path.exists(paths[1]))
+
+    def note(self, pid, slots):
+        """The note tmz_<pid>.files: four slots of 4608 bytes, each name NUL original NUL."""
+        data = bytearray(4 * 4608)
+        for kind, (name, original) in slots.items():
+            raw = name.encode() + b"\0" + original.encode() + b"\0"
+            data[kind * 4608:kind * 4608 + len(raw)] = raw
+        path = os.path.join(self.tmp, "tmz_%x.files" % pid)
+        with open(path, "wb") as f:
+            f.write(bytes(data))
+        return path
+
+    def put(self, path, data):
+        with open(path, "wb") as f:
+            f.write(data)
+        return path
+
+    def test_what_gone_editors_left_that_nobody_needs_goes(self):
+        dead, live = self.dead_pid(), os.getpid()
+        edited = self.put(os.path.join(self.work, "file.txt"), b"intact\n")
+        copy = self.put(os.path.join(self.work, ".tmz_w%x_1" % dead), b"half a new te")
+        note = self.note(dead, {0: (copy, edited)})
+        live_copy = self.put(os.path.join(self.work, ".tmz_w%x_1" % live), b"being written")
+        live_note = self.note(live, {0: (live_copy, edited)})
+        strays = [self.put(os.path.join(self.tmp, name % dead), b"output")
+                  for name in ("si%x_Ab12Cd", "so%x_xyzXYZ")]
+        mine = self.put(os.path.join(self.tmp, "si%x_abcdef" % live), b"in use")
+        # A note naming a file its editor did not make (another name) leaves it, and stays.
+        other_dead = self.dead_pid()
+        precious = self.put(os.path.join(self.work, "precious.txt"), b"keep me\n")
+        forged = self.note(other_dead, {0: (precious, edited)})
+        listing = self.run_program([TMZREC])
+        self.assertEqual(listing.returncode, 0, listing.stderr)
+        self.assertEqual(listing.stdout, b"")
+        for gone in [copy, note] + strays:
+            self.assertFalse(os.path.exists(gone), gone)
+        for kept in (live_copy, live_note, mine, precious, forged):
+            self.assertTrue(os.path.exists(kept), kept)
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), b"intact\n")
+
+    def test_a_noted_file_that_may_be_the_only_good_copy_is_offered_back(self):
+        dead = self.dead_pid()
+        edited = self.put(os.path.join(self.work, "file.txt"), b"half wr")
+        kept = self.put(os.path.join(self.tmp, "kept-old-contents"), b"the old text\r\n")
+        note = self.note(dead, {3: (kept, edited)})
+        self.assertEqual(self.run_program([TMZREC]).stdout, (edited + "\n").encode())
+        self.assertTrue(os.path.exists(kept))
+        self.assert_got_back(["file.txt"], edited, b"the old text\r\n")
+        self.assertFalse(os.path.exists(kept))
+        self.assertEqual(self.run_program([TMZREC]).stdout, b"")
+        self.assertFalse(os.path.exists(note))
+
+    def test_old_contents_kept_by_a_write_in_place_are_listed_and_got_back(self):
+        dead = self.dead_pid()
+        edited = self.put(os.path.join(self.work, "linked.txt"), b"new new new half")
+        old = self.put(os.path.join(self.tmp, "tmz_o%x_3" % dead), b"old\x00bytes\r\n")
+        unnamed = self.put(os.path.join(self.tmp, "tmz_o%x_4" % dead), b"which file?\n")
+        try:
+            os.setxattr(old, "user.tamzo.file", edited.encode())
+        except OSError:
+            self.skipTest("the temporary folder keeps no attributes")
+        self.assertEqual(self.run_program([TMZREC]).stdout,
+                         (edited + "\n" + unnamed + "\n").encode())
+        self.assert_got_back(["linked.txt"], edited, b"old\x00bytes\r\n")
+        self.assertFalse(os.path.exists(old))
+        # Without the attribute the copy's own name stands for it, and only a second name
+        # takes it.
+        result = self.run_program([TMZREC, unnamed])
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"give a second name", result.stderr)
+        result = self.run_program([TMZREC, unnamed, unnamed])
+        self.assertEqual(result.returncode, 2)
+        self.assertTrue(os.path.exists(unnamed))
+        self.assert_got_back([unnamed, "out.txt"], os.path.join(self.work, "out.txt"),
+                             b"which file?\n")
+        self.assertFalse(os.path.exists(unnamed))
+        self.assertEqual(self.run_program([TMZREC]).stdout, b"")
 
     def test_an_unwritable_output_keeps_the_temporary_file(self):
         edited = os.path.join(self.work, "no folder", "f.txt")

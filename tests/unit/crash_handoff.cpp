@@ -404,7 +404,8 @@ TEST_F(FinishedText, UndoWorksAsBeforeAndItsResultIsWhatIsHandedOff) {
 
 TEST_F(FinishedText, ATextThatIsNotWholeIsMarkedOnDisk) {
     start("a\nb\n");
-    EXPECT_EQ(listedOnDisk(tempName()).marks, LinesEndInLf); // a text of LF line ends
+    // A text of LF line ends, as its file holds it.
+    EXPECT_EQ(listedOnDisk(tempName()).marks, LinesEndInLf | TextUnchanged);
     for (int which = 0; which < 2; ++which) {
         textstore::files.partialLoad = which == 0;
         textstore::blocks.damaged = which == 1;

@@ -213,8 +213,11 @@ TEST_F(HostSystem, CapturedOutputComesBackAndTheFileGoes) {
     int handle = openCommandOutput("echo hello; echo world >&1; exit 2", 0);
     ASSERT_GE(handle, 0);
     std::string name = host::services.captureName.data();
-    EXPECT_EQ(name.rfind(folder + "/si", 0), 0u) << name;
-    EXPECT_EQ(name.size(), folder.size() + 9);
+    // "si", the editor's process id, "_" and six characters of mkstemp.
+    char stem[40];
+    std::snprintf(stem, sizeof stem, "/si%lx_", static_cast<unsigned long>(getpid()));
+    EXPECT_EQ(name.rfind(folder + stem, 0), 0u) << name;
+    EXPECT_EQ(name.size(), folder.size() + std::strlen(stem) + 6);
     struct stat info;
     ASSERT_EQ(stat(name.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600u);

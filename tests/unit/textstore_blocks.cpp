@@ -78,14 +78,15 @@ TEST_F(Blocks, LayoutOnDiskByteForByte) {
     std::string text = hundredCharLines(20 * 300); // 300 blocks: entries above 255
     load(text);
     std::string temp = tempName();
-    // The header on disk lists no block yet; entry 0 marks the text's LF line ends.
+    // The header on disk lists no block yet; entry 0 marks the text's LF line ends and that it
+    // is what its file holds.
     std::string empty(BlockSize, '\0');
-    empty[0] = static_cast<char>(LinesEndInLf);
+    empty[0] = static_cast<char>(LinesEndInLf | TextUnchanged);
     EXPECT_EQ(blockOnDisk(temp, 0), empty);
     beginChange(false); // the outermost group writes the header
     endChange();
     std::string header = blockOnDisk(temp, 0);
-    EXPECT_EQ(entryOnDisk(header, 0), LinesEndInLf);
+    EXPECT_EQ(entryOnDisk(header, 0), LinesEndInLf | TextUnchanged);
     ASSERT_EQ(textBlockCount(), 300);
     for (int k = 1; k <= 300; k++) {
         ASSERT_EQ(entryOnDisk(header, k), blocks.header[k]) << k;
@@ -503,6 +504,55 @@ TEST_F(Blocks, UndoBringsTheCursorWithinTheText) {
     ASSERT_TRUE(undoChange());
     EXPECT_EQ(textOf(), "two\nthree\n");
     EXPECT_EQ(cursor, makePosition(2, 0)); // line 3 no longer exists
+}
+
+// Text entry keeps its open group's text in the temporary file as it goes: block 0 then gives
+// the text as it stands, less the old text still to be replaced, while undo still goes back to
+// where the group began and the file does not grow with every keep.
+TEST_F(Blocks, AnOpenGroupKeptGivesItsTextOnDiskAndUndoStillTakesItAllBack) {
+    std::string text = hundredCharLines(20 * 10);
+    load(text);
+    std::string temp = tempName();
+    beginChange(false);
+    endChange();
+    EXPECT_EQ(entryOnDisk(blockOnDisk(temp, 0), 0) & TextUnchanged, TextUnchanged);
+    beginChange(false);
+    LineNumber line = 95; // in the fifth block
+    long lengthAfterFirstKeeps = 0;
+    for (int key = 0; key < 300; key++) {
+        insertText(makePosition(line, key), key % 40 == 39 ? "\n" : "k");
+        if (key % 40 == 39) line++;
+        keepOpenChange(makePosition(line, 0), makePosition(line, 0));
+        ASSERT_EQ(differenceOnDisk(temp, textOf()), "") << "key " << key;
+        if (key == 2) lengthAfterFirstKeeps = host::handleLength(blocks.tempHandle);
+    }
+    // Each keep frees the blocks the one before wrote.
+    EXPECT_LE(host::handleLength(blocks.tempHandle), lengthAfterFirstKeeps + 4L * BlockSize);
+    EXPECT_EQ(entryOnDisk(blockOnDisk(temp, 0), 0) & TextUnchanged, 0);
+    // Old text still to be replaced (the "$" of a change, characters backed over) is left out.
+    std::string typed = textOf();
+    Position from = makePosition(3, 10), to = makePosition(3, 30);
+    keepOpenChange(from, to);
+    std::string expected = typed;
+    size_t lineThree = 2 * 101;
+    expected.erase(lineThree + 10, 20);
+    EXPECT_EQ(differenceOnDisk(temp, expected), "");
+    EXPECT_EQ(textOf(), typed); // the store itself is not changed
+    checkStoreInvariants();
+    // Across blocks the old text stays in what is written.
+    keepOpenChange(makePosition(20, 5), makePosition(21, 5));
+    EXPECT_EQ(differenceOnDisk(temp, typed), "");
+    endChange();
+    EXPECT_EQ(differenceOnDisk(temp, typed), "");
+    EXPECT_TRUE(undoChange());
+    EXPECT_EQ(textOf(), text);
+    EXPECT_EQ(differenceOnDisk(temp, text), "");
+    EXPECT_TRUE(undoChange());
+    EXPECT_EQ(textOf(), typed);
+    checkStoreInvariants();
+    // Outside a change group nothing is written.
+    keepOpenChange(from, to);
+    EXPECT_EQ(differenceOnDisk(temp, typed), "");
 }
 
 } // namespace
