@@ -64,6 +64,8 @@ void applyCommandLine(const CommandLine& line) {
 }
 
 void runStartupFiles() {
+    // A failure in a start-up file is a message: the rest of the file and the editor go on.
+    messages::FailuresInform goOn;
     const char* home = environmentValue("HOME");
     if (home && home[0]) {
         std::array<char, 4096> path;

@@ -6,6 +6,7 @@
 #include "textstore/lines.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -37,9 +38,13 @@ Position markAddress(char name) {
     }
     if (name >= 'a' && name <= 'z') {
         Position mark = textstore::lines.marks[name - 'a'];
-        if (!mark) showMessage("mark '%c is unset", name);
+        if (!mark) showError("mark '%c is unset", name);
         return mark;
     }
+    // No message: the address fails, and a script says why.
+    std::array<char, 48> reason;
+    std::snprintf(reason.data(), reason.size(), "'%c names no mark", name);
+    reportFailure(reason.data());
     return 0;
 }
 
@@ -61,7 +66,7 @@ Position patternAddress(const char*& p, Position mark) {
     if (*p == delimiter) p++;
     if (!mark) return 0;
     if (lineOf(mark) < 1 || lineOf(mark) > textstore::blocks.lineCount) {
-        showMessage("Invalid line number -- must be from 1 to %ld",
+        showError("Invalid line number -- must be from 1 to %ld",
                     static_cast<long>(textstore::blocks.lineCount));
         return 0;
     }
@@ -94,6 +99,7 @@ const char* parse_address(const char* text, Position& mark) {
             if (!p[1]) {
                 p++;
                 mark = 0;
+                reportFailure("' with no mark name after it");
             } else {
                 mark = markAddress(p[1]);
                 p += 2;
@@ -109,11 +115,20 @@ const char* parse_address(const char* text, Position& mark) {
             if (n == 0) n = 1;
             long line = lineOf(mark) + (down ? n : -n);
             mark = line >= 1 && line <= last ? lineAddress(line) : 0;
+            if (!mark && (*p == ';' || *p == '+' || *p == '-')) {
+                // The address fails here without a message (the check below reports only
+                // an address that ends outside the text).
+                std::array<char, 64> reason;
+                std::snprintf(reason.data(), reason.size(),
+                              "Invalid line number -- must be from 1 to %ld",
+                              static_cast<long>(last));
+                reportFailure(reason.data());
+            }
         }
     } while (*p == ';' || *p == '+' || *p == '-');
 
     if (lineOf(mark) < 1 || lineOf(mark) > last) {
-        showMessage("Invalid line number -- must be from 1 to %ld", static_cast<long>(last));
+        showError("Invalid line number -- must be from 1 to %ld", static_cast<long>(last));
         mark = 0;
     }
     return p;

@@ -24,7 +24,7 @@ void cmd_set(Position, Position, int, int, char* argument) {
 
 void cmd_source(Position, Position, int, int, char* argument) {
     if (!*argument) {
-        showMessage("\"source\" requires a filename");
+        showError("\"source\" requires a filename");
         return;
     }
     execute_command_file(argument);

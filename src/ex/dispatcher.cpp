@@ -163,16 +163,16 @@ bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted
                                          : textstore::files.alternateName.data();
             if (!*name) {
                 if (*p == '%')
-                    showMessage("No filename to substitute for %%");
+                    showError("No filename to substitute for %%");
                 else
-                    showMessage("No filename to substitute for #");
+                    showError("No filename to substitute for #");
                 return false;
             }
             int size = static_cast<int>(quoted.size());
             if (quoteNames) {
                 ShellQuoting where;
                 if (!scan.place(where)) {
-                    showMessage("Can't put a file name for %c there in a shell command", *p);
+                    showError("Can't put a file name for %c there in a shell command", *p);
                     return false;
                 }
                 // A backslash the user put before it stands for itself, not for the name's
@@ -197,7 +197,7 @@ bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted
             fits = append(p, 1);
         }
         if (!fits) {
-            showMessage("Expanded argument is too long");
+            showError("Expanded argument is too long");
             return false;
         }
     }
@@ -241,7 +241,7 @@ void execute_ex_command(char* line) {
             // Lines are compared: ".,$" on the last line is a range even with the cursor
             // in the middle of the line.
             if (lineOf(from) > lineOf(to)) {
-                showMessage("first address exceeds the second");
+                showError("first address exceeds the second");
                 return;
             }
         }
@@ -263,7 +263,7 @@ void execute_ex_command(char* line) {
     const int nameLength = static_cast<int>(p - name);
     const ExCommandEntry* row = find_ex_command(name, nameLength);
     if (!row) {
-        showMessage("Unknown command \"%.*s\"", nameLength, name);
+        showError("Unknown command \"%.*s\"", nameLength, name);
         return;
     }
     const uint16_t flags = row->flags;
@@ -306,7 +306,7 @@ void execute_ex_command(char* line) {
         }
         if (!*argument && !(flags & EX_NONAME) &&
             !writeListName(textstore::files.currentName.data(), argument, ExArgumentSize)) {
-            showMessage("Expanded argument is too long");
+            showError("Expanded argument is too long");
             return;
         }
         // Only a typed "!" makes read or write run a command: a name that begins with one
@@ -316,7 +316,7 @@ void execute_ex_command(char* line) {
                 std::strcmp(argument, textstore::files.currentName.data()) == 0) {
                 argument[0] = '\0'; // write takes an empty name as the current file's
             } else if (std::strlen(argument) + 2 >= static_cast<size_t>(ExArgumentSize)) {
-                showMessage("Expanded argument is too long");
+                showError("Expanded argument is too long");
                 return;
             } else {
                 std::memmove(argument + 2, argument, std::strlen(argument) + 1);
@@ -327,23 +327,23 @@ void execute_ex_command(char* line) {
     }
 
     if (!(flags & EX_STARTUP) && count < 1) {
-        showMessage("Can't use the \"%s\" command in a %s file", row->name, "tamzo.rc");
+        showError("Can't use the \"%s\" command in a %s file", row->name, "tamzo.rc");
         return;
     }
     if (!(flags & (EX_ZERO | EX_STARTUP)) && from == 0) {
-        showMessage("Can't use address 0 with \"%s\" command.", row->name);
+        showError("Can't use address 0 with \"%s\" command.", row->name);
         return;
     }
     if (!(flags & EX_ADDR) && from != cursor && count >= 1) {
-        showMessage("Can't use address with \"%s\" command.", row->name);
+        showError("Can't use address with \"%s\" command.", row->name);
         return;
     }
     if (!(flags & EX_RANGE) && to != from && count >= 1) {
-        showMessage("Can't use a range with \"%s\" command.", row->name);
+        showError("Can't use a range with \"%s\" command.", row->name);
         return;
     }
     if (!(flags & EX_ARGS) && *argument) {
-        showMessage("Extra characters after \"%s\" command.", row->name);
+        showError("Extra characters after \"%s\" command.", row->name);
         return;
     }
     if ((flags & EX_ONEWORD) && !isShellArgument(*row, argument)) {
@@ -353,7 +353,7 @@ void execute_ex_command(char* line) {
             while (isBlank(*rest)) rest++;
         }
         if ((flags & EX_FILES) ? holdsSeveralNames(rest) : std::strpbrk(rest, " \t") != nullptr) {
-            showMessage("Too many %s to \"%s\" command.",
+            showError("Too many %s to \"%s\" command.",
                         (flags & EX_FILES) ? "filenames" : "arguments", row->name);
             return;
         }

@@ -57,11 +57,11 @@ void copyName(char* destination, const char* source, size_t size) {
 // names the command.
 void moveInList(int index, int bang, const char* command, const char* more) {
     if (index < 0 || index >= ex::arguments.count) {
-        showMessage("No %sfiles to edit", more);
+        showError("No %sfiles to edit", more);
         return;
     }
     if (!abandonText(bang != 0)) {
-        showMessage("Use :%s! to abort changes, or w to save changes", command);
+        showError("Use :%s! to abort changes, or w to save changes", command);
         return;
     }
     // The list may be replaced by a start-up file or modeline while loading, so copy it.
@@ -76,7 +76,7 @@ void leave(int code, int bang) {
     uint32_t counter = textstore::blocks.changeCounter;
     if (list.current >= 0 && list.current + 1 < list.count && counter != list.quitCounter &&
         !(code == CmdQuit && bang)) {
-        showMessage("More files to edit -- Use \":n\" to go to next file");
+        showError("More files to edit -- Use \":n\" to go to next file");
         list.quitCounter = counter;
         return;
     }
@@ -86,7 +86,7 @@ void leave(int code, int bang) {
         if (abandonText(bang != 0))
             EditorMode = Quit;
         else
-            showMessage("Use q! to abort changes, or wq to save changes");
+            showError("Use q! to abort changes, or wq to save changes");
         options::state.autowrite = autowrite;
         return;
     }
@@ -95,7 +95,7 @@ void leave(int code, int bang) {
     if (endText(bang != 0))
         EditorMode = Quit;
     else
-        showMessage("Could not save file -- use quit! to abort changes, or w filename");
+        showError("Could not save file -- use quit! to abort changes, or w filename");
     if (!wasModified) textstore::blocks.textFlags &= static_cast<uint16_t>(~Modified);
 }
 
@@ -120,7 +120,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     bool append = argument[0] == '>' && argument[1] == '>';
     const char* name = append ? argument + 2 : argument;
     if (!append && !bang && host::fileExists(name)) {
-        showMessage("File already exists - Use :w! to overwrite");
+        showError("File already exists - Use :w! to overwrite");
         return;
     }
     if (!append && refuseOverSource(name, bang != 0)) return;
@@ -130,14 +130,14 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     // Appending creates a missing file; a file that refuses the append is never replaced.
     int handle = append ? host::openUserFileForAppending(name) : -1;
     if (append && handle < 0) {
-        showMessage("Can't write to \"%s\"", name);
+        showError("Can't write to \"%s\"", name);
         return;
     }
     host::Replacement replacement{};
     bool replacing = !append;
     if (replacing) {
         if (!host::openReplacement(name, replacement)) {
-            showMessage("Can't write to \"%s\"", name);
+            showError("Can't write to \"%s\"", name);
             return;
         }
         if (replacement.inPlace) {
@@ -145,7 +145,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
             for (LineNumber line = first; line <= last; line++)
                 length += static_cast<long>(lineOnDisk(line, out.data()));
             if (!host::reserveInPlace(replacement, length)) {
-                showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", name);
+                showError("No room on the disk for \"%s\" -- NOT WRITTEN", name);
                 return;
             }
         }
@@ -156,7 +156,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     for (LineNumber line = first; line <= last; line++) {
         size_t length = lineOnDisk(line, out.data());
         if (!host::writeUserFile(handle, out.data(), static_cast<long>(length), false)) {
-            showMessage("Write failed");
+            showError("Write failed");
             failed = true;
             break;
         }
@@ -166,7 +166,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     // A failure the system reports only when the file is closed is a failed write too.
     bool closed = replacing ? host::finishReplacement(name, replacement, !failed)
                             : host::closeUserFile(handle);
-    if (!closed && !failed) showMessage("Write failed");
+    if (!closed && !failed) showError("Write failed");
 }
 
 // Reading a file into the text: the text-mode bytes are cleaned and inserted piece by piece
@@ -208,17 +208,17 @@ int cleanByte(ReadState& state, char c, char* out) {
 void readFile(Position from, const char* name) {
     int handle = host::openUserFileForReading(name);
     if (handle == host::NotRegularFile) {
-        showMessage("\"%s\" is not a regular file", name);
+        showError("\"%s\" is not a regular file", name);
         return;
     }
     if (handle < 0) {
-        showMessage("Can't open \"%s\"", name);
+        showError("Can't open \"%s\"", name);
         return;
     }
     host::FileStatus status{};
     if (!host::handleStatus(handle, status)) {
         host::closeUserFile(handle);
-        showMessage("Can't stat \"%s\"", name);
+        showError("Can't stat \"%s\"", name);
         return;
     }
 
@@ -238,7 +238,7 @@ void readFile(Position from, const char* name) {
         long count = crLf ? host::readUserFile(handle, raw.data(), static_cast<long>(raw.size()))
                           : host::readUserBytes(handle, raw.data(), static_cast<long>(raw.size()));
         if (count < 0) {
-            showMessage("Error reading \"%s\"", name);
+            showError("Error reading \"%s\"", name);
             failed = true;
             break;
         }
@@ -319,7 +319,7 @@ TAMZO_EX_HANDLER(cmd_edit) {
     copyName(wanted, name[0] ? name : files.currentName.data(), sizeof wanted);
 
     if (!abandonText(bang != 0)) {
-        showMessage("Use edit! to abort changes, or w to save changes");
+        showError("Use edit! to abort changes, or w to save changes");
         copyName(files.alternateName.data(), wanted, files.alternateName.size());
         files.alternateLine = 1;
         return;
@@ -497,14 +497,14 @@ TAMZO_EX_HANDLER(cmd_cd) {
     (void)to;
     (void)code;
     if (isModified() && !bang) {
-        showMessage("File modified; use \"cd! %s\" to switch anyway", argument);
+        showError("File modified; use \"cd! %s\" to switch anyway", argument);
         return;
     }
     const char* folder = argument;
     if (!folder[0]) {
         folder = environmentValue("HOME");
         if (!folder) {
-            showMessage("environment variable $HOME not set");
+            showError("environment variable $HOME not set");
             return;
         }
     }
@@ -516,6 +516,9 @@ TAMZO_EX_HANDLER(cmd_cd) {
         flushOutput();
         std::fprintf(stderr, "%s: %s\n", folder, error.message().c_str());
         std::fflush(stderr);
+        std::array<char, 81> reason;
+        std::snprintf(reason.data(), reason.size(), "%s: %s", folder, error.message().c_str());
+        reportFailure(reason.data());
         return;
     }
     // The current and the alternate file stay the files they were: a relative name is made

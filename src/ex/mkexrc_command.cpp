@@ -98,17 +98,17 @@ void cmd_mkexrc(Position, Position, int, int, char* argument) {
     const char* name = *argument ? argument : "tamzo.rc";
     std::string configuration;
     if (!collectConfiguration(configuration)) {
-        showMessage("Couldn't create a new \"%s\" file", name);
+        showError("Couldn't create a new \"%s\" file", name);
         return;
     }
     int dropped = 0;
     const std::string text = startupText(configuration, dropped);
     if (!writeStartupFile(name, text)) {
-        showMessage("Couldn't create a new \"%s\" file", name);
+        showError("Couldn't create a new \"%s\" file", name);
         return;
     }
     if (dropped > 0)
-        showMessage("%d line%s left out: too long or unreadable in a start-up file", dropped,
+        showError("%d line%s left out: too long or unreadable in a start-up file", dropped,
                     dropped == 1 ? "" : "s");
     showMessage("Configuration saved");
 }

@@ -109,32 +109,32 @@ void applyAssignment(char* name, char* value) {
     Prefix prefix;
     int row = resolveName(name, value, prefix);
     if (row < 0) {
-        showMessage("invalid option name \"%s\"", name);
+        showError("invalid option name \"%s\"", name);
         return;
     }
     const options::OptionEntry& entry = optionTable[row];
     uint8_t& flags = status.flags[row];
     if (!(flags & options::Settable)) {
-        showMessage("option \"%s\" can't be altered", name);
+        showError("option \"%s\" can't be altered", name);
         return;
     }
     if ((flags & options::StartupOnly) && textstore::blocks.lineCount >= 1) {
-        showMessage("option \"%s\" can only be set in a %s file", name, "tamzo.rc");
+        showError("option \"%s\" can only be set in a %s file", name, "tamzo.rc");
         return;
     }
 
     if (value) {
         switch (entry.type) {
         case options::OptionBoolean:
-            showMessage("option \"[no]%s\" is boolean", name);
+            showError("option \"[no]%s\" is boolean", name);
             break;
         case options::OptionNumber: {
             auto* number = static_cast<options::NumberValue*>(entry.value);
             long n = leadingNumber(value);
             if (n == 0 && value[0] != '0') {
-                showMessage("option \"%s\" must have a numeric value", name);
+                showError("option \"%s\" must have a numeric value", name);
             } else if (n < number->minimum || n > number->maximum) {
-                showMessage("option \"%s\" must have a value between %d and %d", name,
+                showError("option \"%s\" must have a value between %d and %d", name,
                             number->minimum, number->maximum);
             } else {
                 number->value = static_cast<uint8_t>(n);
@@ -146,7 +146,7 @@ void applyAssignment(char* name, char* value) {
             if (storeString(entry, value)) {
                 flags |= options::WasSet;
             } else {
-                showMessage("option \"%s\" can't be longer than %d characters", name,
+                showError("option \"%s\" can't be longer than %d characters", name,
                             entry.capacity - 1);
             }
             break;
@@ -156,7 +156,7 @@ void applyAssignment(char* name, char* value) {
     }
 
     if (entry.type != options::OptionBoolean) {
-        showMessage("option \"%s\" must be given a value", name);
+        showError("option \"%s\" must be given a value", name);
         return;
     }
     auto* on = static_cast<uint8_t*>(entry.value);

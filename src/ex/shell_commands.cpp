@@ -241,7 +241,7 @@ TAMZO_EX_HANDLER(cmd_tag) {
     static std::array<char, ExArgumentSize> tag;
     if (!argument[0]) {
         if (!state.previousTag[0]) {
-            showMessage("No previous tag");
+            showError("No previous tag");
             return;
         }
         std::snprintf(tag.data(), tag.size(), "%s", state.previousTag.data());
@@ -253,15 +253,15 @@ TAMZO_EX_HANDLER(cmd_tag) {
     static std::array<char, BlockSize> found;
     int result = findTag(tag.data(), found.data(), static_cast<int>(found.size()));
     if (result == host::NotRegularFile) {
-        showMessage("\"%s\" is not a regular file", TagsFile);
+        showError("\"%s\" is not a regular file", TagsFile);
         return;
     }
     if (result < 0) {
-        showMessage("No tags file");
+        showError("No tags file");
         return;
     }
     if (result == 0) {
-        showMessage("tag \"%s\" not found", tag.data());
+        showError("tag \"%s\" not found", tag.data());
         return;
     }
 
@@ -274,7 +274,7 @@ TAMZO_EX_HANDLER(cmd_tag) {
     const char* file = found.data();
     if (!isCurrentFile(file) || textstore::blocks.lineCount < 1) {
         if (!abandonText(bang != 0)) {
-            showMessage("Use :tag! to abort changes, or :w to save changes");
+            showError("Use :tag! to abort changes, or :w to save changes");
             return;
         }
         loadText(file);
@@ -287,7 +287,7 @@ TAMZO_EX_HANDLER(cmd_tag) {
     Position mark = cursor;
     parse_address(address, mark);
     if (mark == 0) {
-        showMessage("Tag's address is out of date");
+        showError("Tag's address is out of date");
     } else {
         cursor = mark;
     }
@@ -300,12 +300,12 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     (void)code;
     const char* listName = argument[0] ? argument : ErrorListFile;
     if ((argument[0] || state.errorHandle < 0) && !openErrorList(listName)) {
-        showMessage("\"%s\" is not a regular file", listName);
+        showError("\"%s\" is not a regular file", listName);
         bell();
         return;
     }
     if (state.errorHandle < 0) {
-        showMessage("There is no errlist file");
+        showError("There is no errlist file");
         bell();
         return;
     }
@@ -316,7 +316,7 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     while (true) {
         taken = readErrorLine(line.data(), static_cast<int>(line.size()));
         if (taken == 0) {
-            showMessage("No more errors");
+            showError("No more errors");
             bell();
             closeErrorList();
             return;
@@ -329,7 +329,7 @@ TAMZO_EX_HANDLER(cmd_errlist) {
     const char* name = state.errorName.data();
     if (!isCurrentFile(name)) {
         if (!abandonText(bang != 0)) {
-            showMessage("Use :er! to abort changes, or :w to save changes");
+            showError("Use :er! to abort changes, or :w to save changes");
             bell();
             return;
         }
@@ -362,7 +362,7 @@ TAMZO_EX_HANDLER(cmd_make) {
     (void)from;
     (void)to;
     if (isModified() && !bang) {
-        showMessage("\"%s\" not saved yet", textstore::files.currentName.data());
+        showError("\"%s\" not saved yet", textstore::files.currentName.data());
         return;
     }
     const char* program = code == CmdCc ? options::state.cc.data() : options::state.make.data();
@@ -374,14 +374,14 @@ TAMZO_EX_HANDLER(cmd_make) {
         std::strcmp(argument, textstore::files.currentName.data()) == 0) {
         if (!quoteNameForShell(argument, ShellQuoting::Unquoted, name.data(),
                                static_cast<int>(name.size()))) {
-            showMessage("Command is too long");
+            showError("Command is too long");
             return;
         }
         words = name.data();
     }
     static std::array<char, 2 * ExArgumentSize + 128> command;
     if (!build_make_command(program, words, command.data(), static_cast<int>(command.size()))) {
-        showMessage("Command is too long");
+        showError("Command is too long");
         return;
     }
     closeErrorList();
@@ -417,7 +417,7 @@ TAMZO_EX_HANDLER(cmd_bang) {
     const char* command = argument;
     if (argument[0] == '!') {
         if (!state.previousCommand[0]) {
-            showMessage("No previous shell command to substitute for '!'");
+            showError("No previous shell command to substitute for '!'");
             return;
         }
         command = state.previousCommand.data();

@@ -14,6 +14,7 @@
 #include "screen/terminal.h"
 
 #include <array>
+#include <cstdio>
 
 namespace cmdline {
 
@@ -77,6 +78,16 @@ int showKey(Reader& r, int key, bool quoted) {
         if (r.echo) putEchoed(r, r.column, key);
     }
     return width;
+}
+
+// A key that would make the line longer than the buffer: refused with the bell. A script stops
+// there, and says why.
+void refuseLongLine(int capacity) {
+    std::array<char, 64> reason;
+    std::snprintf(reason.data(), reason.size(), "Line too long to read (more than %d characters)",
+                  capacity);
+    reportFailure(reason.data());
+    bell();
 }
 
 // The line being read, while it is read: a resize repaints the screen under it.
@@ -149,7 +160,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
     auto store = [&](int key, bool quotedKey) {
         if (!utf8 || key < 0x80) {
             if (r.count >= capacity) {
-                bell();
+                refuseLongLine(capacity);
                 return;
             }
             buffer[r.count] = static_cast<char>(key);
@@ -160,7 +171,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
         char bytes[4];
         int n = characters::encode(static_cast<char32_t>(key), bytes);
         if (r.count + n > capacity) {
-            bell();
+            refuseLongLine(capacity);
             return;
         }
         int w = characters::width(static_cast<char32_t>(key));
@@ -200,7 +211,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
                 quoted = false;
                 erased = -1;
                 if (r.count >= capacity) {
-                    bell();
+                    refuseLongLine(capacity);
                     continue;
                 }
                 store(wholeCharacter(key), true);

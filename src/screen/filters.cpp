@@ -254,9 +254,9 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
             closeCommandOutput(output);
             removeFilterInput();
             if (status == 126 || status == 127)
-                showMessage("Can't run \"%.60s\" (exit status %d)", command, status);
+                showError("Can't run \"%.60s\" (exit status %d)", command, status);
             else
-                showMessage("\"%.60s\" failed with exit status %d", command, status);
+                showError("\"%.60s\" failed with exit status %d", command, status);
             return -2;
         }
     }
@@ -315,6 +315,6 @@ const char* expandWildcards(const char* text) {
 
 int filterLines(Position from, Position to, const char* command, bool readBack) {
     int result = runFilter(from, to, command, readBack);
-    if (result == -1) showMessage("Can't run \"%.60s\"", command);
+    if (result == -1) showError("Can't run \"%.60s\"", command);
     return result < 0 ? -1 : result;
 }

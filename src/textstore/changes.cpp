@@ -211,7 +211,7 @@ bool deletionFits(Position from, Position to) {
     int rest = lineLength(toLine) - columnOf(to);
     if (columnOf(from) + rest > MaxLineLength) {
         lines.refused = true;
-        showMessage("%s", LineTooLong);
+        showError("%s", LineTooLong);
         return false;
     }
     int ka = blockOfLine(fromLine), kb = blockOfLine(toLine);
@@ -223,7 +223,7 @@ bool deletionFits(Position from, Position to) {
     int bAfter = blockTextLength(b) - toByte;
     if (headEnd + rest + 1 > TextRoom && bAfter + columnOf(from) > TextRoom) {
         lines.refused = true;
-        showMessage("%s", TextTooLarge);
+        showError("%s", TextTooLarge);
         return false;
     }
     return true;
@@ -381,7 +381,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     }
     if (!insertedLinesFit(columnOf(at), lengthAfter, s)) {
         lines.refused = true;
-        showMessage("%s", LineTooLong);
+        showError("%s", LineTooLong);
         return false;
     }
     // Most texts are far from the block limit; only near it is the insertion simulated.
@@ -438,7 +438,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     }
     if (inUse + opened + extra > MaxTextBlocks) {
         lines.refused = true;
-        showMessage("%s", TextTooLarge);
+        showError("%s", TextTooLarge);
         return false;
     }
     return true;

@@ -72,7 +72,7 @@ int filterBytes(char* p, int n) {
     blocks.tempHandle = -1;
     host::removeFile(blocks.tempName.data());
     EditorMode = Ex;
-    showMessage("Error reading \"%s\"", name);
+    showError("Error reading \"%s\"", name);
     exitWithTerminalRestored(9);
 }
 
@@ -358,17 +358,17 @@ int loadText(const char* given) {
         copyName(files.currentName, name);
         handle = host::openUserFileForReading(name);
         if (handle == host::NotRegularFile) {
-            showMessage("\"%s\" is not a regular file", name);
+            showError("\"%s\" is not a regular file", name);
             return loadText(nullptr);
         }
         if (handle < 0 && errno != ENOENT) {
-            showMessage("Can't open \"%s\"", name);
+            showError("Can't open \"%s\"", name);
             return loadText(nullptr);
         }
         if (handle >= 0) {
             if (!host::handleStatus(handle, status)) {
                 EditorMode = Ex;
-                showMessage("Can't stat \"%s\"", name);
+                showError("Can't stat \"%s\"", name);
                 exitWithTerminalRestored(9);
             }
             if (options::state.readonly || !status.ownerWritable) blocks.textFlags |= ReadOnly;
@@ -404,7 +404,7 @@ int loadText(const char* given) {
                     changed ? "[CHANGED ON LOADING]" : "", lineCount, plural(lineCount), characters,
                     plural(characters));
         if (!whole)
-            showMessage("\"%s\" too large: only %ld lines loaded", shown,
+            showError("\"%s\" too large: only %ld lines loaded", shown,
                         static_cast<long>(blocks.lineCount));
     }
     cursor = makePosition(1, 0);
@@ -561,7 +561,7 @@ bool fileReadsAsCrLf(int handle, long size) {
 
 bool refuseDamagedText() {
     if (!blocks.damaged) return false;
-    showMessage("Part of the text was lost in the tmp file -- NOT WRITTEN");
+    showError("Part of the text was lost in the tmp file -- NOT WRITTEN");
     return true;
 }
 
@@ -570,12 +570,12 @@ bool refuseOverSource(const char* name, bool bang) {
     if (!files.partialLoad && (!changed || bang)) return false;
     if (!isSourceFile(name)) return false;
     if (files.partialLoad) {
-        showMessage("\"%s\" was loaded only in part -- NOT WRITTEN", name);
+        showError("\"%s\" was loaded only in part -- NOT WRITTEN", name);
         return true;
     }
     // Short enough that the whole message, ":w!" included, fits the bottom line.
     bool nuls = (blocks.textFlags & HadNuls) != 0, broken = (blocks.textFlags & AddedNewlines) != 0;
-    showMessage("Loading %s -- NOT WRITTEN (:w! writes anyway)",
+    showError("Loading %s -- NOT WRITTEN (:w! writes anyway)",
                 nuls && broken ? "changed NULs and broke long lines"
                 : nuls         ? "changed NULs to 0x80"
                                : "broke long lines");
@@ -585,7 +585,7 @@ bool refuseOverSource(const char* name, bool bang) {
 bool writeText(const char* name, bool bang) {
     if (!name || !name[0]) name = files.currentName.data();
     if (!name[0]) {
-        showMessage("Don't know a name for this file -- NOT WRITTEN");
+        showError("Don't know a name for this file -- NOT WRITTEN");
         return false;
     }
     // The name may be the current name itself; keep a copy, since messages and flags use it.
@@ -593,7 +593,7 @@ bool writeText(const char* name, bool bang) {
     std::snprintf(wanted, sizeof wanted, "%s", name);
     bool current = std::strcmp(wanted, files.currentName.data()) == 0;
     if (current && options::state.readonly && !bang) {
-        showMessage("\"%s\" [READONLY] -- NOT WRITTEN", wanted);
+        showError("\"%s\" [READONLY] -- NOT WRITTEN", wanted);
         return false;
     }
     if (refuseDamagedText()) return false;
@@ -609,7 +609,7 @@ bool writeText(const char* name, bool bang) {
         outcome = appendToFile(target, bytes);
     } else {
         if (!current && host::fileExists(target) && !bang && !options::state.writeany) {
-            showMessage("File already exists - Use :w! to overwrite");
+            showError("File already exists - Use :w! to overwrite");
             return false;
         }
         if (refuseOverSource(target, bang)) return false;
@@ -617,15 +617,15 @@ bool writeText(const char* name, bool bang) {
         outcome = writeWholeFile(target, bytes);
     }
     if (outcome == WriteOutcome::CannotOpen) {
-        showMessage("Can't write to \"%s\" -- NOT WRITTEN", target);
+        showError("Can't write to \"%s\" -- NOT WRITTEN", target);
         return false;
     }
     if (outcome == WriteOutcome::NoRoom) {
-        showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", target);
+        showError("No room on the disk for \"%s\" -- NOT WRITTEN", target);
         return false;
     }
     if (outcome == WriteOutcome::Trouble) {
-        showMessage("Trouble writing to \"%s\"", target);
+        showError("Trouble writing to \"%s\"", target);
         if (current) blocks.textFlags |= Modified;
         return false;
     }

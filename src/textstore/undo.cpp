@@ -16,7 +16,7 @@ void beginChange(bool forUndo) {
     if (blocks.tempHandle >= 0) {
         syncBlocks();
         collectFreeBlocks();
-        if (!writeHeaderBlock()) showMessage("Trouble writing header to tmp file ");
+        if (!writeHeaderBlock()) showError("Trouble writing header to tmp file ");
     }
     blocks.undoHeader = blocks.header;
     if (forUndo) {
@@ -68,7 +68,7 @@ void abortChange() {
 
 bool undoChange() {
     if (!(blocks.textFlags & Undoable)) {
-        showMessage("You haven't modified this file yet.");
+        showError("You haven't modified this file yet.");
         return false;
     }
     HeaderBlock old = blocks.undoHeader;
@@ -79,7 +79,7 @@ bool undoChange() {
     blocks.header = old;
     // The undone text is now the one a crash hands off.
     if (blocks.tempHandle >= 0 && !writeHeaderBlock())
-        showMessage("Trouble writing header to tmp file ");
+        showError("Trouble writing header to tmp file ");
     blocks.changeCounter++;
     lines.textChanged = 1;
     // Undo and redo swap the two versions: the text is modified when the one it now holds is

@@ -9,6 +9,7 @@
 #include "options/options.h"
 #include "screen/cmdline.h"
 #include "screen/keys.h"
+#include "screen/script_stop.h"
 #include "screen/terminal.h"
 #include "screen_test_support.h"
 #include "test_support.h"
@@ -22,6 +23,7 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -769,6 +771,8 @@ TEST_F(CommandFile, TextModeLineEndsAndCtrlZ) {
 TEST_F(CommandFile, StartupFileRunsOnlyStartupCommandsWithCtrlVQuote) {
     emptyTextStore();
     write("set ai\nd\nversion|set sm\nargs a\x16|b\n");
+    // As start-up runs it: a failure is a message, and the file goes on.
+    messages::FailuresInform startup;
     EXPECT_EQ(execute_command_file(file.c_str()), 1);
     EXPECT_EQ(options::state.autoindent, 1);
     EXPECT_EQ(options::state.showmatch, 1);
@@ -776,6 +780,32 @@ TEST_F(CommandFile, StartupFileRunsOnlyStartupCommandsWithCtrlVQuote) {
     EXPECT_EQ(shown()[0], "Can't use the \"delete\" command in a tamzo.rc file");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argument, "a|b");
+}
+
+// Keys from a file or a pipe: the first failure ends the script, so nothing after it in a file
+// or a text of commands runs. Typed keys go on, and so does a start-up file.
+TEST_F(CommandFile, ScriptStopsAtTheFirstFailureOfAFileItSources) {
+    write("set ai\nxyz\nset sm\n");
+    const struct {
+        bool typed;
+        bool startup;
+        uint8_t showmatch;
+    } cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 1}};
+    for (const auto& c : cases) {
+        reset();
+        keys::resetForTests();
+        keys::state.keysAreTyped = c.typed ? +[] { return true; } : +[] { return false; };
+        {
+            std::optional<messages::FailuresInform> startup;
+            if (c.startup) startup.emplace();
+            run("so " + file);
+        }
+        EXPECT_EQ(options::state.autoindent, 1);
+        EXPECT_EQ(options::state.showmatch, c.showmatch) << c.typed << c.startup;
+        EXPECT_EQ(shown(), std::vector<std::string>{"Unknown command \"xyz\""});
+        EXPECT_EQ(scriptStop::stopped(), !c.typed && !c.startup);
+    }
+    keys::resetForTests();
 }
 
 TEST_F(CommandFile, MissingFileIsIgnoredSilently) {

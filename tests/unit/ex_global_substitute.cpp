@@ -49,6 +49,25 @@ void showMessage(const char* format, ...) {
     shown.push_back(buffer);
 }
 
+void showError(const char* format, ...) {
+    char buffer[512];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    va_end(args);
+    shown.push_back(buffer);
+}
+
+void reportFailure(const char*) {}
+const char* messages::lastFailure() {
+    return "";
+}
+messages::FailuresInform::FailuresInform() : failuresBefore(0) {}
+messages::FailuresInform::~FailuresInform() = default;
+bool messages::FailuresInform::failed() const {
+    return false;
+}
+
 textstore::BlockState textstore::blocks;
 textstore::LineState textstore::lines;
 Position cursor;
