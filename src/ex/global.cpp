@@ -380,8 +380,10 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         lines.reportLabel = "changed";
         return;
     }
-    if (substitutions == 0)
+    if (substitutions == 0 && linesMatched == 0)
         showError("Substitution failed");
+    else if (substitutions == 0)
+        showMessage("Substitution failed"); // every match declined: the user's choice
     else if (linesMatched >= options::state.report.value)
         showMessage("%ld substitutions on %ld lines", substitutions, linesMatched);
     lines.reportCount = 0;
