@@ -226,6 +226,7 @@ void readFile(Position from, const char* name) {
     bool placeholder = (textstore::blocks.textFlags & EmptyText) != 0;
     LineNumber first = lineOf(from) + 1;
     ReadState state{first, 0, 0, false, false};
+    const bool editsBefore = textEditsPending();
     beginChange(false);
     insertText(makePosition(first, 0), "\n");
     bool placed = !textstore::lines.refused;
@@ -273,6 +274,9 @@ void readFile(Position from, const char* name) {
         deleteText(makePosition(empty, 0), makePosition(empty + 1, 0));
         if (first > 1) first--;
     }
+    // Nothing read (an empty file, or one the store refused): the placeholder and anything
+    // inserted went again, and the text is as it was, an empty one still empty.
+    if (state.linesRead == 0) takeBackEdits(editsBefore);
     endChange();
 
     textstore::lines.reportCount = state.linesRead;

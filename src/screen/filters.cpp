@@ -261,9 +261,12 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
         }
     }
     if (readBack) {
+        const bool editsBefore = textEditsPending();
         beginChange(false);
         LineNumber after = to != 0 ? lineOf(to) : lineOf(from);
         long back = insertOutput(output, after);
+        // Output refused, or none to add: what was inserted went again, the text is as it was.
+        if (back < 0 || (back == 0 && to == 0)) takeBackEdits(editsBefore);
         if (back > 0) state.linesBack = back;
         // The text store refused the output: its message says all, no count goes with it.
         if (back < 0) refused = true;

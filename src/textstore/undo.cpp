@@ -54,6 +54,14 @@ void markTextWritten() {
     blocks.textFlags &= static_cast<uint16_t>(~Modified);
 }
 
+bool textEditsPending() {
+    return lines.editedSinceVersion;
+}
+
+void takeBackEdits(bool editsBefore) {
+    lines.editedSinceVersion = editsBefore;
+}
+
 void abortChange() {
     if (lines.changeDepth > 0) {
         lines.changeDepth = 1;
