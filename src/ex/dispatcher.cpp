@@ -136,13 +136,63 @@ class ShellScan {
     int wordLength = 0;
 };
 
+bool isNameStart(char c) {
+    return isLetter(c) || c == '_';
+}
+bool isNameCharacter(char c) {
+    return isNameStart(c) || (c >= '0' && c <= '9');
+}
+
+// "~" or "~user" where a name begins (p at the "~"): the home folder, with end after the word;
+// null when the shell would keep the word as it is (no such user).
+const char* tildeFolder(const char* p, const char*& end) {
+    end = p + 1;
+    while (*end && *end != '/' && !isBlank(*end)) end++;
+    std::array<char, 256> user{};
+    size_t length = static_cast<size_t>(end - p - 1);
+    if (length >= user.size()) return nullptr;
+    std::memcpy(user.data(), p + 1, length);
+    for (size_t i = 0; i < length; i++)
+        if (user[i] == '\\') return nullptr;
+    return homeFolderOf(user.data());
+}
+
+// "$NAME" or "${NAME}" (p at the "$"): the variable's name into name, end after it. Returns 0
+// for a "$" the shell keeps as it is, 1 for a variable, -1 (reported) for a "${" without a name
+// and its closing "}".
+int variableAt(const char* p, std::array<char, 256>& name, const char*& end) {
+    const bool braced = p[1] == '{';
+    const char* start = p + (braced ? 2 : 1);
+    const char* q = start;
+    if (isNameStart(*q))
+        while (isNameCharacter(*q)) q++;
+    size_t length = static_cast<size_t>(q - start);
+    if (braced && (length == 0 || *q != '}')) {
+        showError("Bad substitution in a file name: \"%.40s\"", p);
+        return -1;
+    }
+    if (length == 0) return 0;
+    if (length >= name.size()) {
+        showError("Expanded argument is too long");
+        return -1;
+    }
+    std::memcpy(name.data(), start, length);
+    name[length] = '\0';
+    end = braced ? q + 1 : q;
+    return 1;
+}
+
 // Expands an EX_FILES argument into the argument buffer: "%" and "#" become the current and
 // the alternate file name, a backslash before "\", "%" or "#" makes it literal. Returns false,
 // after a message, when a name is missing or the result would not fit.
 // In a shell command (quoteNames) each name is quoted for the place it lands in, so a file's
 // name can never change what the command does; elsewhere it is written in the form of the
-// argument list, a blank inside it after a backslash.
-bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted, bool& wildcard) {
+// argument list, a blank inside it after a backslash, and "~", "~user", "$NAME" and "${NAME}"
+// are expanded where the shell expands them ("~" where a name begins), each into one name:
+// no word splitting, no command substitution; a backslash before "~" or "$" keeps it. The
+// first word of a plusWord argument is a command, not a name, and is copied as it is.
+bool expandFileArgument(const char* argument, bool quoteNames, bool plusWord, bool& substituted,
+                        bool& wildcard) {
     static std::array<char, 4 * ExArgumentSize + 8> quoted;
     char* out = ex::state.argument.data();
     char* const end = out + ExArgumentSize - 1;
@@ -154,9 +204,41 @@ bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted
         out += length;
         return true;
     };
+    // A value put in as one name of the argument list.
+    auto appendName = [&](const char* value) {
+        int size = static_cast<int>(quoted.size());
+        return writeListName(value, quoted.data(), size) &&
+               append(quoted.data(), std::strlen(quoted.data()));
+    };
+    const bool names = !quoteNames;
+    bool inCommandWord = names && plusWord;
+    bool nameStarts = true; // the next character begins a name
+    bool escaped = false;   // the character before was a backslash kept as it is
     for (const char* p = argument; *p; p++) {
         bool fits;
-        if (*p == '\\' && (p[1] == '\\' || p[1] == '%' || p[1] == '#')) {
+        const bool afterBackslash = escaped;
+        const bool expanding = names && !inCommandWord && !afterBackslash;
+        const bool startsName = nameStarts;
+        nameStarts = escaped = false;
+        const char* after = nullptr; // the end of a "~user" or "$NAME" word
+        const char* home = nullptr;
+        std::array<char, 256> variable;
+        int found = 0;
+        if (expanding && *p == '\\' && (p[1] == '~' || p[1] == '$')) {
+            fits = append(++p, 1);
+        } else if (expanding && startsName && *p == '~' && (home = tildeFolder(p, after))) {
+            fits = appendName(home);
+            p = after - 1;
+        } else if (expanding && *p == '$' && (found = variableAt(p, variable, after)) != 0) {
+            if (found < 0) return false;
+            const char* value = environmentValue(variable.data());
+            if (!value) {
+                showError("environment variable $%s not set", variable.data());
+                return false;
+            }
+            fits = appendName(value);
+            p = after - 1;
+        } else if (*p == '\\' && (p[1] == '\\' || p[1] == '%' || p[1] == '#')) {
             fits = append(++p, 1);
         } else if (*p == '%' || *p == '#') {
             const char* name = *p == '%' ? textstore::files.currentName.data()
@@ -195,7 +277,15 @@ bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted
         } else {
             if (*p == '*' || *p == '?') wildcard = true;
             fits = append(p, 1);
+            if (*p == '\\') {
+                escaped = true;
+            } else if (isBlank(*p) && !afterBackslash) {
+                nameStarts = true;
+                inCommandWord = false;
+            }
         }
+        // "w>>name": the name begins after the ">>".
+        if (p == argument + 1 && argument[0] == '>' && argument[1] == '>') nameStarts = true;
         if (!fits) {
             showError("Expanded argument is too long");
             return false;
@@ -284,7 +374,8 @@ void execute_ex_command(char* line) {
         bool substituted = false, wildcard = false;
         const bool typedCommand = row->code == CmdBang || row->code == CmdMake ||
                                   row->code == CmdCc || isShellArgument(*row, argument);
-        if (!expandFileArgument(argument, typedCommand, substituted, wildcard)) return;
+        const bool plusWord = (flags & EX_PLUSCMD) && argument[0] == '+';
+        if (!expandFileArgument(argument, typedCommand, plusWord, substituted, wildcard)) return;
         argument = ex::state.argument.data();
         // A shell command gets no wildcard expansion: make and cc leave their patterns to the
         // shell, which expands them as whole words.

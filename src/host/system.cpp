@@ -13,6 +13,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -119,6 +120,17 @@ int waitForCommand(pid_t child) {
 
 const char* environmentValue(const char* name) {
     return std::getenv(name);
+}
+
+const char* homeFolderOf(const char* user) {
+    if (!user || !*user) {
+        const char* home = environmentValue("HOME");
+        if (home) return home;
+        const passwd* entry = getpwuid(getuid());
+        return entry && entry->pw_dir ? entry->pw_dir : nullptr;
+    }
+    const passwd* entry = getpwnam(user);
+    return entry && entry->pw_dir ? entry->pw_dir : nullptr;
 }
 
 long processId() {

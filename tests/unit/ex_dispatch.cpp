@@ -27,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include <pwd.h>
 #include <unistd.h>
 
 // ---- What the handlers were called with, recorded.
@@ -514,6 +515,79 @@ TEST_F(Ex, NamesWithBlanksAreOneName) {
         EXPECT_EQ(calls[0].handler, c.handler);
         EXPECT_EQ(calls[0].argument, c.argument);
     }
+}
+
+// "~", "~user", "$NAME" and "${NAME}" in a file name are expanded where the shell expands
+// them, each into one name (no word splitting), written in the argument list's form; a
+// backslash keeps them; an unset variable is refused; a shell command is left to the shell.
+TEST_F(Ex, TildesAndVariablesInNamesAreExpandedAsTheShellDoes) {
+    const passwd* me = getpwuid(getuid());
+    ASSERT_NE(me, nullptr);
+    const std::string user = me->pw_name;
+    const std::string userHome = me->pw_dir;
+    const struct {
+        std::string line;
+        const char* handler;
+        std::string argument; // the refusal's message when handler is null
+    } cases[] = {
+        {"e ~/notes", "cmd_edit", "/home/me/notes"},
+        {"e ~", "cmd_edit", "/home/me"},
+        {"e ~" + user + "/x", "cmd_edit", userHome + "/x"},
+        {"e ~tamzo-no-such-user/x", "cmd_edit", "~tamzo-no-such-user/x"},
+        {"e $TAMZO_DIR/x.c", "cmd_edit", "/src/my dir/x.c"},
+        {"e ${TAMZO_DIR}x", "cmd_edit", "/src/my dirx"},
+        {"e a$TAMZO_DIR.b", "cmd_edit", "a/src/my dir.b"},
+        {"e $TAMZO_EMPTY/x", "cmd_edit", "/x"},
+        {"e x$", "cmd_edit", "x$"},
+        {"e $1", "cmd_edit", "$1"},
+        {"e \\~/x", "cmd_edit", "~/x"},
+        {"e \\$TAMZO_DIR", "cmd_edit", "$TAMZO_DIR"},
+        {"e a~/x", "cmd_edit", "a~/x"},
+        {"w >>~/log", "cmd_write", ">>/home/me/log"},
+        {"r ~/in", "cmd_read", "/home/me/in"},
+        {"n ~/a $TAMZO_DIR", "cmd_next", "/home/me/a /src/my\\ dir"},
+        {"cd ~", "cmd_cd", "/home/me"},
+        {"so $HOME/rc", "cmd_source", ""},
+        {"mkexrc ~/tamzo.rc", "cmd_mkexrc", "/home/me/tamzo.rc"},
+        // The command word of "e +cmd name" is no name.
+        {"e +/~x$ ~/f", "cmd_edit", "+/~x$ /home/me/f"},
+        {"e $TAMZO_UNSET", nullptr, "environment variable $TAMZO_UNSET not set"},
+        {"e ${TAMZO_DIR", nullptr, "Bad substitution in a file name: \"${TAMZO_DIR\""},
+        {"e ${}", nullptr, "Bad substitution in a file name: \"${}\""},
+        // The shell expands its own.
+        {"!echo ~ $TAMZO_UNSET", "cmd_bang", "echo ~ $TAMZO_UNSET"},
+        {"r !ls ~", "cmd_read", "!ls ~"},
+    };
+    const char* homeBefore = std::getenv("HOME");
+    const std::string savedHome = homeBefore ? homeBefore : "";
+    setenv("HOME", "/home/me", 1);
+    setenv("TAMZO_DIR", "/src/my dir", 1);
+    setenv("TAMZO_EMPTY", "", 1);
+    unsetenv("TAMZO_UNSET");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        reset();
+        run(c.line);
+        if (!c.handler) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(shown(), std::vector<std::string>{c.argument});
+            continue;
+        }
+        if (std::string(c.handler) == "cmd_source") {
+            // source is the library's own: it ran the (missing) file silently.
+            EXPECT_TRUE(shown().empty());
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].handler, c.handler);
+        EXPECT_EQ(calls[0].argument, c.argument);
+    }
+    unsetenv("TAMZO_DIR");
+    unsetenv("TAMZO_EMPTY");
+    if (homeBefore)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
 }
 
 // What /bin/sh prints for the command, run in the test's folder.
