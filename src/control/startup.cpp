@@ -6,6 +6,7 @@
 #include "control/reference.h"
 #include "ex/arguments.h"
 #include "ex/commands.h"
+#include "ex/config_commands.h"
 #include "ex/ex.h"
 #include "ex/set_options.h"
 #include "host/console.h"
@@ -73,7 +74,10 @@ void runStartupFiles() {
         if (joinPath(home, StartupFileName, path.data(), static_cast<int>(path.size())))
             execute_command_file(path.data());
     }
-    if (options::state.exrc) execute_command_file(StartupFileName);
+    if (options::state.exrc) {
+        ex::config.currentFolderFileRead = true;
+        execute_command_file(StartupFileName);
+    }
     const char* exinit = environmentValue("EXINIT");
     if (exinit) execute_command_string(exinit, static_cast<int>(std::strlen(exinit)), ControlV);
 }

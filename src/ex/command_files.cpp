@@ -125,12 +125,15 @@ int execute_command_file(const char* name) {
     size_t read = got > 0 ? static_cast<size_t>(got) : 0;
 
     // The platform's text mode: a carriage return before a line feed is dropped and a
-    // Ctrl-Z ends the file.
+    // Ctrl-Z ends the file. A carriage return quoted by a Ctrl-V ("map #1 :w^V^M") is text.
     size_t length = 0;
+    bool quoted = false; // the byte before was a Ctrl-V that quotes
     for (size_t i = 0; i < read; i++) {
-        if (text[i] == CtrlZ) break;
-        if (text[i] == '\r' && i + 1 < read && text[i + 1] == '\n') continue;
-        text[length++] = text[i];
+        const char c = text[i];
+        if (c == CtrlZ) break;
+        if (c == '\r' && !quoted && i + 1 < read && text[i + 1] == '\n') continue;
+        quoted = c == CtrlV && !quoted;
+        text[length++] = c;
     }
     // Counted down again also when a keyboard interrupt unwinds through the commands.
     struct Nesting {

@@ -351,8 +351,10 @@ TAMZO_EX_HANDLER(cmd_file) {
         storeFileName(files.currentName.data());
         flags |= NotEdited;
     }
-    long lines = textstore::blocks.lineCount;
-    long line = lineOf(from);
+    // The one empty line of an empty text is no line of it: 0 lines, as the load said.
+    const bool empty = (flags & EmptyText) != 0;
+    long lines = empty ? 0 : textstore::blocks.lineCount;
+    long line = empty ? 0 : lineOf(from);
     bool changed = (flags & ChangedOnLoading) || files.partialLoad;
     showMessage("\"%s\" %s%s%s%s %ld lines,  line %ld [%ld%%]",
                 files.currentName[0] ? files.currentName.data() : "[NO FILE]",
