@@ -67,7 +67,7 @@ Position patternAddress(const char*& p, Position mark) {
     if (!mark) return 0;
     if (lineOf(mark) < 1 || lineOf(mark) > textstore::blocks.lineCount) {
         showError("Invalid line number -- must be from 1 to %ld",
-                    static_cast<long>(textstore::blocks.lineCount));
+                  static_cast<long>(textstore::blocks.lineCount));
         return 0;
     }
 

@@ -116,7 +116,7 @@ int execute_command_file(const char* name) {
     if (depth >= CommandFileDepthLimit) {
         host::closeHandle(handle);
         showError("Command files nested more than %d deep: \"%s\" not run", CommandFileDepthLimit,
-                    name);
+                  name);
         return 1;
     }
     std::array<char, CommandFileSize> text;

@@ -445,7 +445,7 @@ void execute_ex_command(char* line) {
         }
         if ((flags & EX_FILES) ? holdsSeveralNames(rest) : std::strpbrk(rest, " \t") != nullptr) {
             showError("Too many %s to \"%s\" command.",
-                        (flags & EX_FILES) ? "filenames" : "arguments", row->name);
+                      (flags & EX_FILES) ? "filenames" : "arguments", row->name);
             return;
         }
         // The one name, its backslashes undone, in place.

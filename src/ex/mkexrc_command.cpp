@@ -92,7 +92,8 @@ void reportSaved(const char* name) {
     showMessage("Configuration saved to \"%s\"", name);
     const char* home = environmentValue("HOME");
     std::array<char, 4096> homeFile{};
-    if (home && home[0] && joinPath(home, "tamzo.rc", homeFile.data(), static_cast<int>(homeFile.size())) &&
+    if (home && home[0] &&
+        joinPath(home, "tamzo.rc", homeFile.data(), static_cast<int>(homeFile.size())) &&
         sameFile(name, homeFile.data()))
         return;
     if (sameFile(name, "tamzo.rc")) {
@@ -135,6 +136,6 @@ void cmd_mkexrc(Position, Position, int, int, char* argument) {
     }
     if (dropped > 0)
         showError("%d line%s left out: too long or unreadable in a start-up file", dropped,
-                    dropped == 1 ? "" : "s");
+                  dropped == 1 ? "" : "s");
     reportSaved(name);
 }

@@ -123,9 +123,8 @@ int shownRow(char* name, const char* value, bool query) {
     if (value) return -1;
     Prefix prefix;
     int row = resolveName(name, value, prefix);
-    return row >= 0 && prefix == NoPrefix && optionTable[row].type != options::OptionBoolean
-               ? row
-               : -1;
+    return row >= 0 && prefix == NoPrefix && optionTable[row].type != options::OptionBoolean ? row
+                                                                                             : -1;
 }
 
 void showValue(const options::OptionEntry& row) {
@@ -181,7 +180,7 @@ void applyAssignment(char* name, char* value, bool query) {
                 showError("option \"%s\" must have a numeric value", name);
             } else if (n < number->minimum || n > number->maximum) {
                 showError("option \"%s\" must have a value between %d and %d", name,
-                            number->minimum, number->maximum);
+                          number->minimum, number->maximum);
             } else {
                 number->value = static_cast<uint8_t>(n);
                 flags |= options::WasSet;
@@ -193,7 +192,7 @@ void applyAssignment(char* name, char* value, bool query) {
                 flags |= options::WasSet;
             } else {
                 showError("option \"%s\" can't be longer than %d characters", name,
-                            entry.capacity - 1);
+                          entry.capacity - 1);
             }
             break;
         }

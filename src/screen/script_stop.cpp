@@ -40,7 +40,8 @@ void stop(const char* reason) {
     state.stopped = true;
     state.stopLine = state.line;
     state.wordless = !reason || !*reason;
-    std::snprintf(state.reason.data(), state.reason.size(), "%s", state.wordless ? BellReason : reason);
+    std::snprintf(state.reason.data(), state.reason.size(), "%s",
+                  state.wordless ? BellReason : reason);
     if (!state.reportPending) {
         state.reportPending = true;
         std::atexit(writeReport);

@@ -565,7 +565,7 @@ bool keepTempFileNamed() {
     }
     if (handle < 0) {
         showError("Temp file was removed and can't be made again: write the text out (%s)",
-                    blocks.tempName.data());
+                  blocks.tempName.data());
         return false;
     }
     host::closeHandle(blocks.tempHandle);
@@ -590,7 +590,7 @@ void createTempFile() {
     if (handle < 0) {
         EditorMode = Ex;
         showError("Can't create temp file... Does directory \"%s\" exist?",
-                    options::state.directory.data());
+                  options::state.directory.data());
         exitWithTerminalRestored(9);
     }
     forgetRuns(); // a run of another file could have the same handle

@@ -405,7 +405,7 @@ int loadText(const char* given) {
                     plural(characters));
         if (!whole)
             showError("\"%s\" too large: only %ld lines loaded", shown,
-                        static_cast<long>(blocks.lineCount));
+                      static_cast<long>(blocks.lineCount));
     }
     cursor = makePosition(1, 0);
     if (handle >= 0) host::closeUserFile(handle);
@@ -576,9 +576,9 @@ bool refuseOverSource(const char* name, bool bang) {
     // Short enough that the whole message, ":w!" included, fits the bottom line.
     bool nuls = (blocks.textFlags & HadNuls) != 0, broken = (blocks.textFlags & AddedNewlines) != 0;
     showError("Loading %s -- NOT WRITTEN (:w! writes anyway)",
-                nuls && broken ? "changed NULs and broke long lines"
-                : nuls         ? "changed NULs to 0x80"
-                               : "broke long lines");
+              nuls && broken ? "changed NULs and broke long lines"
+              : nuls         ? "changed NULs to 0x80"
+                             : "broke long lines");
     return true;
 }
 

@@ -22,8 +22,8 @@ struct TypedCase {
     std::map<std::string, std::string> files; // made in the folder before the start
     std::vector<std::string> arguments;       // after "-e"
     std::map<std::string, std::string> environment;
-    std::vector<std::string> lines; // typed one after another, each with a return
-    const char* shown;              // a text the screen shows at the end ("" for none)
+    std::vector<std::string> lines;              // typed one after another, each with a return
+    const char* shown;                           // a text the screen shows at the end ("" for none)
     std::map<std::string, std::string> expected; // files afterwards
 };
 
@@ -104,8 +104,7 @@ const TypedCase typedCases[] = {
      {{"notes", "two\n"}}},
 };
 
-class TypedFailures
-    : public ::testing::TestWithParam<std::tuple<e2e::Setup, TypedCase>> {};
+class TypedFailures : public ::testing::TestWithParam<std::tuple<e2e::Setup, TypedCase>> {};
 
 TEST_P(TypedFailures, TheEditorGoesOn) {
     const e2e::Setup& setup = std::get<0>(GetParam());

@@ -42,7 +42,7 @@ struct Case {
     const char* message; // what the failure says, on the output (when shown) and after "line N: "
     int line;            // the line of the script it stops at
     bool shown = true;   // the message is shown too (some failures show none)
-    bool atReadBoundary = false; // the first read ends just before a line end
+    bool atReadBoundary = false;   // the first read ends just before a line end
     const char* sourced = nullptr; // the file "cmds" beside the script, or null
 };
 

@@ -40,13 +40,19 @@ int interruptAfter;    // the break key comes after this many lines judged (0: n
 int walkDeletions;     // the times deleteLinesWhere did them
 } // namespace
 
-void showMessage(const char* format, ...) {
+// Keeps the message among those shown; returns its text.
+const std::string& keepShown(const char* format, va_list args) {
     char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    shown.push_back(buffer);
+    return shown.back();
+}
+
+void showMessage(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    keepShown(format, args);
     va_end(args);
-    shown.push_back(buffer);
 }
 
 // Failures as the editor counts them: each is a message too, and it counts for a script unless
@@ -64,13 +70,11 @@ void reportFailure(const char* reason) {
 }
 
 void showError(const char* format, ...) {
-    char buffer[512];
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    std::string text = keepShown(format, args);
     va_end(args);
-    shown.push_back(buffer);
-    reportFailure(buffer);
+    reportFailure(text.c_str());
 }
 
 const char* messages::lastFailure() {

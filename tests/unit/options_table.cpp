@@ -170,7 +170,9 @@ TEST_F(Options, SetOptionsAssignmentsAndMessages) {
         // A number or a string option named alone, and any option asked for with "?", shows
         // its value and changes nothing.
         {"sw", {"shiftwidth=8"}, [] { return state.shiftwidth.value == 8; }},
-        {"sh", {"shell=\"/bin/sh\""}, [] { return std::strcmp(state.shell.data(), "/bin/sh") == 0; }},
+        {"sh",
+         {"shell=\"/bin/sh\""},
+         [] { return std::strcmp(state.shell.data(), "/bin/sh") == 0; }},
         {"nosw", {"option \"sw\" must be given a value"}, [] { return true; }},
         {"sw? ts?", {"shiftwidth=8", "tabstop=8"}, [] { return state.shiftwidth.value == 8; }},
         {"ai?", {"noautoindent"}, [] { return state.autoindent == 0; }},
