@@ -17,6 +17,7 @@
 #include <vector>
 
 void showMessage(const char*, ...) {}
+void showError(const char*, ...) {}
 
 namespace {
 

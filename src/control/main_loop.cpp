@@ -6,6 +6,7 @@
 #include "host/signals.h"
 #include "host/system.h"
 #include "screen/messages.h"
+#include "screen/script_stop.h"
 #include "screen/terminal.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
@@ -70,7 +71,8 @@ void shutdown() {
         terminal::clearToEndOfLine();
     }
     flushOutput();
-    exitWithTerminalRestored(0);
+    // A script that failed in the command that ended the editor still says so.
+    exitWithTerminalRestored(scriptStop::stopped() ? 1 : 0);
 }
 
 } // namespace control

@@ -7,6 +7,7 @@
 #include "ex/arguments.h"
 #include "ex/commands.h"
 #include "ex/completion.h"
+#include "ex/config_commands.h"
 #include "ex/ex.h"
 #include "ex/set_options.h"
 #include "host/console.h"
@@ -66,6 +67,8 @@ void applyCommandLine(const CommandLine& line) {
 }
 
 void runStartupFiles() {
+    // A failure in a start-up file is a message: the rest of the file and the editor go on.
+    messages::FailuresInform goOn;
     const char* home = environmentValue("HOME");
     if (home && home[0]) {
         std::array<char, 4096> path;
@@ -73,7 +76,10 @@ void runStartupFiles() {
         if (joinPath(home, StartupFileName, path.data(), static_cast<int>(path.size())))
             execute_command_file(path.data());
     }
-    if (options::state.exrc) execute_command_file(StartupFileName);
+    if (options::state.exrc) {
+        ex::config.currentFolderFileRead = true;
+        execute_command_file(StartupFileName);
+    }
     const char* exinit = environmentValue("EXINIT");
     if (exinit) execute_command_string(exinit, static_cast<int>(std::strlen(exinit)), ControlV);
 }

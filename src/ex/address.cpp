@@ -6,6 +6,7 @@
 #include "textstore/lines.h"
 
 #include <array>
+#include <cstdio>
 #include <cstring>
 
 namespace {
@@ -29,8 +30,8 @@ long readNumber(const char*& p) {
 }
 
 void refuseLine(bool* refused) {
-    showMessage("Invalid line number -- must be from 1 to %ld",
-                static_cast<long>(textstore::blocks.lineCount));
+    showError("Invalid line number -- must be from 1 to %ld",
+              static_cast<long>(textstore::blocks.lineCount));
     if (refused) *refused = true;
 }
 
@@ -45,9 +46,13 @@ Position markAddress(char name) {
     }
     if (name >= 'a' && name <= 'z') {
         Position mark = textstore::lines.marks[name - 'a'];
-        if (!mark) showMessage("mark '%c is unset", name);
+        if (!mark) showError("mark '%c is unset", name);
         return mark;
     }
+    // No message: the address fails, and a script says why.
+    std::array<char, 48> reason;
+    std::snprintf(reason.data(), reason.size(), "'%c names no mark", name);
+    reportFailure(reason.data());
     return 0;
 }
 
@@ -107,6 +112,7 @@ const char* parse_address(const char* text, Position& mark, bool* refused) {
             if (!p[1]) {
                 p++;
                 mark = 0;
+                reportFailure("' with no mark name after it");
             } else {
                 mark = markAddress(p[1]);
                 p += 2;
@@ -127,6 +133,15 @@ const char* parse_address(const char* text, Position& mark, bool* refused) {
             if (n == 0) n = 1;
             long line = lineOf(mark) + (down ? n : -n);
             mark = line >= 1 && line <= last ? lineAddress(line) : 0;
+            if (!mark && (*p == ';' || *p == '+' || *p == '-')) {
+                // The address fails here without a message (the check below reports only
+                // an address that ends outside the text).
+                std::array<char, 64> reason;
+                std::snprintf(reason.data(), reason.size(),
+                              "Invalid line number -- must be from 1 to %ld",
+                              static_cast<long>(last));
+                reportFailure(reason.data());
+            }
         }
     } while (*p == ';' || *p == '+' || *p == '-');
 

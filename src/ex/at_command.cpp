@@ -22,7 +22,7 @@ struct AtRun {
 
 void cmd_at(Position, Position, int, int, char* argument) {
     if (ex::config.atRunning) {
-        showMessage("@ macros can't be nested");
+        showError("@ macros can't be nested");
         return;
     }
     AtRun running;
@@ -30,27 +30,27 @@ void cmd_at(Position, Position, int, int, char* argument) {
     if (*p == '"') p++;
     const char name = *p;
     if (name < 'a' || name > 'z') {
-        showMessage("@ requires a cut buffer name (a-z)");
+        showError("@ requires a cut buffer name (a-z)");
         return;
     }
     for (const char* rest = p + 1; *rest; rest++) {
         if (*rest != ' ' && *rest != '\t') {
-            showMessage("@ requires a cut buffer name (a-z)");
+            showError("@ requires a cut buffer name (a-z)");
             return;
         }
     }
     std::array<char, AtTextSize> text;
     const int length = cutBufferText(name, text.data(), AtTextSize);
     if (length < 0) {
-        showMessage("@ requires a cut buffer name (a-z)");
+        showError("@ requires a cut buffer name (a-z)");
         return;
     }
     if (length == 0) {
-        showMessage("buffer \"%c is empty", name);
+        showError("buffer \"%c is empty", name);
         return;
     }
     if (length >= AtTextSize) {
-        showMessage("buffer \"%c is too large to execute", name);
+        showError("buffer \"%c is too large to execute", name);
         return;
     }
     execute_command_string(text.data(), length, '\\');

@@ -151,7 +151,7 @@ void cmd_color(Position, Position, int, int, char* argument) {
         if (*word) {
             const ex::ColourWord* found = ex::findColourWord(word);
             if (!found) {
-                showMessage("Invalid color name: %s", word);
+                showError("Invalid color name: %s", word);
                 return;
             }
             switch (found->kind) {
@@ -177,7 +177,7 @@ void cmd_color(Position, Position, int, int, char* argument) {
         word = next;
     }
     if (!haveForeground) {
-        showMessage("usage: color [when] [\"bright\"] [\"blinking\"] foreground [background]");
+        showError("usage: color [when] [\"bright\"] [\"blinking\"] foreground [background]");
         return;
     }
     if (!colours[RoleNormal]) role = RoleNormal;

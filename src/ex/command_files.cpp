@@ -5,6 +5,7 @@
 #include "host/files.h"
 #include "options/options.h"
 #include "screen/messages.h"
+#include "screen/script_stop.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
 
@@ -26,6 +27,8 @@ void runCommands(const char* text, int length, int quote, CommandRunner run) {
     std::array<char, ExCommandTextSize + 1> command;
     int n = 0;
     for (int i = 0; i < length; i++) {
+        // A script that failed runs nothing more, not the rest of a file or a cut buffer.
+        if (scriptStop::stopped()) return;
         char c = text[i];
         if (c == quote && i + 1 < length && text[i + 1] == '|') {
             c = '|';
@@ -44,7 +47,7 @@ void runCommands(const char* text, int length, int quote, CommandRunner run) {
             i++;
         }
     }
-    if (n > 0) {
+    if (n > 0 && !scriptStop::stopped()) {
         command[n] = '\0';
         run(command.data());
     }
@@ -68,13 +71,13 @@ void runModelineCommand(char* command) {
     while ((*p >= 'a' && *p <= 'z') || (*p >= 'A' && *p <= 'Z')) p++;
     const ExCommandEntry* row = find_ex_command(name, static_cast<int>(p - name));
     if (!row || row->code != CmdSet) {
-        showMessage("Modeline command refused: \"%s\"", command);
+        showError("Modeline command refused: \"%s\"", command);
         return;
     }
     std::array<char, 32> option;
     if (setTextNamesOption(p, namesProgramOrFolder, option.data(),
                            static_cast<int>(option.size()))) {
-        showMessage("option \"%s\" can't be set from a modeline", option.data());
+        showError("option \"%s\" can't be set from a modeline", option.data());
         return;
     }
     execute_ex_command(command);
@@ -87,6 +90,8 @@ void execute_command_string(const char* text, int length, int quote) {
 }
 
 void execute_modeline(char* text, int length) {
+    // A refused modeline is the loaded file's, not a failure of the command that loaded it.
+    messages::FailuresInform goOn;
     runCommands(text, length, '\\', runModelineCommand);
 }
 
@@ -104,14 +109,14 @@ int execute_command_file(const char* name) {
     if (textstore::forgetULineHook) textstore::forgetULineHook();
     int handle = host::openRegularFile(name);
     if (handle == host::NotRegularFile) {
-        showMessage("\"%s\" is not a regular file", name);
+        showError("\"%s\" is not a regular file", name);
         return 1;
     }
     if (handle < 0) return 0;
     if (depth >= CommandFileDepthLimit) {
         host::closeHandle(handle);
-        showMessage("Command files nested more than %d deep: \"%s\" not run", CommandFileDepthLimit,
-                    name);
+        showError("Command files nested more than %d deep: \"%s\" not run", CommandFileDepthLimit,
+                  name);
         return 1;
     }
     std::array<char, CommandFileSize> text;
@@ -120,12 +125,15 @@ int execute_command_file(const char* name) {
     size_t read = got > 0 ? static_cast<size_t>(got) : 0;
 
     // The platform's text mode: a carriage return before a line feed is dropped and a
-    // Ctrl-Z ends the file.
+    // Ctrl-Z ends the file. A carriage return quoted by a Ctrl-V ("map #1 :w^V^M") is text.
     size_t length = 0;
+    bool quoted = false; // the byte before was a Ctrl-V that quotes
     for (size_t i = 0; i < read; i++) {
-        if (text[i] == CtrlZ) break;
-        if (text[i] == '\r' && i + 1 < read && text[i + 1] == '\n') continue;
-        text[length++] = text[i];
+        const char c = text[i];
+        if (c == CtrlZ) break;
+        if (c == '\r' && !quoted && i + 1 < read && text[i + 1] == '\n') continue;
+        quoted = c == CtrlV && !quoted;
+        text[length++] = c;
     }
     // Counted down again also when a keyboard interrupt unwinds through the commands.
     struct Nesting {

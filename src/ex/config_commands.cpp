@@ -16,15 +16,15 @@ void cmd_set(Position, Position, int, int, char* argument) {
     } else if (std::strcmp(argument, "all") == 0) {
         showOptions(true);
     } else {
-        setOptions(argument);
-        // Cached line text may depend on the options (tabs, list, number).
-        textstore::blocks.changeCounter++;
+        // Cached line text may depend on the options (tabs, list, number); a text that only
+        // shows values changes nothing.
+        if (setOptions(argument)) textstore::blocks.changeCounter++;
     }
 }
 
 void cmd_source(Position, Position, int, int, char* argument) {
     if (!*argument) {
-        showMessage("\"source\" requires a filename");
+        showError("\"source\" requires a filename");
         return;
     }
     execute_command_file(argument);

@@ -28,6 +28,9 @@ struct ConfigState {
     // bits 4-6 background, bit 7 blinking; 0 = not set.
     std::array<uint8_t, ColourRoleCount> colours;
     bool atRunning; // an `@` is running its cut buffer
+    // The start-up read "tamzo.rc" of the current folder too (`exrc` was on after the home
+    // folder's): mkexrc tells whether the file it writes is read at the next start.
+    bool currentFolderFileRead;
 };
 
 extern ConfigState config;

@@ -136,13 +136,63 @@ class ShellScan {
     int wordLength = 0;
 };
 
+bool isNameStart(char c) {
+    return isLetter(c) || c == '_';
+}
+bool isNameCharacter(char c) {
+    return isNameStart(c) || (c >= '0' && c <= '9');
+}
+
+// "~" or "~user" where a name begins (p at the "~"): the home folder, with end after the word;
+// null when the shell would keep the word as it is (no such user).
+const char* tildeFolder(const char* p, const char*& end) {
+    end = p + 1;
+    while (*end && *end != '/' && !isBlank(*end)) end++;
+    std::array<char, 256> user{};
+    size_t length = static_cast<size_t>(end - p - 1);
+    if (length >= user.size()) return nullptr;
+    std::memcpy(user.data(), p + 1, length);
+    for (size_t i = 0; i < length; i++)
+        if (user[i] == '\\') return nullptr;
+    return homeFolderOf(user.data());
+}
+
+// "$NAME" or "${NAME}" (p at the "$"): the variable's name into name, end after it. Returns 0
+// for a "$" the shell keeps as it is, 1 for a variable, -1 (reported) for a "${" without a name
+// and its closing "}".
+int variableAt(const char* p, std::array<char, 256>& name, const char*& end) {
+    const bool braced = p[1] == '{';
+    const char* start = p + (braced ? 2 : 1);
+    const char* q = start;
+    if (isNameStart(*q))
+        while (isNameCharacter(*q)) q++;
+    size_t length = static_cast<size_t>(q - start);
+    if (braced && (length == 0 || *q != '}')) {
+        showError("Bad substitution in a file name: \"%.40s\"", p);
+        return -1;
+    }
+    if (length == 0) return 0;
+    if (length >= name.size()) {
+        showError("Expanded argument is too long");
+        return -1;
+    }
+    std::memcpy(name.data(), start, length);
+    name[length] = '\0';
+    end = braced ? q + 1 : q;
+    return 1;
+}
+
 // Expands an EX_FILES argument into the argument buffer: "%" and "#" become the current and
 // the alternate file name, a backslash before "\", "%" or "#" makes it literal. Returns false,
 // after a message, when a name is missing or the result would not fit.
 // In a shell command (quoteNames) each name is quoted for the place it lands in, so a file's
 // name can never change what the command does; elsewhere it is written in the form of the
-// argument list, a blank inside it after a backslash.
-bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted, bool& wildcard) {
+// argument list, a blank inside it after a backslash, and "~", "~user", "$NAME" and "${NAME}"
+// are expanded where the shell expands them ("~" where a name begins), each into one name:
+// no word splitting, no command substitution; a backslash before "~" or "$" keeps it. The
+// first word of a plusWord argument is a command, not a name, and is copied as it is.
+bool expandFileArgument(const char* argument, bool quoteNames, bool plusWord, bool& substituted,
+                        bool& wildcard) {
     static std::array<char, 4 * ExArgumentSize + 8> quoted;
     char* out = ex::state.argument.data();
     char* const end = out + ExArgumentSize - 1;
@@ -154,25 +204,57 @@ bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted
         out += length;
         return true;
     };
+    // A value put in as one name of the argument list.
+    auto appendName = [&](const char* value) {
+        int size = static_cast<int>(quoted.size());
+        return writeListName(value, quoted.data(), size) &&
+               append(quoted.data(), std::strlen(quoted.data()));
+    };
+    const bool names = !quoteNames;
+    bool inCommandWord = names && plusWord;
+    bool nameStarts = true; // the next character begins a name
+    bool escaped = false;   // the character before was a backslash kept as it is
     for (const char* p = argument; *p; p++) {
         bool fits;
-        if (*p == '\\' && (p[1] == '\\' || p[1] == '%' || p[1] == '#')) {
+        const bool afterBackslash = escaped;
+        const bool expanding = names && !inCommandWord && !afterBackslash;
+        const bool startsName = nameStarts;
+        nameStarts = escaped = false;
+        const char* after = nullptr; // the end of a "~user" or "$NAME" word
+        const char* home = nullptr;
+        std::array<char, 256> variable;
+        int found = 0;
+        if (expanding && *p == '\\' && (p[1] == '~' || p[1] == '$')) {
+            fits = append(++p, 1);
+        } else if (expanding && startsName && *p == '~' && (home = tildeFolder(p, after))) {
+            fits = appendName(home);
+            p = after - 1;
+        } else if (expanding && *p == '$' && (found = variableAt(p, variable, after)) != 0) {
+            if (found < 0) return false;
+            const char* value = environmentValue(variable.data());
+            if (!value) {
+                showError("environment variable $%s not set", variable.data());
+                return false;
+            }
+            fits = appendName(value);
+            p = after - 1;
+        } else if (*p == '\\' && (p[1] == '\\' || p[1] == '%' || p[1] == '#')) {
             fits = append(++p, 1);
         } else if (*p == '%' || *p == '#') {
             const char* name = *p == '%' ? textstore::files.currentName.data()
                                          : textstore::files.alternateName.data();
             if (!*name) {
                 if (*p == '%')
-                    showMessage("No filename to substitute for %%");
+                    showError("No filename to substitute for %%");
                 else
-                    showMessage("No filename to substitute for #");
+                    showError("No filename to substitute for #");
                 return false;
             }
             int size = static_cast<int>(quoted.size());
             if (quoteNames) {
                 ShellQuoting where;
                 if (!scan.place(where)) {
-                    showMessage("Can't put a file name for %c there in a shell command", *p);
+                    showError("Can't put a file name for %c there in a shell command", *p);
                     return false;
                 }
                 // A backslash the user put before it stands for itself, not for the name's
@@ -195,9 +277,17 @@ bool expandFileArgument(const char* argument, bool quoteNames, bool& substituted
         } else {
             if (*p == '*' || *p == '?') wildcard = true;
             fits = append(p, 1);
+            if (*p == '\\') {
+                escaped = true;
+            } else if (isBlank(*p) && !afterBackslash) {
+                nameStarts = true;
+                inCommandWord = false;
+            }
         }
+        // "w>>name": the name begins after the ">>".
+        if (p == argument + 1 && argument[0] == '>' && argument[1] == '>') nameStarts = true;
         if (!fits) {
-            showMessage("Expanded argument is too long");
+            showError("Expanded argument is too long");
             return false;
         }
     }
@@ -231,21 +321,17 @@ void execute_ex_command(char* line) {
             p++;
         } else {
             from = cursor;
-            bool refused = false;
-            p = line + (parse_address(p, from, &refused) - line);
+            p = line + (parse_address(p, from) - line);
             to = from;
             if (from != 0 && *p == ',') {
                 p++;
-                p = line + (parse_address(p, to, &refused) - line);
+                p = line + (parse_address(p, to) - line);
             }
-            // A line the text does not have ends a script: the lines after it were meant for
-            // the line it names. (Inside a global, the address of a line its walk reached.)
-            if (refused && textstore::lines.changeDepth == 0) bell();
             if (to == 0) return;
             // Lines are compared: ".,$" on the last line is a range even with the cursor
             // in the middle of the line.
             if (lineOf(from) > lineOf(to)) {
-                showMessage("first address exceeds the second");
+                showError("first address exceeds the second");
                 return;
             }
         }
@@ -267,7 +353,7 @@ void execute_ex_command(char* line) {
     const int nameLength = static_cast<int>(p - name);
     const ExCommandEntry* row = find_ex_command(name, nameLength);
     if (!row) {
-        showMessage("Unknown command \"%.*s\"", nameLength, name);
+        showError("Unknown command \"%.*s\"", nameLength, name);
         return;
     }
     const uint16_t flags = row->flags;
@@ -288,7 +374,8 @@ void execute_ex_command(char* line) {
         bool substituted = false, wildcard = false;
         const bool typedCommand = row->code == CmdBang || row->code == CmdMake ||
                                   row->code == CmdCc || isShellArgument(*row, argument);
-        if (!expandFileArgument(argument, typedCommand, substituted, wildcard)) return;
+        const bool plusWord = (flags & EX_PLUSCMD) && argument[0] == '+';
+        if (!expandFileArgument(argument, typedCommand, plusWord, substituted, wildcard)) return;
         argument = ex::state.argument.data();
         // A shell command gets no wildcard expansion: make and cc leave their patterns to the
         // shell, which expands them as whole words.
@@ -310,7 +397,7 @@ void execute_ex_command(char* line) {
         }
         if (!*argument && !(flags & EX_NONAME) &&
             !writeListName(textstore::files.currentName.data(), argument, ExArgumentSize)) {
-            showMessage("Expanded argument is too long");
+            showError("Expanded argument is too long");
             return;
         }
         // Only a typed "!" makes read or write run a command: a name that begins with one
@@ -320,7 +407,7 @@ void execute_ex_command(char* line) {
                 std::strcmp(argument, textstore::files.currentName.data()) == 0) {
                 argument[0] = '\0'; // write takes an empty name as the current file's
             } else if (std::strlen(argument) + 2 >= static_cast<size_t>(ExArgumentSize)) {
-                showMessage("Expanded argument is too long");
+                showError("Expanded argument is too long");
                 return;
             } else {
                 std::memmove(argument + 2, argument, std::strlen(argument) + 1);
@@ -331,23 +418,23 @@ void execute_ex_command(char* line) {
     }
 
     if (!(flags & EX_STARTUP) && count < 1) {
-        showMessage("Can't use the \"%s\" command in a %s file", row->name, "tamzo.rc");
+        showError("Can't use the \"%s\" command in a %s file", row->name, "tamzo.rc");
         return;
     }
     if (!(flags & (EX_ZERO | EX_STARTUP)) && from == 0) {
-        showMessage("Can't use address 0 with \"%s\" command.", row->name);
+        showError("Can't use address 0 with \"%s\" command.", row->name);
         return;
     }
     if (!(flags & EX_ADDR) && from != cursor && count >= 1) {
-        showMessage("Can't use address with \"%s\" command.", row->name);
+        showError("Can't use address with \"%s\" command.", row->name);
         return;
     }
     if (!(flags & EX_RANGE) && to != from && count >= 1) {
-        showMessage("Can't use a range with \"%s\" command.", row->name);
+        showError("Can't use a range with \"%s\" command.", row->name);
         return;
     }
     if (!(flags & EX_ARGS) && *argument) {
-        showMessage("Extra characters after \"%s\" command.", row->name);
+        showError("Extra characters after \"%s\" command.", row->name);
         return;
     }
     if ((flags & EX_ONEWORD) && !isShellArgument(*row, argument)) {
@@ -357,8 +444,8 @@ void execute_ex_command(char* line) {
             while (isBlank(*rest)) rest++;
         }
         if ((flags & EX_FILES) ? holdsSeveralNames(rest) : std::strpbrk(rest, " \t") != nullptr) {
-            showMessage("Too many %s to \"%s\" command.",
-                        (flags & EX_FILES) ? "filenames" : "arguments", row->name);
+            showError("Too many %s to \"%s\" command.",
+                      (flags & EX_FILES) ? "filenames" : "arguments", row->name);
             return;
         }
         // The one name, its backslashes undone, in place.
@@ -385,9 +472,5 @@ void execute_ex_command(char* line) {
         flushOutput();
     }
 
-    uint32_t refusals = textstore::lines.refusals;
     row->handler(from, to, row->code, bang, argument);
-    // A change the text store refused, or a text it could not write whole, ends a script.
-    // A command inside a change group (a global's) leaves the bell to the outermost one.
-    if (textstore::lines.refusals != refusals && textstore::lines.changeDepth == 0) bell();
 }

@@ -58,11 +58,11 @@ void copyName(char* destination, const char* source, size_t size) {
 // names the command.
 void moveInList(int index, int bang, const char* command, const char* more) {
     if (index < 0 || index >= ex::arguments.count) {
-        showMessage("No %sfiles to edit", more);
+        showError("No %sfiles to edit", more);
         return;
     }
     if (!abandonText(bang != 0)) {
-        showMessage("Use :%s! to abort changes, or w to save changes", command);
+        showError("Use :%s! to abort changes, or w to save changes", command);
         return;
     }
     // The list may be replaced by a start-up file or modeline while loading, so copy it.
@@ -77,7 +77,7 @@ void leave(int code, int bang) {
     uint32_t counter = textstore::blocks.changeCounter;
     if (list.current >= 0 && list.current + 1 < list.count && counter != list.quitCounter &&
         !(code == CmdQuit && bang)) {
-        showMessage("More files to edit -- Use \":n\" to go to next file");
+        showError("More files to edit -- Use \":n\" to go to next file");
         list.quitCounter = counter;
         return;
     }
@@ -87,7 +87,7 @@ void leave(int code, int bang) {
         if (abandonText(bang != 0))
             EditorMode = Quit;
         else
-            showMessage("Use q! to abort changes, or wq to save changes");
+            showError("Use q! to abort changes, or wq to save changes");
         options::state.autowrite = autowrite;
         return;
     }
@@ -101,7 +101,7 @@ void leave(int code, int bang) {
     if (endText(bang != 0))
         EditorMode = Quit;
     else
-        showMessage("Could not save file -- use quit! to abort changes, or w filename");
+        showError("Could not save file -- use quit! to abort changes, or w filename");
     if (!wasModified) textstore::blocks.textFlags &= static_cast<uint16_t>(~Modified);
 }
 
@@ -126,7 +126,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     bool append = argument[0] == '>' && argument[1] == '>';
     const char* name = append ? argument + 2 : argument;
     if (!append && !bang && host::fileExists(name)) {
-        showMessage("File already exists - Use :w! to overwrite");
+        showError("File already exists - Use :w! to overwrite");
         return;
     }
     if (!append && refuseOverSource(name, bang != 0)) return;
@@ -136,7 +136,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     // Appending creates a missing file; a file that refuses the append is never replaced.
     int handle = append ? host::openUserFileForAppending(name) : -1;
     if (append && handle < 0) {
-        showMessage("Can't write to \"%s\"", name);
+        showError("Can't write to \"%s\"", name);
         return;
     }
     host::Replacement replacement{};
@@ -144,7 +144,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     bool ownFile = isTextsOwnFile(name);
     if (replacing) {
         if (!host::openReplacement(name, replacement)) {
-            showMessage("Can't write to \"%s\"", name);
+            showError("Can't write to \"%s\"", name);
             return;
         }
         if (replacement.inPlace) {
@@ -153,10 +153,10 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
                 length += static_cast<long>(lineOnDisk(line, out.data()));
             if (!host::reserveInPlace(replacement, length)) {
                 if (replacement.failure == host::ReplacementFailure::NoOldCopy)
-                    showMessage("Can't keep a copy of \"%s\" in \"%s\" -- NOT WRITTEN", name,
+                    showError("Can't keep a copy of \"%s\" in \"%s\" -- NOT WRITTEN", name,
                                 options::state.directory.data());
                 else
-                    showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", name);
+                    showError("No room on the disk for \"%s\" -- NOT WRITTEN", name);
                 return;
             }
         }
@@ -167,7 +167,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     for (LineNumber line = first; line <= last; line++) {
         size_t length = lineOnDisk(line, out.data());
         if (!host::writeUserFile(handle, out.data(), static_cast<long>(length), false)) {
-            showMessage("Write failed");
+            showError("Write failed");
             failed = true;
             break;
         }
@@ -178,7 +178,7 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     if (!replacing) host::handleStatus(handle, replacement.after);
     bool closed = replacing ? host::finishReplacement(name, replacement, !failed)
                             : host::closeUserFile(handle);
-    if (!closed && !failed) showMessage("Write failed");
+    if (!closed && !failed) showError("Write failed");
     if (replacement.failure == host::ReplacementFailure::OldContentsKept)
         showMessage("Its old contents are kept in \"%s\"", replacement.oldCopy.data());
     if (closed && !failed && ownFile && replacement.after.exists)
@@ -226,17 +226,17 @@ int cleanByte(ReadState& state, char c, char* out) {
 void readFile(Position from, const char* name) {
     int handle = host::openUserFileForReading(name);
     if (handle == host::NotRegularFile) {
-        showMessage("\"%s\" is not a regular file", name);
+        showError("\"%s\" is not a regular file", name);
         return;
     }
     if (handle < 0) {
-        showMessage("Can't open \"%s\"", name);
+        showError("Can't open \"%s\"", name);
         return;
     }
     host::FileStatus status{};
     if (!host::handleStatus(handle, status)) {
         host::closeUserFile(handle);
-        showMessage("Can't stat \"%s\"", name);
+        showError("Can't stat \"%s\"", name);
         return;
     }
 
@@ -244,6 +244,7 @@ void readFile(Position from, const char* name) {
     bool placeholder = (textstore::blocks.textFlags & EmptyText) != 0;
     LineNumber first = lineOf(from) + 1;
     ReadState state{first, 0, 0, false, false};
+    const bool editsBefore = textEditsPending();
     beginChange(false);
     insertText(makePosition(first, 0), "\n");
     bool placed = !textstore::lines.refused;
@@ -256,7 +257,7 @@ void readFile(Position from, const char* name) {
         long count = crLf ? host::readUserFile(handle, raw.data(), static_cast<long>(raw.size()))
                           : host::readUserBytes(handle, raw.data(), static_cast<long>(raw.size()));
         if (count < 0) {
-            showMessage("Error reading \"%s\"", name);
+            showError("Error reading \"%s\"", name);
             failed = true;
             break;
         }
@@ -292,6 +293,9 @@ void readFile(Position from, const char* name) {
         deleteText(makePosition(empty, 0), makePosition(empty + 1, 0));
         if (first > 1) first--;
     }
+    // Nothing read (an empty file, or one the store refused): the placeholder and anything
+    // inserted went again, and the text is as it was, an empty one still empty.
+    if (state.linesRead == 0) takeBackEdits(editsBefore);
     endChange();
 
     textstore::lines.reportCount = state.linesRead;
@@ -338,7 +342,7 @@ TAMZO_EX_HANDLER(cmd_edit) {
     copyName(wanted, name[0] ? name : files.currentName.data(), sizeof wanted);
 
     if (!abandonText(bang != 0)) {
-        showMessage("Use edit! to abort changes, or w to save changes");
+        showError("Use edit! to abort changes, or w to save changes");
         copyName(files.alternateName.data(), wanted, files.alternateName.size());
         files.alternateLine = 1;
         return;
@@ -368,8 +372,10 @@ TAMZO_EX_HANDLER(cmd_file) {
         // The new name's file was never read: nothing is known of what it holds.
         files.disk = {};
     }
-    long lines = textstore::blocks.lineCount;
-    long line = lineOf(from);
+    // The one empty line of an empty text is no line of it: 0 lines, as the load said.
+    const bool empty = (flags & EmptyText) != 0;
+    long lines = empty ? 0 : textstore::blocks.lineCount;
+    long line = empty ? 0 : lineOf(from);
     bool changed = (flags & ChangedOnLoading) || files.partialLoad;
     showMessage("\"%s\" %s%s%s%s %ld lines,  line %ld [%ld%%]",
                 files.currentName[0] ? files.currentName.data() : "[NO FILE]",
@@ -522,14 +528,14 @@ TAMZO_EX_HANDLER(cmd_cd) {
     (void)to;
     (void)code;
     if (isModified() && !bang) {
-        showMessage("File modified; use \"cd! %s\" to switch anyway", argument);
+        showError("File modified; use \"cd! %s\" to switch anyway", argument);
         return;
     }
     const char* folder = argument;
     if (!folder[0]) {
         folder = environmentValue("HOME");
         if (!folder) {
-            showMessage("environment variable $HOME not set");
+            showError("environment variable $HOME not set");
             return;
         }
     }
@@ -541,6 +547,9 @@ TAMZO_EX_HANDLER(cmd_cd) {
         flushOutput();
         std::fprintf(stderr, "%s: %s\n", folder, error.message().c_str());
         std::fflush(stderr);
+        std::array<char, 81> reason;
+        std::snprintf(reason.data(), reason.size(), "%s: %s", folder, error.message().c_str());
+        reportFailure(reason.data());
         return;
     }
     // The current and the alternate file stay the files they were: a relative name is made

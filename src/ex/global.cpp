@@ -85,7 +85,7 @@ struct NewLine {
 };
 
 void tooLong() {
-    showMessage("RE error: %s", "Replacement text too long");
+    showError("RE error: %s", "Replacement text too long");
 }
 
 struct Verdict {
@@ -103,8 +103,10 @@ int judgeLine(LineNumber, const char* text, int length, void* context) {
 // Every matching line is marked first; the command then runs on each line still marked, in
 // order. A line a command deletes loses its mark, and lines that come and go elsewhere leave the
 // marks on their lines. Returns the total of the commands' report counts, or the first negative
-// one, which ends the walk.
-long runOnMarkedLines(Position from, Position to, Verdict verdict, const char* command) {
+// one, which ends the walk. ran counts the lines the command ran on, failed those where it
+// reported a failure.
+long runOnMarkedLines(Position from, Position to, Verdict verdict, const char* command, long& ran,
+                      long& failed) {
     startWalk();
     for (LineNumber line = lineOf(from); line <= lineOf(to); line++) {
         int length;
@@ -121,7 +123,14 @@ long runOnMarkedLines(Position from, Position to, Verdict verdict, const char* c
         cursor = makePosition(line, 0);
         copyText(copy, command);
         lines.reportCount = 0;
-        execute_ex_command(copy.data());
+        {
+            // A command that does nothing on some of the lines is no failure of the global
+            // command; one that stops the walk, or fails on every line, is reported by it.
+            messages::FailuresInform goOn;
+            execute_ex_command(copy.data());
+            ran++;
+            if (goOn.failed()) failed++;
+        }
         // A command that failed (a negative count), or a change the text store refused, ends
         // the walk at once, even when the lines before it have already added to the total.
         if (lines.reportCount < 0)
@@ -150,20 +159,20 @@ bool deletesItsLine(const char* command) {
 
 void cmd_global(Position from, Position to, int code, int bang, char* argument) {
     if (globalState.inGlobal) {
-        showMessage("Can't nest global commands.");
+        showError("Can't nest global commands.");
         lines.reportCount = -1;
         return;
     }
     bool inverse = code == CmdVglobal || bang;
     char name = inverse ? 'v' : 'g';
     if (argument[0] != '/' && argument[0] != '?') {
-        showMessage("Usage: %c /regular expression/ command", name);
+        showError("Usage: %c /regular expression/ command", name);
         return;
     }
     char* pattern = argument + 1;
     char* command = cutAtDelimiter(pattern, argument[0]);
     if (pattern[0] == '\0') {
-        showMessage("Can't use empty regular expression with '%c' command", name);
+        showError("Can't use empty regular expression with '%c' command", name);
         return;
     }
     CompiledPattern* compiled = compilePattern(pattern);
@@ -181,13 +190,17 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
     long total = deletesItsLine(commandText.data())
                      ? deleteLinesWhere(lineOf(from), lineOf(to), judgeLine, &verdict)
                      : -1;
-    if (total < 0) total = runOnMarkedLines(from, to, verdict, commandText.data());
+    long ran = 0, failed = 0;
+    if (total < 0) total = runOnMarkedLines(from, to, verdict, commandText.data(), ran, failed);
     // A refused change takes back the whole global, not the lines after the refusal only.
     if (changeGroupRefused()) giveBackChange();
     endChange();
     globalState.inGlobal = false;
     freePattern(compiled);
     lines.reportCount = total;
+    // A command refused on a line stopped the walk, the lines after it untouched, or it failed on
+    // every line: that is the global command's failure, for the reason the command gave.
+    if (total < 0 || (ran > 0 && failed == ran)) reportFailure(messages::lastFailure());
 }
 
 void cmd_substitute(Position from, Position to, int code, int bang, char* argument) {
@@ -202,7 +215,7 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         if (bang) globalState.print = globalState.confirm = false;
     } else {
         if (argument[0] != '/' && argument[0] != '?') {
-            showMessage("Usage: s/regular expression/new text/");
+            showError("Usage: s/regular expression/new text/");
             return;
         }
         char delimiter = argument[0];
@@ -232,7 +245,7 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
             case '\t':
                 break;
             default:
-                showMessage("Subst options are p, c, and g -- not %c", *f);
+                showError("Subst options are p, c, and g -- not %c", *f);
                 freePattern(compiled);
                 return;
             }
@@ -379,8 +392,10 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         lines.reportLabel = "changed";
         return;
     }
-    if (substitutions == 0)
-        showMessage("Substitution failed");
+    if (substitutions == 0 && linesMatched == 0)
+        showError("Substitution failed");
+    else if (substitutions == 0)
+        showMessage("Substitution failed"); // every match declined: the user's choice
     else if (linesMatched >= options::state.report.value)
         showMessage("%ld substitutions on %ld lines", substitutions, linesMatched);
     lines.reportCount = 0;

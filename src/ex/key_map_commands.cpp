@@ -58,7 +58,7 @@ void defineFromArgument(int code, int bang, char* argument) {
     if (slot >= 0) {
         const char* sequence = terminal::functionKey(slot);
         if (!*sequence) {
-            showMessage("This terminal has no %s key", label);
+            showError("This terminal has no %s key", label);
             return;
         }
         defineKeyMap(sequence, right, bang ? InputMask : CommandMask, label);

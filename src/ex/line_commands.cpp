@@ -192,7 +192,7 @@ TAMZO_EX_HANDLER(cmd_join) {
     LineNumber first = lineOf(from);
     LineNumber last = lineOf(to);
     if (first >= textstore::blocks.lineCount) {
-        showMessage("Nothing to join with this line");
+        showError("Nothing to join with this line");
         return;
     }
     if (first == last) last++;
@@ -204,7 +204,7 @@ TAMZO_EX_HANDLER(cmd_join) {
         while (*text == ' ' || *text == '\t') text++;
         int rest = static_cast<int>(std::strlen(text));
         if (length + rest + 3 > BlockSize) {
-            showMessage("Can't join -- the resulting line would be too long");
+            showError("Can't join -- the resulting line would be too long");
             return;
         }
         int blanks = 0;
@@ -214,7 +214,7 @@ TAMZO_EX_HANDLER(cmd_join) {
         }
         // The joined line must also fit a line of the text store.
         if (length + blanks + rest > MaxLineLength) {
-            showMessage("Can't join -- the resulting line would be too long");
+            showError("Can't join -- the resulting line would be too long");
             return;
         }
         for (; blanks > 0; blanks--) result[length++] = ' ';
@@ -285,7 +285,7 @@ TAMZO_EX_HANDLER(cmd_copy) {
         Position mark = cursor;
         const char* after = parse_address(argument, mark);
         if (after == argument || mark == 0) {
-            showMessage("invalid destination address");
+            showError("invalid destination address");
             return;
         }
         destination = lineOf(mark);
@@ -294,7 +294,7 @@ TAMZO_EX_HANDLER(cmd_copy) {
     Position end = spanEnd(to);
     Position at = makePosition(destination + 1, 0);
     if (code == CmdMove && at >= start && at < end) {
-        showMessage("invalid destination address");
+        showError("invalid destination address");
         return;
     }
     LineNumber count = lineOf(end) - lineOf(start);
@@ -407,7 +407,7 @@ TAMZO_EX_HANDLER(cmd_mark) {
     (void)bang;
     const char* name = argument[0] == '"' ? argument + 1 : argument;
     if (name[0] < 'a' || name[0] > 'z' || name[1]) {
-        showMessage("Invalid mark name");
+        showError("Invalid mark name");
         return;
     }
     textstore::lines.marks[name[0] - 'a'] = to;

@@ -11,6 +11,7 @@
 #include "screen/messages.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <string>
@@ -40,11 +41,11 @@ bool collectConfiguration(std::string& out) {
     return ok;
 }
 
-// The lines that read back as written, in text form (LF line ends), within the part of a
-// command file that is run. dropped counts the lines left out.
+// The lines that read back as written, with LF line ends, within the part of a command file
+// that is run. dropped counts the lines left out.
 std::string startupText(const std::string& configuration, int& dropped) {
     std::string text;
-    long onDisk = 0; // CR LF counts two bytes, as the command-file reader counts them
+    long onDisk = 0;
     dropped = 0;
     size_t start = 0;
     while (start < configuration.size()) {
@@ -53,7 +54,7 @@ std::string startupText(const std::string& configuration, int& dropped) {
         if (end == std::string::npos) end = configuration.size();
         const std::string line = configuration.substr(start, end - start);
         start = next;
-        const long size = static_cast<long>(line.size()) + 2;
+        const long size = static_cast<long>(line.size()) + 1;
         if (!ex::startupLineReadsBack(line) || onDisk + size > CommandFileSize) {
             dropped++;
             continue;
@@ -70,11 +71,37 @@ std::string startupText(const std::string& configuration, int& dropped) {
 bool writeStartupFile(const char* name, const std::string& text) {
     host::Replacement replacement;
     if (!host::openReplacement(name, replacement)) return false;
-    long length = static_cast<long>(text.size() + std::count(text.begin(), text.end(), '\n'));
+    // Lines end in LF, as this host's files do; the reader of command files takes either end.
+    long length = static_cast<long>(text.size());
     if (replacement.inPlace && !host::reserveInPlace(replacement, length)) return false;
-    bool written =
-        host::writeUserFile(replacement.handle, text.data(), static_cast<long>(text.size()), true);
+    bool written = host::writeUserFile(replacement.handle, text.data(), length, false);
     return host::finishReplacement(name, replacement, written);
+}
+
+// True when both names lead to the same existing file.
+bool sameFile(const char* a, const char* b) {
+    host::FileStatus first{}, second{};
+    return host::fileStatus(a, first) && host::fileStatus(b, second) && first.exists &&
+           second.exists && first.device == second.device && first.inode == second.inode;
+}
+
+// Says where the configuration went and, when the next start would not read that file, how to
+// have it read: the start-up reads $HOME/tamzo.rc, and ./tamzo.rc only when the home folder's
+// file sets `exrc` (judged by how this run started).
+void reportSaved(const char* name) {
+    showMessage("Configuration saved to \"%s\"", name);
+    const char* home = environmentValue("HOME");
+    std::array<char, 4096> homeFile{};
+    if (home && home[0] &&
+        joinPath(home, "tamzo.rc", homeFile.data(), static_cast<int>(homeFile.size())) &&
+        sameFile(name, homeFile.data()))
+        return;
+    if (sameFile(name, "tamzo.rc")) {
+        if (!ex::config.currentFolderFileRead)
+            showMessage("Read at start-up only with \"set exrc\" in $HOME/tamzo.rc");
+        return;
+    }
+    showMessage("Not read at start-up (only $HOME/tamzo.rc is): \":so %s\" reads it", name);
 }
 
 } // namespace
@@ -98,17 +125,17 @@ void cmd_mkexrc(Position, Position, int, int, char* argument) {
     const char* name = *argument ? argument : "tamzo.rc";
     std::string configuration;
     if (!collectConfiguration(configuration)) {
-        showMessage("Couldn't create a new \"%s\" file", name);
+        showError("Couldn't create a new \"%s\" file", name);
         return;
     }
     int dropped = 0;
     const std::string text = startupText(configuration, dropped);
     if (!writeStartupFile(name, text)) {
-        showMessage("Couldn't create a new \"%s\" file", name);
+        showError("Couldn't create a new \"%s\" file", name);
         return;
     }
     if (dropped > 0)
-        showMessage("%d line%s left out: too long or unreadable in a start-up file", dropped,
-                    dropped == 1 ? "" : "s");
-    showMessage("Configuration saved");
+        showError("%d line%s left out: too long or unreadable in a start-up file", dropped,
+                  dropped == 1 ? "" : "s");
+    reportSaved(name);
 }

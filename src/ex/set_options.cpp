@@ -15,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using options::optionTable;
 using options::state;
@@ -49,16 +50,20 @@ long leadingNumber(const char* text) {
 }
 
 // Cuts the next assignment out of the text in place: the name (a run of word characters),
-// and after "=" the value, with double quotes and backslashes resolved. Returns the text
-// after it, or null at the end.
-char* nextAssignment(char* p, char*& name, char*& value) {
+// and after "=" the value, with double quotes and backslashes resolved; a "?" after the name
+// asks for the value (query). Returns the text after it, or null at the end.
+char* nextAssignment(char* p, char*& name, char*& value, bool& query) {
     while (*p == ' ' || *p == '\t') p++;
     if (!*p) return nullptr;
 
     name = p;
     value = nullptr;
+    query = false;
     while (*p && charclass::isWordChar(static_cast<unsigned char>(*p))) p++;
-    if (*p == '=') {
+    if (*p == '?') {
+        query = true;
+        *p++ = '\0';
+    } else if (*p == '=') {
         *p++ = '\0';
         value = p;
         char* out = p;
@@ -105,37 +110,77 @@ int resolveName(char*& name, const char* value, Prefix& prefix) {
     return optionRow(name);
 }
 
-void applyAssignment(char* name, char* value) {
+// The row a query names ("name?" takes the name as it is), or the row a number or string option
+// without a value names: both show the value and change nothing. -1 for any other assignment.
+int shownRow(char* name, const char* value, bool query) {
+    if (query) {
+        // "noai?" asks for ai as well.
+        int row = optionRow(name);
+        Prefix prefix;
+        char* bare = name;
+        return row >= 0 ? row : resolveName(bare, nullptr, prefix);
+    }
+    if (value) return -1;
+    Prefix prefix;
+    int row = resolveName(name, value, prefix);
+    return row >= 0 && prefix == NoPrefix && optionTable[row].type != options::OptionBoolean ? row
+                                                                                             : -1;
+}
+
+void showValue(const options::OptionEntry& row) {
+    switch (row.type) {
+    case options::OptionBoolean:
+        showMessage("%s%s", *static_cast<uint8_t*>(row.value) ? "" : "no", row.name);
+        break;
+    case options::OptionNumber:
+        showMessage("%s=%d", row.name, static_cast<options::NumberValue*>(row.value)->value);
+        break;
+    default:
+        showMessage("%s=\"%s\"", row.name, static_cast<char*>(row.value));
+        break;
+    }
+}
+
+void applyAssignment(char* name, char* value, bool query) {
+    if (query || shownRow(name, value, false) >= 0) {
+        int row = shownRow(name, value, query);
+        if (row < 0) {
+            showError("invalid option name \"%s\"", name);
+            return;
+        }
+        showValue(optionTable[row]);
+        return;
+    }
     Prefix prefix;
     int row = resolveName(name, value, prefix);
     if (row < 0) {
-        showMessage("invalid option name \"%s\"", name);
+        showError("invalid option name \"%s\"", name);
         return;
     }
     const options::OptionEntry& entry = optionTable[row];
     uint8_t& flags = status.flags[row];
     if (!(flags & options::Settable)) {
-        showMessage("option \"%s\" can't be altered", name);
+        showError("option \"%s\" can't be altered", name);
         return;
     }
     if ((flags & options::StartupOnly) && textstore::blocks.lineCount >= 1) {
-        showMessage("option \"%s\" can only be set in a %s file", name, "tamzo.rc");
+        showError("option \"%s\" can only be set in a %s file", name, "tamzo.rc");
         return;
     }
 
     if (value) {
         switch (entry.type) {
         case options::OptionBoolean:
-            showMessage("option \"[no]%s\" is boolean", name);
+            showError("option \"[no]%s\" is boolean", name);
             break;
         case options::OptionNumber: {
             auto* number = static_cast<options::NumberValue*>(entry.value);
             long n = leadingNumber(value);
             if (n == 0 && value[0] != '0') {
-                showMessage("option \"%s\" must have a numeric value", name);
+                showError("option \"%s\" must have a numeric value", name);
             } else if (n < number->minimum || n > number->maximum) {
-                showMessage("option \"%s\" must have a value between %d and %d", name,
-                            number->minimum, number->maximum);
+                showError("option \"%s\" must have a value between %d and %d", name,
+                          number->minimum, number->maximum);
             } else {
                 number->value = static_cast<uint8_t>(n);
                 flags |= options::WasSet;
@@ -146,8 +191,8 @@ void applyAssignment(char* name, char* value) {
             if (storeString(entry, value)) {
                 flags |= options::WasSet;
             } else {
-                showMessage("option \"%s\" can't be longer than %d characters", name,
-                            entry.capacity - 1);
+                showError("option \"%s\" can't be longer than %d characters", name,
+                          entry.capacity - 1);
             }
             break;
         }
@@ -156,7 +201,7 @@ void applyAssignment(char* name, char* value) {
     }
 
     if (entry.type != options::OptionBoolean) {
-        showMessage("option \"%s\" must be given a value", name);
+        showError("option \"%s\" must be given a value", name);
         return;
     }
     auto* on = static_cast<uint8_t*>(entry.value);
@@ -232,14 +277,33 @@ void initOptions() {
     charclass::rebuild(flipcasePairs());
 }
 
-void setOptions(char* text) {
+bool setOptions(char* text) {
+    struct Assignment {
+        char* name;
+        char* value;
+        bool query;
+    };
+    std::vector<Assignment> assignments;
+    char* p = text;
+    char *name, *value;
+    bool query;
+    while ((p = nextAssignment(p, name, value, query))) assignments.push_back({name, value, query});
+    // Only values asked for ("ts?", "ts"): they are shown, and nothing at all changes.
+    bool onlyShown = !assignments.empty();
+    for (const Assignment& a : assignments) {
+        char* copy = a.name;
+        if (!a.query && shownRow(copy, a.value, false) < 0) onlyShown = false;
+    }
+    if (onlyShown) {
+        for (const Assignment& a : assignments) applyAssignment(a.name, a.value, a.query);
+        return false;
+    }
+
     state.window.value = static_cast<uint8_t>(state.lines.value - 1);
     const int rowsBefore = screenRows(), columnsBefore = screenColumns();
     const uint8_t textmodeBefore = state.textmode;
 
-    char* p = text;
-    char *name, *value;
-    while ((p = nextAssignment(p, name, value))) applyAssignment(name, value);
+    for (const Assignment& a : assignments) applyAssignment(a.name, a.value, a.query);
 
     if (state.novice) {
         state.report.value = 1;
@@ -260,6 +324,7 @@ void setOptions(char* text) {
     if (resized) terminal::clearScreen();
     setScreenSize(state.lines.value, state.columns.value);
     if (resized) redraw(0);
+    return true;
 }
 
 bool setTextNamesOption(const char* text, bool (*test)(int row), char* found, int size) {
@@ -273,7 +338,8 @@ bool setTextNamesOption(const char* text, bool (*test)(int row), char* found, in
     std::memcpy(copy.data(), text, length + 1);
     char* p = copy.data();
     char *name, *value;
-    while ((p = nextAssignment(p, name, value))) {
+    bool query;
+    while ((p = nextAssignment(p, name, value, query))) {
         Prefix prefix;
         int row = resolveName(name, value, prefix);
         if (row >= 0 && test(row)) {

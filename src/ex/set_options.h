@@ -7,11 +7,13 @@
 // At start-up, after the terminal has been chosen and before the start-up files run.
 void initOptions();
 // Parses and applies a text of assignments, in place; each error is reported and skipped.
-void setOptions(char* text);
+// "name?", and a number or string option's name without a value, show the value. False when
+// the text did nothing but show values: then nothing at all has changed.
+bool setOptions(char* text);
 // Parses a text as setOptions would, without changing it or any option: true, with the name
 // as typed copied into found (size bytes), when an assignment names a row the test accepts.
 bool setTextNamesOption(const char* text, bool (*test)(int row), char* found, int size);
 // Lists all options, or only those marked WasSet.
 void showOptions(bool all);
-// Writes one `set` line per saved option; lines end in CR LF, as mkexrc writes its file.
+// Writes one `set` line per saved option; lines end in CR LF, where mkexrc cuts them.
 void saveOptions(std::FILE* file);

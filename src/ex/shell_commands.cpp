@@ -287,7 +287,7 @@ TAMZO_EX_HANDLER(cmd_tag) {
     static std::array<char, ExArgumentSize> tag;
     if (!argument[0]) {
         if (!state.previousTag[0]) {
-            showMessage("No previous tag");
+            showError("No previous tag");
             return;
         }
         std::snprintf(tag.data(), tag.size(), "%s", state.previousTag.data());
@@ -299,15 +299,15 @@ TAMZO_EX_HANDLER(cmd_tag) {
     static std::array<char, BlockSize> found;
     int result = findTag(tag.data(), found.data(), static_cast<int>(found.size()));
     if (result == host::NotRegularFile) {
-        showMessage("\"%s\" is not a regular file", TagsFile);
+        showError("\"%s\" is not a regular file", TagsFile);
         return;
     }
     if (result < 0) {
-        showMessage("No tags file");
+        showError("No tags file");
         return;
     }
     if (result == 0) {
-        showMessage("tag \"%s\" not found", tag.data());
+        showError("tag \"%s\" not found", tag.data());
         return;
     }
 
@@ -324,7 +324,7 @@ TAMZO_EX_HANDLER(cmd_tag) {
     shellcmds::TagPlace start{startKnown ? textstore::files.currentName.data() : "", cursor};
     if (!isCurrentFile(file) || textstore::blocks.lineCount < 1) {
         if (!abandonText(bang != 0)) {
-            showMessage("Use :tag! to abort changes, or :w to save changes");
+            showError("Use :tag! to abort changes, or :w to save changes");
             return;
         }
         loadText(file);
@@ -338,7 +338,7 @@ TAMZO_EX_HANDLER(cmd_tag) {
     Position mark = cursor;
     parse_address(address, mark);
     if (mark == 0) {
-        showMessage("Tag's address is out of date");
+        showError("Tag's address is out of date");
     } else {
         cursor = mark;
     }
@@ -348,13 +348,13 @@ TAMZO_EX_HANDLER(cmd_tag) {
 bool shellcmds::popTag(bool bang) {
     TagStack& stack = tagStack;
     if (stack.depth == 0) {
-        showMessage("Tag stack is empty");
+        showError("Tag stack is empty");
         return false;
     }
     TagPlace& place = stack.places[static_cast<size_t>(stack.depth - 1)];
     if (!isCurrentFile(place.file.c_str()) || textstore::blocks.lineCount < 1) {
         if (!abandonText(bang)) {
-            showMessage("Use :pop! to abort changes, or :w to save changes");
+            showError("Use :pop! to abort changes, or :w to save changes");
             return false;
         }
         std::string file = place.file;
@@ -394,12 +394,12 @@ struct BuildResult {
 void walkErrorList(char* argument, int bang, const BuildResult* build) {
     const char* listName = argument[0] ? argument : ErrorListFile;
     if ((argument[0] || state.errorHandle < 0) && !openErrorList(listName)) {
-        showMessage("\"%s\" is not a regular file", listName);
+        showError("\"%s\" is not a regular file", listName);
         bell();
         return;
     }
     if (state.errorHandle < 0) {
-        showMessage("There is no errlist file");
+        showError("There is no errlist file");
         bell();
         return;
     }
@@ -414,11 +414,11 @@ void walkErrorList(char* argument, int bang, const BuildResult* build) {
             if (build && build->status == 0) {
                 showMessage("No errors");
             } else if (build) {
-                showMessage("No errors in the list; the command's exit status was %d",
-                            build->status);
+                showError("No errors in the list; the command's exit status was %d",
+                          build->status);
                 bell();
             } else {
-                showMessage("No more errors");
+                showError("No more errors");
                 bell();
             }
             return;
@@ -431,7 +431,7 @@ void walkErrorList(char* argument, int bang, const BuildResult* build) {
     const char* name = state.errorName.data();
     if (!isCurrentFile(name)) {
         if (!abandonText(bang != 0)) {
-            showMessage("Use :er! to abort changes, or :w to save changes");
+            showError("Use :er! to abort changes, or :w to save changes");
             bell();
             return;
         }
@@ -477,7 +477,7 @@ TAMZO_EX_HANDLER(cmd_make) {
     (void)from;
     (void)to;
     if (isModified() && !bang) {
-        showMessage("\"%s\" not saved yet", textstore::files.currentName.data());
+        showError("\"%s\" not saved yet", textstore::files.currentName.data());
         return;
     }
     const char* program = code == CmdCc ? options::state.cc.data() : options::state.make.data();
@@ -489,20 +489,20 @@ TAMZO_EX_HANDLER(cmd_make) {
         std::strcmp(argument, textstore::files.currentName.data()) == 0) {
         if (!quoteNameForShell(argument, ShellQuoting::Unquoted, name.data(),
                                static_cast<int>(name.size()))) {
-            showMessage("Command is too long");
+            showError("Command is too long");
             return;
         }
         words = name.data();
     }
     static std::array<char, 2 * ExArgumentSize + 128> command;
     if (!build_make_command(program, words, command.data(), static_cast<int>(command.size()))) {
-        showMessage("Command is too long");
+        showError("Command is too long");
         return;
     }
     closeErrorList();
     int list = host::createUserFile(ErrorListFile);
     if (list < 0) {
-        showMessage("Can't write to \"%s\"", ErrorListFile);
+        showError("Can't write to \"%s\"", ErrorListFile);
         return;
     }
     // The command line stands where its output goes, on the shell's screen; the output shows
@@ -562,12 +562,12 @@ TAMZO_EX_HANDLER(cmd_help) {
     static std::array<char, 4096 * 4 + 128> command;
     if (!build_help_command(options::state.keywordprg.data(), page.c_str(), command.data(),
                             static_cast<int>(command.size()))) {
-        showMessage("The keyword program's command line is too long");
+        showError("The keyword program's command line is too long");
         return;
     }
     suspendScreen();
     if (runShellCommand(command.data()) != 0 && !interruptPending)
-        showMessage("\"%s\" could not show the manual page", options::state.keywordprg.data());
+        showError("\"%s\" could not show the manual page", options::state.keywordprg.data());
     resumeScreen();
 }
 
@@ -590,7 +590,7 @@ TAMZO_EX_HANDLER(cmd_bang) {
     const char* command = argument;
     if (argument[0] == '!') {
         if (!state.previousCommand[0]) {
-            showMessage("No previous shell command to substitute for '!'");
+            showError("No previous shell command to substitute for '!'");
             return;
         }
         command = state.previousCommand.data();

@@ -35,15 +35,18 @@ struct State {
     // Input that is not a terminal ended its last read with a carriage return: whether it is
     // half of a line end is known with the next byte.
     bool returnHeld = false;
+    // The last byte of that input was a Ctrl-V that quotes the next one.
+    bool quoting = false;
 };
 
 State state;
 
 // Bytes that are not from a terminal: a carriage return directly before a line feed is part
-// of the line end, so the pair becomes one line feed (as in a command file). A carriage
-// return that ends the bytes read is held back until the next byte is known; the buffer has
-// room for it in front.
+// of the line end, so the pair becomes one line feed (as in a command file), unless a Ctrl-V
+// quotes it. A carriage return that ends the bytes read is held back until the next byte is
+// known; the buffer has room for it in front.
 int joinLineEnds(char* buffer, int n) {
+    constexpr char CtrlV = 0x16;
     if (state.returnHeld && buffer[0] != '\n') {
         std::memmove(buffer + 1, buffer, static_cast<size_t>(n));
         buffer[0] = '\r';
@@ -52,12 +55,16 @@ int joinLineEnds(char* buffer, int n) {
     state.returnHeld = false;
     int out = 0;
     for (int i = 0; i < n; i++) {
-        if (buffer[i] == '\r' && i + 1 == n) {
-            state.returnHeld = true;
-            break;
+        const char c = buffer[i];
+        if (c == '\r' && !state.quoting) {
+            if (i + 1 == n) {
+                state.returnHeld = true;
+                break;
+            }
+            if (buffer[i + 1] == '\n') continue;
         }
-        if (buffer[i] == '\r' && buffer[i + 1] == '\n') continue;
-        buffer[out++] = buffer[i];
+        state.quoting = c == CtrlV && !state.quoting;
+        buffer[out++] = c;
     }
     return out;
 }

@@ -1,4 +1,5 @@
-// Messages pass through to the screen's hook, or to a test's capture.
+// Messages pass through to the screen's hook, or to a test's capture; failures also to the
+// screen's failure hook.
 #include "host/report.h"
 
 #include <array>
@@ -7,11 +8,16 @@
 namespace messages {
 void (*showHook)(const char* format, va_list args) = nullptr;
 void (*captureHook)(const char* text) = nullptr;
+void (*failureHook)(const char* reason) = nullptr;
 } // namespace messages
 
-void showMessage(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
+namespace {
+
+std::array<char, 81> lastFailureText{};
+int informingDepth = 0;         // FailuresInform alive
+unsigned long failuresSeen = 0; // every failure reported, also one that only informed
+
+void showText(const char* format, va_list args) {
     if (messages::captureHook) {
         std::array<char, 81> text{};
         std::vsnprintf(text.data(), text.size(), format, args);
@@ -19,5 +25,52 @@ void showMessage(const char* format, ...) {
     } else if (messages::showHook) {
         messages::showHook(format, args);
     }
+}
+
+} // namespace
+
+void showMessage(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    showText(format, args);
     va_end(args);
 }
+
+void showError(const char* format, ...) {
+    // The text as it is shown: cut at 80 characters.
+    std::array<char, 81> text{};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    showMessage("%s", text.data());
+    reportFailure(text.data());
+}
+
+void reportFailure(const char* reason) {
+    if (!reason) reason = "";
+    failuresSeen++;
+    if (reason != lastFailureText.data())
+        std::snprintf(lastFailureText.data(), lastFailureText.size(), "%s", reason);
+    if (informingDepth == 0 && messages::failureHook) messages::failureHook(lastFailureText.data());
+}
+
+namespace messages {
+
+const char* lastFailure() {
+    return lastFailureText.data();
+}
+
+FailuresInform::FailuresInform() : failuresBefore(failuresSeen) {
+    informingDepth++;
+}
+
+bool FailuresInform::failed() const {
+    return failuresSeen != failuresBefore;
+}
+
+FailuresInform::~FailuresInform() {
+    informingDepth--;
+}
+
+} // namespace messages

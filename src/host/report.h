@@ -7,8 +7,19 @@
 #include <cstdarg>
 
 // Builds the text from the format and shows it: pending on the bottom row in visual mode,
-// written at the cursor with a newline otherwise.
+// written at the cursor with a newline otherwise. For a message that only informs (a count,
+// "[NEW FILE]", a warning after which the command still did its work).
 void showMessage(const char* format, ...) __attribute__((format(printf, 1, 2)));
+
+// A failure: shown as showMessage shows it, and reported as the command's failure. Every
+// refusal and every error a command stops at goes through here (or reportFailure). Typed keys
+// see no difference; a script (keys from a file or a pipe) stops as at the bell: nothing after
+// the command runs, the editor exits with status 1 and says on standard error at which line of
+// the script and why.
+void showError(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a failure whose message was already shown (by a lower layer), or that shows
+// none: reason is what the script's report says.
+void reportFailure(const char* reason);
 
 namespace messages {
 // Shows a message: pending in visual mode, or a line of its own (set by the screen).
@@ -16,4 +27,26 @@ extern void (*showHook)(const char* format, va_list args);
 // When set, showMessage builds the text (cut at 80 characters, as shown) and hands it here
 // instead of showing it; nothing is left pending and nothing is written (tests).
 extern void (*captureHook)(const char* text);
+// Takes a failure that counts: ends a script (set by the screen). Not called while failures
+// only inform.
+extern void (*failureHook)(const char* reason);
+
+// The text of the last failure reported, also one that only informed; empty before the first.
+const char* lastFailure();
+
+// While one lives, a failure is a message and nothing more: the commands after it go on. Start-up
+// files and EXINIT keep going that way, and so do the commands a global command runs on each
+// line (the global command itself may report a failure once it is done).
+class FailuresInform {
+  public:
+    FailuresInform();
+    ~FailuresInform();
+    FailuresInform(const FailuresInform&) = delete;
+    FailuresInform& operator=(const FailuresInform&) = delete;
+    // A failure was reported while this one lived.
+    bool failed() const;
+
+  private:
+    unsigned long failuresBefore;
+};
 } // namespace messages

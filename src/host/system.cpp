@@ -122,6 +122,17 @@ const char* environmentValue(const char* name) {
     return std::getenv(name);
 }
 
+const char* homeFolderOf(const char* user) {
+    if (!user || !*user) {
+        const char* home = environmentValue("HOME");
+        if (home) return home;
+        const passwd* entry = getpwuid(getuid());
+        return entry && entry->pw_dir ? entry->pw_dir : nullptr;
+    }
+    const passwd* entry = getpwnam(user);
+    return entry && entry->pw_dir ? entry->pw_dir : nullptr;
+}
+
 long processId() {
     return static_cast<long>(getpid());
 }

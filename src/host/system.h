@@ -6,6 +6,9 @@
 
 // The value of an environment variable, or null when it is not set.
 const char* environmentValue(const char* name);
+// The home folder the shell gives "~" (user empty: HOME, else the password entry's) or
+// "~user" (the user's password entry); null when there is none. Valid until the next call.
+const char* homeFolderOf(const char* user);
 // The editor's process id.
 long processId();
 // The user the editor runs as.

@@ -87,7 +87,7 @@ struct Compiler {
 };
 
 bool fail(const char* message) {
-    showMessage("RE error: %s", message);
+    showError("RE error: %s", message);
     return false;
 }
 
@@ -342,7 +342,7 @@ bool runCompiler(Compiler& c) {
 CompiledPattern* compilePattern(const char* text) {
     if (text == nullptr || text[0] == '\0') {
         if (regex::state.previousPattern == nullptr) {
-            showMessage("RE error: %s", "No previous RE");
+            showError("RE error: %s", "No previous RE");
             return nullptr;
         }
         text = regex::state.previousPattern;
@@ -350,7 +350,7 @@ CompiledPattern* compilePattern(const char* text) {
         size_t length = std::strlen(text);
         char* copy = static_cast<char*>(std::malloc(length + 1));
         if (copy == nullptr) {
-            showMessage("RE error: %s", "Not enough memory for this RE");
+            showError("RE error: %s", "Not enough memory for this RE");
             return nullptr;
         }
         std::memcpy(copy, text, length + 1);
@@ -367,7 +367,7 @@ CompiledPattern* compilePattern(const char* text) {
     // Counting pass: finds the program size and every error.
     if (!runCompiler(c)) return nullptr;
     if (c.size > 65535) {
-        showMessage("RE error: %s", "Not enough memory for this RE");
+        showError("RE error: %s", "Not enough memory for this RE");
         return nullptr;
     }
     int programSize = c.size;
@@ -376,7 +376,7 @@ CompiledPattern* compilePattern(const char* text) {
                    sizeof(uint16_t) * (static_cast<size_t>(programSize) + 1);
     void* memory = std::malloc(bytes + alignof(uint16_t));
     if (memory == nullptr) {
-        showMessage("RE error: %s", "Not enough memory for this RE");
+        showError("RE error: %s", "Not enough memory for this RE");
         return nullptr;
     }
     auto* pattern = new (memory) CompiledPattern{};

@@ -137,12 +137,12 @@ char* expandReplacement(const char* replacement) {
     const char* previous = regex::state.previousReplacement;
     long expandedLength = expandTilde(replacement, previous, nullptr, magic);
     if (expandedLength < 0) {
-        showMessage("RE error: %s", "No prev text to substitute for ~");
+        showError("RE error: %s", "No prev text to substitute for ~");
         return nullptr;
     }
     char* expanded = static_cast<char*>(std::malloc(static_cast<size_t>(expandedLength) + 1));
     if (expanded == nullptr) {
-        showMessage("RE error: %s", "Not enough memory for ~ expansion");
+        showError("RE error: %s", "Not enough memory for ~ expansion");
         return nullptr;
     }
     expandTilde(replacement, previous, expanded, magic);
@@ -161,7 +161,7 @@ int substituteExpanded(CompiledPattern* pattern, const char* expanded, char* out
     Output measure{nullptr, room - 1, 0, false};
     expandMatch(pattern, expanded, measure, magic);
     if (room < 1 || measure.overflow) {
-        showMessage("RE error: %s", "Replacement text too long");
+        showError("RE error: %s", "Replacement text too long");
         return -1;
     }
     Output o{out, room - 1, 0, false};

@@ -41,7 +41,7 @@ bool prepare(const char* text, Request& request) {
     request = {nullptr, false, 0};
     if (text == nullptr) {
         if (state.lastPattern == nullptr) {
-            showMessage("No previous expression");
+            showError("No previous expression");
             return false;
         }
         request.pattern = state.lastPattern;
@@ -104,7 +104,7 @@ Position finish(const Request& request, LineNumber line, int column, bool wrappe
     if (request.hasOffset) {
         long target = line + request.offset;
         if (target < 1 || target > textstore::blocks.lineCount) {
-            showMessage("search offset too big");
+            showError("search offset too big");
             return 0;
         }
         result = makePosition(static_cast<LineNumber>(target), 0);
@@ -131,11 +131,11 @@ Position forward(Position from, const Request& request) {
     for (;;) {
         if (line > lines) {
             if (!options::state.wrapscan) {
-                showMessage("Hit bottom without finding RE");
+                showError("Hit bottom without finding RE");
                 return 0;
             }
             if (wrapped || lines < 1) {
-                showMessage("Not found");
+                showError("Not found");
                 return 0;
             }
             wrapped = true;
@@ -148,7 +148,7 @@ Position forward(Position from, const Request& request) {
         int found = matchFrom(request.pattern, text, length, column);
         if (found >= 0) return finish(request, line, found, wrapped);
         if (wrapped && line >= startLine) {
-            showMessage("Not found");
+            showError("Not found");
             return 0;
         }
         line++;
@@ -169,11 +169,11 @@ Position backward(Position from, const Request& request) {
     for (;;) {
         if (line < 1) {
             if (!options::state.wrapscan) {
-                showMessage("Hit top without finding RE");
+                showError("Hit top without finding RE");
                 return 0;
             }
             if (wrapped || lines < 1) {
-                showMessage("Not found");
+                showError("Not found");
                 return 0;
             }
             wrapped = true;
@@ -186,7 +186,7 @@ Position backward(Position from, const Request& request) {
         int found = lastMatchBefore(request.pattern, text, length, limit);
         if (found >= 0) return finish(request, line, found, wrapped);
         if (wrapped && line <= startLine) {
-            showMessage("Not found");
+            showError("Not found");
             return 0;
         }
         line--;

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -150,6 +151,16 @@ int wordBefore(const char* line, int end, bool utf8) {
         at = before;
     }
     return at;
+}
+
+// A key that would make the line longer than the buffer: refused with the bell. A script stops
+// there, and says why.
+void refuseLongLine(int capacity) {
+    std::array<char, 64> reason;
+    std::snprintf(reason.data(), reason.size(), "Line too long to read (more than %d characters)",
+                  capacity);
+    reportFailure(reason.data());
+    bell();
 }
 
 // The line being read, while it is read: a resize repaints the screen under it.
@@ -300,7 +311,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
         char bytes[4];
         const int n = keyText(key, bytes);
         if (r.count + n > capacity) {
-            bell();
+            refuseLongLine(capacity);
             return;
         }
         const int before = r.column;
@@ -358,7 +369,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
                 quoted = false;
                 erased = -1;
                 if (r.count >= capacity) {
-                    bell();
+                    refuseLongLine(capacity);
                     continue;
                 }
                 store(wholeCharacter(key), true);

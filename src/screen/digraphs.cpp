@@ -130,7 +130,7 @@ void define_digraph(int bang, const char* text) {
         return;
     }
     if (!text[1]) {
-        showMessage("Digraphs must be composed of two characters");
+        showError("Digraphs must be composed of two characters");
         return;
     }
     char first = text[0], second = text[1];
@@ -143,7 +143,7 @@ void define_digraph(int bang, const char* text) {
     Digraph* entry = findDigraph(first, second, &previous);
     if (!result) {
         if (!entry) {
-            showMessage("%c%c not a digraph", first, second);
+            showError("%c%c not a digraph", first, second);
             return;
         }
         (previous ? previous->next : state.head) = entry->next;
@@ -154,7 +154,7 @@ void define_digraph(int bang, const char* text) {
     if (!entry) {
         entry = new (std::nothrow) Digraph{nullptr, first, second, 0, 0};
         if (!entry) {
-            showMessage("Out of space in the digraph table");
+            showError("Out of space in the digraph table");
             return;
         }
         (state.tail ? state.tail->next : state.head) = entry;

@@ -261,16 +261,19 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
             closeCommandOutput(output);
             removeFilterInput();
             if (status == 126 || status == 127)
-                showMessage("Can't run \"%.60s\" (exit status %d)", command, status);
+                showError("Can't run \"%.60s\" (exit status %d)", command, status);
             else
-                showMessage("\"%.60s\" failed with exit status %d", command, status);
+                showError("\"%.60s\" failed with exit status %d", command, status);
             return -2;
         }
     }
     if (readBack) {
+        const bool editsBefore = textEditsPending();
         beginChange(false);
         LineNumber after = to != 0 ? lineOf(to) : lineOf(from);
         long back = insertOutput(output, after);
+        // Output refused, or none to add: what was inserted went again, the text is as it was.
+        if (back < 0 || (back == 0 && to == 0)) takeBackEdits(editsBefore);
         if (back > 0) state.linesBack = back;
         // The text store refused the output: its message says all, no count goes with it.
         if (back < 0) refused = true;
@@ -324,6 +327,6 @@ const char* expandWildcards(const char* text) {
 
 int filterLines(Position from, Position to, const char* command, bool readBack) {
     int result = runFilter(from, to, command, readBack);
-    if (result == -1) showMessage("Can't run \"%.60s\"", command);
+    if (result == -1) showError("Can't run \"%.60s\"", command);
     return result < 0 ? -1 : result;
 }

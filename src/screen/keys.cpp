@@ -11,6 +11,7 @@
 #include "options/options.h"
 #include "screen/messages.h"
 #include "screen/redraw.h"
+#include "screen/script_stop.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
@@ -281,11 +282,12 @@ int getKey(int context, const char* word, int wordLength) {
         if (applyMaps(context)) break;
         // Nothing of a looping map runs: the keys are dropped and the next ones awaited.
         bell();
-        showMessage("Map loop");
+        showError("Map loop");
     }
     if (wordLength > 0 && word && EditorMode != Ex) expandAbbreviation(context, word, wordLength);
     int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
     if (ta.next >= ta.end) emptyTypeAhead();
+    scriptStop::keyTaken(key);
     return key;
 }
 
@@ -365,7 +367,10 @@ void discardTypeAhead() {
     // What a read from a file or a pipe brought in is a piece of a script, cut anywhere: going on
     // after it would run the fragment of a line and then lines the script never meant to reach
     // without the ones before. After an error a script stops.
-    if (!state.keysAreTyped()) state.scriptDropped = true;
+    if (!state.keysAreTyped()) {
+        state.scriptDropped = true;
+        scriptStop::stop(nullptr);
+    }
 }
 
 void defineKeyMap(const char* keySequence, const char* text, int contexts, const char* label) {

@@ -36,7 +36,8 @@ int keyText(int key, char* out);
 void defineKeyMap(const char* keys, const char* text, int contexts, const char* label);
 // Lists the maps (or abbreviations) that apply in the context, one line each.
 void listKeyMaps(int context, bool abbreviations);
-// Writes the maps (or abbreviations) as start-up file commands; lines end in CR LF.
+// Writes the maps (or abbreviations) as start-up file commands; lines end in CR LF, where
+// mkexrc cuts them.
 void saveKeyMaps(std::FILE* file, bool abbreviations);
 // Drops count pending bytes and puts text in front of the rest (each character after ^O with
 // the visual flag). False, with nothing changed, when the result would not fit.

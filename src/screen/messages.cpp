@@ -7,6 +7,7 @@
 #include "host/report.h"
 #include "options/options.h"
 #include "screen/keys.h"
+#include "screen/script_stop.h"
 #include "screen/terminal.h"
 
 #include <array>
@@ -27,6 +28,7 @@ State state;
 
 void resetForTests() {
     state = State{};
+    scriptStop::resetForTests();
 }
 
 } // namespace messages
@@ -64,8 +66,16 @@ void showNow(const char* text, va_list args) {
     finishOutput();
 }
 
+// A failure a command reports stops a script as the bell does; typed keys go on.
+void commandFailed(const char* reason) {
+    if (keys::state.keysAreTyped()) return;
+    scriptStop::stop(reason);
+    discardTypeAhead();
+}
+
 // Every folder's messages come here from the start of the program.
-[[maybe_unused]] const bool showInstalled = (messages::showHook = showNow, true);
+[[maybe_unused]] const bool showInstalled =
+    (messages::showHook = showNow, messages::failureHook = commandFailed, true);
 
 } // namespace
 

@@ -428,7 +428,7 @@ void setRoleColour(int role, uint8_t attribute) {
 #endif
     if (role < 0 || role > LastRole) return;
     if (!colourCapable()) {
-        showMessage("Don't know how to set colors for this terminal");
+        showError("Don't know how to set colors for this terminal");
         return;
     }
     RoleString sequence{};

@@ -121,7 +121,7 @@ void writeBlocksOut(int handle, BlockNumber first, int count, const char* data) 
     long size = static_cast<long>(count) * BlockSize;
     if (handle == blocks.tempHandle && host::writeAt(handle, 2048L * first, data, size) < size) {
         blocks.damaged = true;
-        showMessage("Trouble writing to tmp file");
+        showError("Trouble writing to tmp file");
     }
     for (auto& ahead : readAhead)
         if (ahead.handle == handle && ahead.first < first + count && first < ahead.first + ahead.count)
@@ -298,7 +298,7 @@ char* getBlock(uint16_t k) {
             if (got < 0) got = 0;
             std::memset(slot.data.data() + got, 0, static_cast<size_t>(BlockSize - got));
             blocks.damaged = true;
-            showMessage("Error reading back from tmp file!");
+            showError("Error reading back from tmp file!");
         }
     } else {
         slot.data.fill(0);
@@ -487,7 +487,7 @@ void collectFreeBlocks() {
     const unsigned char* old = blocks.headerOnDisk.data();
     if (!headerOnDiskKnown()) {
         if (host::readAt(blocks.tempHandle, 0, fromDisk, BlockSize) < BlockSize) {
-            showMessage("garbage() failed to read oldhdr??");
+            showError("garbage() failed to read oldhdr??");
             blocks.freeMap.fill(0);
             return;
         }
@@ -532,7 +532,7 @@ void finishChangeGroup() {
     // The blocks go first: a header on disk never lists a block that is not written yet.
     flushBlocks();
     keepTempFileNamed();
-    if (!writeHeaderBlock()) showMessage("Trouble writing header to tmp file ");
+    if (!writeHeaderBlock()) showError("Trouble writing header to tmp file ");
 }
 
 namespace {
@@ -569,8 +569,8 @@ bool keepTempFileNamed() {
         handle = -1;
     }
     if (handle < 0) {
-        showMessage("Temp file was removed and can't be made again: write the text out (%s)",
-                    blocks.tempName.data());
+        showError("Temp file was removed and can't be made again: write the text out (%s)",
+                  blocks.tempName.data());
         return false;
     }
     host::closeHandle(blocks.tempHandle);
@@ -588,14 +588,14 @@ void createTempFile() {
                  static_cast<int>(blocks.tempName.size()));
     if (host::fileExists(blocks.tempName.data())) {
         EditorMode = Ex;
-        showMessage("Temp file \"%s\" already exists?", blocks.tempName.data());
+        showError("Temp file \"%s\" already exists?", blocks.tempName.data());
         exitWithTerminalRestored(9);
     }
     int handle = host::createBinaryFileExclusive(blocks.tempName.data());
     if (handle < 0) {
         EditorMode = Ex;
-        showMessage("Can't create temp file... Does directory \"%s\" exist?",
-                    options::state.directory.data());
+        showError("Can't create temp file... Does directory \"%s\" exist?",
+                  options::state.directory.data());
         exitWithTerminalRestored(9);
     }
     forgetRuns(); // a run of another file could have the same handle

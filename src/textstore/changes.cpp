@@ -30,7 +30,7 @@ const char* const TextTooLarge = "Text is too large: change refused";
 void refuse(const char* why) {
     lines.refused = true;
     lines.refusals++;
-    showMessage("%s", why);
+    showError("%s", why);
 }
 
 // Characters of the line before its line feed (or before the end of the block's text).

@@ -142,7 +142,7 @@ void cutText(Position from, Position to) {
         }
         freeCutBuffer(*buffer);
     } else {
-        showMessage("Invalid cut buffer name: \"%c", name);
+        showError("Invalid cut buffer name: \"%c", name);
         cuts.selected = 0;
         cuts.remembered = 0;
         return;
@@ -186,7 +186,7 @@ void cutText(Position from, Position to) {
     if (count > 0) {
         buffer->blocks = new (std::nothrow) BlockNumber[static_cast<size_t>(count)];
         if (!buffer->blocks) {
-            showMessage("Not enough memory to keep the cut text");
+            showError("Not enough memory to keep the cut text");
             count = 0;
         } else {
             for (int i = 0; i < count; i++) buffer->blocks[i] = blocks.header[k1 + i];
@@ -222,15 +222,15 @@ Position pasteText(Position at, bool after, bool returnEnd) {
     else if (name == 0)
         buffer = &cuts.numbered[0];
     else {
-        showMessage("Invalid cut buffer name: \"%c", name);
+        showError("Invalid cut buffer name: \"%c", name);
         cuts.selected = 0;
         return 0;
     }
     if (buffer->blockCount <= 0) {
         if (name)
-            showMessage("Cut buffer \"%c is empty", name);
+            showError("Cut buffer \"%c is empty", name);
         else
-            showMessage("Cut buffer is empty");
+            showError("Cut buffer is empty");
         cuts.selected = 0;
         return 0;
     }
@@ -306,7 +306,7 @@ void readCutBlock(CutBuffer& buffer, int index) {
     if (got < BlockSize) {
         if (got < 0) got = 0;
         std::memset(scratch + got, 0, static_cast<size_t>(BlockSize - got));
-        showMessage("Error reading back from tmp file for pasting!");
+        showError("Error reading back from tmp file for pasting!");
     }
     scratch[BlockSize - 1] = '\0';
 }

@@ -73,7 +73,7 @@ int filterBytes(char* p, int n) {
     blocks.tempHandle = -1;
     host::removeFile(blocks.tempName.data());
     EditorMode = Ex;
-    showMessage("Error reading \"%s\"", name);
+    showError("Error reading \"%s\"", name);
     exitWithTerminalRestored(9);
 }
 
@@ -393,17 +393,17 @@ int loadText(const char* given) {
         copyName(files.currentName, name);
         handle = host::openUserFileForReading(name);
         if (handle == host::NotRegularFile) {
-            showMessage("\"%s\" is not a regular file", name);
+            showError("\"%s\" is not a regular file", name);
             return loadText(nullptr);
         }
         if (handle < 0 && errno != ENOENT) {
-            showMessage("Can't open \"%s\"", name);
+            showError("Can't open \"%s\"", name);
             return loadText(nullptr);
         }
         if (handle >= 0) {
             if (!host::handleStatus(handle, status)) {
                 EditorMode = Ex;
-                showMessage("Can't stat \"%s\"", name);
+                showError("Can't stat \"%s\"", name);
                 exitWithTerminalRestored(9);
             }
             if (options::state.readonly || !status.ownerWritable) blocks.textFlags |= ReadOnly;
@@ -441,8 +441,8 @@ int loadText(const char* given) {
                     changed ? "[CHANGED ON LOADING]" : "", lineCount, plural(lineCount), characters,
                     plural(characters));
         if (!whole)
-            showMessage("\"%s\" too large: only %ld lines loaded", shown,
-                        static_cast<long>(blocks.lineCount));
+            showError("\"%s\" too large: only %ld lines loaded", shown,
+                      static_cast<long>(blocks.lineCount));
     }
     cursor = makePosition(1, 0);
     if (handle >= 0) host::closeUserFile(handle);
@@ -603,7 +603,7 @@ bool fileReadsAsCrLf(int handle, long size) {
 bool refuseDamagedText() {
     if (!blocks.damaged) return false;
     lines.refusals++;
-    showMessage("Part of the text was lost in the tmp file -- NOT WRITTEN");
+    showError("Part of the text was lost in the tmp file -- NOT WRITTEN");
     return true;
 }
 
@@ -613,15 +613,15 @@ bool refuseOverSource(const char* name, bool bang) {
     if (!isSourceFile(name)) return false;
     if (files.partialLoad) {
         lines.refusals++;
-        showMessage("\"%s\" was loaded only in part -- NOT WRITTEN", name);
+        showError("\"%s\" was loaded only in part -- NOT WRITTEN", name);
         return true;
     }
     // Short enough that the whole message, ":w!" included, fits the bottom line.
     bool nuls = (blocks.textFlags & HadNuls) != 0, broken = (blocks.textFlags & AddedNewlines) != 0;
-    showMessage("Loading %s -- NOT WRITTEN (:w! writes anyway)",
-                nuls && broken ? "changed NULs and broke long lines"
-                : nuls         ? "changed NULs to 0x80"
-                               : "broke long lines");
+    showError("Loading %s -- NOT WRITTEN (:w! writes anyway)",
+              nuls && broken ? "changed NULs and broke long lines"
+              : nuls         ? "changed NULs to 0x80"
+                             : "broke long lines");
     return true;
 }
 
@@ -656,14 +656,14 @@ bool refuseChangedOnDisk(const char* name, bool bang) {
                 now.size == disk.size && now.modifiedSeconds == disk.seconds &&
                 now.modifiedNanoseconds == disk.nanoseconds;
     if (same) return false;
-    showMessage("\"%s\" changed on disk since it was read -- use w! to write anyway", name);
+    showError("\"%s\" changed on disk since it was read -- use w! to write anyway", name);
     return true;
 }
 
 bool writeText(const char* name, bool bang, bool overChangedFile) {
     if (!name || !name[0]) name = files.currentName.data();
     if (!name[0]) {
-        showMessage("Don't know a name for this file -- NOT WRITTEN");
+        showError("Don't know a name for this file -- NOT WRITTEN");
         return false;
     }
     // The name may be the current name itself; keep a copy, since messages and flags use it.
@@ -671,7 +671,7 @@ bool writeText(const char* name, bool bang, bool overChangedFile) {
     std::snprintf(wanted, sizeof wanted, "%s", name);
     bool current = std::strcmp(wanted, files.currentName.data()) == 0;
     if (current && options::state.readonly && !bang) {
-        showMessage("\"%s\" [READONLY] -- NOT WRITTEN", wanted);
+        showError("\"%s\" [READONLY] -- NOT WRITTEN", wanted);
         return false;
     }
     if (refuseDamagedText()) return false;
@@ -690,7 +690,7 @@ bool writeText(const char* name, bool bang, bool overChangedFile) {
         outcome = appendToFile(target, bytes, replacement.after);
     } else {
         if (!current && host::fileExists(target) && !bang && !options::state.writeany) {
-            showMessage("File already exists - Use :w! to overwrite");
+            showError("File already exists - Use :w! to overwrite");
             return false;
         }
         if (refuseOverSource(target, bang)) return false;
@@ -708,20 +708,20 @@ bool writeText(const char* name, bool bang, bool overChangedFile) {
     if (ownFile && replacement.after.exists && (outcome == WriteOutcome::Written || restored))
         rememberOwnFile(replacement.after);
     if (outcome == WriteOutcome::CannotOpen) {
-        showMessage("Can't write to \"%s\" -- NOT WRITTEN", target);
+        showError("Can't write to \"%s\" -- NOT WRITTEN", target);
         return false;
     }
     if (outcome == WriteOutcome::NoRoom) {
-        showMessage("No room on the disk for \"%s\" -- NOT WRITTEN", target);
+        showError("No room on the disk for \"%s\" -- NOT WRITTEN", target);
         return false;
     }
     if (outcome == WriteOutcome::NoOldCopy) {
-        showMessage("Can't keep a copy of \"%s\" in \"%s\" -- NOT WRITTEN", target,
-                    options::state.directory.data());
+        showError("Can't keep a copy of \"%s\" in \"%s\" -- NOT WRITTEN", target,
+                  options::state.directory.data());
         return false;
     }
     if (outcome == WriteOutcome::Trouble) {
-        showMessage("Trouble writing to \"%s\"", target);
+        showError("Trouble writing to \"%s\"", target);
         if (replacement.failure == host::ReplacementFailure::OldContentsKept)
             showMessage("Its old contents are kept in \"%s\"", replacement.oldCopy.data());
         if (current) blocks.textFlags |= Modified;

@@ -80,6 +80,12 @@ bool changeGroupRefused();
 // refused part way calls it, so that the refusal leaves the text exactly as it was.
 void giveBackChange();
 bool undoChange();
+// Whether the primitives have changed the text since its version was last given.
+bool textEditsPending();
+// An operation that deleted again all it had inserted (a refused or empty read) gives back the
+// mark it found (editsBefore, from textEditsPending): its change group does not count as a
+// change of the text, which stays unmodified, and an empty text stays empty.
+void takeBackEdits(bool editsBefore);
 // The text was just loaded from its file, or written whole to it: it is unmodified, and stays
 // so until it differs from what the file holds.
 void markTextWritten();

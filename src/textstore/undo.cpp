@@ -16,7 +16,7 @@ void beginChange(bool forUndo) {
     if (blocks.tempHandle >= 0) {
         syncBlocks();
         collectFreeBlocks();
-        if (!writeHeaderBlock()) showMessage("Trouble writing header to tmp file ");
+        if (!writeHeaderBlock()) showError("Trouble writing header to tmp file ");
     }
     blocks.undoHeader = blocks.header;
     if (forUndo) {
@@ -80,6 +80,14 @@ bool textIsAsItsFileHoldsIt() {
     return !lines.editedSinceVersion && !(blocks.textFlags & (Modified | NotEdited | NoFile));
 }
 
+bool textEditsPending() {
+    return lines.editedSinceVersion;
+}
+
+void takeBackEdits(bool editsBefore) {
+    lines.editedSinceVersion = editsBefore;
+}
+
 void abortChange() {
     if (lines.changeDepth > 0) {
         lines.changeDepth = 1;
@@ -94,7 +102,7 @@ void abortChange() {
 
 bool undoChange() {
     if (!(blocks.textFlags & Undoable)) {
-        showMessage("You haven't modified this file yet.");
+        showError("You haven't modified this file yet.");
         return false;
     }
     HeaderBlock old = blocks.undoHeader;
@@ -105,7 +113,7 @@ bool undoChange() {
     blocks.header = old;
     // The undone text is now the one a crash hands off.
     if (blocks.tempHandle >= 0 && !writeHeaderBlock())
-        showMessage("Trouble writing header to tmp file ");
+        showError("Trouble writing header to tmp file ");
     blocks.changeCounter++;
     lines.textChanged = 1;
     // Undo and redo swap the two versions: the text is modified when the one it now holds is

@@ -346,7 +346,7 @@ Position editAlternate(Position at, long count, int key, int pendingOperator) {
     (void)pendingOperator;
     const auto& alternate = textstore::files.alternateName;
     if (!alternate[0]) {
-        showMessage("No previous file");
+        showError("No previous file");
         return cursor;
     }
     std::snprintf(workText, sizeof workText, "%s", alternate.data());
@@ -403,7 +403,7 @@ Position setMark(Position at, long count, int name) {
     if (name >= 'a' && name <= 'z')
         textstore::lines.marks[static_cast<size_t>(name - 'a')] = at;
     else
-        showMessage("Marks must be from a to z");
+        showError("Marks must be from a to z");
     return at;
 }
 
@@ -435,7 +435,7 @@ Position runKeywordProgram(const char* word, Position at, long count) {
     (void)count;
     char command[KeywordCommandSize];
     if (!buildKeywordCommand(options::state.keywordprg.data(), word, command, sizeof command)) {
-        showMessage("The keyword program's command line is too long");
+        showError("The keyword program's command line is too long");
         return 0;
     }
     terminal::moveTo(screenRows() - 1, 0);

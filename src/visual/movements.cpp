@@ -175,7 +175,7 @@ Position moveLines(Position cursor, long count, int key, int) {
     if (key == 'G') {
         long line = countOr(count, nlines);
         if (line < 1 || line > nlines) {
-            showMessage("Only %ld lines", static_cast<long>(nlines));
+            showError("Only %ld lines", static_cast<long>(nlines));
             return 0;
         }
         return makePosition(static_cast<LineNumber>(line), 0);
@@ -408,7 +408,7 @@ Position matchBracket(Position cursor, long count, int, int) {
     const LineNumber nlines = lineCount();
     if (count > 0) {
         if (count > 100) {
-            showMessage("can only be from 1%% to 100%%");
+            showError("can only be from 1%% to 100%%");
             return 0;
         }
         int64_t line = (static_cast<int64_t>(nlines) - 1) * count / 100 + 1;
@@ -460,7 +460,7 @@ Position markPosition(int name) {
     }
     if (name >= 'a' && name <= 'z') {
         Position p = marks[static_cast<size_t>(name - 'a')];
-        if (p == 0) showMessage("mark '%c is unset", name);
+        if (p == 0) showError("mark '%c is unset", name);
         return p;
     }
     return 0;
@@ -562,7 +562,7 @@ Position runCharSearch(int which, Position cursor, long count, int character) {
 
 Position repeatCharSearch(Position cursor, long count, int key, int) {
     if (state.lastFind == 0) {
-        showMessage("No previous f, F, t, or T command");
+        showError("No previous f, F, t, or T command");
         return 0;
     }
     if (key == ';') return runCharSearch(state.lastFind, cursor, count, state.lastFindCharacter);
@@ -597,7 +597,7 @@ Position searchWord(const char* word, Position, long) {
     char pattern[BlockSize];
     int written = std::snprintf(pattern, sizeof pattern, "/\\<%s\\>", word);
     if (written < 0 || written >= static_cast<int>(sizeof pattern) - 1) {
-        showMessage("The word is too long to search for");
+        showError("The word is too long to search for");
         return 0;
     }
     terminal::moveTo(screenRows() - 1, 0);

@@ -275,7 +275,7 @@ void toggle(Position at, int key) {
 
 Position actInTextEntry(int key, Position at) {
     if (!active()) {
-        showMessage("You must mark the text first");
+        showError("You must mark the text first");
         bell();
         return 0;
     }

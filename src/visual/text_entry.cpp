@@ -474,7 +474,7 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
         int key = getKey(e.mode, word, wordLength);
         textstore::lines.refused = false;
         if (selectionActive() && key != Ctrl('O')) {
-            showMessage("Can't modify text during a selection");
+            showError("Can't modify text during a selection");
             bell();
             continue;
         }
@@ -658,7 +658,7 @@ Position overtype(Position cursor, long, int, int) {
     if (visual::state.dotRepeat) {
         const int width = textentry::state.overtypeWidth;
         if (width < 0) {
-            showMessage("Can't repeat a multi-line overtype command");
+            showError("Can't repeat a multi-line overtype command");
             return 0;
         }
         if (width == 0) return cursor;

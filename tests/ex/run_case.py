@@ -173,12 +173,12 @@ def run_in(binary, case_path, sections, scratch):
     os.mkdir(temp)
 
     args = []
-    stdin = b""
+    stdins = []  # one run of the binary per "=== stdin" section, in order
     env = {k: v for k, v in os.environ.items()
            if k not in ("TMP", "TEMP", "TMPDIR", "EXINIT", "HOME", "TERM", "TERMCAP",
                         "COMSPEC", "LINES", "COLUMNS")}
     env.update({"HOME": work, "TMP": temp, "TEMP": temp, "TMPDIR": temp})
-    expected_exit = 0
+    expected_exits = [0]
     file_size_limit = None
     made = {}  # the bytes each "=== file" section put there, by name
     keep_temp = False
@@ -208,9 +208,9 @@ def run_in(binary, case_path, sections, scratch):
                 raise CaseError("line %d: symlink NAME TARGET" % s.lineno)
             os.symlink(s.words[1], safe_name(work, s.words[0]))
         elif s.kind == "stdin":
-            stdin = s.body()
+            stdins.append(s.body())
         elif s.kind == "exit":
-            expected_exit = int(s.words[0]) if s.words else 0
+            expected_exits = [int(w) for w in s.words] if s.words else [0]
         elif s.kind == "env":
             for line in s.lines:
                 if not line.strip():
@@ -262,18 +262,34 @@ def run_in(binary, case_path, sections, scratch):
         if file_size_limit is not None:
             resource.setrlimit(resource.RLIMIT_FSIZE, (file_size_limit, file_size_limit))
 
-    try:
-        proc = subprocess.run([binary_name] + args, cwd=work, env=env, input=stdin,
-                              stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                              timeout=TIMEOUT_SECONDS, preexec_fn=limits)
-    except subprocess.TimeoutExpired as e:
-        print("FAIL: %s: timed out after %d s" % (case_path, TIMEOUT_SECONDS))
-        print("--- stdout so far:\n%s" % (e.stdout or b"").decode("latin-1"))
-        return 1
+    if not stdins:
+        stdins = [b""]
+    if len(expected_exits) == 1:
+        expected_exits = expected_exits * len(stdins)
+    if len(expected_exits) != len(stdins):
+        raise CaseError("exit names %d statuses for %d runs" % (len(expected_exits), len(stdins)))
 
+    # Each run starts where the one before it left the files; what they print is checked as
+    # one output.
+    class Runs:
+        stdout = b""
+        stderr = b""
+    proc = Runs()
     failures = []
-    if proc.returncode != expected_exit:
-        failures.append("exit status %d, expected %d" % (proc.returncode, expected_exit))
+    for number, (stdin, expected_exit) in enumerate(zip(stdins, expected_exits), 1):
+        try:
+            one = subprocess.run([binary_name] + args, cwd=work, env=env, input=stdin,
+                                 stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                 timeout=TIMEOUT_SECONDS, preexec_fn=limits)
+        except subprocess.TimeoutExpired as e:
+            print("FAIL: %s: run %d timed out after %d s" % (case_path, number, TIMEOUT_SECONDS))
+            print("--- stdout so far:\n%s" % (proc.stdout + (e.stdout or b"")).decode("latin-1"))
+            return 1
+        proc.stdout += one.stdout
+        proc.stderr += one.stderr
+        if one.returncode != expected_exit:
+            where = " of run %d" % number if len(stdins) > 1 else ""
+            failures.append("exit status%s %d, expected %d" % (where, one.returncode, expected_exit))
 
     for s in sections:
         if s.kind == "stdout":

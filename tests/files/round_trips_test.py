@@ -100,10 +100,10 @@ class RoundTrips(unittest.TestCase):
         with open(os.path.join(work, name), "rb") as f:
             return f.read()
 
-    def edit(self, program, work, name, script):
+    def edit(self, program, work, name, script, status=0):
         result = subprocess.run([program, "-e", name], cwd=work, env=self.env,
                                 input=script.encode(), capture_output=True, timeout=30)
-        self.assertEqual(result.returncode, 0, result.stdout.decode(errors="replace"))
+        self.assertEqual(result.returncode, status, result.stdout.decode(errors="replace"))
         return result.stdout
 
     def each(self, check):
@@ -117,11 +117,14 @@ class RoundTrips(unittest.TestCase):
         def check(program, kind, data, text):
             work = self.folder(program, kind, "w")
             self.put(work, "f", data)
-            out = self.edit(program, work, "f", "w\nq\n")
+            # A refused write ends the script there, with status 1.
+            out = self.edit(program, work, "f", "w\nq\n", 1 if text.changed else 0)
             if text.changed:
-                # Not over its own file without "!"; loading alone is no change, so q quits.
+                # Not over its own file without "!".
                 self.assertIn(b"NOT WRITTEN (:w! writes anyway)", out)
                 self.assertEqual(self.get(work, "f"), data)
+                # Loading alone is no change, so q quits.
+                self.edit(program, work, "f", "q\n")
                 return
             self.assertEqual(self.get(work, "f"), text.encode())
             self.assertIn(b" %d characters" % len(text.encode()), out)

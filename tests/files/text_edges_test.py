@@ -56,7 +56,10 @@ class TextEdges(unittest.TestCase):
                 status, out = self.edit("e", script)
                 self.assertEqual(status, 1, out)
                 self.assertIn('"e" too large: only %d lines loaded' % MAX_TEXT_LINES, out)
-                self.assertIn('"e" was loaded only in part -- NOT WRITTEN', out)
+                # A text loaded in part is a failure of the load itself: the script ends
+                # before its first line, so no write is even tried (the refusal of one over
+                # the text's own file is in the text store's unit tests).
+                self.assertIn('before line 1: "e" too large', out)
                 self.assertEqual(self.get("e"), text)
 
     def test_a_text_of_the_most_lines_loads_whole_and_takes_no_more(self):

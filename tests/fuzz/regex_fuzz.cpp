@@ -14,6 +14,7 @@
 // Messages go nowhere: the fuzzer only looks for crashes, sanitizer reports and broken
 // invariants.
 void showMessage(const char*, ...) {}
+void showError(const char*, ...) {}
 
 namespace {
 

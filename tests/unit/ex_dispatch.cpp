@@ -9,6 +9,7 @@
 #include "options/options.h"
 #include "screen/cmdline.h"
 #include "screen/keys.h"
+#include "screen/script_stop.h"
 #include "screen/terminal.h"
 #include "screen_test_support.h"
 #include "test_support.h"
@@ -22,9 +23,11 @@
 #include <cstring>
 #include <deque>
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <vector>
 
+#include <pwd.h>
 #include <unistd.h>
 
 // ---- What the handlers were called with, recorded.
@@ -539,6 +542,79 @@ TEST_F(Ex, NamesWithBlanksAreOneName) {
     }
 }
 
+// "~", "~user", "$NAME" and "${NAME}" in a file name are expanded where the shell expands
+// them, each into one name (no word splitting), written in the argument list's form; a
+// backslash keeps them; an unset variable is refused; a shell command is left to the shell.
+TEST_F(Ex, TildesAndVariablesInNamesAreExpandedAsTheShellDoes) {
+    const passwd* me = getpwuid(getuid());
+    ASSERT_NE(me, nullptr);
+    const std::string user = me->pw_name;
+    const std::string userHome = me->pw_dir;
+    const struct {
+        std::string line;
+        const char* handler;
+        std::string argument; // the refusal's message when handler is null
+    } cases[] = {
+        {"e ~/notes", "cmd_edit", "/home/me/notes"},
+        {"e ~", "cmd_edit", "/home/me"},
+        {"e ~" + user + "/x", "cmd_edit", userHome + "/x"},
+        {"e ~tamzo-no-such-user/x", "cmd_edit", "~tamzo-no-such-user/x"},
+        {"e $TAMZO_DIR/x.c", "cmd_edit", "/src/my dir/x.c"},
+        {"e ${TAMZO_DIR}x", "cmd_edit", "/src/my dirx"},
+        {"e a$TAMZO_DIR.b", "cmd_edit", "a/src/my dir.b"},
+        {"e $TAMZO_EMPTY/x", "cmd_edit", "/x"},
+        {"e x$", "cmd_edit", "x$"},
+        {"e $1", "cmd_edit", "$1"},
+        {"e \\~/x", "cmd_edit", "~/x"},
+        {"e \\$TAMZO_DIR", "cmd_edit", "$TAMZO_DIR"},
+        {"e a~/x", "cmd_edit", "a~/x"},
+        {"w >>~/log", "cmd_write", ">>/home/me/log"},
+        {"r ~/in", "cmd_read", "/home/me/in"},
+        {"n ~/a $TAMZO_DIR", "cmd_next", "/home/me/a /src/my\\ dir"},
+        {"cd ~", "cmd_cd", "/home/me"},
+        {"so $HOME/rc", "cmd_source", ""},
+        {"mkexrc ~/tamzo.rc", "cmd_mkexrc", "/home/me/tamzo.rc"},
+        // The command word of "e +cmd name" is no name.
+        {"e +/~x$ ~/f", "cmd_edit", "+/~x$ /home/me/f"},
+        {"e $TAMZO_UNSET", nullptr, "environment variable $TAMZO_UNSET not set"},
+        {"e ${TAMZO_DIR", nullptr, "Bad substitution in a file name: \"${TAMZO_DIR\""},
+        {"e ${}", nullptr, "Bad substitution in a file name: \"${}\""},
+        // The shell expands its own.
+        {"!echo ~ $TAMZO_UNSET", "cmd_bang", "echo ~ $TAMZO_UNSET"},
+        {"r !ls ~", "cmd_read", "!ls ~"},
+    };
+    const char* homeBefore = std::getenv("HOME");
+    const std::string savedHome = homeBefore ? homeBefore : "";
+    setenv("HOME", "/home/me", 1);
+    setenv("TAMZO_DIR", "/src/my dir", 1);
+    setenv("TAMZO_EMPTY", "", 1);
+    unsetenv("TAMZO_UNSET");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.line);
+        reset();
+        run(c.line);
+        if (!c.handler) {
+            EXPECT_TRUE(calls.empty());
+            EXPECT_EQ(shown(), std::vector<std::string>{c.argument});
+            continue;
+        }
+        if (std::string(c.handler) == "cmd_source") {
+            // source is the library's own: it ran the (missing) file silently.
+            EXPECT_TRUE(shown().empty());
+            continue;
+        }
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0].handler, c.handler);
+        EXPECT_EQ(calls[0].argument, c.argument);
+    }
+    unsetenv("TAMZO_DIR");
+    unsetenv("TAMZO_EMPTY");
+    if (homeBefore)
+        setenv("HOME", savedHome.c_str(), 1);
+    else
+        unsetenv("HOME");
+}
+
 // What /bin/sh prints for the command, run in the test's folder.
 std::string shellOutput(const std::string& command) {
     std::string out;
@@ -794,6 +870,8 @@ TEST_F(CommandFile, TextModeLineEndsAndCtrlZ) {
 TEST_F(CommandFile, StartupFileRunsOnlyStartupCommandsWithCtrlVQuote) {
     emptyTextStore();
     write("set ai\nd\nversion|set sm\nargs a\x16|b\n");
+    // As start-up runs it: a failure is a message, and the file goes on.
+    messages::FailuresInform startup;
     EXPECT_EQ(execute_command_file(file.c_str()), 1);
     EXPECT_EQ(options::state.autoindent, 1);
     EXPECT_EQ(options::state.showmatch, 1);
@@ -801,6 +879,32 @@ TEST_F(CommandFile, StartupFileRunsOnlyStartupCommandsWithCtrlVQuote) {
     EXPECT_EQ(shown()[0], "Can't use the \"delete\" command in a tamzo.rc file");
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].argument, "a|b");
+}
+
+// Keys from a file or a pipe: the first failure ends the script, so nothing after it in a file
+// or a text of commands runs. Typed keys go on, and so does a start-up file.
+TEST_F(CommandFile, ScriptStopsAtTheFirstFailureOfAFileItSources) {
+    write("set ai\nxyz\nset sm\n");
+    const struct {
+        bool typed;
+        bool startup;
+        uint8_t showmatch;
+    } cases[] = {{false, false, 0}, {true, false, 1}, {false, true, 1}};
+    for (const auto& c : cases) {
+        reset();
+        keys::resetForTests();
+        keys::state.keysAreTyped = c.typed ? +[] { return true; } : +[] { return false; };
+        {
+            std::optional<messages::FailuresInform> startup;
+            if (c.startup) startup.emplace();
+            run("so " + file);
+        }
+        EXPECT_EQ(options::state.autoindent, 1);
+        EXPECT_EQ(options::state.showmatch, c.showmatch) << c.typed << c.startup;
+        EXPECT_EQ(shown(), std::vector<std::string>{"Unknown command \"xyz\""});
+        EXPECT_EQ(scriptStop::stopped(), !c.typed && !c.startup);
+    }
+    keys::resetForTests();
 }
 
 TEST_F(CommandFile, MissingFileIsIgnoredSilently) {

@@ -45,13 +45,54 @@ Position groupCursor;
 bool groupRefused;
 } // namespace
 
-void showMessage(const char* format, ...) {
+// Keeps the message among those shown; returns its text.
+const std::string& keepShown(const char* format, va_list args) {
     char buffer[512];
+    std::vsnprintf(buffer, sizeof buffer, format, args);
+    shown.push_back(buffer);
+    return shown.back();
+}
+
+void showMessage(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(buffer, sizeof buffer, format, args);
+    keepShown(format, args);
     va_end(args);
-    shown.push_back(buffer);
+}
+
+// Failures as the editor counts them: each is a message too, and it counts for a script unless
+// a FailuresInform is alive.
+std::vector<std::string> failures; // the failures that counted, by reason
+unsigned long failureCount;
+int informing;
+std::string lastReason;
+
+void reportFailure(const char* reason) {
+    std::string copy = reason ? reason : "";
+    failureCount++;
+    lastReason = copy;
+    if (informing == 0) failures.push_back(copy);
+}
+
+void showError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    std::string text = keepShown(format, args);
+    va_end(args);
+    reportFailure(text.c_str());
+}
+
+const char* messages::lastFailure() {
+    return lastReason.c_str();
+}
+messages::FailuresInform::FailuresInform() : failuresBefore(failureCount) {
+    informing++;
+}
+messages::FailuresInform::~FailuresInform() {
+    informing--;
+}
+bool messages::FailuresInform::failed() const {
+    return failureCount != failuresBefore;
 }
 
 textstore::BlockState textstore::blocks;
@@ -97,7 +138,7 @@ void changeText(Position from, Position to, const char* newText) {
     if (textstore::lines.refused) {
         groupRefused = true;
         textstore::lines.refusals++;
-        showMessage("Text is too large: change refused");
+        showError("Text is too large: change refused");
         return;
     }
     std::string whole;
@@ -190,6 +231,10 @@ void execute_ex_command(char* line) {
         cmd_substitute(cursor, cursor, CmdSubstitute, 0, line + 1);
     } else if (line[0] == '&') {
         cmd_substitute(cursor, cursor, CmdAgain, 0, line + 1);
+    } else if (std::strcmp(line, "F") == 0) {
+        // Refused on a line that holds an "f", done (nothing to do) on any other.
+        if (text[current - 1].find('f') != std::string::npos) showError("refused here");
+        textstore::lines.reportCount = 0;
     } else if (line[0] == 'g') {
         cmd_global(makePosition(1, 0), makePosition(static_cast<LineNumber>(text.size()), 0),
                    CmdGlobal, 0, line + 1);
@@ -205,6 +250,8 @@ class GlobalSubstitute : public ::testing::Test {
         charclass::rebuild(nullptr);
         regex::resetRegex();
         shown.clear();
+        failures.clear();
+        informing = 0;
         output.clear();
         typed.clear();
         groupDepth = outermostGroups = changes = 0;
@@ -530,6 +577,35 @@ TEST_F(GlobalSubstitute, SubstituteInsideGlobalIsQuietAndCountsLines) {
     load({"xa", "xa"});
     runGlobal("/x/s/\\(/b/");
     EXPECT_EQ(shown.size(), 1u);
+}
+
+// What a script ends at: a command that fails on some of the lines is no failure of the global
+// command; one that fails on every line it ran on, or whose failure stops the walk, is, with the
+// reason the command gave; so are the global command's own refusals.
+TEST_F(GlobalSubstitute, TheGlobalCommandFailsWhenItsCommandNeverWorks) {
+    const struct {
+        std::vector<std::string> lines;
+        const char* argument;
+        int refuseFrom;
+        std::vector<std::string> failures;
+    } cases[] = {
+        {{"xf", "x", "xf"}, "/x/F", 0, {}},
+        {{"xf", "y", "xf"}, "/x/F", 0, {"refused here"}},
+        {{"xf", "y"}, "/y/F", 0, {}},
+        {{"xa", "ya"}, "/x/s/zz/b/", 0, {}},
+        {{"a", "a", "a"}, "/a/s//b/", 2, {"Text is too large: change refused"}},
+        {{"xy", "x"}, "/x/g/y/d", 0, {"Can't nest global commands."}},
+        {{"a"}, "a", 0, {"Usage: g /regular expression/ command"}},
+        {{"a"}, "/zz/d", 0, {}},
+    };
+    for (const auto& c : cases) {
+        load(c.lines);
+        failures.clear();
+        changes = 0;
+        refuseFromChange = c.refuseFrom;
+        runGlobal(c.argument);
+        EXPECT_EQ(failures, c.failures) << c.argument;
+    }
 }
 
 // The break key during the one-pass delete stops it there: the lines judged before it are gone,

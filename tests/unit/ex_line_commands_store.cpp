@@ -3,6 +3,7 @@
 #include "textstore_support.h"
 
 #include "ex/commands.h"
+#include "host/report.h"
 #include "screen/filters.h"
 #include "screen/keys.h"
 
@@ -212,6 +213,9 @@ TEST_F(LineCommandsStore, TypedLinesTheStoreRefusesLeaveTheTextAsItWas) {
         load(text);
         cursor = makePosition(2, 0);
         typed = "1\n2\n3\n4\n5\n.\n";
+        // The refusal is what is looked at here, not the end of a script it would cause: the
+        // lines after it are read up to the "." as typed keys would be.
+        messages::FailuresInform informOnly;
         std::string shown = messagesOf([&] { run(c.handler, 1, 2, c.code, ""); });
         EXPECT_NE(shown.find("Text is too large: change refused\n"), std::string::npos) << shown;
         EXPECT_TRUE(textOf() == text);

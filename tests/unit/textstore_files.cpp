@@ -350,6 +350,24 @@ TEST_F(Files, WriteRefusals) {
     EXPECT_EQ(write(nullptr), "Don't know a name for this file -- NOT WRITTEN\n");
 }
 
+// A text the temporary file lost a block of is written nowhere: not over its file, not to another
+// name, not in part.
+TEST_F(Files, ADamagedTextIsWrittenNowhere) {
+    std::string other = path("other.txt");
+    load("one\ntwo\n");
+    blocks.damaged = true;
+    const std::string refused = "Part of the text was lost in the tmp file -- NOT WRITTEN\n";
+    bool ok = true;
+    EXPECT_EQ(write(nullptr, true, &ok), refused);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(write(other.c_str(), true, &ok), refused);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(messagesOf([] { EXPECT_TRUE(refuseDamagedText()); }), refused);
+    EXPECT_EQ(readFile(path("file.txt")), "one\ntwo\n");
+    EXPECT_FALSE(exists(other));
+    blocks.damaged = false;
+}
+
 TEST_F(Files, AppendingWritesAtTheEnd) {
     std::string log = path("log.txt");
     writeFile(log, "old\r\n");

@@ -1,5 +1,5 @@
-# ":n" does not give up a modified text; ":n!" does, and the changes are lost; ":n name"
-# replaces the list first.
+# ":n" does not give up a modified text (a refusal: the script ends there, status 1); ":n!"
+# does, and the changes are lost; ":n name" replaces the list first.
 === args
 -e one two
 === file one crlf
@@ -11,6 +11,8 @@ third
 === stdin
 1d
 n
+=== stdin
+1d
 n!
 p
 n three
@@ -22,5 +24,8 @@ Use :next! to abort changes, or w to save changes
 second
 "three"  1 line, 7 chars
 third
+=== stderr
+line 2: Use :next! to abort changes, or w to save changes
 === expect-file one crlf
 first
+=== exit 1 0

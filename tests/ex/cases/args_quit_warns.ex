@@ -1,5 +1,5 @@
-# With files left in the list, the first ":q" warns and a second one, with nothing changed in
-# between, quits; ":q!" never warns.
+# With files left in the list, ":q" warns and does not quit: in a script that refusal ends it,
+# status 1. ":q!" never warns.
 === args
 -e one two
 === file one crlf
@@ -8,7 +8,11 @@ first
 second
 === stdin
 q
-q
+p
+=== stdin
+q!
 === stdout contains
 More files to edit -- Use ":n" to go to next file
-=== exit 0
+=== stderr
+line 1: More files to edit -- Use ":n" to go to next file
+=== exit 1 0

@@ -12,8 +12,7 @@ n
 args
 prev
 p
-q
-q
+q!
 === stdout contains
 2 files to edit
 "one"  1 line, 7 chars

@@ -1,5 +1,6 @@
-# ":args a b c" replaces the list; ":n" takes its first name; ":N" on the first reports; ":args"
-# shows the list with the current name in brackets; ":rew" goes back to the first.
+# ":args a b c" replaces the list; ":n" takes its first name; ":N" on the first reports (and
+# ends the script, status 1); ":args" shows the list with the current name in brackets; ":n"
+# past the last reports; ":rew" goes back to the first.
 === args
 -e start
 === file start crlf
@@ -14,14 +15,21 @@ in c
 args a b c
 n
 N
+=== stdin
+args a b c
+n
 n
 args
 n
 n
+=== stdin
+args a b c
+n
+n
+n
 rew
 p
-q
-q
+q!
 === stdout contains
 3 files to edit
 "a"  1 line, 6 chars
@@ -30,5 +38,7 @@ No more files to edit
 a [b] c
 "c"  1 line, 6 chars
 No more files to edit
+"c"  1 line, 6 chars
 "a"  1 line, 6 chars
 in a
+=== exit 1 1 0

@@ -1,4 +1,5 @@
-# Bad or empty buffers are reported and nothing is deleted or pasted.
+# Bad or empty buffers are reported; each is a failure that ends the script (status 1), and
+# nothing is deleted or pasted.
 === args
 -e notes
 === file notes crlf
@@ -6,11 +7,16 @@ one
 two
 === stdin
 pu
+w
+=== stdin
 pu q
+w
+=== stdin
 1d 1
+w
+=== stdin
 1d %
 w
-q
 === stdout contains
 Cut buffer is empty
 Cut buffer "q is empty
@@ -19,3 +25,4 @@ Invalid cut buffer name: "%
 === expect-file notes crlf
 one
 two
+=== exit 1

@@ -1,6 +1,7 @@
 # color: nothing set yet, the first colour sets the normal role and derives the others
 # (standout swapped, bold made bright), a named role then changes alone, and the refusals
-# change nothing. A background keeps only three bits (yellow on is brown on).
+# change nothing (each ends its script, status 1). A background keeps only three bits (yellow
+# on is brown on).
 === only full
 === args
 -e notes
@@ -10,11 +11,15 @@ one
 color
 color standout red
 color
+color normal
+=== stdin
+color pink
+=== stdin escapes
+color red\tblue
+=== stdin escapes
+color standout red
 color standout yellow on blue
 color b blinking bright white on green
-color normal
-color pink
-color red\tblue
 color  n  light blue  on  yellow
 color
 q
@@ -29,8 +34,11 @@ color italics black on red
 color popup black on red
 color visible black on red
 usage: color [when] ["bright"] ["blinking"] foreground [background]
+"notes"  1 line, 5 chars
 Invalid color name: pink
+"notes"  1 line, 5 chars
 Invalid color name: red	blue
+"notes"  1 line, 5 chars
 color normal light blue on brown
 color standout yellow on blue
 color bold blinking bright white on green
@@ -38,4 +46,4 @@ color underlined black on red
 color italics black on red
 color popup black on red
 color visible black on red
-=== exit 0
+=== exit 1 1 1 0

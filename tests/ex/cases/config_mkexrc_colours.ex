@@ -19,7 +19,7 @@ mkexrc my.rc
 q
 === stdout contains
 Configuration saved
-=== expect-file my.rc crlf
+=== expect-file my.rc
 digraph! zz Z
 color normal white on blue
 color standout blinking yellow on red

@@ -11,6 +11,9 @@ set ai
 === stdin
 set sw=4 ts=4 report=2
 mkexrc nodir/x.rc
+q
+=== stdin
+set sw=4 ts=4 report=2
 mkexrc old.rc
 q
 === stdout contains
@@ -19,4 +22,4 @@ Couldn't create a new "old.rc" file
 === expect-file old.rc crlf
 set ai
 === expect-file nodir/x.rc missing
-=== exit 0
+=== exit 1

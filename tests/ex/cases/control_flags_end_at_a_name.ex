@@ -9,8 +9,7 @@ beta
 args
 1d
 w
-q
-q
+q!
 === stdout contains
 [notes] -R
 === expect-file notes crlf

@@ -1,4 +1,5 @@
-# A program name ending in "w" sets readonly: writing is refused.
+# A program name ending in "w" sets readonly: writing is refused (and the script ends,
+# status 1).
 === env
 TAMZO_CASE_PROGRAM=tamzo-view
 === args
@@ -9,8 +10,11 @@ beta
 === stdin
 1d
 w
-q!
 === expect-file notes crlf
 alpha
 beta
-=== exit 0
+=== stdout contains
+"notes" [READONLY] -- NOT WRITTEN
+=== stderr
+line 2: "notes" [READONLY] -- NOT WRITTEN
+=== exit 1

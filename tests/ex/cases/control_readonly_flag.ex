@@ -1,4 +1,5 @@
-# "-R" makes the file read-only: a plain write is refused and the file stays as it was.
+# "-R" makes the file read-only: a plain write is refused (a failure:
+# the script ends there, status 1) and the file stays as it was.
 === args
 -e -R notes
 === file notes crlf
@@ -7,8 +8,11 @@ beta
 === stdin
 1d
 w
-q!
 === expect-file notes crlf
 alpha
 beta
-=== exit 0
+=== stdout contains
+"notes" [READONLY] -- NOT WRITTEN
+=== stderr
+line 2: "notes" [READONLY] -- NOT WRITTEN
+=== exit 1

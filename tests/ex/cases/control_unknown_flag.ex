@@ -1,4 +1,5 @@
-# A flag that is not in the table is reported with the whole argument; parsing goes on.
+# A flag that is not in the table is reported with the whole argument; parsing goes on
+# ("-Rv" is "-R": the write is refused, which ends the script with status 1).
 === args
 -e -zap -Rv notes
 === file notes crlf
@@ -6,9 +7,9 @@ alpha
 === stdin
 1d
 w
-q!
 === stdout contains
 Ignoring unknown flag "-zap"
+"notes" [READONLY] -- NOT WRITTEN
 === expect-file notes crlf
 alpha
-=== exit 0
+=== exit 1

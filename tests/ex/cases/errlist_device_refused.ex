@@ -8,6 +8,7 @@ one
 === symlink errlist /dev/zero
 === stdin
 tag main
+=== stdin
 er
 === stdout contains
 "tags" is not a regular file

@@ -1,4 +1,4 @@
-# "make" refuses while the text is modified; an error in another file does not give the
+# "make" refuses while the text is modified (a failure, which ends the script); an error in another file does not give the
 # modified text up: "Use :er! ..." (and the bell, which drops the rest of the input).
 === args
 -e foo.c
@@ -12,6 +12,8 @@ other.c 2: bad
 === stdin
 s/one/two/
 make
+=== stdin
+s/one/two/
 er
 === stdout contains
 "foo.c" not saved yet

@@ -9,6 +9,8 @@ two
 1d
 file
 w
+=== stdin
+1d
 1w part
 q!
 === stdout contains
@@ -19,3 +21,4 @@ one
 two
 === expect-file part crlf
 two
+=== exit 1 0

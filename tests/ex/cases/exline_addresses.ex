@@ -1,4 +1,5 @@
-# ";" moves the starting point without making a range; "," makes a range; patterns search.
+# ";" moves the starting point without making a range; "," makes a range; patterns search. A bad
+# address is a failure, which ends the script (status 1).
 === args
 -e notes
 === file notes crlf
@@ -12,7 +13,10 @@ seven
 === stdin
 1;+2d
 3,1d
+=== stdin
 'bd
+=== stdin
+1;+2d
 1
 /five/d
 $-1,$d
@@ -25,4 +29,4 @@ mark 'b is unset
 one
 two
 four
-=== exit 0
+=== exit 1 1 0

@@ -10,3 +10,6 @@ cd
 q
 === stdout contains
 environment variable $HOME not set
+=== stderr
+line 1: environment variable $HOME not set
+=== exit 1

@@ -1,5 +1,6 @@
-# ":e #" goes back to the file edited before, at the line where the cursor stood; a refused
-# ":e" makes the name the alternate file, so after ":w" the command ":e #" loads it at line 1.
+# ":e #" goes back to the file edited before, at the line where the cursor stood. A refused
+# ":e" is a failure, which ends the script (status 1); what it does to the alternate name is
+# seen with typed keys (the end-to-end test of failures).
 === args
 -e first
 === file first crlf
@@ -14,20 +15,14 @@ s2
 e second
 e #
 =
+q
+=== stdin
 1d
 e second
 w
-e #
-=
-p
-q
 === stdout contains
 "second"  2 lines, 8 chars
 3
 Use edit! to abort changes, or w to save changes
-"second"  2 lines, 8 chars
-1
-s1
-=== expect-file first crlf
-f2
-f3
+=== expect-file first unchanged
+=== exit 0 1

@@ -9,6 +9,8 @@ x
 === stdin
 1d
 e other
+=== stdin
+1d
 e! other
 p
 q
@@ -19,3 +21,4 @@ x
 === expect-file notes crlf
 one
 two
+=== exit 1 0

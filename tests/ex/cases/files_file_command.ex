@@ -17,7 +17,7 @@ file renamed
 w
 q
 === stdout contains
-"[NO FILE]"  1 lines,  line 1 [100%]
+"[NO FILE]"  0 lines,  line 0 [0%]
 "[NO FILE]" [MODIFIED] 4 lines,  line 2 [50%]
 "renamed" [MODIFIED][NOT EDITED] 4 lines,  line 2 [50%]
 === expect-file renamed

@@ -1,6 +1,6 @@
 # A named pipe or a device is refused by its status before anything is read from it, and no open
 # waits for a pipe's writer: "r", "so", "e" and "n" each say it is not a regular file and the text
-# stays as it was ("e" and "n" then edit no file, as for any name that cannot be loaded). On a
+# stays as it was. Each refusal ends its script, status 1. On a
 # pipe the editor used to wait for ever; from /dev/zero it read without end.
 === args
 -e notes pipe
@@ -11,17 +11,20 @@ two
 === symlink zero /dev/zero
 === stdin
 r pipe
+=== stdin
 r zero
+=== stdin
 r /dev/null
+=== stdin
 so pipe
+=== stdin
 so zero
+=== stdin
 1,$p
 w
 n
-f
+=== stdin
 e! zero
-f
-q
 === stdout contains
 "notes"  2 lines,
 "pipe" is not a regular file
@@ -32,7 +35,6 @@ q
 one
 two
 "pipe" is not a regular file
-"[NO FILE]"
 "zero" is not a regular file
-"[NO FILE]"
 === expect-file notes unchanged
+=== exit 1

@@ -1,4 +1,4 @@
-# q refuses a modified text, q! drops it; the file on disk is untouched.
+# q refuses a modified text (a failure: the script ends, status 1), q! drops it; the file on disk is untouched.
 === args
 -e notes
 === file notes crlf
@@ -7,9 +7,12 @@ two
 === stdin
 1d
 q
+=== stdin
+1d
 q!
 === stdout contains
 Use q! to abort changes, or wq to save changes
 === expect-file notes crlf
 one
 two
+=== exit 1 0

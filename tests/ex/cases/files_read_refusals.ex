@@ -1,5 +1,5 @@
-# read refuses a missing file, a folder, and leaves the text as it was; undo then has
-# nothing of theirs to take back.
+# read refuses a missing file and a folder (each a failure that ends the script, status 1) and
+# leaves the text as it was.
 === args
 -e notes
 === file notes crlf
@@ -7,13 +7,13 @@ one
 === mkdir box
 === stdin
 r missing
+=== stdin
 r box
+=== stdin
 r
-w
-q
 === stdout contains
 Can't open "missing"
 "box" is not a regular file
 Can't open ""
-=== expect-file notes crlf
-one
+=== expect-file notes unchanged
+=== exit 1

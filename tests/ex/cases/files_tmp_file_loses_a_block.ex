@@ -1,6 +1,7 @@
-# When the temporary file cannot take a block (here: the file-size limit), the store no longer
-# holds the whole text. It is then written nowhere, so the file on disk keeps all its lines;
-# the refusal ends the script (status 1), so nothing after it runs.
+# When the temporary file cannot take a block (here: the file-size limit, while the file loads),
+# the store no longer holds the whole text: a failure, which ends the script before its first
+# line (status 1). Nothing is written and the file on disk keeps all its lines. (That such a
+# text is written nowhere is in the text store's unit tests.)
 === limit fsize 10240
 === file victim.txt
 line 000 of the victim file, which must survive the write
@@ -183,7 +184,9 @@ q!
 === stdout contains
 "victim.txt"  170 lines, 9860 chars
 Trouble writing to tmp file
-Part of the text was lost in the tmp file -- NOT WRITTEN
+=== stderr
+before line 1: Trouble writing to tmp file
 === expect-file victim.txt unchanged
 === expect-file copy.txt missing
+=== expect-file part.txt missing
 === exit 1

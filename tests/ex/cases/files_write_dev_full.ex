@@ -1,4 +1,5 @@
-# A part written through a link to a full device: the failure is reported, not success.
+# A part written through a link to a full device: the failure is reported, not success, and
+# ends the script (status 1).
 === args
 -e notes
 === file notes crlf
@@ -10,3 +11,6 @@ two
 q
 === stdout contains
 Write failed
+=== stderr
+line 1: Write failed
+=== exit 1

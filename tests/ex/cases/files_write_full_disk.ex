@@ -1,5 +1,6 @@
 # A part written to a full disk (injected after 6 bytes on disk): "Write failed", writing stops
-# and no half-written file is left; the edited file is untouched.
+# and no half-written file is left; the edited file is untouched. The
+# failure ends the script (status 1).
 === args
 -e notes
 === env
@@ -13,8 +14,11 @@ three
 q
 === stdout contains
 Write failed
+=== stderr
+line 1: Write failed
 === expect-file part missing
 === expect-file notes crlf
 one
 two
 three
+=== exit 1

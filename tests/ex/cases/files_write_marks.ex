@@ -1,6 +1,6 @@
 # The text is marked while it differs from what was last written to its file: undo after a
 # write marks it again and redo clears the mark; writing a copy to another name leaves the
-# mark, so "q" still refuses to lose the change.
+# mark, so "q" still refuses to lose the change (a refusal, which ends the script: status 1).
 === args
 -e notes
 === file notes crlf
@@ -11,7 +11,11 @@ c
 1d
 w
 u
+u
 q
+=== stdin
+1d
+w
 u
 q
 === stdout
@@ -19,9 +23,12 @@ q
 b
 Wrote "notes"  2 lines, 6 characters
 a
-Use q! to abort changes, or wq to save changes
 b
-=== expect-file notes crlf
-b
+"notes"  2 lines, 6 chars
 c
-=== exit 0
+Wrote "notes"  1 lines, 3 characters
+b
+Use q! to abort changes, or wq to save changes
+=== expect-file notes crlf
+c
+=== exit 0 1

@@ -1,5 +1,6 @@
 # Writing the whole text to another name, or adding it to the end of a file, leaves the text
-# marked: the file being edited has not got the change.
+# marked: the file being edited has not got the change, and q refuses (ending the script,
+# status 1).
 === args
 -e notes
 === file notes crlf
@@ -11,9 +12,10 @@ old
 1d
 w copy
 q
+=== stdin
+1d
 w>>log
 q
-q!
 === stdout contains
 Wrote "copy"
 Use q! to abort changes, or wq to save changes
@@ -25,4 +27,4 @@ b
 === expect-file log crlf
 old
 b
-=== exit 0
+=== exit 1

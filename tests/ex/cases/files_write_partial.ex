@@ -1,4 +1,5 @@
-# A part of the text written to a file: an existing file is kept unless "!" or ">>" is given;
+# A part of the text written to a file: an existing file is kept unless "!" or ">>" is given (the
+# refusal ends the script, status 1);
 # ">>" appends, for a part and for the whole text; every line goes out with CR LF.
 === args
 -e notes
@@ -10,6 +11,7 @@ three
 old
 === stdin
 1,2w other
+=== stdin
 1,2w! other
 3w>>other
 2,3w fresh
@@ -32,3 +34,4 @@ three
 one
 two
 three
+=== exit 1 0

@@ -1,5 +1,5 @@
-# A write that would take a file past the file-size limit fails like any failed write: the
-# editor goes on, an append is taken back, and the file keeps what it had.
+# A write that would take a file past the file-size limit fails like any failed write (the
+# script ends there, status 1): an append is taken back, and the file keeps what it had.
 === limit fsize 15300
 === file other.txt
 yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy
@@ -267,6 +267,7 @@ zzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzzz
 -e small.txt
 === stdin
 w>>other.txt
+=== stdin
 1d
 w
 q
@@ -275,3 +276,4 @@ q
 Trouble writing to "other.txt"
 Wrote "small.txt"  9 lines, 540 characters
 === expect-file other.txt unchanged
+=== exit 1 0

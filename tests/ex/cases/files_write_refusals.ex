@@ -1,5 +1,5 @@
 # Writing to a folder or to a name in a missing folder fails with the system's message and
-# leaves the text as it was, so a later write under the file's own name still works.
+# ends the script (status 1); a write under the file's own name works.
 === args
 -e notes
 === file notes crlf
@@ -9,9 +9,17 @@ two
 === stdin
 1d
 1w! box
+=== stdin
+1d
 1w nofolder/x
+=== stdin
+1d
 w! box
+=== stdin
+1d
 w nofolder/x
+=== stdin
+1d
 w
 q
 === stdout contains
@@ -22,3 +30,4 @@ Can't write to "nofolder/x" -- NOT WRITTEN
 === expect-file notes crlf
 two
 === expect-file nofolder/x missing
+=== exit 1 1 1 1 0

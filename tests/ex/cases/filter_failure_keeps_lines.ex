@@ -1,8 +1,8 @@
 # A filter that exits with a non-zero status and prints nothing keeps the lines and says how it
 # ended; one that fails after printing something gives its output as usual. A filter whose
-# output the text store refuses shows only the refusal, no count of lines written. (The "!"
-# after the failures warns of nothing: they left the text as it was.) The refusal ends the
-# script with status 1.
+# output the text store refuses shows only the refusal, no count of lines written. Each failure
+# ends its script (status 1); that the text stays as it was is seen with typed keys (the
+# end-to-end test of failures).
 === args
 -e notes
 === file notes crlf
@@ -11,33 +11,39 @@ a
 c
 === stdin
 %!sort --no-such-option
+=== stdin
 1,2!exit 3
+=== stdin
 1,2!tamzo-no-such-filter-program
+=== stdin
 r !false
-w
+=== stdin
 !yes 'a line of thirty-three characters' | head -n 40000 > big.txt
 3!echo last; exit 1
 w failed-but-printed
+q!
+=== stdin
 e! big.txt
 %!cat
-$=
-q!
-=== stdout escapes
+=== stdout
 "notes"  3 lines, 9 chars
 "sort --no-such-option" failed with exit status 2
+"notes"  3 lines, 9 chars
 "exit 3" failed with exit status 3
+"notes"  3 lines, 9 chars
 Can't run "tamzo-no-such-filter-program" (exit status 127)
+"notes"  3 lines, 9 chars
 "false" failed with exit status 1
-Wrote "notes"  3 lines, 9 characters
+"notes"  3 lines, 9 chars
 last
 Wrote "failed-but-printed"  3 lines, 12 characters
+"notes"  3 lines, 9 chars
 "big.txt"  40000 lines, 1360000 chars
-a line of thirty-three characters
 Text is too large: change refused
-\x07a line of thirty-three characters
+a line of thirty-three characters
 === expect-file notes unchanged
 === expect-file failed-but-printed crlf
 b
 a
 last
-=== exit 1
+=== exit 1 1 1 1 0 1

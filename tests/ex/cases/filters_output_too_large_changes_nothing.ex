@@ -1,7 +1,7 @@
-# Command output that does not fit the text store is refused whole: nothing of it is cut in
-# somewhere (the text after "r", "r !" and "!" refused is checked in the unit tests). The
-# refusal ends the script with status 1: nothing after it runs, and the text's file is not
-# touched; the line printed is the current line, which stays where it was (the first).
+# Command output or a file that does not fit the text store is refused whole: the text keeps
+# exactly its lines, with nothing of the output cut in somewhere (seen with typed keys: the
+# end-to-end test of failures), and the cursor stays where it was (the line printed is the
+# first). The refusal ends a script (status 1).
 === file small.txt
 a
 b
@@ -10,11 +10,24 @@ c
 -e small.txt
 === stdin
 r !yes 'a line of output from the command' | head -n 80000
-$=
-q!
-=== stdout escapes
+=== stdin
+!yes 'another line of text for the file' | head -n 70000 > big.txt
+r big.txt
+=== stdin
+%!cat big.txt
+=== stdout
 "small.txt"  3 lines, 6 chars
 Text is too large: change refused
-\x07a
+a
+"small.txt"  3 lines, 6 chars
+Text is too large: change refused
+a
+"small.txt"  3 lines, 6 chars
+Text is too large: change refused
+a
+=== stderr
+line 1: Text is too large: change refused
+line 2: Text is too large: change refused
+line 1: Text is too large: change refused
 === expect-file small.txt unchanged
 === exit 1

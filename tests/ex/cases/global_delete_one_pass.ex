@@ -2,7 +2,8 @@
 # what deleting the lines one command at a time (".d") leaves: the text, the cursor, the marks
 # (moved, or unset with their line), the numbered buffers (older ones pushed down), undo, and a
 # text emptied to its one empty line. "one" and "three" take the one pass, "two" and "four" the
-# command-per-line walk; the output and the files of each pair must agree.
+# command-per-line walk; the output and the files of each pair must agree. The unset mark is a
+# failure, which ends a script (status 1): the runs after it go on from there.
 === args
 -e one two three four
 === file one
@@ -35,6 +36,11 @@ g/x/d
 .=
 'a=
 'b=
+=== stdin
+1d
+5k a
+$k b
+g/x/d
 $pu 5
 $pu 4
 $pu 1
@@ -50,6 +56,12 @@ g/x/.d
 .=
 'a=
 'b=
+=== stdin
+n
+1d
+5k a
+$k b
+g/x/.d
 $pu 5
 $pu 4
 $pu 1
@@ -74,6 +86,10 @@ k3
 2
 2
 mark 'b is unset
+4 files to edit
+"one"  7 lines, 21 chars
+x1
+k3
 a1
 x1
 x4
@@ -88,6 +104,11 @@ k3
 2
 2
 mark 'b is unset
+4 files to edit
+"one"  5 lines, 15 chars
+"two"  7 lines, 21 chars
+x1
+k3
 a1
 x1
 x4
@@ -130,4 +151,4 @@ x1
 
 === expect-file four
 
-=== exit 0
+=== exit 1 1 0

@@ -1,4 +1,5 @@
-# copy and move: "m1" into the moved lines is refused, "m4" onto the last moved line is a
+# copy and move: "m1" into the moved lines is refused (ending the script,
+# status 1), "m4" onto the last moved line is a
 # no-op, "m0" moves to the top, "co$" copies to the end; the cursor ends on the last line
 # inserted.
 === args
@@ -11,6 +12,7 @@ d
 e
 === stdin
 2,4m1
+=== stdin
 2,4m4
 4,5m0
 =
@@ -18,9 +20,10 @@ e
 =
 2t0
 =
-co nonsense
 w
 q
+=== stdin
+co nonsense
 === stdout contains
 invalid destination address
 2
@@ -36,3 +39,4 @@ b
 c
 d
 e
+=== exit 1 0 1

@@ -1,4 +1,5 @@
-# "k x" sets mark x, which addresses then use; "k xy" and "k 1" are refused.
+# "k x" sets mark x, which addresses then use; "k xy" and "k 1" are refused
+# (each ends its script, status 1).
 === args
 -e notes
 === file notes crlf
@@ -6,10 +7,12 @@ a
 b
 c
 === stdin
+k xy
+=== stdin
+k 1
+=== stdin
 2k x
 mark y
-k xy
-k 1
 'x,$d
 w
 q
@@ -18,3 +21,4 @@ Invalid mark name
 Invalid mark name
 === expect-file notes crlf
 a
+=== exit 1 1 0

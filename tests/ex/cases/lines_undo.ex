@@ -1,4 +1,5 @@
-# undo with nothing changed is reported; after a delete, undo brings the lines back.
+# undo with nothing changed is reported (a failure, which ends the script:
+# status 1); after a delete, undo brings the lines back.
 === args
 -e notes
 === file notes crlf
@@ -6,6 +7,7 @@ a
 b
 === stdin
 u
+=== stdin
 1d
 u
 w
@@ -15,3 +17,4 @@ You haven't modified this file yet.
 === expect-file notes crlf
 a
 b
+=== exit 1 0

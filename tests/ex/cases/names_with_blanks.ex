@@ -27,8 +27,7 @@ args *.txt
 args
 n!
 f
-q
-q
+q!
 === stdout
 3 files to edit
 "my notes.txt"  1 line, 7 chars
@@ -51,7 +50,6 @@ it's\ here.txt my\ copy.txt my\ notes\ 2.txt my\ notes.txt
 "it's here.txt"  1 line, 7 chars
 quote
 "it's here.txt"  1 lines,  line 1 [100%]
-More files to edit -- Use ":n" to go to next file
 === expect-file "my copy.txt" crlf
 alpha
 quote

@@ -11,5 +11,5 @@ mkexrc rc
 q!
 === stdout contains
 Configuration saved
-=== expect-file rc crlf
+=== expect-file rc
 set autoindent

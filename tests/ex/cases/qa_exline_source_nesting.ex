@@ -1,6 +1,6 @@
 # A command file that sources itself stops at the nesting limit with a message instead of
-# running until the stack is gone; the commands after the runaway source still run and the
-# text is kept.
+# running until the stack is gone. That is a failure, which ends the script (status 1); the
+# file is kept as it was.
 === args
 -e notes
 === file notes crlf
@@ -18,7 +18,7 @@ q
 "notes"  1 line, 5 chars
 two
 Command files nested more than 50 deep: "loop" not run
-columns=80   lines=25   pcbios  shiftwidth=3    term="pcbios"  
-Wrote "notes"  1 lines, 5 characters
-=== expect-file notes crlf
-two
+=== stderr
+line 2: Command files nested more than 50 deep: "loop" not run
+=== expect-file notes unchanged
+=== exit 1

@@ -1,12 +1,13 @@
 # ":!cmd" runs the command without touching the text; ":!!" and ":!!x" repeat the previous one
 # unchanged; a command of 79 characters or more runs but is not remembered; before any command
-# "!!" has nothing to repeat; modified text draws a warning.
+# "!!" has nothing to repeat (a failure, which ends the script: status 1); modified text draws a warning.
 === args
 -e notes
 === file notes crlf
 one
 === stdin
 !!
+=== stdin
 !echo first
 !!
 !!x
@@ -19,6 +20,7 @@ q!
 === stdout
 "notes"  1 line, 5 chars
 No previous shell command to substitute for '!'
+"notes"  1 line, 5 chars
 first
 first
 first
@@ -29,3 +31,4 @@ Warning: "notes" has been modified but not yet saved
 changed
 === expect-file notes crlf
 one
+=== exit 1 0

@@ -1,5 +1,6 @@
 # ":help" runs the keyword program on this editor's own manual page: the one beside the
-# program in its build folder, given by its path as one shell word. "h" is enough to ask.
+# program in its build folder, given by its path as one shell word. "h" is enough to ask. A
+# keyword program that fails is a failure of the command: the script ends there (status 1).
 === args
 -e notes
 === file notes
@@ -13,3 +14,6 @@ q
 === stdout contains
 .TH TAMZO 1
 "exit 3 ;" could not show the manual page
+=== stderr
+line 4: "exit 3 ;" could not show the manual page
+=== exit 1

@@ -1,7 +1,7 @@
 # "%" and "#" put into a shell command reach it verbatim wherever they stand: as a word, inside
 # the user's double quotes, inside the user's single quotes. No name runs what it spells; a
 # relative name beginning with "-" goes in as "./-n", so it is never an option. Inside "`...`"
-# and right after "$" a name is refused.
+# and right after "$" a name is refused (a failure, which ends the script: status 1).
 === args
 -e 'x$(touch P1)"`touch P2`'"'"'; touch P3'
 === stdin
@@ -13,8 +13,8 @@ f -n
 !printf '\%s' % > out5
 r !cat %
 !echo `echo %` > out6
+=== stdin
 !echo $% > out7
-q!
 === file -n
 dash
 === stdout contains
@@ -37,3 +37,4 @@ x$(touch P1)"`touch P2`'; touch P3
 === expect-file P3 missing
 === expect-file out6 missing
 === expect-file out7 missing
+=== exit 1

@@ -1,5 +1,6 @@
 # Refusals and reports: the usage line, a bad option, a failed substitution, the summary when the
-# number of lines reaches "report", "~" before any replacement, pattern errors.
+# number of lines reaches "report", "~" before any replacement, pattern errors. Each refusal ends its
+# script (status 1).
 === args
 -e notes
 === file notes crlf
@@ -11,10 +12,15 @@ a a
 none
 === stdin
 1s/a/~/
+=== stdin
 s#a#b#
+=== stdin
 s/a/b/q
+=== stdin
 6s/a/b/
+=== stdin
 %s/\(/x/
+=== stdin
 %s/a/b/g
 w
 q
@@ -32,4 +38,10 @@ b b
 b b
 b b
 none
-=== exit 0
+=== stderr
+line 1: RE error: No prev text to substitute for ~
+line 1: Usage: s/regular expression/new text/
+line 1: Subst options are p, c, and g -- not q
+line 1: Substitution failed
+line 1: RE error: Not enough \)s
+=== exit 1 1 1 1 1 0

@@ -1,6 +1,7 @@
 # ":tag main" loads the tag's file and finds its pattern with `magic` off ("*" is literal);
 # a line "mainloop" does not match "main"; ":tag" repeats the previous tag; a line number
-# beyond the file's end leaves the cursor on line 1 and says the address is out of date.
+# beyond the file's end leaves the cursor on line 1 and says the address is out of date (a
+# failure, which ends the script: status 1).
 === args
 -e start
 === file start crlf
@@ -24,7 +25,7 @@ ta main
 ta
 .=
 ta far
-.=
+=== stdin
 ta two
 .=
 q
@@ -39,6 +40,10 @@ main(a*b)
 Invalid line number -- must be from 1 to 5
 Tag's address is out of date
 int x;
-1
+"start"  1 line, 3 chars
+"prog.c"  5 lines, 36 chars
 main(aab)
 2
+=== stderr
+line 7: Invalid line number -- must be from 1 to 5
+=== exit 1 0

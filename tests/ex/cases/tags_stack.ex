@@ -1,6 +1,7 @@
 # ":tag" remembers where each jump started; ":pop" goes back there, across files, at the line
-# and column it left. A text with changes is not left without "!". With nothing left to go back
-# to, ":pop" says so. (The tag "two" no longer finds its line: the jump still counts.)
+# and column it left, and with nothing left to go back to it says so (a failure: the script
+# ends). A text with changes is not left without "!". A tag whose address no longer finds its
+# line is a failure too, after the jump to its file.
 === args
 -e a.c
 === file a.c
@@ -22,21 +23,26 @@ s/two/TWO/
 w
 ta four
 .=
-ta two
-.=
 ta three
 .=
 pop
 .=
-s/^/X/
 pop
 .=
+pop
+q!
+=== stdin
+ta four
+s/^/X/
+pop
+q!
+=== stdin
+ta four
+s/^/X/
 pop!
 .=
 f
-pop
-.=
-pop
+ta two
 q!
 === stdout
 "a.c"  3 lines, 20 chars
@@ -46,25 +52,31 @@ Wrote "a.c"  3 lines, 20 characters
 "b.c"  4 lines, 27 chars
 b four
 4
-"a.c"  3 lines, 20 chars
-Not found
-Tag's address is out of date
-a one
-1
-"b.c"  4 lines, 27 chars
 b three
 3
-"a.c"  3 lines, 20 chars
-a one
-1
-Xa one
-Use :pop! to abort changes, or :w to save changes
-1
-"b.c"  4 lines, 27 chars
 b four
 4
-"b.c"  4 lines,  line 4 [100%]
 "a.c"  3 lines, 20 chars
 a TWO
 2
 Tag stack is empty
+"a.c"  3 lines, 20 chars
+"b.c"  4 lines, 27 chars
+b four
+Xb four
+Use :pop! to abort changes, or :w to save changes
+"a.c"  3 lines, 20 chars
+"b.c"  4 lines, 27 chars
+b four
+Xb four
+"a.c"  3 lines, 20 chars
+a one
+1
+"a.c"  3 lines,  line 1 [33%]
+Not found
+Tag's address is out of date
+=== stderr
+line 12: Tag stack is empty
+line 3: Use :pop! to abort changes, or :w to save changes
+line 6: Not found
+=== exit 1 1 1

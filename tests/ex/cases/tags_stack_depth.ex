@@ -1,5 +1,5 @@
 # The tag stack keeps the last 20 places: after 22 jumps, 20 pops go back through them, the
-# latest first, and the 21st finds the stack empty.
+# latest first, and the 21st finds the stack empty, which ends the script (status 1).
 === args
 -e f.txt
 === file f.txt
@@ -143,3 +143,6 @@ L4
 L3
 L2
 Tag stack is empty
+=== stderr
+line 44: Tag stack is empty
+=== exit 1
