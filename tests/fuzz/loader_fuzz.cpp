@@ -1,6 +1,5 @@
 // Fuzz target: loading a file into the text store. The first byte chooses how it is read:
-//   bit 0  the line-end convention (reserved: the loader reads one convention today, and a
-//          second one is chosen here by this bit once the text store offers it)
+//   bit 0  `textmode` at start-up: the line ends of a file that shows none
 //   bit 1  modelines on (their `set` commands run)
 //   bit 2  beautify on (control characters dropped)
 // The rest is the file. The loaded text is written to another file and loaded again: the text
