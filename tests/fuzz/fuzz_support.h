@@ -12,6 +12,9 @@
 #include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
+#include "regex/regex.h"
+#include "regex/search.h"
+#include "screen/digraphs.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
@@ -124,6 +127,11 @@ inline void resetEditor() {
     keys::state.keysAreTyped = [] { return true; };
     pendingKeys().clear();
     shellcmds::resetForTests();
+    // The digraphs an input defines would otherwise pile up for the rest of the campaign, and
+    // the last pattern, replacement and search would carry one input's meaning into the next.
+    digraphs::resetForTests();
+    regex::resetRegex();
+    search::resetSearch();
     ex::resetArguments();
     host::commandHook = runNoCommand;
     interruptPending = 0;
