@@ -439,20 +439,20 @@ bool writeBlocks(int handle, long& bytes) {
     } out;
     bytes = 0;
     if (blocks.textFlags & EmptyText) return !blocks.damaged;
+    bool lastLineEndsInCtrlZ = false;
     bool crLf = options::state.textmode != 0;
     long used = 0;
-    bool lastLineEndsInCtrlZ = false;
     for (int k = 1; k <= MaxTextBlocks && blocks.lastLine[k] != BeyondLastLine; k++) {
         const char* data = getBlock(static_cast<uint16_t>(k));
         int length = blockTextLength(data);
         if (length == 0) break;
-        lastLineEndsInCtrlZ = length > 1 && data[length - 2] == 0x1A;
         if (crLf) {
             used += host::putCarriageReturns(data, length, out.data() + used);
         } else {
             std::memcpy(out.data() + used, data, static_cast<size_t>(length));
             used += length;
         }
+        lastLineEndsInCtrlZ = length > 1 && data[length - 2] == 0x1A;
         // The file is written in whole batches at multiples of WriteBatch, which lets the
         // system keep its pages in large pieces. Two bytes always stay in the buffer, so that
         // the final line end can be left out.
