@@ -240,7 +240,7 @@ void readFile(Position from, const char* name) {
         return;
     }
 
-    bool crLf = fileReadsAsCrLf(handle, status.size);
+    bool crLf = fileReadsAsCrLf(handle);
     bool placeholder = (textstore::blocks.textFlags & EmptyText) != 0;
     LineNumber first = lineOf(from) + 1;
     ReadState state{first, 0, 0, false, false};

@@ -29,8 +29,10 @@ constexpr int OpenTextFiles = 8; // user files open for reading at one time
 // What the text-mode reader of one handle carries between calls.
 struct TextReader {
     int handle = -1;
-    bool pendingReturn = false; // a CR ended the last raw chunk: its fate hangs on the next byte
-    bool atEnd = false;         // a Ctrl-Z or the end of the file was met
+    // A CR or a Ctrl-Z, the last byte taken: whether it is kept hangs on the next byte (a CR
+    // before an LF goes, a Ctrl-Z at the end of the file goes); 0 when none waits.
+    char pending = 0;
+    bool atEnd = false; // the end of the file was met
     int rawLength = 0;
     int rawNext = 0;
     std::array<char, RawSize> raw{};
@@ -170,32 +172,27 @@ long readUserFile(int handle, char* buffer, long size) {
             r->rawLength = static_cast<int>(n);
             if (n == 0) {
                 r->atEnd = true;
-                if (r->pendingReturn) {
-                    r->pendingReturn = false;
-                    buffer[out++] = '\r';
-                }
+                if (r->pending == '\r') buffer[out++] = '\r';
+                r->pending = 0;
                 break;
             }
         }
         char c = r->raw[r->rawNext++];
-        if (r->pendingReturn) {
-            r->pendingReturn = false;
-            if (c == '\n') {
+        if (r->pending) {
+            char held = r->pending;
+            r->pending = 0;
+            if (held == '\r' && c == '\n') {
                 buffer[out++] = '\n';
                 continue;
             }
-            buffer[out++] = '\r';
+            buffer[out++] = held;
             if (out == size) {
-                r->rawNext--; // the byte after the CR is read again next time
+                r->rawNext--; // the byte after it is read again next time
                 break;
             }
         }
-        if (c == 0x1A) {
-            r->atEnd = true;
-            break;
-        }
-        if (c == '\r') {
-            r->pendingReturn = true;
+        if (c == '\r' || c == 0x1A) {
+            r->pending = c;
             continue;
         }
         buffer[out++] = c;

@@ -8,8 +8,9 @@
 namespace host {
 
 // ---- The user's files (edited files, files written or read by commands) ----
-// readUserFile reads in text mode: it drops a CR directly followed by LF and ends at the first
-// Ctrl-Z, so a file with either line end reads the same. readUserBytes reads every byte as it
+// readUserFile reads in text mode: it drops a CR directly followed by LF and a Ctrl-Z that is
+// the file's last byte (any other Ctrl-Z is text), so a file with either line end reads the
+// same. readUserBytes reads every byte as it
 // is. Writing puts a CR before every LF only when asked to. Handles are -1 on failure, with
 // errno telling why.
 

@@ -14,6 +14,7 @@
 #include "textstore/lines.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdio>
 #include <cstring>
 
@@ -48,8 +49,14 @@ using textstore::blocks;
 
 namespace {
 
-// The header as it goes to disk: 16-bit little-endian entries.
+// The header as it goes to disk: 16-bit little-endian entries. It is written at the start of
+// every change group: on a little-endian host it is the header's own bytes.
 void encodeHeader(const HeaderBlock& header, unsigned char* out) {
+    static_assert(sizeof header == BlockSize);
+    if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(out, header.data(), BlockSize);
+        return;
+    }
     for (int i = 0; i < HeaderEntries; i++) {
         out[2 * i] = static_cast<unsigned char>(header[i] & 0xFF);
         out[2 * i + 1] = static_cast<unsigned char>(header[i] >> 8);
@@ -476,13 +483,34 @@ bool headerOnDiskKnown() {
     return blocks.tempHandle >= 0 && blocks.headerOnDiskHandle == blocks.tempHandle;
 }
 
+// Marks the blocks that header entries 1.. list, read as 16-bit little-endian numbers from the
+// bytes. A header lists far fewer blocks than it has entries: a run of 16 empty entries (32
+// zero bytes) is passed over at once.
+void markListedUsed(const unsigned char* bytes) {
+    constexpr int Run = 16;
+    static_assert(HeaderEntries % Run == 0);
+    for (int first = 0; first < HeaderEntries; first += Run) {
+        uint64_t words[Run / 4];
+        std::memcpy(words, bytes + 2 * first, sizeof words);
+        if ((words[0] | words[1] | words[2] | words[3]) == 0) continue;
+        for (int i = first == 0 ? 1 : first; i < first + Run; i++)
+            markUsed(static_cast<BlockNumber>(bytes[2 * i] | (bytes[2 * i + 1] << 8)));
+    }
+}
+
+void markListedUsed(const HeaderBlock& header) {
+    unsigned char bytes[BlockSize];
+    encodeHeader(header, bytes);
+    markListedUsed(bytes);
+}
+
 } // namespace
 
 void collectFreeBlocks() {
     blocks.freeMap.fill(0xFF);
     markUsed(0);
     markUsed(1);
-    for (int i = 1; i < HeaderEntries; i++) markUsed(blocks.header[i]);
+    markListedUsed(blocks.header);
     unsigned char fromDisk[BlockSize];
     const unsigned char* old = blocks.headerOnDisk.data();
     if (!headerOnDiskKnown()) {
@@ -493,11 +521,10 @@ void collectFreeBlocks() {
         }
         old = fromDisk;
     }
-    for (int i = 1; i < HeaderEntries; i++)
-        markUsed(static_cast<BlockNumber>(old[2 * i] | (old[2 * i + 1] << 8)));
+    markListedUsed(old);
     // Block 0 lists the text as it stands between change groups; the text undo goes back to
     // is kept apart.
-    for (int i = 1; i < HeaderEntries; i++) markUsed(blocks.undoHeader[i]);
+    markListedUsed(blocks.undoHeader);
     markCutBufferBlocksUsed(blocks.tempNumber, blocks.freeMap.data());
 }
 

@@ -88,9 +88,9 @@ void countBlock(const char* block, int b, long& bytes) {
 enum class LineEnds { Undecided, CrLf, Lf };
 
 // One reading of a file into the text blocks. The line ends are decided on the way: the first
-// line end says CR LF or LF; with CR LF the CRs are dropped as the bytes come in. A bare LF or
-// a Ctrl-Z before the last byte, met after CRs were dropped, means the file has to be read
-// again keeping every byte (restart), which only a file of mixed line ends costs.
+// line end says CR LF or LF; with CR LF the CRs are dropped as the bytes come in. A bare LF met
+// after CRs were dropped means the file has to be read again keeping every byte (restart),
+// which only a file of mixed line ends costs.
 struct Reading {
     int handle;
     const char* name;
@@ -182,21 +182,10 @@ int cleanBytes(Reading& r, char* block, char* p, int n) {
         n = takeLineEnds(r, block, p, n);
         if (r.restart) return 0;
     }
-    if (r.ends != LineEnds::Lf) {
-        // A Ctrl-Z ends a CR LF file when it is the file's last byte; anywhere else it is text,
-        // and the file is not one of CR LF line ends.
-        if (char* z = static_cast<char*>(std::memchr(p, 0x1A, static_cast<size_t>(n)))) {
-            bool last = z == p + n - 1 && rawEnd >= r.size;
-            if (!last && r.dropped) {
-                r.restart = true;
-                return 0;
-            }
-            if (!last)
-                r.ends = LineEnds::Lf;
-            else if (r.ends == LineEnds::CrLf || r.startupCrLf)
-                n--;
-        }
-    }
+    // A Ctrl-Z ends a CR LF file when it is the file's last byte; anywhere else it is text.
+    if (r.ends != LineEnds::Lf && n > 0 && p[n - 1] == 0x1A && rawEnd >= r.size &&
+        (r.ends == LineEnds::CrLf || r.startupCrLf))
+        n--;
     return filterBytes(p, n);
 }
 
@@ -487,6 +476,7 @@ bool writeBlocks(int handle, long& bytes) {
     } out;
     bytes = 0;
     if (blocks.textFlags & EmptyText) return !blocks.damaged;
+    bool lastLineEndsInCtrlZ = false;
     bool crLf = options::state.textmode != 0;
     long used = 0;
     LineNumber linesOut = 0; // the lines of the blocks written
@@ -501,6 +491,7 @@ bool writeBlocks(int handle, long& bytes) {
             std::memcpy(out.data() + used, data, static_cast<size_t>(length));
             used += length;
         }
+        lastLineEndsInCtrlZ = length > 1 && data[length - 2] == 0x1A;
         // The file is written in whole batches at multiples of WriteBatch, which lets the
         // system keep its pages in large pieces. Two bytes always stay in the buffer, so that
         // the final line end can be left out.
@@ -511,7 +502,11 @@ bool writeBlocks(int handle, long& bytes) {
             std::memmove(out.data(), out.data() + WriteBatch, static_cast<size_t>(used));
         }
     }
-    if ((blocks.textFlags & NoLastLineEnd) && used > 0 && out.data()[used - 1] == '\n')
+    // A Ctrl-Z as the last byte of a CR LF file would end the text when it is read: such a last
+    // line keeps its line end.
+    bool keepLastLineEnd = crLf && lastLineEndsInCtrlZ;
+    if ((blocks.textFlags & NoLastLineEnd) && !keepLastLineEnd && used > 0 &&
+        out.data()[used - 1] == '\n')
         used -= crLf && used > 1 && out.data()[used - 2] == '\r' ? 2 : 1;
     if (used > 0 && !host::writeUserFile(handle, out.data(), used, false)) return false;
     bytes += used;
@@ -575,23 +570,20 @@ bool isSourceFile(const char* name) {
 
 } // namespace
 
-// Whether the file of size bytes reads as one of CR LF line ends: every line end is CR LF and
-// no Ctrl-Z stands before its last byte. A file without any line end reads as the text does.
-// The file is read from its start and left there again.
-bool fileReadsAsCrLf(int handle, long size) {
+// Whether the file reads as one of CR LF line ends: every line end is CR LF. A file without
+// any line end reads as the text does. The file is read from its start and left there again.
+bool fileReadsAsCrLf(int handle) {
     static std::array<char, 8192> raw;
     bool sawFeed = false, crLf = true;
     char before = '\n';
-    long offset = 0, count;
+    long count;
     while (crLf &&
            (count = host::readUserBytes(handle, raw.data(), static_cast<long>(raw.size()))) > 0) {
-        for (long i = 0; i < count && crLf; i++, offset++) {
+        for (long i = 0; i < count && crLf; i++) {
             char c = raw[static_cast<size_t>(i)];
             if (c == '\n') {
                 sawFeed = true;
                 crLf = before == '\r';
-            } else if (c == 0x1A) {
-                crLf = offset + 1 >= size;
             }
             before = c;
         }

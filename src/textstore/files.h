@@ -61,10 +61,10 @@ void rememberOwnFile(const host::FileStatus& status);
 // True, with the message shown, when the text lost a block in the temporary file: such a
 // text is written nowhere.
 bool refuseDamagedText();
-// Whether the open file of size bytes reads as one of CR LF line ends, by the rule loading
-// applies: every line end is CR LF and no Ctrl-Z stands before its last byte; a file without a
-// line end reads as the text does. Leaves the file at its start.
-bool fileReadsAsCrLf(int handle, long size);
+// Whether the open file reads as one of CR LF line ends, by the rule loading applies: every
+// line end is CR LF; a file without a line end reads as the text does. Leaves the file at its
+// start.
+bool fileReadsAsCrLf(int handle);
 // True, with the message shown, when writing the text under this name would put a text that
 // loading changed, or cut short, over the file it came from.
 bool refuseOverSource(const char* name, bool bang);

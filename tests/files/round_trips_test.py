@@ -8,10 +8,11 @@ hand-off followed by tmzrec).
     python3 round_trips_test.py   with TAMZO, TAMZO_REDUCED and TMZREC naming the built programs
 
 The expected bytes come from a small model of the rules, written here apart from the editor:
-a file reads as CR LF when it has a line end, every line end is CR LF and no Ctrl-Z stands
-before its last byte; then CR LF is a line end and a last-byte Ctrl-Z ends the text. Otherwise
-LF ends a line and every other byte is text. A text is written back in its own line ends,
-without a last line end when the file had none; NULs become 0x80.
+a file reads as CR LF when it has a line end and every line end is CR LF; then CR LF is a line
+end, a Ctrl-Z that is the last byte ends the text and any other Ctrl-Z is text. Otherwise LF
+ends a line and every other byte is text. A text is written back in its own line ends, without
+a last line end when the file had none (unless, with CR LF, that would leave a Ctrl-Z as the
+last byte); NULs become 0x80.
 """
 
 import os
@@ -32,6 +33,9 @@ KINDS = {
     "mixed": b"one\r\ntwo\nthree\r\n",
     "ctrlz_end": b"one\r\ntwo\r\n\x1a",
     "ctrlz_middle": b"one\r\n\x1atwo\r\n",
+    "ctrlz_line": b"one\r\n\x1a\r\ntwo\r\n",
+    # The last line is a Ctrl-Z without line end: written back, it keeps a line end.
+    "ctrlz_last_line": b"one\r\n\x1a\x1a",
     "no_final_line_end": b"one\ntwo",
     "binary": b"\x00\x01\xff\r\n\x7f\x1b\x00 end",
     "empty": b"",
@@ -45,10 +49,11 @@ class Text:
     def __init__(self, data):
         data = data or b""
         feeds = [i for i, c in enumerate(data) if c == 0x0A]
-        self.crlf = (bool(feeds) and all(i > 0 and data[i - 1] == 0x0D for i in feeds)
-                     and b"\x1a" not in data[:-1])
+        self.crlf = bool(feeds) and all(i > 0 and data[i - 1] == 0x0D for i in feeds)
         if self.crlf:
-            data = data.split(b"\x1a")[0].replace(b"\r\n", b"\n")
+            if data.endswith(b"\x1a"):
+                data = data[:-1]
+            data = data.replace(b"\r\n", b"\n")
         self.changed = b"\x00" in data  # NULs converted: the text is marked
         data = data.replace(b"\x00", b"\x80")
         self.no_last_end = data != b"" and not data.endswith(b"\n")
@@ -62,7 +67,7 @@ class Text:
         no_last_end = self.no_last_end if no_last_end is None else no_last_end
         end = b"\r\n" if crlf else b"\n"
         out = b"".join(line + end for line in lines)
-        if no_last_end and out:
+        if no_last_end and out and not (crlf and out.endswith(b"\x1a" + end)):
             out = out[:-len(end)]
         return out
 

@@ -12,6 +12,9 @@
 #include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
+#include "regex/regex.h"
+#include "regex/search.h"
+#include "screen/digraphs.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
@@ -53,17 +56,26 @@ inline void removeScratchFolder() {
     ::rmdir(folder().c_str());
 }
 
+// Where the scratch folder is made: a folder in memory when the system has one, since every
+// input creates, writes, syncs and removes files there (a disk makes that the larger part of a
+// run); else the temporary folder. TAMZO_FUZZ_TMP names another.
+inline std::string scratchParent() {
+    if (const char* chosen = std::getenv("TAMZO_FUZZ_TMP"); chosen && *chosen) return chosen;
+    if (::access("/dev/shm", W_OK | X_OK) == 0) return "/dev/shm";
+    return "/tmp";
+}
+
 // Once per process: the scratch folder becomes the working, home and temporary folder, so
 // that every name without a "/" lies inside it.
 inline void enterScratchFolder() {
     if (!folder().empty()) return;
-    char pattern[] = "/tmp/tamzo-fuzz-XXXXXX";
-    if (::mkdtemp(pattern) == nullptr) std::abort();
+    std::string pattern = scratchParent() + "/tamzo-fuzz-XXXXXX";
+    if (::mkdtemp(pattern.data()) == nullptr) std::abort();
     folder() = pattern;
-    if (::chdir(pattern) != 0) std::abort();
+    if (::chdir(pattern.c_str()) != 0) std::abort();
     std::atexit(removeScratchFolder);
-    ::setenv("HOME", pattern, 1);
-    ::setenv("TMPDIR", pattern, 1);
+    ::setenv("HOME", pattern.c_str(), 1);
+    ::setenv("TMPDIR", pattern.c_str(), 1);
     ::unsetenv("EXINIT");
 }
 
@@ -115,6 +127,11 @@ inline void resetEditor() {
     keys::state.keysAreTyped = [] { return true; };
     pendingKeys().clear();
     shellcmds::resetForTests();
+    // The digraphs an input defines would otherwise pile up for the rest of the campaign, and
+    // the last pattern, replacement and search would carry one input's meaning into the next.
+    digraphs::resetForTests();
+    regex::resetRegex();
+    search::resetSearch();
     ex::resetArguments();
     host::commandHook = runNoCommand;
     interruptPending = 0;

@@ -1,10 +1,10 @@
 // Fuzz target: loading a file into the text store. The first byte chooses how it is read:
-//   bit 0  the line-end convention (reserved: the loader reads one convention today, and a
-//          second one is chosen here by this bit once the text store offers it)
+//   bit 0  `textmode` at start-up: the line ends of a file that shows none
 //   bit 1  modelines on (their `set` commands run)
 //   bit 2  beautify on (control characters dropped)
 // The rest is the file. The loaded text is written to another file and loaded again: the text
-// must come back line for line. A file of short plain lines loads as exactly those lines.
+// must come back line for line. A file of short plain lines loads as exactly those lines, and
+// so does the same file with CR LF line ends.
 #include "fuzz_support.h"
 #include "textstore/files.h"
 
@@ -26,13 +26,14 @@ std::vector<std::string> loadedLines() {
 }
 
 // Short lines, each ended by a line feed, of bytes every convention keeps as they are (with
-// beautify on, no control character but the tab and the form feed).
+// beautify on, no control character but the tab and the form feed). A Ctrl-Z is among them:
+// only as a file's last byte does it end a text.
 bool isPlain(const std::string& bytes, bool beautify, std::vector<std::string>& lines) {
     if (bytes.empty() || bytes.back() != '\n') return false;
     size_t start = 0;
     for (size_t i = 0; i < bytes.size(); i++) {
         unsigned char c = static_cast<unsigned char>(bytes[i]);
-        if (c == '\0' || c == '\r' || c == 0x1A || c == '\b') return false;
+        if (c == '\0' || c == '\r' || c == '\b') return false;
         if (beautify && c < 0x20 && c != '\t' && c != '\n' && c != '\f') return false;
         if (c == '\n') {
             if (i - start > 1000) return false;
@@ -61,7 +62,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loadText("input.txt") < 0) std::abort();
     std::vector<std::string> first = loadedLines();
     std::vector<std::string> plain;
-    if (isPlain(bytes, chosen.beautify, plain) && first != plain) std::abort();
+    bool isPlainText = isPlain(bytes, chosen.beautify, plain);
+    if (isPlainText && first != plain) std::abort();
 
     // A modeline may have set readonly, and the copy must be written all the same.
     if (!writeText("copy.txt", true)) std::abort();
@@ -70,5 +72,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // As `e` does: the text is given up before the next one is loaded.
     if (!abandonText(true) || loadText("copy.txt") < 0) std::abort();
     if (loadedLines() != first) std::abort();
+    if (!isPlainText) return 0;
+
+    std::string crLf;
+    for (const std::string& line : plain) crLf += line + "\r\n";
+    fuzz::writeFile("crlf.txt", crLf);
+    options::state = chosen;
+    options::state.modelines = 0;
+    if (!abandonText(true) || loadText("crlf.txt") < 0) std::abort();
+    if (loadedLines() != plain || !options::state.textmode) std::abort();
     return 0;
 }

@@ -71,11 +71,14 @@ TEST_F(HostFiles, ReadingIsTextMode) {
         {"CR LF", "a\r\nb\r\n", "a\nb\n"},
         {"lone CR", "a\rb\r\r\n", "a\rb\r\n"},
         {"CR at the end", "ab\r", "ab\r"},
-        {"Ctrl-Z ends it",
+        {"Ctrl-Z last ends it", "ab\r\n\x1a", "ab\n"},
+        {"Ctrl-Z before the last byte is text",
          "ab\r\n\x1a"
-         "cd\r\n",
-         "ab\n"},
+         "cd\r\n\x1a\x1a",
+         "ab\n\x1a"
+         "cd\n\x1a"},
         {"CR then Ctrl-Z", "ab\r\x1a", "ab\r"},
+        {"Ctrl-Z then CR LF", "\x1a\r\n", "\x1a\n"},
         {"LF alone", "x\ny\n", "x\ny\n"},
         {"NUL kept", std::string("a\0b", 3), std::string("a\0b", 3)},
     };

@@ -391,6 +391,37 @@ TEST_F(Blocks, FreeBlocksAreCollectedAndReused) {
     EXPECT_EQ(allocateBlock(), static_cast<int32_t>(readFile(temp).size())); // none free: append
 }
 
+TEST_F(Blocks, TheCollectionSeesEveryHeaderEntry) {
+    // Each of the three headers (the text's, block 0's, undo's) lists a block at entries on
+    // both sides of where the collection passes over empty entries in runs.
+    load("a\n");
+    syncBlocks();
+    auto isFree = [](int n) { return (blocks.freeMap[n / 8] >> (n % 8)) & 1; };
+    const int entries[] = {1, 2, 15, 16, 17, 31, 32, 500, 1008, 1022, 1023};
+    for (int source = 0; source < 3; source++) {
+        HeaderBlock header = blocks.header, undo = blocks.undoHeader;
+        std::array<unsigned char, BlockSize> onDisk = blocks.headerOnDisk;
+        int number = 3000;
+        for (int entry : entries) {
+            BlockNumber listed = static_cast<BlockNumber>(number++);
+            if (source == 0) blocks.header[entry] = listed;
+            if (source == 1) blocks.undoHeader[entry] = listed;
+            if (source == 2) {
+                blocks.headerOnDisk[2 * entry] = static_cast<unsigned char>(listed & 0xFF);
+                blocks.headerOnDisk[2 * entry + 1] = static_cast<unsigned char>(listed >> 8);
+            }
+        }
+        ASSERT_EQ(blocks.headerOnDiskHandle, blocks.tempHandle); // block 0 is read from memory
+        collectFreeBlocks();
+        for (int n = 3000; n < number; n++) EXPECT_FALSE(isFree(n)) << source << " " << n;
+        EXPECT_TRUE(isFree(number));
+        EXPECT_TRUE(isFree(2999));
+        blocks.header = header;
+        blocks.undoHeader = undo;
+        blocks.headerOnDisk = onDisk;
+    }
+}
+
 TEST_F(Blocks, CutBufferBlocksAreKeptByTheCollection) {
     load(hundredCharLines(20 * 2));
     beginChange(false);

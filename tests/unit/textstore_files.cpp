@@ -42,8 +42,14 @@ TEST_F(Files, LoadingConvertsAndReports) {
          HadNuls, 0},
         {"Ctrl-Z last ends a CR LF file", "kept\r\n\x1a", "kept\n", "\"%s\"  1 line, 6 chars\n", 0,
          1},
-        {"Ctrl-Z in the middle is text", "kept\r\n\x1amore\r\n", "kept\r\n\x1amore\r\n",
-         "\"%s\"  2 lines, 13 chars\n", 0, 0},
+        {"Ctrl-Z in the middle is text", "kept\r\n\x1amore\r\n", "kept\n\x1amore\n",
+         "\"%s\"  2 lines, 13 chars\n", 0, 1},
+        // The text a:Ctrl-Z:b written with CR LF line ends (found by fuzzing the loader).
+        {"a line of one Ctrl-Z", "a\r\n\x1a\r\nb\r\n", "a\n\x1a\nb\n",
+         "\"%s\"  3 lines, 9 chars\n", 0, 1},
+        {"Ctrl-Z first, then CR LF", "\x1a\r\n", "\x1a\n", "\"%s\"  1 line, 3 chars\n", 0, 1},
+        {"two Ctrl-Z last: one is text", "a\r\n\x1a\x1a", "a\n\x1a\n", "\"%s\"  2 lines, 4 chars\n",
+         NoLastLineEnd, 1},
         {"Ctrl-Z last of an LF file is text", "a\n\x1a", "a\n\x1a\n", "\"%s\"  2 lines, 3 chars\n",
          NoLastLineEnd, 0},
         {"bytes above 127 stay", "\xe9\xff\n", "\xe9\xff\n", "\"%s\"  1 line, 3 chars\n", 0, 0},
@@ -76,22 +82,51 @@ TEST_F(Files, LoadingConvertsAndReports) {
 }
 
 TEST_F(Files, LineEndsThatTurnOutMixedFarIntoTheFileKeepEveryByte) {
-    // Thousands of CR LF lines, then one LF or one Ctrl-Z: everything read as CR LF so far is
-    // read again with its CRs.
+    // Thousands of CR LF lines, then one LF: everything read as CR LF so far is read again with
+    // its CRs.
     std::string crLf;
     for (int i = 0; i < 3000; i++) crLf += "line " + std::to_string(i) + "\r\n";
-    for (const std::string& tail :
-         {std::string("bare\nend\r\n"), std::string("z\x1a\r\nend\r\n")}) {
-        std::string bytes = crLf + tail;
-        std::string shown = load(bytes);
-        EXPECT_EQ(textOf(), bytes);
-        EXPECT_EQ(options::state.textmode, 0);
-        EXPECT_EQ(shown, "\"" + path("file.txt") + "\"  3002 lines, " +
-                             std::to_string(bytes.size()) + " chars\n");
-        checkStoreInvariants();
-        EXPECT_EQ(write(nullptr), "Wrote \"" + path("file.txt") + "\"  3002 lines, " +
-                                      std::to_string(bytes.size()) + " characters\n");
-        EXPECT_EQ(readFile(path("file.txt")), bytes);
+    std::string bytes = crLf + "bare\nend\r\n";
+    std::string shown = load(bytes);
+    EXPECT_EQ(textOf(), bytes);
+    EXPECT_EQ(options::state.textmode, 0);
+    EXPECT_EQ(shown, "\"" + path("file.txt") + "\"  3002 lines, " + std::to_string(bytes.size()) +
+                         " chars\n");
+    checkStoreInvariants();
+    EXPECT_EQ(write(nullptr), "Wrote \"" + path("file.txt") + "\"  3002 lines, " +
+                                  std::to_string(bytes.size()) + " characters\n");
+    EXPECT_EQ(readFile(path("file.txt")), bytes);
+}
+
+TEST_F(Files, ATextHoldingACtrlZReadsBackAsWrittenWithCrLf) {
+    // A Ctrl-Z far into a CR LF file is text like any other byte: no second reading.
+    std::string crLf;
+    for (int i = 0; i < 3000; i++) crLf += "line " + std::to_string(i) + "\r\n";
+    load(crLf + "z\x1a\r\nend\r\n");
+    EXPECT_EQ(options::state.textmode, 1);
+    EXPECT_STREQ(fetchLine(3001), "z\x1a");
+    messagesOf([] { abandonText(true); });
+    const struct {
+        const char* what;
+        std::string text; // loaded from an LF file, then written with CR LF line ends
+        std::string disk;
+    } cases[] = {
+        {"a line of one Ctrl-Z", "a\n\x1a\nb\n", "a\r\n\x1a\r\nb\r\n"},
+        {"Ctrl-Z ends a line", "a\x1a\n", "a\x1a\r\n"},
+        // Left out, the last line end would leave the Ctrl-Z last, where it ends the text.
+        {"last line a Ctrl-Z without line end", "a\n\x1a", "a\r\n\x1a\r\n"},
+        {"last line without line end", "a\nb", "a\r\nb"},
+    };
+    for (const auto& c : cases) {
+        load(c.text);
+        std::string loaded = textOf();
+        options::state.textmode = 1;
+        messagesOf([] { EXPECT_TRUE(writeText(nullptr, true)); });
+        EXPECT_EQ(readFile(path("file.txt")), c.disk) << c.what;
+        messagesOf([] { abandonText(true); });
+        load(c.disk);
+        EXPECT_EQ(options::state.textmode, 1) << c.what;
+        EXPECT_EQ(textOf(), loaded) << c.what;
         messagesOf([] { abandonText(true); });
     }
 }

@@ -1,7 +1,6 @@
 # A read file whose last line lacks a line end, that holds NUL bytes and a Ctrl-Z: the last
-# line comes in whole, NULs become 0x80, each with its message. A Ctrl-Z before the last byte
-# means the file is not one of CR LF line ends, so its bytes come in as they are, CR and Ctrl-Z
-# included; the text writes them back with its own CR LF line ends.
+# line comes in whole, NULs become 0x80, each with its message. A Ctrl-Z before the last byte of
+# a file of CR LF line ends is text like any other byte; one that is the last byte ends the text.
 === args
 -e notes
 === file notes crlf
@@ -10,9 +9,12 @@ one
 a\x00b\r\nlast
 === file stop escapes noeol
 kept\r\ngone\x1amore
+=== file end escapes noeol
+\x1a\r\nend\r\n\x1a
 === stdin
 r tail
 r stop
+$r end
 w
 q
 === stdout contains
@@ -23,5 +25,7 @@ Last line had no newline
 one\r
 a\x80b\r
 last\r
-kept\r\r
+kept\r
 gone\x1amore\r
+\x1a\r
+end\r
