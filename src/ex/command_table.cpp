@@ -70,6 +70,9 @@ const ExCommandEntry exCommandTable[ExCommandCount + 1] = {
     {"rewind", CmdRewind, cmd_rewind, BANG},
     {"unmap", CmdUnmap, cmd_map, BANG | ARGS | STARTUP},
     {"unabbreviate", CmdUnabbreviate, cmd_abbreviate, ARGS | ONEWORD | STARTUP},
+    // Rows added after the first 57, so that every abbreviation of those keeps its meaning.
+    {"suspend", CmdSuspend, cmd_suspend, 0},
+    {"stop", CmdSuspend, cmd_suspend, 0},
     {nullptr, 0, nullptr, 0},
 };
 

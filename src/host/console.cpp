@@ -95,6 +95,7 @@ struct RestoreData {
     volatile sig_atomic_t alternateOn = 0;
     volatile sig_atomic_t shapeChanged = 0;
     volatile sig_atomic_t scrollRegionOn = 0;
+    volatile sig_atomic_t pasteOn = 0; // bracketed paste asked of the terminal
 };
 RestoreData restoreData;
 
@@ -944,9 +945,31 @@ void noteScrollRegion(bool set) {
     restoreData.scrollRegionOn = set ? 1 : 0;
 }
 
+void setBracketedPaste(bool on) {
+    ensureStarted();
+    if (!state.outputTerminal || !state.inputTerminal || (restoreData.pasteOn != 0) == on) return;
+    writeDirect(on ? "\033[?2004h" : "\033[?2004l", 8);
+    restoreData.pasteOn = on ? 1 : 0;
+}
+
+bool bracketedPaste() {
+    return restoreData.pasteOn != 0;
+}
+
+void checkSize() {
+    ensureStarted();
+    resizePending = 1;
+    handleResize();
+}
+
 void restoreTerminal() {
     static const char leaveAlternate[] = "\033[0 q\033[0m\033[?1049l";
     static const char wholeRegion[] = "\0337\033[r\0338";
+    static const char noPaste[] = "\033[?2004l";
+    if (restoreData.pasteOn) {
+        writeAll(STDOUT_FILENO, noPaste, sizeof noPaste - 1);
+        restoreData.pasteOn = 0;
+    }
     if (restoreData.scrollRegionOn) {
         writeAll(STDOUT_FILENO, wholeRegion, sizeof wholeRegion - 1);
         restoreData.scrollRegionOn = 0;

@@ -6,6 +6,7 @@
 #include "host/charclass.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
+#include "host/keyboard.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
@@ -58,15 +59,22 @@ bool appliesIn(const KeyMap& entry, int context) {
     exitWithTerminalRestored(1);
 }
 
+// A paste arrived and waits for a reader (set by readMore).
+bool pasteWaiting = false;
+
 // Reads keys into the free end of the buffer. Returns the number read (0 on timeout). The end
 // of keyboard input ends the editor only when no key is left to hand out; while a map waits
-// for more keys it counts as the timeout.
+// for more keys it counts as the timeout, and so does a paste (it waits for getKey).
 int readMore(int timeoutTenths) {
     auto& ta = state.typeAhead;
     int room = TypeAheadSize - ta.end;
     if (room <= 0) return 0;
     int n = state.scriptDropped ? EndOfKeyboardInput
                                 : state.source(ta.bytes.data() + ta.end, room, timeoutTenths);
+    if (n == keyboard::PasteWaiting) {
+        pasteWaiting = true;
+        return 0;
+    }
     if (n == EndOfKeyboardInput && ta.next >= ta.end) endOfKeyboardInput();
     if (n <= 0) return 0;
     ta.end += n;
@@ -179,6 +187,15 @@ bool applyMaps(int context) {
     }
 }
 
+// A paste that waits goes to a reader that takes it (true); any other gets its bytes as keys.
+bool takePaste(bool wanted) {
+    if (!pasteWaiting) return false;
+    pasteWaiting = false;
+    if (wanted) return true;
+    keyboard::releasePaste();
+    return false;
+}
+
 // The type-ahead holds nothing more.
 void emptyTypeAhead() {
     auto& ta = state.typeAhead;
@@ -220,7 +237,10 @@ int moreKey() {
     putString("[More...]");
     flushOutput();
     discardTypeAhead();
-    while (readMore(0) == 0) checkInterrupt();
+    while (readMore(0) == 0) {
+        takePaste(false);
+        checkInterrupt();
+    }
     auto& ta = state.typeAhead;
     int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
     if (ta.next >= ta.end) emptyTypeAhead();
@@ -251,12 +271,15 @@ void writeQuoted(std::FILE* file, const std::string& s) {
 
 int getKey(int context, const char* word, int wordLength) {
     auto& ta = state.typeAhead;
+    const bool pasteWanted = (context & KeyPasteWanted) != 0;
+    context &= ~KeyPasteWanted;
     if (context == KeyMore && showPending()) return moreKey();
     for (;;) {
         if (ta.next >= ta.end) {
             emptyTypeAhead();
             prepareForWait(context);
             while (readMore(0) == 0) {
+                if (takePaste(pasteWanted)) return KeyPaste;
                 checkInterrupt();
                 // Woken without a key (the terminal was resized): repaint for the new size.
                 prepareForWait(context);
@@ -272,6 +295,10 @@ int getKey(int context, const char* word, int wordLength) {
     int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
     if (ta.next >= ta.end) emptyTypeAhead();
     return key;
+}
+
+int readPastedText(char* buffer, int room) {
+    return keyboard::readPaste(buffer, room);
 }
 
 int wholeCharacter(int first) {

@@ -20,6 +20,15 @@ enum KeyContext : int {
     KeyFindTarget = 0x200,
 };
 
+// Bracketed paste: a reader that can take pasted text whole adds KeyPasteWanted to the context
+// and then gets KeyPaste (no byte) when a paste arrives, its text to be read with
+// readPastedText. A reader that does not gets the pasted bytes as typed keys.
+constexpr int KeyPasteWanted = 0x4000;
+constexpr int KeyPaste = 0x10000;
+// The next bytes of the paste that KeyPaste announced (line ends as line feeds); 0 once it is
+// over. room >= 16.
+int readPastedText(char* buffer, int room);
+
 // One key. The word before the cursor (and its length; 0 = none) lets abbreviations expand.
 // At the end of keyboard input the editor ends with exit status 1.
 int getKey(int context, const char* word = nullptr, int wordLength = 0);

@@ -3,6 +3,7 @@
 
 #include "host/console.h"
 #include "host/editor_mode.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "host/terminal_db.h"
 #include "options/options.h"
@@ -583,6 +584,43 @@ void promptOnShellScreen() {
 
 } // namespace
 
+namespace {
+
+bool pasteWanted = false;
+
+// Bracketed paste as visual mode wants it and the terminal allows it.
+void applyBracketedPaste() {
+    bool ansi = options::state.pcbios || terminal::colourCapable();
+    console::setBracketedPaste(pasteWanted && state.inScreenState && ansi);
+}
+
+} // namespace
+
+void wantBracketedPaste(bool wanted) {
+    pasteWanted = wanted;
+    applyBracketedPaste();
+}
+
+bool suspendEditor() {
+    if (!jobControlled()) return false;
+    bool inScreen = state.inScreenState;
+    leaveScreenState();
+    console::restoreTerminal();
+    flushOutput();
+    stopForShell();
+    // Continued (fg): the terminal may have been changed and resized meanwhile.
+    if (inScreen) {
+        enterScreenState(true);
+        console::forgetTerminal();
+        console::checkSize();
+        if (EditorMode == Visual || EditorMode == VisualColon) redraw(0);
+        flushOutput();
+    } else {
+        console::enterRawKeyboard();
+    }
+    return true;
+}
+
 void enterScreenState(bool quiet) {
     if (!state.inScreenState && !quiet) {
         promptOnShellScreen();
@@ -597,6 +635,7 @@ void enterScreenState(bool quiet) {
         terminal::sendCapability(state.caps.ks);
         state.inScreenState = true;
         terminal::applyScrollRegion();
+        applyBracketedPaste();
     }
     if (quiet) return;
     console::holdInterrupt();
@@ -620,6 +659,7 @@ void enterScreenState(bool quiet) {
 void leaveScreenState() {
     if (!state.inScreenState) return;
     state.inScreenState = false;
+    applyBracketedPaste(); // a program or the shell gets the terminal without it
     terminal::applyScrollRegion(); // the whole terminal scrolls again
     terminal::setShape(0);
     if (!options::state.pcbios) {

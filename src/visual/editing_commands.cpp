@@ -322,6 +322,12 @@ Position showFileStatus() {
     return cursor;
 }
 
+Position suspendCommand() {
+    char argument[1] = "";
+    cmd_suspend(cursor, cursor, CmdSuspend, 0, argument);
+    return cursor;
+}
+
 Position redrawScreen() {
     // The key for a screen that something else wrote on: the terminal is painted anew, not
     // only what the editor thinks has changed.

@@ -91,6 +91,7 @@ RECORDING_HANDLER(cmd_shell)
 RECORDING_HANDLER(cmd_tag)
 RECORDING_HANDLER(cmd_errlist)
 RECORDING_HANDLER(cmd_make)
+RECORDING_HANDLER(cmd_suspend)
 
 // The wildcard helper, as the dispatcher sees it: "a*.c" expands to two names, "o*.c" to one,
 // anything else fails and stays as typed. (The library's helper lives with the filters, which
@@ -180,7 +181,7 @@ class Ex : public support::EditorTest {
 
 // ---- The command table.
 
-TEST_F(Ex, TableHasFiftySevenRowsInOrderEndedByAnEmptyRow) {
+TEST_F(Ex, TableHasItsRowsInOrderEndedByAnEmptyRow) {
     const char* names[] = {
         "append",      "change", "delete", "edit",    "file",    "global",   "insert",     "join",
         "k",           "list",   "move",   "next",    "Next",    "print",    "quit",       "read",
@@ -189,7 +190,9 @@ TEST_F(Ex, TableHasFiftySevenRowsInOrderEndedByAnEmptyRow) {
         "cc",          "cd",     "copy",   "digraph", "errlist", "ex",       "mark",       "mkexrc",
         "number",      "put",    "set",    "shell",   "source",  "tag",      "version",    "visual",
         "wq",          "chdir",  "color",  "make",    "map",     "previous", "rewind",     "unmap",
-        "unabbreviate"};
+        "unabbreviate",
+        // Added after the first 57 rows, so that no abbreviation of those changes its meaning.
+        "suspend",     "stop"};
     static_assert(sizeof names / sizeof names[0] == ExCommandCount);
     for (int i = 0; i < ExCommandCount; i++)
         EXPECT_STREQ(exCommandTable[i].name, names[i]) << "row " << i + 1;
@@ -266,6 +269,9 @@ TEST_F(Ex, AbbreviationsResolveByTableOrder) {
         {"m", "move"},       {"p", "print"},
         {"ka", nullptr},     {"z", nullptr},
         {"sets", nullptr},   {"Q", nullptr},
+        // The rows added last take only what no earlier row begins with.
+        {"st", "stop"},      {"su", "substitute"},
+        {"sus", "suspend"},  {"sto", "stop"},
     };
     for (auto [typed, name] : cases) {
         const ExCommandEntry* row = find_ex_command(typed, std::strlen(typed));
