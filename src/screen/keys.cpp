@@ -96,6 +96,16 @@ const char* modeLabel(int context) {
     return nullptr;
 }
 
+// Woken by a resize while a reader without a mode label waits (the command line, a prompt): the
+// text window is painted for the new size too, unless ex output stands below it; the reader
+// then shows its own row again.
+void repaintForNewSize(int context) {
+    if (modeLabel(context) || (EditorMode != Visual && EditorMode != VisualColon)) return;
+    if (!terminal::state.inScreenState || console::lineWritten) return;
+    redraw(0);
+    redraw(cursor);
+}
+
 // Before waiting for keys: the cursor shape, the mode label and the ruler.
 void prepareForWait(int context) {
     setCursorShape(context);
@@ -234,12 +244,16 @@ int moreKey() {
         flushOutput();
         return ' ';
     }
-    putString("[More...]");
+    showWithMore();
     flushOutput();
     discardTypeAhead();
     while (readMore(0) == 0) {
         takePaste(false);
         checkInterrupt();
+        // Woken without a key (the terminal was resized): the prompt again on the new screen.
+        repaintForNewSize(KeyMore);
+        showWithMore();
+        flushOutput();
     }
     auto& ta = state.typeAhead;
     int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
@@ -283,6 +297,7 @@ int getKey(int context, const char* word, int wordLength) {
                 checkInterrupt();
                 // Woken without a key (the terminal was resized): repaint for the new size.
                 prepareForWait(context);
+                repaintForNewSize(context);
                 if (state.afterWake) state.afterWake();
             }
         }

@@ -128,8 +128,9 @@ void onResize(int rows, int columns) {
         }
     }
     applyScrollRegion();
-    // Away from the full screen (a program's prompt) the repaint waits for the return to it.
-    if (EditorMode == Visual && state.inScreenState) redraw(0);
+    // Away from the full screen (a program's prompt) the repaint waits for the return to it, and
+    // ex output below the screen stays for its prompt to be answered.
+    if (EditorMode == Visual && state.inScreenState && !console::lineWritten) redraw(0);
 }
 
 } // namespace
@@ -639,12 +640,20 @@ void enterScreenState(bool quiet) {
     }
     if (quiet) return;
     console::holdInterrupt();
-    terminal::moveTo(state.rows - 1, 0);
-    terminal::standoutOn();
-    putString("[Press <RETURN> to continue]");
-    terminal::standoutOff();
-    flushOutput();
+    // Shown again on the bottom row of a resized screen.
+    auto showPrompt = [] {
+        terminal::moveTo(state.rows - 1, 0);
+        terminal::standoutOn();
+        putString("[Press <RETURN> to continue]");
+        terminal::standoutOff();
+        terminal::clearToEndOfLine();
+        flushOutput();
+    };
+    showPrompt();
+    void (*wake)() = keys::state.afterWake;
+    keys::state.afterWake = showPrompt;
     int key = getKey(0);
+    keys::state.afterWake = wake;
     if (key == ':') {
         EditorMode = VisualColon;
         putChar('\n');
