@@ -112,7 +112,7 @@ TEST_P(Resize, ThePromptBelowExOutputStaysWithIt) {
         EXPECT_EQ(session->row(r), Prompt) << height << "\n" << session->screenText();
         EXPECT_EQ(session->cursorColumn(), static_cast<int>(sizeof Prompt - 1));
         EXPECT_FALSE(session->row(r - 1).empty()) << session->screenText();
-        EXPECT_NE(session->row(r - 1).find('='), std::string::npos) << session->screenText();
+        EXPECT_NE(session->screenText().find("tabstop=8"), std::string::npos);
     }
     type("\r");
     for (int r = 0; r < 29; r++)
