@@ -100,6 +100,7 @@ struct RestoreData {
 RestoreData restoreData;
 
 volatile sig_atomic_t resizePending = 0;
+bool freshLineOwed = false;
 
 void settle();
 
@@ -945,6 +946,10 @@ void noteScrollRegion(bool set) {
     restoreData.scrollRegionOn = set ? 1 : 0;
 }
 
+void oweFreshLine(bool owed) {
+    freshLineOwed = owed;
+}
+
 void setBracketedPaste(bool on) {
     ensureStarted();
     if (!state.outputTerminal || !state.inputTerminal || (restoreData.pasteOn != 0) == on) return;
@@ -993,6 +998,7 @@ void restoreTerminal() {
 void moveTo(int row, int column) {
     ensureStarted();
     settle();
+    freshLineOwed = false;
     state.row = std::clamp(row, 0, state.rows - 1);
     state.column = std::clamp(column, 0, state.columns - 1);
 }
@@ -1200,7 +1206,19 @@ void assumeKeyboardForTests(bool terminal, bool utf8) {
 
 // ---- the character output shared by both paths ----
 
+namespace console {
+namespace {
+// The fresh line that output owes, before the character c.
+void payFreshLine(int c) {
+    if (!freshLineOwed) return;
+    freshLineOwed = false;
+    if ((c & 0xFF) != '\n') putChar('\n');
+}
+} // namespace
+} // namespace console
+
 void putChar(int c) {
+    console::payFreshLine(c);
     if ((c & 0xFF) == '\n') ++console::newlinesWritten;
     if (console::captureHook) {
         char byte = static_cast<char>(c);
@@ -1224,6 +1242,7 @@ void putPlaceholder() {
 }
 
 void putString(const char* s) {
+    if (*s) console::payFreshLine(static_cast<unsigned char>(*s));
     for (const char* p = s; *p; ++p)
         if (*p == '\n') ++console::newlinesWritten;
     if (console::captureHook) {

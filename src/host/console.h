@@ -68,6 +68,11 @@ void enterRawKeyboard();
 void leaveFullScreen();
 bool inFullScreen();
 
+// Output owes a fresh line: the next character put out that is not itself a newline gets one in
+// front of it, unless the cursor is moved first (moveTo, here or on the capability path). Set
+// while a command typed on the bottom row runs, so that what it prints starts below that line.
+void oweFreshLine(bool owed);
+
 // Asks the terminal to mark pasted text (bracketed paste) or not. Sent only to a terminal,
 // and only when it changes; restoreTerminal switches it off.
 void setBracketedPaste(bool on);

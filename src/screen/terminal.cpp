@@ -301,6 +301,7 @@ void moveTo(int row, int column) {
         console::moveTo(row, column);
         return;
     }
+    console::oweFreshLine(false); // output placed by a cursor motion owes no fresh line
     // Where the cursor is known, the shortest way there: nothing, a carriage return, or a
     // carriage return and a newline (never from the bottom row, where it would scroll).
     console::CursorSpot at = console::capabilityCursor();
@@ -571,6 +572,10 @@ void promptOnShellScreen() {
     terminal::standoutOff();
     flushOutput();
     int key = getKey(0);
+    // The shell's screen goes on below the prompt: a program run next, or the shell after the
+    // editor exits, starts on a line of its own.
+    putChar('\n');
+    flushOutput();
     // What the program and the prompt wrote is on the other screen, not below the editor's.
     finishOutput();
     enterScreenState(true);

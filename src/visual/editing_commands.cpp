@@ -287,7 +287,10 @@ Position runExLine(Position at, char* text) {
     // do not count); after ":" at the prompt the old output is still there.
     finishOutput();
     console::lineWritten = EditorMode == VisualColon;
+    // What the command prints starts below the line it was typed on.
+    console::oweFreshLine(true);
     execute_ex_command(text + 1);
+    console::oweFreshLine(false);
     finishOutput();
     bool below = console::lineWritten;
     // A command stopped by the break key: the interrupt's own prompt comes next, from the loop.

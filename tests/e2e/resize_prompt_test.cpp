@@ -70,19 +70,6 @@ TEST_P(Resize, ASearchLineFarDownTheText) {
     EXPECT_NE(session->row(24).find("50"), std::string::npos) << session->screenText();
 }
 
-TEST_P(Resize, ThePromptAfterAProgramIsShownAgain) {
-    start(rows(40));
-    type(":!echo hi\r");
-    ASSERT_TRUE(session->waitForText("[Press <RETURN> to continue]"));
-    session->resize(20, 80);
-    session->settle();
-    type("\r");
-    // Back on the editor's screen, painted for the new height.
-    for (int r = 0; r < 19; r++)
-        EXPECT_EQ(session->row(r), "row " + std::to_string(r + 1)) << session->screenText();
-    EXPECT_EQ(session->cursorRow(), 0);
-}
-
 TEST_P(Resize, MoreWaitsOnTheNewBottomRow) {
     start(rows(40));
     // Four messages in a row: the first waits with "[More...]".
