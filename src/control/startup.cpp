@@ -15,6 +15,7 @@
 #include "options/options.h"
 #include "screen/digraphs.h"
 #include "screen/filters.h"
+#include "screen/keys.h"
 #include "screen/messages.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
@@ -138,6 +139,8 @@ int tamzoMain(int argc, char** argv) {
     showUnknownFlags(line);
     if (line.recoverAsked) pointToRecoveryProgram();
     if (EditorMode != Ex) requireTerminalForVisual();
+    // Keys typed while the editor starts are for the commands: no message waits for one.
+    startingUp(true);
     // 9. The argument list.
     ex::resetArguments();
     if (line.fileNameCount > 0) {
@@ -156,6 +159,7 @@ int tamzoMain(int argc, char** argv) {
         execute_ex_command(command.data());
     }
     // 17.
+    startingUp(false);
     runMainLoop();
     shutdown();
 }

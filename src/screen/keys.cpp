@@ -61,6 +61,8 @@ bool appliesIn(const KeyMap& entry, int context) {
 
 // A paste arrived and waits for a reader (set by readMore).
 bool pasteWaiting = false;
+// The editor is starting: messages do not wait for a key.
+bool starting = false;
 
 // Reads keys into the free end of the buffer. Returns the number read (0 on timeout). The end
 // of keyboard input ends the editor only when no key is left to hand out; while a map waits
@@ -240,7 +242,7 @@ void expandAbbreviation(int context, const char* word, int wordLength) {
 // The key that answers "[More...]" after the pending message has been shown. A script cannot
 // see the prompt: it is not made to answer it, and none of it is thrown away.
 int moreKey() {
-    if (!options::state.more || !state.keysAreTyped()) {
+    if (!options::state.more || !state.keysAreTyped() || starting) {
         flushOutput();
         return ' ';
     }
@@ -310,6 +312,10 @@ int getKey(int context, const char* word, int wordLength) {
     int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
     if (ta.next >= ta.end) emptyTypeAhead();
     return key;
+}
+
+void startingUp(bool isStarting) {
+    starting = isStarting;
 }
 
 int readPastedText(char* buffer, int room) {

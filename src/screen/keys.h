@@ -29,6 +29,11 @@ constexpr int KeyPaste = 0x10000;
 // over. room >= 16.
 int readPastedText(char* buffer, int room);
 
+// While the editor starts (until its main loop runs) a second message does not wait with
+// "[More...]": it takes the place of the first, as with `more` off, and the keys typed meanwhile
+// are neither taken nor dropped; the commands read them as typed.
+void startingUp(bool starting);
+
 // One key. The word before the cursor (and its length; 0 = none) lets abbreviations expand.
 // At the end of keyboard input the editor ends with exit status 1.
 int getKey(int context, const char* word = nullptr, int wordLength = 0);
