@@ -8,6 +8,7 @@
 #include "host/console_glyphs.h"
 #include "host/console_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -374,9 +375,27 @@ int readPaste(char* buffer, int room) {
         buffer[n++] = c == '\r' ? '\n' : static_cast<char>(c);
     };
     // Room for the bytes of a marker begun and then broken, and the byte that broke it.
-    while (state.pasteOpen && !state.pasteReleased && n + PasteEndLength + 1 < room) {
+    const int limit = room - PasteEndLength - 1;
+    while (state.pasteOpen && !state.pasteReleased && n < limit) {
         int byte;
         if (state.count > 0) {
+            if (state.pasteMatched == 0) {
+                // Most of a paste: a run of bytes that are neither line ends nor Escape.
+                const unsigned char* run = state.held.data() + state.start;
+                int most = std::min(state.count, limit - n);
+                int length = 0;
+                while (length < most && run[length] != 27 && run[length] != '\r' &&
+                       run[length] != '\n')
+                    length++;
+                if (length > 0) {
+                    std::memcpy(buffer + n, run, static_cast<size_t>(length));
+                    n += length;
+                    state.start += length;
+                    state.count -= length;
+                    state.pasteReturn = false;
+                    continue;
+                }
+            }
             --state.count;
             byte = state.held[state.start++];
         } else {

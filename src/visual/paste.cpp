@@ -7,6 +7,7 @@
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -20,30 +21,6 @@ struct PasteState {
     bool brokeLines;
     bool hadNuls;
 };
-
-// Puts one pasted byte into out; returns the bytes it took (two when its line had to be broken
-// first).
-int placeByte(PasteState& state, char c, char* out) {
-    int length = 0;
-    if (c != '\n' && state.column >= state.limit) {
-        out[length++] = '\n';
-        state.line++;
-        state.column = 0;
-        state.brokeLines = true;
-    }
-    if (c == '\n') {
-        state.line++;
-        state.column = 0;
-    } else {
-        if (c == 0) {
-            c = static_cast<char>(0x80); // a line holds no NUL
-            state.hadNuls = true;
-        }
-        state.column++;
-    }
-    out[length++] = c;
-    return length;
-}
 
 } // namespace
 
@@ -66,8 +43,38 @@ Position putPaste(Position at) {
         if (refused) continue; // the rest is read and dropped
         PasteState before = state;
         int n = 0;
-        for (int i = 0; i < count; i++)
-            n += placeByte(state, raw[static_cast<size_t>(i)], piece.data() + n);
+        const char* text = raw.data();
+        for (int i = 0; i < count;) {
+            const void* feed = std::memchr(text + i, '\n', static_cast<size_t>(count - i));
+            const int end = feed ? static_cast<int>(static_cast<const char*>(feed) - text) : count;
+            // The bytes up to the line feed, in pieces that fit the line.
+            while (i < end) {
+                if (state.column >= state.limit) {
+                    piece[static_cast<size_t>(n++)] = '\n';
+                    state.line++;
+                    state.column = 0;
+                    state.brokeLines = true;
+                }
+                int take = std::min(end - i, state.limit - state.column);
+                char* out = piece.data() + n;
+                std::memcpy(out, text + i, static_cast<size_t>(take));
+                // A line holds no NUL.
+                for (char* nul = out; (nul = static_cast<char*>(std::memchr(
+                                           nul, '\0', static_cast<size_t>(out + take - nul))));) {
+                    *nul = static_cast<char>(0x80);
+                    state.hadNuls = true;
+                }
+                n += take;
+                state.column += take;
+                i += take;
+            }
+            if (feed) {
+                piece[static_cast<size_t>(n++)] = '\n';
+                state.line++;
+                state.column = 0;
+                i++;
+            }
+        }
         piece[static_cast<size_t>(n)] = '\0';
         insertText(makePosition(before.line, before.column), piece.data());
         if (textstore::lines.refused) {

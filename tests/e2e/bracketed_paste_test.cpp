@@ -126,6 +126,27 @@ TEST_P(Paste, TheCommandLineTakesAPasteAsTypedKeys) {
     EXPECT_EQ(quit(), withCrLf("alPHa\n"));
 }
 
+TEST_P(Paste, ALineLongerThanALineHoldsIsBrokenAndSaidSo) {
+    start("ab\n");
+    type("l");
+    // 5000 characters between "a" and "b": lines of the store hold 2046.
+    std::string line;
+    for (int i = 0; i < 5000; i++) line += static_cast<char>('0' + i % 10);
+    paste(line);
+    ASSERT_TRUE(session->waitForText("Newlines were added")) << session->screenText();
+    type(":w\r");
+    std::string written = e2e::readFile(folder.path + "/text.txt");
+    std::string joined;
+    size_t longest = 0, from = 0;
+    for (size_t at; (at = written.find("\r\n", from)) != std::string::npos; from = at + 2) {
+        longest = std::max(longest, at - from);
+        joined += written.substr(from, at - from);
+    }
+    EXPECT_EQ(joined, "a" + line + "b");
+    EXPECT_LE(longest, 2046u);
+    EXPECT_EQ(quit(), written);
+}
+
 TEST_P(Paste, AMegabyteGoesInWhole) {
     start("first\nlast\n");
     std::string text;
