@@ -18,9 +18,9 @@ namespace ex {
 constexpr const char* VersionLine =
     "TAMZO " TAMZO_VERSION ", by the Tamzo developers, released December 2026";
 #else
-constexpr const char* VersionLine = "TAMZO " TAMZO_VERSION
-                                    " (reduced configuration), by the Tamzo developers, released "
-                                    "December 2026";
+constexpr const char* VersionLine =
+    "TAMZO " TAMZO_VERSION " (reduced configuration), by the Tamzo developers, released "
+    "December 2026";
 #endif
 
 #ifndef TAMZO_REDUCED

@@ -119,7 +119,8 @@ bool jobControlled() {
 }
 
 void stopForShell() {
-    struct sigaction stop {}, old {};
+    struct sigaction stop = {};
+    struct sigaction old = {};
     stop.sa_handler = SIG_DFL;
     sigemptyset(&stop.sa_mask);
     sigaction(SIGTSTP, &stop, &old);

@@ -673,7 +673,7 @@ void enterScreenState(bool quiet) {
 void leaveScreenState() {
     if (!state.inScreenState) return;
     state.inScreenState = false;
-    applyBracketedPaste(); // a program or the shell gets the terminal without it
+    applyBracketedPaste();         // a program or the shell gets the terminal without it
     terminal::applyScrollRegion(); // the whole terminal scrolls again
     terminal::setShape(0);
     if (!options::state.pcbios) {

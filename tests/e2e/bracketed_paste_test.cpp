@@ -71,8 +71,9 @@ TEST_P(Paste, InTextEntryItIsTakenLiterally) {
     type("o");
     paste("if (a) {\r    y();\r    teh q and a line longer than the margin\r}");
     type("!\x1b");
-    EXPECT_EQ(quit(),
-              withCrLf("top\nif (a) {\n    y();\n    teh q and a line longer than the margin\n}!\n"));
+    EXPECT_EQ(
+        quit(),
+        withCrLf("top\nif (a) {\n    y();\n    teh q and a line longer than the margin\n}!\n"));
 }
 
 TEST_P(Paste, KeysAroundAPasteKeepTheirOrderAndMeaning) {

@@ -31,9 +31,8 @@ class FreshLine : public e2e::VisualFixture {
         for (int r = 0; r < 25; r++) {
             std::string row = session->row(r);
             size_t at = row.find("continue]");
-            EXPECT_TRUE(at == std::string::npos || at + 9 == row.size())
-                << "row " << r << "\n"
-                << session->screenText();
+            EXPECT_TRUE(at == std::string::npos || at + 9 == row.size()) << "row " << r << "\n"
+                                                                         << session->screenText();
         }
     }
 };

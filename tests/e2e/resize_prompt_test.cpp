@@ -26,9 +26,8 @@ class Resize : public e2e::VisualFixture {
     // the typed line with the cursor after it.
     void expectScreen(int height, int first, const std::string& bottom) {
         for (int r = 0; r < height - 1; r++)
-            EXPECT_EQ(session->row(r), "row " + std::to_string(first + r))
-                << "row " << r << "\n"
-                << session->screenText();
+            EXPECT_EQ(session->row(r), "row " + std::to_string(first + r)) << "row " << r << "\n"
+                                                                           << session->screenText();
         EXPECT_EQ(session->row(height - 1), bottom) << session->screenText();
         EXPECT_EQ(session->cursorRow(), height - 1);
         EXPECT_EQ(session->cursorColumn(), static_cast<int>(bottom.size()));

@@ -311,7 +311,7 @@ TEST_F(PasteReading, TheTextIsLiteralButForLineEnds) {
         {"a\nb", "a\nb"},
         {"a\r\nb", "a\nb"},
         {"a\r\rb", "a\n\nb"},
-        {"\x1b[A\x1bOP\t\x7f#H", "\x1b[A\x1bOP\t\x7f#H"}, // keys and erase are text
+        {"\x1b[A\x1bOP\t\x7f#H", "\x1b[A\x1bOP\t\x7f#H"},             // keys and erase are text
         {"\x1b[201x\x1b[20\x1b\x1b[2", "\x1b[201x\x1b[20\x1b\x1b[2"}, // broken end markers
         {"", ""},
     };
