@@ -18,6 +18,7 @@
 #include "screen/cmdline.h"
 #include "screen/digraphs.h"
 #include "screen/filters.h"
+#include "screen/keys.h"
 #include "screen/messages.h"
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
@@ -147,6 +148,8 @@ int tamzoMain(int argc, char** argv) {
     showUnknownFlags(line);
     if (line.recoverAsked) pointToRecoveryProgram();
     if (EditorMode != Ex) requireTerminalForVisual();
+    // Keys typed while the editor starts are for the commands: no message waits for one.
+    startingUp(true);
     // 9. The argument list.
     ex::resetArguments();
     if (line.fileNameCount > 0) {
@@ -168,6 +171,7 @@ int tamzoMain(int argc, char** argv) {
         execute_ex_command(command.data());
     }
     // 17.
+    startingUp(false);
     runMainLoop();
     shutdown();
 }

@@ -96,6 +96,8 @@ const ExCommandEntry exCommandTable[ExCommandCount + 1] = {
     // chose one of them chooses another now.
     {"pop", CmdPop, cmd_pop, BANG, "go back to where the last tag jump started"},
     {"help", CmdHelp, cmd_help, 0, "show the manual page, through the keywordprg program"},
+    {"suspend", CmdSuspend, cmd_suspend, 0, "stop the editor for the shell; fg continues it"},
+    {"stop", CmdSuspend, cmd_suspend, 0, "stop the editor for the shell; fg continues it"},
     {nullptr, 0, nullptr, 0, nullptr},
 };
 

@@ -60,6 +60,7 @@ enum ExCommandCode : int {
     CmdUnabbreviate,
     CmdPop,
     CmdHelp,
+    CmdSuspend, // "suspend" and "stop"
 };
 
 #define TAMZO_EX_HANDLER(name)                                                                     \
@@ -116,6 +117,7 @@ TAMZO_EX_HANDLER(cmd_digraph);
 // Tags, error lists, make and shell (ex/shell_commands.cpp).
 TAMZO_EX_HANDLER(cmd_bang);
 TAMZO_EX_HANDLER(cmd_shell);
+TAMZO_EX_HANDLER(cmd_suspend); // "suspend" and "stop"
 TAMZO_EX_HANDLER(cmd_tag);
 TAMZO_EX_HANDLER(cmd_errlist);
 TAMZO_EX_HANDLER(cmd_make); // "make" and "cc"

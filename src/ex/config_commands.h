@@ -14,8 +14,14 @@ namespace ex {
 #ifndef TAMZO_VERSION
 #define TAMZO_VERSION "1.0"
 #endif
+#ifndef TAMZO_REDUCED
 constexpr const char* VersionLine =
     "TAMZO " TAMZO_VERSION ", by the Tamzo developers, released December 2026";
+#else
+constexpr const char* VersionLine =
+    "TAMZO " TAMZO_VERSION " (reduced configuration), by the Tamzo developers, released "
+    "December 2026";
+#endif
 
 #ifndef TAMZO_REDUCED
 constexpr int ColourRoleCount = 7; // normal, standout, bold, underlined, italics, popup, visible

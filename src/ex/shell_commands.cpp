@@ -584,6 +584,15 @@ TAMZO_EX_HANDLER(cmd_shell) {
     resumeScreen();
 }
 
+TAMZO_EX_HANDLER(cmd_suspend) {
+    (void)from;
+    (void)to;
+    (void)code;
+    (void)bang;
+    (void)argument;
+    if (!suspendEditor()) showError("Can't suspend: no shell with job control started Tamzo");
+}
+
 TAMZO_EX_HANDLER(cmd_bang) {
     (void)code;
     (void)bang;

@@ -95,10 +95,12 @@ struct RestoreData {
     volatile sig_atomic_t alternateOn = 0;
     volatile sig_atomic_t shapeChanged = 0;
     volatile sig_atomic_t scrollRegionOn = 0;
+    volatile sig_atomic_t pasteOn = 0; // bracketed paste asked of the terminal
 };
 RestoreData restoreData;
 
 volatile sig_atomic_t resizePending = 0;
+bool freshLineOwed = false;
 
 void settle();
 
@@ -944,9 +946,35 @@ void noteScrollRegion(bool set) {
     restoreData.scrollRegionOn = set ? 1 : 0;
 }
 
+void oweFreshLine(bool owed) {
+    freshLineOwed = owed;
+}
+
+void setBracketedPaste(bool on) {
+    ensureStarted();
+    if (!state.outputTerminal || !state.inputTerminal || (restoreData.pasteOn != 0) == on) return;
+    writeDirect(on ? "\033[?2004h" : "\033[?2004l", 8);
+    restoreData.pasteOn = on ? 1 : 0;
+}
+
+bool bracketedPaste() {
+    return restoreData.pasteOn != 0;
+}
+
+void checkSize() {
+    ensureStarted();
+    resizePending = 1;
+    handleResize();
+}
+
 void restoreTerminal() {
     static const char leaveAlternate[] = "\033[0 q\033[0m\033[?1049l";
     static const char wholeRegion[] = "\0337\033[r\0338";
+    static const char noPaste[] = "\033[?2004l";
+    if (restoreData.pasteOn) {
+        writeAll(STDOUT_FILENO, noPaste, sizeof noPaste - 1);
+        restoreData.pasteOn = 0;
+    }
     if (restoreData.scrollRegionOn) {
         writeAll(STDOUT_FILENO, wholeRegion, sizeof wholeRegion - 1);
         restoreData.scrollRegionOn = 0;
@@ -970,6 +998,7 @@ void restoreTerminal() {
 void moveTo(int row, int column) {
     ensureStarted();
     settle();
+    freshLineOwed = false;
     state.row = std::clamp(row, 0, state.rows - 1);
     state.column = std::clamp(column, 0, state.columns - 1);
 }
@@ -1177,7 +1206,19 @@ void assumeKeyboardForTests(bool terminal, bool utf8) {
 
 // ---- the character output shared by both paths ----
 
+namespace console {
+namespace {
+// The fresh line that output owes, before the character c.
+void payFreshLine(int c) {
+    if (!freshLineOwed) return;
+    freshLineOwed = false;
+    if ((c & 0xFF) != '\n') putChar('\n');
+}
+} // namespace
+} // namespace console
+
 void putChar(int c) {
+    console::payFreshLine(c);
     if ((c & 0xFF) == '\n') ++console::newlinesWritten;
     if (console::captureHook) {
         char byte = static_cast<char>(c);
@@ -1201,6 +1242,7 @@ void putPlaceholder() {
 }
 
 void putString(const char* s) {
+    if (*s) console::payFreshLine(static_cast<unsigned char>(*s));
     for (const char* p = s; *p; ++p)
         if (*p == '\n') ++console::newlinesWritten;
     if (console::captureHook) {

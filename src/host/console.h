@@ -68,6 +68,16 @@ void enterRawKeyboard();
 void leaveFullScreen();
 bool inFullScreen();
 
+// Output owes a fresh line: the next character put out that is not itself a newline gets one in
+// front of it, unless the cursor is moved first (moveTo, here or on the capability path). Set
+// while a command typed on the bottom row runs, so that what it prints starts below that line.
+void oweFreshLine(bool owed);
+
+// Asks the terminal to mark pasted text (bracketed paste) or not. Sent only to a terminal,
+// and only when it changes; restoreTerminal switches it off.
+void setBracketedPaste(bool on);
+bool bracketedPaste();
+
 // Puts the terminal back as it was at start-up: cooked mode, normal screen, cursor shape,
 // colours. Idempotent; uses only write(2) and tcsetattr on prepared data, so the crash
 // handler may call it.
@@ -144,6 +154,10 @@ extern ToneRecord tones;
 extern bool lineWritten;
 // Newlines output through putChar on either path since start-up.
 extern uint32_t newlinesWritten;
+
+// Asks the terminal for its size, as after a SIGWINCH (one may have gone to another process
+// while the editor was stopped): a new size is taken as a resize is.
+void checkSize();
 
 // Called after the terminal changed size (SIGWINCH), with the new size.
 extern void (*resizeHook)(int rows, int columns);

@@ -8,6 +8,7 @@
 #include "host/console_glyphs.h"
 #include "host/console_internal.h"
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <csignal>
@@ -27,7 +28,8 @@ constexpr int TimedOut = -2;     // no byte within the wait (or a signal other t
 constexpr int EndOfInput = -1;
 
 struct State {
-    std::array<unsigned char, 64> held{}; // bytes read but not yet decoded
+    // Bytes read but not yet decoded; a paste is read through it in large pieces.
+    std::array<unsigned char, 4096 + PushBackRoom> held{};
     int start = 0;
     int count = 0;
     bool endSeen = false;
@@ -37,7 +39,15 @@ struct State {
     bool returnHeld = false;
     // The last byte of that input was a Ctrl-V that quotes the next one.
     bool quoting = false;
+    // A paste has begun and is not over: its bytes are for readPaste, unless released as keys.
+    bool pasteOpen = false;
+    bool pasteReleased = false;
+    int pasteMatched = 0;     // the bytes of the end marker seen so far
+    bool pasteReturn = false; // the last byte of the paste was a carriage return
 };
+
+constexpr char PasteEnd[] = "\033[201~";
+constexpr int PasteEndLength = sizeof PasteEnd - 1;
 
 State state;
 
@@ -190,6 +200,21 @@ int decodeKey(int byte, char* key) {
         }
         int scan = 0;
         bool final = c >= 0x40 && c <= 0x7E;
+        if (introducer == '[' && c == '~' && !tooLong &&
+            (std::strcmp(parameters.data(), "200") == 0 ||
+             std::strcmp(parameters.data(), "201") == 0)) {
+            // The paste markers are no keys: the start opens a paste, and an end that closes
+            // none (a paste given up as keys) is dropped.
+            if (parameters[2] == '0') {
+                state.pasteOpen = true;
+                state.pasteReleased = false;
+                state.pasteMatched = 0;
+                state.pasteReturn = false;
+            } else {
+                state.pasteOpen = false;
+            }
+            return 0;
+        }
         if (final && !tooLong)
             scan = scanCodeForSequence(introducer, parameters.data(), static_cast<char>(c));
         if (scan == 0) {
@@ -341,12 +366,83 @@ void resetForTests() {
     state = State{};
 }
 
+void releasePaste() {
+    if (state.pasteOpen) state.pasteReleased = true;
+}
+
+int readPaste(char* buffer, int room) {
+    int n = 0;
+    // A byte of the text: line ends become line feeds.
+    auto put = [&](unsigned char c) {
+        if (c == '\n' && state.pasteReturn) {
+            state.pasteReturn = false;
+            return;
+        }
+        state.pasteReturn = c == '\r';
+        buffer[n++] = c == '\r' ? '\n' : static_cast<char>(c);
+    };
+    // Room for the bytes of a marker begun and then broken, and the byte that broke it.
+    const int limit = room - PasteEndLength - 1;
+    while (state.pasteOpen && !state.pasteReleased && n < limit) {
+        int byte;
+        if (state.count > 0) {
+            if (state.pasteMatched == 0) {
+                // Most of a paste: a run of bytes that are neither line ends nor Escape.
+                const unsigned char* run = state.held.data() + state.start;
+                int most = std::min(state.count, limit - n);
+                int length = 0;
+                while (length < most && run[length] != 27 && run[length] != '\r' &&
+                       run[length] != '\n')
+                    length++;
+                if (length > 0) {
+                    std::memcpy(buffer + n, run, static_cast<size_t>(length));
+                    n += length;
+                    state.start += length;
+                    state.count -= length;
+                    state.pasteReturn = false;
+                    continue;
+                }
+            }
+            --state.count;
+            byte = state.held[state.start++];
+        } else {
+            if (n > 0) break; // what is here goes now; the next call waits for more
+            long long deadline = nowMs() + PasteWaitMs;
+            do {
+                long long left = deadline - nowMs();
+                byte = nextByte(left > 0 ? static_cast<int>(left) : 0);
+            } while (byte == TimedOut && nowMs() < deadline);
+            if (byte < 0) {
+                // The terminal went quiet or away within a paste: it is over as it stands.
+                for (int i = 0; i < state.pasteMatched; i++)
+                    put(static_cast<unsigned char>(PasteEnd[i]));
+                state.pasteOpen = false;
+                break;
+            }
+        }
+        if (byte == static_cast<unsigned char>(PasteEnd[state.pasteMatched])) {
+            if (++state.pasteMatched == PasteEndLength) state.pasteOpen = false;
+            continue;
+        }
+        // A marker begun and broken is text; the byte that broke it may begin another.
+        for (int i = 0; i < state.pasteMatched; i++) put(static_cast<unsigned char>(PasteEnd[i]));
+        state.pasteMatched = 0;
+        if (byte == 27) {
+            state.pasteMatched = 1;
+            continue;
+        }
+        put(static_cast<unsigned char>(byte));
+    }
+    return n;
+}
+
 } // namespace keyboard
 
 int readKeys(char* buffer, int room, int timeoutTenths) {
     using namespace keyboard;
     if (room <= 0) return 0;
     flushOutput();
+    if (state.pasteOpen && !state.pasteReleased) return PasteWaiting;
     int waitMs = timeoutTenths > 0 ? timeoutTenths * 100 : -1;
     if (!console::inputIsTerminal()) {
         // Not a terminal: the bytes are the keys; the end of the input ends the keyboard.
@@ -405,6 +501,8 @@ int readKeys(char* buffer, int room, int timeoutTenths) {
         if (byte == TimedOut) return stored;
         char key[4];
         int n = decodeKey(byte, key);
+        // The keys before a paste go first; the paste waits for the next call.
+        if (state.pasteOpen && !state.pasteReleased) return stored > 0 ? stored : PasteWaiting;
         if (n == 0) continue;
         if (stored + n > room) {
             // No room for a two-byte key: keep it for the next call.

@@ -2,6 +2,11 @@
 
 #include <signal.h>
 
+#include <cstdio>
+#include <cstring>
+#include <termios.h>
+#include <unistd.h>
+
 volatile std::sig_atomic_t interruptPending = 0;
 
 namespace {
@@ -80,4 +85,45 @@ void ignoreHangUps() {
     ignore.sa_handler = SIG_IGN;
     sigemptyset(&ignore.sa_mask);
     sigaction(SIGHUP, &ignore, nullptr);
+}
+
+bool jobControlled() {
+    if (!isatty(STDIN_FILENO) || tcgetpgrp(STDIN_FILENO) != getpgrp()) return false;
+    struct sigaction current {};
+    if (sigaction(SIGTSTP, nullptr, &current) == 0 && current.sa_handler == SIG_IGN) return false;
+    const pid_t group = getpgrp();
+    const pid_t session = getsid(0);
+    if (group == session) return false; // the session leader: no shell above it in the session
+    // Up the parents that share the group, as far as the system tells them.
+    pid_t process = getppid();
+    for (int depth = 0; depth < 64 && process > 1; depth++) {
+        pid_t parentGroup = getpgid(process);
+        if (parentGroup < 0) return false;
+        if (parentGroup != group) return getsid(process) == session;
+        char path[64];
+        std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(process));
+        std::FILE* f = std::fopen(path, "r");
+        if (!f) return false;
+        char text[512];
+        size_t n = std::fread(text, 1, sizeof text - 1, f);
+        std::fclose(f);
+        text[n] = '\0';
+        // pid (name) state ppid ...: the name may hold blanks and parentheses.
+        const char* close = std::strrchr(text, ')');
+        char letter = 0;
+        int parent = 0;
+        if (!close || std::sscanf(close + 1, " %c %d", &letter, &parent) != 2) return false;
+        process = parent;
+    }
+    return false;
+}
+
+void stopForShell() {
+    struct sigaction stop = {};
+    struct sigaction old = {};
+    stop.sa_handler = SIG_DFL;
+    sigemptyset(&stop.sa_mask);
+    sigaction(SIGTSTP, &stop, &old);
+    raise(SIGTSTP);
+    sigaction(SIGTSTP, &old, nullptr);
 }

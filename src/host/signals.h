@@ -36,3 +36,11 @@ void restoreSignalsForCommand();
 // Async-signal-safe: SIGHUP is ignored from now on. The crash hand-off, once it runs, must not be
 // ended by the hang-ups that follow a terminal going away.
 void ignoreHangUps();
+
+// True when stopping the editor leaves someone to continue it: it runs in its terminal's
+// foreground, SIGTSTP is not ignored, and its process group is a job of a shell (a member's
+// parent is in another group of the same session; a group without one is orphaned, and the
+// system does not stop it).
+bool jobControlled();
+// Stops the editor (SIGTSTP at its default action) and returns once it is continued.
+void stopForShell();

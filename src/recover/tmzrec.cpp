@@ -525,7 +525,11 @@ void printUsage(const char* self) {
 } // namespace
 
 int main(int argc, char** argv) {
-    self = argc > 0 ? argv[0] : "tmzrec";
+    // Messages and the usage name the program as it was called, not the folder it came from.
+    if (argc > 0 && argv[0] && *argv[0]) {
+        const char* slash = std::strrchr(argv[0], '/');
+        self = slash && slash[1] ? slash + 1 : argv[0];
+    }
     // A file really named "--help" is still reached by its full name.
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         printUsage(self);

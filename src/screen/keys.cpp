@@ -6,6 +6,7 @@
 #include "host/charclass.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
+#include "host/keyboard.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "options/options.h"
@@ -59,15 +60,24 @@ bool appliesIn(const KeyMap& entry, int context) {
     exitWithTerminalRestored(1);
 }
 
+// A paste arrived and waits for a reader (set by readMore).
+bool pasteWaiting = false;
+// The editor is starting: messages do not wait for a key.
+bool starting = false;
+
 // Reads keys into the free end of the buffer. Returns the number read (0 on timeout). The end
 // of keyboard input ends the editor only when no key is left to hand out; while a map waits
-// for more keys it counts as the timeout.
+// for more keys it counts as the timeout, and so does a paste (it waits for getKey).
 int readMore(int timeoutTenths) {
     auto& ta = state.typeAhead;
     int room = TypeAheadSize - ta.end;
     if (room <= 0) return 0;
     int n = state.scriptDropped ? EndOfKeyboardInput
                                 : state.source(ta.bytes.data() + ta.end, room, timeoutTenths);
+    if (n == keyboard::PasteWaiting) {
+        pasteWaiting = true;
+        return 0;
+    }
     if (n == EndOfKeyboardInput && ta.next >= ta.end) endOfKeyboardInput();
     if (n <= 0) return 0;
     ta.end += n;
@@ -87,6 +97,16 @@ const char* modeLabel(int context) {
     for (const auto& row : labels)
         if (context & row.bit) return row.label;
     return nullptr;
+}
+
+// Woken by a resize while a reader without a mode label waits (the command line, a prompt): the
+// text window is painted for the new size too, unless ex output stands below it; the reader
+// then shows its own row again.
+void repaintForNewSize(int context) {
+    if (modeLabel(context) || (EditorMode != Visual && EditorMode != VisualColon)) return;
+    if (!terminal::state.inScreenState || console::lineWritten) return;
+    redraw(0);
+    redraw(cursor);
 }
 
 // Before waiting for keys: the cursor shape, the mode label and the ruler.
@@ -180,6 +200,15 @@ bool applyMaps(int context) {
     }
 }
 
+// A paste that waits goes to a reader that takes it (true); any other gets its bytes as keys.
+bool takePaste(bool wanted) {
+    if (!pasteWaiting) return false;
+    pasteWaiting = false;
+    if (wanted) return true;
+    keyboard::releasePaste();
+    return false;
+}
+
 // The type-ahead holds nothing more.
 void emptyTypeAhead() {
     auto& ta = state.typeAhead;
@@ -229,14 +258,21 @@ void expandAbbreviation(int context, const char* word, int wordLength) {
 // The key that answers "[More...]" after the pending message has been shown. A script cannot
 // see the prompt: it is not made to answer it, and none of it is thrown away.
 int moreKey() {
-    if (!options::state.more || !state.keysAreTyped()) {
+    if (!options::state.more || !state.keysAreTyped() || starting) {
         flushOutput();
         return ' ';
     }
-    putString("[More...]");
+    showWithMore();
     flushOutput();
     discardTypeAhead();
-    while (readMore(0) == 0) checkInterrupt();
+    while (readMore(0) == 0) {
+        takePaste(false);
+        checkInterrupt();
+        // Woken without a key (the terminal was resized): the prompt again on the new screen.
+        repaintForNewSize(KeyMore);
+        showWithMore();
+        flushOutput();
+    }
     auto& ta = state.typeAhead;
     int key = static_cast<unsigned char>(ta.bytes[ta.next++]);
     if (ta.next >= ta.end) emptyTypeAhead();
@@ -267,15 +303,19 @@ void writeQuoted(std::FILE* file, const std::string& s) {
 
 int getKey(int context, const char* word, int wordLength) {
     auto& ta = state.typeAhead;
+    const bool pasteWanted = (context & KeyPasteWanted) != 0;
+    context &= ~KeyPasteWanted;
     if (context == KeyMore && showPending()) return moreKey();
     for (;;) {
         if (ta.next >= ta.end) {
             emptyTypeAhead();
             prepareForWait(context);
             while (readMore(0) == 0) {
+                if (takePaste(pasteWanted)) return KeyPaste;
                 checkInterrupt();
                 // Woken without a key (the terminal was resized): repaint for the new size.
                 prepareForWait(context);
+                repaintForNewSize(context);
                 if (state.afterWake) state.afterWake();
             }
         }
@@ -289,6 +329,14 @@ int getKey(int context, const char* word, int wordLength) {
     if (ta.next >= ta.end) emptyTypeAhead();
     scriptStop::keyTaken(key);
     return key;
+}
+
+void startingUp(bool isStarting) {
+    starting = isStarting;
+}
+
+int readPastedText(char* buffer, int room) {
+    return keyboard::readPaste(buffer, room);
 }
 
 int wholeCharacter(int first) {

@@ -20,6 +20,20 @@ enum KeyContext : int {
     KeyFindTarget = 0x200,
 };
 
+// Bracketed paste: a reader that can take pasted text whole adds KeyPasteWanted to the context
+// and then gets KeyPaste (no byte) when a paste arrives, its text to be read with
+// readPastedText. A reader that does not gets the pasted bytes as typed keys.
+constexpr int KeyPasteWanted = 0x4000;
+constexpr int KeyPaste = 0x10000;
+// The next bytes of the paste that KeyPaste announced (line ends as line feeds); 0 once it is
+// over. room >= 16.
+int readPastedText(char* buffer, int room);
+
+// While the editor starts (until its main loop runs) a second message does not wait with
+// "[More...]": it takes the place of the first, as with `more` off, and the keys typed meanwhile
+// are neither taken nor dropped; the commands read them as typed.
+void startingUp(bool starting);
+
 // One key. The word before the cursor (and its length; 0 = none) lets abbreviations expand.
 // At the end of keyboard input the editor ends with exit status 1.
 int getKey(int context, const char* word = nullptr, int wordLength = 0);

@@ -79,13 +79,12 @@ void commandFailed(const char* reason) {
 
 } // namespace
 
-int showPending() {
-    if (!state.pending) return 0;
+namespace {
+
+// The pending message on the bottom row in at most room columns, as " text " in standout.
+void showMessageRow(int room) {
     terminal::moveTo(screenRows() - 1, 0);
     if (state.text[0] != '\0') {
-        // " text " stops short of the last column: a character there would wrap the bottom
-        // row and scroll the whole screen. A longer message is cut.
-        int room = screenColumns() - 3;
         terminal::standoutOn();
         putChar(' ');
         // Cut between characters, counting the columns they take (utf8 on).
@@ -102,7 +101,23 @@ int showPending() {
     }
     terminal::clearToEndOfLine();
     state.pending = false;
+}
+
+} // namespace
+
+int showPending() {
+    if (!state.pending) return 0;
+    // " text " stops short of the last column: a character there would wrap the bottom row and
+    // scroll the whole screen. A longer message is cut.
+    showMessageRow(screenColumns() - 3);
     return 1;
+}
+
+void showWithMore() {
+    state.pending = true;
+    // Room for "[More...]" after it, short of the last column.
+    showMessageRow(screenColumns() - 12);
+    putString("[More...]");
 }
 
 void endMessageLine() {

@@ -7,6 +7,8 @@
 
 int showPending();     // 1 when a message was pending and has now been shown
 void endMessageLine(); // shows a pending message, then starts a new line
+// The message shown last and "[More...]" after it, on the bottom row (cut so both fit).
+void showWithMore();
 void finishOutput();   // after ex output: line-written flag, flushing per exrefresh
 void bell();           // flash or beep, and discard type-ahead
 void setCursorShape(int keyContext);

@@ -3,6 +3,7 @@
 
 #include "host/console.h"
 #include "host/editor_mode.h"
+#include "host/signals.h"
 #include "host/system.h"
 #include "host/terminal_db.h"
 #include "options/options.h"
@@ -127,8 +128,9 @@ void onResize(int rows, int columns) {
         }
     }
     applyScrollRegion();
-    // Away from the full screen (a program's prompt) the repaint waits for the return to it.
-    if (EditorMode == Visual && state.inScreenState) redraw(0);
+    // Away from the full screen (a program's prompt) the repaint waits for the return to it, and
+    // ex output below the screen stays for its prompt to be answered.
+    if (EditorMode == Visual && state.inScreenState && !console::lineWritten) redraw(0);
 }
 
 } // namespace
@@ -299,6 +301,7 @@ void moveTo(int row, int column) {
         console::moveTo(row, column);
         return;
     }
+    console::oweFreshLine(false); // output placed by a cursor motion owes no fresh line
     // Where the cursor is known, the shortest way there: nothing, a carriage return, or a
     // carriage return and a newline (never from the bottom row, where it would scroll).
     console::CursorSpot at = console::capabilityCursor();
@@ -569,6 +572,10 @@ void promptOnShellScreen() {
     terminal::standoutOff();
     flushOutput();
     int key = getKey(0);
+    // The shell's screen goes on below the prompt: a program run next, or the shell after the
+    // editor exits, starts on a line of its own.
+    putChar('\n');
+    flushOutput();
     // What the program and the prompt wrote is on the other screen, not below the editor's.
     finishOutput();
     enterScreenState(true);
@@ -582,6 +589,43 @@ void promptOnShellScreen() {
 }
 
 } // namespace
+
+namespace {
+
+bool pasteWanted = false;
+
+// Bracketed paste as visual mode wants it and the terminal allows it.
+void applyBracketedPaste() {
+    bool ansi = options::state.pcbios || terminal::colourCapable();
+    console::setBracketedPaste(pasteWanted && state.inScreenState && ansi);
+}
+
+} // namespace
+
+void wantBracketedPaste(bool wanted) {
+    pasteWanted = wanted;
+    applyBracketedPaste();
+}
+
+bool suspendEditor() {
+    if (!jobControlled()) return false;
+    bool inScreen = state.inScreenState;
+    leaveScreenState();
+    console::restoreTerminal();
+    flushOutput();
+    stopForShell();
+    // Continued (fg): the terminal may have been changed and resized meanwhile.
+    if (inScreen) {
+        enterScreenState(true);
+        console::forgetTerminal();
+        console::checkSize();
+        if (EditorMode == Visual || EditorMode == VisualColon) redraw(0);
+        flushOutput();
+    } else {
+        console::enterRawKeyboard();
+    }
+    return true;
+}
 
 void enterScreenState(bool quiet) {
     if (!state.inScreenState && !quiet) {
@@ -597,15 +641,24 @@ void enterScreenState(bool quiet) {
         terminal::sendCapability(state.caps.ks);
         state.inScreenState = true;
         terminal::applyScrollRegion();
+        applyBracketedPaste();
     }
     if (quiet) return;
     console::holdInterrupt();
-    terminal::moveTo(state.rows - 1, 0);
-    terminal::standoutOn();
-    putString("[Press <RETURN> to continue]");
-    terminal::standoutOff();
-    flushOutput();
+    // Shown again on the bottom row of a resized screen.
+    auto showPrompt = [] {
+        terminal::moveTo(state.rows - 1, 0);
+        terminal::standoutOn();
+        putString("[Press <RETURN> to continue]");
+        terminal::standoutOff();
+        terminal::clearToEndOfLine();
+        flushOutput();
+    };
+    showPrompt();
+    void (*wake)() = keys::state.afterWake;
+    keys::state.afterWake = showPrompt;
     int key = getKey(0);
+    keys::state.afterWake = wake;
     if (key == ':') {
         EditorMode = VisualColon;
         putChar('\n');
@@ -620,6 +673,7 @@ void enterScreenState(bool quiet) {
 void leaveScreenState() {
     if (!state.inScreenState) return;
     state.inScreenState = false;
+    applyBracketedPaste();         // a program or the shell gets the terminal without it
     terminal::applyScrollRegion(); // the whole terminal scrolls again
     terminal::setShape(0);
     if (!options::state.pcbios) {

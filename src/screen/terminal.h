@@ -14,6 +14,15 @@ void initTerminal();
 
 void enterScreenState(bool quiet);
 void leaveScreenState();
+// Visual mode wants pasted text marked (bracketed paste) while it runs. The terminal is asked
+// for it only in the full-screen state and only when it speaks ANSI; leaving the full-screen
+// state (a program run, a suspension, the exit) switches it off, entering it again back on.
+void wantBracketedPaste(bool wanted);
+// Stops the editor as the shell's suspend key would (SIGTSTP), with the terminal as it was at
+// start-up meanwhile; on continuing, the full-screen state is entered again and, in visual
+// mode, painted whole. False, with nothing done, when no shell with job control started the
+// editor: nothing would take it up again.
+bool suspendEditor();
 // "[Press <RETURN> to continue]" on the bottom row, then one key: ":" gives VisualColon,
 // anything else Visual with a complete repaint.
 void pressReturnPrompt();

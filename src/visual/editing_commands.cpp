@@ -293,7 +293,10 @@ Position runExLine(Position at, char* text) {
     // do not count); after ":" at the prompt the old output is still there.
     finishOutput();
     console::lineWritten = EditorMode == VisualColon;
+    // What the command prints starts below the line it was typed on.
+    console::oweFreshLine(true);
     execute_ex_command(text + 1);
+    console::oweFreshLine(false);
     finishOutput();
     bool below = console::lineWritten;
     // A command stopped by the break key: the interrupt's own prompt comes next, from the loop,
@@ -328,6 +331,12 @@ Position enterExMode() {
 Position showFileStatus() {
     char argument[1] = "";
     cmd_file(cursor, cursor, CmdFile, 0, argument);
+    return cursor;
+}
+
+Position suspendCommand() {
+    char argument[1] = "";
+    cmd_suspend(cursor, cursor, CmdSuspend, 0, argument);
     return cursor;
 }
 

@@ -68,7 +68,7 @@ const std::array<VisualKeyEntry, KeyTableSize> keyTable = {{
     /* ^W    */ {},                                                       // rings the bell
     /* ^X    */ {{.cursor = moveToWindowColumn}, ArgCursor, 0, M | P | S, "to a column counted from the window's left edge"},
     /* ^Y    */ {{.cursor = scrollLine}, ArgCursor, 0, K | S, "scroll up a line"},
-    /* ^Z    */ {},                                                       // rings the bell
+    /* ^Z    */ {{.none = suspendCommand}, ArgNone, 0, 0, "suspend the editor: back to the shell, fg continues it"},
     /* Esc   */ {},                                                       // rings the bell
     /* ^\    */ {},                                                       // rings the bell
     /* ^]    */ {{.keyword = lookUpTag}, ArgKeyword, 0, 0, "look up the tag under the cursor"},

@@ -31,6 +31,7 @@ Position runExLine(Position cursor, char* text);                                
 Position enterExMode();                                                            // Q
 Position showFileStatus();                                                         // ^G
 Position redrawScreen();                                                           // ^L, ^R
+Position suspendCommand();                                                         // ^Z
 Position editAlternate(Position cursor, long count, int key, int pendingOperator); // ^^
 Position lookUpTag(const char* word, Position at, long count);                     // ^]
 Position popTagPlace(Position at, long count, int key, int pendingOperator);       // ^T

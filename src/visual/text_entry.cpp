@@ -18,6 +18,7 @@
 #include "textstore/lines.h"
 #include "visual/movements.h"
 #include "visual/operators.h"
+#include "visual/paste.h"
 #include "visual/selections.h"
 
 #include <algorithm>
@@ -416,6 +417,23 @@ void controlO(Entry& e) {
     }
 }
 
+// A paste goes in at the cursor as it was pasted, in the change of this entry; typing goes on
+// after it. Old text still to be replaced goes first, as typing would take it.
+void takePaste(Entry& e) {
+    if (selectionActive()) {
+        dropPaste();
+        showError("Can't modify text during a selection");
+        bell();
+        return;
+    }
+    openChange(e);
+    dropOldText(e);
+    Position end = putPaste(e.cursor);
+    if (end) e.cursor = e.end = end;
+    if (textstore::lines.refused) showPending();
+    textstore::lines.refused = false;
+}
+
 Position stepLeft(Position p) {
     return columnOf(p) > 0 ? characterBefore(p) : p;
 }
@@ -471,8 +489,19 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
         int wordLength = 0;
         const char* word = wordBeforeCursor(e, wordLength);
         keepTypedText(e);
-        int key = getKey(e.mode, word, wordLength);
+        int key = getKey(e.mode | KeyPasteWanted, word, wordLength);
         textstore::lines.refused = false;
+        if (key == KeyPaste) {
+            takePaste(e);
+            continue;
+        }
+#ifndef TAMZO_REDUCED
+        if (selectionActive() && key == Escape) {
+            // Escape ends the selection; the text and the typing position stay as they are.
+            selections::end();
+            continue;
+        }
+#endif
         if (selectionActive() && key != Ctrl('O')) {
             showError("Can't modify text during a selection");
             bell();

@@ -14,6 +14,7 @@
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
+#include "visual/paste.h"
 #include "visual/selections.h"
 #include "visual/visual.h"
 
@@ -129,9 +130,39 @@ long addDigit(long count, int digit) {
     return count * 10 + digit;
 }
 
+// A paste in command mode goes before the cursor, as "P" puts text, in one change; the cursor
+// ends on its last character. During a selection nothing may change: it is dropped.
+void pasteBeforeCursor() {
+#ifndef TAMZO_REDUCED
+    if (selections::active()) {
+        dropPaste();
+        bell();
+        return;
+    }
+#endif
+    Position end = putPaste(cursor);
+    if (end == 0) return;
+    if (columnOf(end) > 0) {
+        const char* text = fetchLine(lineOf(end));
+        cursor = lineStart(end) + characters::previous(text, columnOf(end), options::utf8Text());
+    } else {
+        cursor = makePosition(lineOf(end) - 1, EndOfLineColumn);
+    }
+    cursor = moveCursor(cursor, cursor, 0);
+}
+
+// The next command key; a paste that comes first is put in the text, and the operator and the
+// count typed before it are dropped.
 int readCommandKey() {
     for (;;) {
-        int key = getKey(KeyVisualCommand);
+        int key = getKey(KeyVisualCommand | KeyPasteWanted);
+        if (key == KeyPaste) {
+            loop.pendingOperator = 0;
+            loop.count = 0;
+            pasteBeforeCursor();
+            reportLines();
+            continue;
+        }
         if (key >= 0 && key < visual::KeyTableSize) return key;
     }
 }
@@ -228,6 +259,7 @@ Position moveCursor(Position from, Position destination, uint16_t flags) {
 void visualLoop() {
     textstore::dotRepeatingHook = dotRepeating;
     textstore::forgetULineHook = forgetULine;
+    wantBracketedPaste(true);
     redraw(0);
     loop = visual::LoopState{};
     int firstKey = options::state.inputmode ? 'i' : 0;
@@ -265,7 +297,14 @@ void visualLoop() {
             loop.pendingOperator ? &keyTable[static_cast<size_t>(loop.pendingOperator)] : nullptr;
 
 #ifndef TAMZO_REDUCED
-        // 7: during a selection only the keys marked for it work
+        // 7: during a selection only the keys marked for it work; Escape ends it, leaving the
+        // text and the cursor as they are
+        if (selections::active() && key == Escape) {
+            selections::end();
+            loop.pendingOperator = 0;
+            loop.count = 0;
+            continue;
+        }
         if (selections::active() && !(row->flags & InSelection)) {
             bell();
             loop.pendingOperator = 0;
@@ -486,4 +525,5 @@ void visualLoop() {
         loop.pendingOperator = 0;
     }
     state.dotRepeat = 0;
+    wantBracketedPaste(false);
 }

@@ -635,9 +635,7 @@ TEST(ReopeningTells, EveryKindOfHandOffIsToldAndNamesTmzrec) {
         }
         {
             e2e::Session s(o);
-            // The file's own message comes first.
-            ASSERT_TRUE(s.waitForText("[More...]", 20000)) << s.screenText();
-            s.sendRaw(" ");
+            // The file's own message comes first; at start-up the next one takes its place.
             EXPECT_TRUE(s.waitForText("tmzrec holds a text of", 20000)) << s.screenText();
             s.sendRaw(":q\r");
             EXPECT_TRUE(s.waitExit(20000).exited);
@@ -774,8 +772,6 @@ TEST(NoLitter, AnUnchangedTextLoadedInPartGoesAChangedOneIsKept) {
         e2e::SessionOptions o = f.session({"big.txt"});
         {
             e2e::Session s(o);
-            ASSERT_TRUE(s.waitForText("[More...]", 30000)) << s.screenText();
-            s.sendRaw(" ");
             ASSERT_TRUE(s.waitForText("too large", 30000)) << s.screenText();
             if (changed) {
                 s.sendRaw("1GOthe change\x1b");

@@ -354,6 +354,49 @@ TEST_P(AnyConfiguration, SelectionKeysByConfiguration) {
     }
 }
 
+TEST_P(Selection, EscapeEndsASelectionLeavingTextAndCursor) {
+    start("abcdefgh\nsecond\nthird\n");
+    notePlain(2, 0);
+    int bells = session->bells();
+    type("lvll");
+    type("\x1b");
+    if (console()) {
+        EXPECT_EQ(marks(0, 8), "........");
+    }
+    EXPECT_EQ(session->row(0), "abcdefgh");
+    EXPECT_EQ(session->cursorRow(), 0);
+    EXPECT_EQ(session->cursorColumn(), 3);
+    EXPECT_EQ(session->bells(), bells);
+    // The keys are commands again: "x" deletes one character, not the selection.
+    type("x");
+    EXPECT_EQ(session->row(0), "abcefgh");
+    // A line selection, an operator's count typed in it: Escape drops them all.
+    type("Vj2\x1b");
+    if (console()) {
+        EXPECT_EQ(marks(1, 6), "......");
+    }
+    EXPECT_EQ(session->cursorRow(), 1);
+    type("dd");
+    EXPECT_EQ(quit(), withCrLf("abcefgh\nthird\n"));
+}
+
+TEST_P(Selection, EscapeEndsASelectionInTextEntryAndTypingGoesOn) {
+    start("abcdefgh\n");
+    notePlain(0, 7);
+    type("ll");
+    type("i\x0fv\x0fl\x0fl");
+    if (console()) {
+        EXPECT_EQ(marks(0, 8), "..###...");
+    }
+    // The first Escape ends the selection only; typing then goes in; the second ends the entry.
+    type("\x1b");
+    if (console()) {
+        EXPECT_EQ(marks(0, 8), "........");
+    }
+    type("XY\x1b");
+    EXPECT_EQ(quit(), withCrLf("abcdXYefgh\n"));
+}
+
 INSTANTIATE_TEST_SUITE_P(Paths, Selection, ::testing::ValuesIn(fullSetups),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Paths, AnyConfiguration, ::testing::ValuesIn(e2e::allSetups),

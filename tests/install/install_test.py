@@ -155,11 +155,14 @@ with tempfile.TemporaryDirectory(prefix="tamzo-install-") as scratch:
                   and "--version" in out,
                   "%s --help gave %s: %r %r" % (program, status, out, err))
             status, out, err = run_on_terminal([path, "--version"], env)
-            check(status == 0 and re.fullmatch(r"TAMZO %s, [^\n]+\n" % re.escape(version), out),
+            # The reduced configuration says it is that one.
+            shape = (r"TAMZO %s \(reduced configuration\), [^\n]+\n" if program == "tamzo-reduced"
+                     else r"TAMZO %s, [^\n]+\n")
+            check(status == 0 and re.fullmatch(shape % re.escape(version), out),
                   "%s --version gave %s: %r %r" % (program, status, out, err))
         tmzrec = os.path.join(bin_dir, "tmzrec")
         status, out, err = run_on_terminal([tmzrec, "--help"], env)
-        check(status == 0 and out.startswith("usage: %s [preserved_file [recovery_file]]" % tmzrec),
+        check(status == 0 and out.startswith("usage: tmzrec [preserved_file [recovery_file]]"),
               "tmzrec --help gave %s: %r %r" % (status, out, err))
         status, out, err = run_on_terminal([tmzrec, "--version"], env)
         check(status == 0

@@ -367,8 +367,13 @@ class RecoveryUtility(Scratch):
     def test_usage_and_missing_index(self):
         result = self.run_program([TMZREC, "a", "b", "c"])
         self.assertEqual(result.returncode, 1)
+        # It names itself as called, without the folder it was called from.
         self.assertEqual(result.stderr.decode(),
-                         "usage: %s [preserved_file [recovery_file]]\n" % TMZREC)
+                         "usage: tmzrec [preserved_file [recovery_file]]\n")
+        result = self.run_program([TMZREC, "--help"])
+        self.assertEqual(result.returncode, 0)
+        self.assertTrue(result.stdout.startswith(b"usage: tmzrec [preserved_file [recovery_file]]\n"),
+                        result.stdout)
         result = self.run_program([TMZREC])
         self.assertEqual((result.returncode, result.stdout, result.stderr), (0, b"", b""))
         result = self.run_program([TMZREC, "/x/y"])

@@ -271,3 +271,94 @@ TEST_F(KeyboardInput, PipeCarriageReturnBeforeLineFeedIsPartOfTheLineEnd) {
 }
 
 } // namespace
+
+namespace {
+
+// Bracketed paste in the key reader: the keys before a paste come first, then PasteWaiting
+// until the paste is read (its bytes literal, line ends as line feeds) or given up as keys.
+class PasteReading : public KeyboardInput {
+  protected:
+    // The whole paste, as readPaste gives it in pieces of the room.
+    std::string readWholePaste(int room = 64) {
+        std::string text;
+        std::vector<char> buf(static_cast<size_t>(room));
+        for (int n; (n = keyboard::readPaste(buf.data(), room)) > 0;)
+            text.append(buf.data(), static_cast<size_t>(n));
+        return text;
+    }
+    int readResult() {
+        char buf[64];
+        return readKeys(buf, sizeof buf, 5);
+    }
+};
+
+TEST_F(PasteReading, KeysBeforeThePasteComeFirstAndAfterItStay) {
+    usePty();
+    send("ab\x1b[200~pasted\x1b[201~cd");
+    EXPECT_EQ(read(), "ab");
+    EXPECT_EQ(readResult(), keyboard::PasteWaiting);
+    EXPECT_EQ(readResult(), keyboard::PasteWaiting) << "it waits until it is taken";
+    EXPECT_EQ(readWholePaste(), "pasted");
+    EXPECT_EQ(read(), "cd");
+}
+
+TEST_F(PasteReading, TheTextIsLiteralButForLineEnds) {
+    const struct {
+        const char* sent;
+        const char* text;
+    } cases[] = {
+        {"a\rb", "a\nb"},
+        {"a\nb", "a\nb"},
+        {"a\r\nb", "a\nb"},
+        {"a\r\rb", "a\n\nb"},
+        {"\x1b[A\x1bOP\t\x7f#H", "\x1b[A\x1bOP\t\x7f#H"},             // keys and erase are text
+        {"\x1b[201x\x1b[20\x1b\x1b[2", "\x1b[201x\x1b[20\x1b\x1b[2"}, // broken end markers
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        usePty();
+        send(std::string("\x1b[200~") + c.sent + "\x1b[201~z");
+        ASSERT_EQ(readResult(), keyboard::PasteWaiting) << c.sent;
+        EXPECT_EQ(readWholePaste(), c.text) << c.sent;
+        EXPECT_EQ(read(), "z") << c.sent;
+    }
+}
+
+TEST_F(PasteReading, AnEndMarkerSplitAcrossReadsAndPiecesEndsThePaste) {
+    usePty();
+    send("\x1b[200~" + std::string(100, 'p') + "\x1b[2");
+    ASSERT_EQ(readResult(), keyboard::PasteWaiting);
+    char buf[16];
+    std::string text;
+    int n = keyboard::readPaste(buf, sizeof buf);
+    text.append(buf, static_cast<size_t>(n));
+    while (text.size() < 100) {
+        n = keyboard::readPaste(buf, sizeof buf);
+        ASSERT_GT(n, 0);
+        text.append(buf, static_cast<size_t>(n));
+    }
+    send("01~k");
+    EXPECT_EQ(readWholePaste(16), "");
+    EXPECT_EQ(text, std::string(100, 'p'));
+    EXPECT_EQ(read(), "k");
+}
+
+TEST_F(PasteReading, APasteGivenUpComesAsTypedKeys) {
+    usePty();
+    send("\x1b[200~i\x1b[A\x1b[201~x");
+    ASSERT_EQ(readResult(), keyboard::PasteWaiting);
+    keyboard::releasePaste();
+    // The keys are decoded as typed ones; the end marker is dropped.
+    EXPECT_EQ(read(), "i#Hx");
+}
+
+TEST_F(PasteReading, FromAPipeTheMarkersAreBytes) {
+    int writeEnd = -1;
+    usePipe(writeEnd);
+    std::string sent = "\x1b[200~x\x1b[201~";
+    ASSERT_EQ(::write(writeEnd, sent.data(), sent.size()), (ssize_t)sent.size());
+    ::close(writeEnd);
+    EXPECT_EQ(read(), sent);
+}
+
+} // namespace

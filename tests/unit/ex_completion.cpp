@@ -64,7 +64,8 @@ TEST_F(Completion, CommandNamesInTheCommandPosition) {
     };
     for (auto [line, expected] : cases) EXPECT_EQ(after(line), expected) << line;
     after("s");
-    const std::vector<std::string> names = {"set", "shell", "source", "substitute"};
+    const std::vector<std::string> names = {"set",  "shell",      "source",
+                                            "stop", "substitute", "suspend"};
     EXPECT_EQ(result.choices, names);
 }
 

@@ -96,6 +96,7 @@ RECORDING_HANDLER(cmd_errlist)
 RECORDING_HANDLER(cmd_make)
 RECORDING_HANDLER(cmd_pop)
 RECORDING_HANDLER(cmd_help)
+RECORDING_HANDLER(cmd_suspend)
 
 // The wildcard helper, as the dispatcher sees it: "a*.c" expands to two names, "o*.c" to one,
 // anything else fails and stays as typed. (The library's helper lives with the filters, which
@@ -207,7 +208,8 @@ TEST_F(Ex, TableHasItsRowsInOrderEndedByAnEmptyRow) {
                            "wq",         "chdir",      "color",
                            "make",       "map",        "previous",
                            "rewind",     "unmap",      "unabbreviate",
-                           "pop",        "help"};
+                           "pop",        "help",       "suspend",
+                           "stop"};
     static_assert(sizeof names / sizeof names[0] == ExCommandCount);
     for (int i = 0; i < ExCommandCount; i++)
         EXPECT_STREQ(exCommandTable[i].name, names[i]) << "row " << i + 1;
@@ -294,6 +296,9 @@ TEST_F(Ex, AbbreviationsResolveByTableOrder) {
         {"m", "move"},       {"p", "print"},
         {"ka", nullptr},     {"z", nullptr},
         {"sets", nullptr},   {"Q", nullptr},
+        // The rows added last take only what no earlier row begins with.
+        {"st", "stop"},      {"su", "substitute"},
+        {"sus", "suspend"},  {"sto", "stop"},
     };
     for (auto [typed, name] : cases) {
         const ExCommandEntry* row = find_ex_command(typed, std::strlen(typed));

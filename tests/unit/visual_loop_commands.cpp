@@ -390,8 +390,9 @@ TEST(KeyTable, RowsSitAtTheirKeys) {
     for (int k = '1'; k <= '9'; k++)
         EXPECT_EQ(visual::keyTable[static_cast<size_t>(k)].argument & 0x0f, ArgDigit);
     EXPECT_EQ(visual::keyTable['.'].handler.none, nullptr);
-    EXPECT_EQ(visual::keyTable[0x14].handler.cursor, popTagPlace); // ^T
-    for (int k : std::initializer_list<int>{0, 3, 9, 11, 15, 17, 19, 22, 23, 26, 27, 28, 31, 'g',
+    EXPECT_EQ(visual::keyTable[0x14].handler.cursor, popTagPlace);   // ^T
+    EXPECT_EQ(visual::keyTable[26].handler.none, suspendCommand); // ^Z
+    for (int k : std::initializer_list<int>{0, 3, 9, 11, 15, 17, 19, 22, 23, 27, 28, 31, 'g',
                                             'q', 127}) {
         EXPECT_EQ(visual::keyTable[static_cast<size_t>(k)].handler.none, nullptr) << k;
         EXPECT_EQ(visual::keyTable[static_cast<size_t>(k)].argument, 0) << k;
