@@ -11,6 +11,7 @@
 #include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
+#include "textstore/levels.h"
 #include "textstore/lines.h"
 
 #include <algorithm>
@@ -436,6 +437,36 @@ void resetBlocks() {
     blocks.foundBlock = 0;
 }
 
+namespace {
+
+// A block appended at end fits the block numbers and the temporary folder (with room for the
+// write-behind run still waiting).
+bool roomToAppend(long end) {
+    if (end / BlockSize >= FreeMapBlocks) return false;
+    long long free = host::freeBytesOnHandle(blocks.tempHandle);
+    return free < 0 || free >= 2 * LentBytes;
+}
+
+// The temporary file is full: kept undo levels are given up, oldest first, until a block of
+// the file is free again. False when none could be found.
+bool giveUpLevelsForRoom() {
+    bool gaveUp = false;
+    while (dropOldestLevel()) {
+        gaveUp = true;
+        collectFreeBlocks();
+        for (uint8_t byte : blocks.freeMap) {
+            if (byte != 0) {
+                showMessage("The temporary file is full: the oldest undo levels were given up");
+                return true;
+            }
+        }
+    }
+    if (gaveUp) showMessage("The temporary file is full: the oldest undo levels were given up");
+    return false;
+}
+
+} // namespace
+
 int32_t allocateBlock() {
     for (int byte = 0; byte < FreeMapBlocks / 8; byte++) {
         if (byte % 8 == 0) {
@@ -461,7 +492,9 @@ int32_t allocateBlock() {
     // Blocks still waiting to be written lie beyond the file's end.
     if (writeBehind.count > 0 && writeBehind.handle == blocks.tempHandle)
         length = std::max(length, 2048L * (writeBehind.first + writeBehind.count));
-    return static_cast<int32_t>((length + BlockSize - 1) / BlockSize * BlockSize);
+    long end = (length + BlockSize - 1) / BlockSize * BlockSize;
+    if (levelsToDrop() && !roomToAppend(end) && giveUpLevelsForRoom()) return allocateBlock();
+    return static_cast<int32_t>(end);
 }
 
 namespace {
@@ -495,9 +528,10 @@ void collectFreeBlocks() {
     }
     for (int i = 1; i < HeaderEntries; i++)
         markUsed(static_cast<BlockNumber>(old[2 * i] | (old[2 * i + 1] << 8)));
-    // Block 0 lists the text as it stands between change groups; the text undo goes back to
-    // is kept apart.
+    // Block 0 lists the text as it stands between change groups; the texts undo and redo go
+    // to are kept apart.
     for (int i = 1; i < HeaderEntries; i++) markUsed(blocks.undoHeader[i]);
+    markLevelBlocksUsed(blocks.freeMap.data());
     markCutBufferBlocksUsed(blocks.tempNumber, blocks.freeMap.data());
 }
 
@@ -679,6 +713,7 @@ void resetForTests() {
     lines = LineState{};
     files = FileState{};
     cuts = CutState{};
+    undoLevels = LevelState{};
     cursor = 0;
 }
 

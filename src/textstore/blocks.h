@@ -44,7 +44,8 @@ enum HeaderMark : uint16_t {
     LinesEndInLf = 0x0002,
 };
 constexpr int CacheSlots = 5;
-constexpr int FreeMapBlocks = 4096;
+// One bit for every number a block can have: a block anywhere in the file is found again.
+constexpr int FreeMapBlocks = 65536;
 
 using HeaderBlock = std::array<BlockNumber, HeaderEntries>;
 

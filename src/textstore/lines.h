@@ -67,7 +67,10 @@ void fetchCurrentLine(LineNumber line);
 void beginChange(bool forUndo);
 void endChange();
 void abortChange();
+// Goes back one finished change group (undo) or forward again over an undo (redo): true when
+// another text was installed, false with a message otherwise.
 bool undoChange();
+bool redoChange();
 // The text was just loaded from its file, or written whole to it: it is unmodified, and stays
 // so until it differs from what the file holds.
 void markTextWritten();

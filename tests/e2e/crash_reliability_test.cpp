@@ -63,7 +63,7 @@ class EditScript {
 
     std::string next(int serial) {
         int size = static_cast<int>(text_.size());
-        int kind = pick(0, canUndo_ ? 5 : 4);
+        int kind = pick(0, history_.empty() ? 4 : 5);
         if (size > 1500 && (kind == 0 || kind == 2)) kind = 1; // keep the text in bounds
         Lines before = text_;
         std::string keys;
@@ -124,13 +124,13 @@ class EditScript {
             text_[a - 1] = line;
             break;
         }
-        default: // undo: back to the text before the last change (a second undo redoes it)
+        default: // undo: back to the text before the last change not undone yet
             keys = visual_ ? "u" : "u\r";
-            text_ = undoText_;
-            break;
+            text_ = history_.back();
+            history_.pop_back();
+            return keys;
         }
-        undoText_ = before;
-        canUndo_ = true;
+        history_.push_back(before);
         return keys;
     }
 
@@ -141,8 +141,7 @@ class EditScript {
         for (const std::string& line : text_)
             (line.rfind("base line ", 0) == 0 ? marked : rest).push_back(line);
         std::reverse(marked.begin(), marked.end());
-        undoText_ = text_;
-        canUndo_ = true;
+        history_.push_back(text_);
         text_ = marked;
         text_.insert(text_.end(), rest.begin(), rest.end());
         return command("g/^base line /m0");
@@ -172,8 +171,7 @@ class EditScript {
 
     std::mt19937 rng_;
     Lines text_;
-    Lines undoText_;
-    bool canUndo_ = false;
+    std::vector<Lines> history_; // the texts undo goes back to, the last one first
     bool visual_;
 };
 

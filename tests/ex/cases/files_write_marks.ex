@@ -1,5 +1,5 @@
 # The text is marked while it differs from what was last written to its file: undo after a
-# write marks it again and redo clears the mark; writing a copy to another name leaves the
+# write marks it again and redo (with one undo level, the undo of the undo) clears the mark; writing a copy to another name leaves the
 # mark, so "q" still refuses to lose the change.
 === args
 -e notes
@@ -8,6 +8,7 @@ a
 b
 c
 === stdin
+set ul=1
 1d
 w
 u

@@ -28,6 +28,7 @@ x
 x
 x
 === stdin
+set ul=1
 1d
 5k a
 $k b

@@ -1,4 +1,5 @@
-# undo with nothing changed is reported; after a delete, undo brings the lines back.
+# undo with nothing changed is reported and refused, which ends the script: nothing after it
+# runs (lines_undo_levels.ex has the delete and its undo).
 === args
 -e notes
 === file notes crlf
@@ -15,3 +16,4 @@ You haven't modified this file yet.
 === expect-file notes crlf
 a
 b
+=== exit 1

@@ -1,0 +1,31 @@
+# The text is modified while it differs from what was last written: undoing back to the written
+# text lets "q" leave, redoing past it makes "q" refuse again.
+=== args
+-e notes
+=== file notes
+a
+b
+c
+d
+=== stdin
+1d
+w
+1d
+1d
+q
+u
+q
+u
+redo
+q
+u
+q
+=== stdout contains
+Use q! to abort changes, or wq to save changes
+Use q! to abort changes, or wq to save changes
+Use q! to abort changes, or wq to save changes
+=== expect-file notes
+b
+c
+d
+=== exit 0
