@@ -131,6 +131,7 @@ Position carryForward(const UndoLevel& level, Position p) {
 void startLevels() {
     undoLevels.levels.clear();
     undoLevels.pending.clear();
+    undoLevels.first = 0;
     undoLevels.uses.assign(FreeMapBlocks, 0);
     undoLevels.at = 0;
     if (blocks.lineCount < 1) return;
@@ -139,7 +140,24 @@ void startLevels() {
 }
 
 void noteReplaced(Position from, Position oldEnd, Position newEnd) {
-    undoLevels.pending.push_back({from, oldEnd, newEnd});
+    auto& u = undoLevels;
+    if (u.pending.size() <= MaxReplacements) u.pending.push_back({from, oldEnd, newEnd});
+    LineNumber a = lineOf(from), before = lineOf(oldEnd), after = lineOf(newEnd);
+    if (u.first == 0) {
+        u.first = a;
+        u.oldLast = before;
+        u.newLast = after;
+        return;
+    }
+    // A line below the touched ones is the line oldLast - newLast further down in the text
+    // before them.
+    if (before > u.newLast) {
+        u.oldLast += before - u.newLast;
+        u.newLast = after;
+    } else {
+        u.newLast += after - before;
+    }
+    u.first = std::min(u.first, a);
 }
 
 void pushLevel(Position cursorAtStart) {
@@ -151,7 +169,12 @@ void pushLevel(Position cursorAtStart) {
     while (levels.size() > undoLevels.at + 1) dropBack();
     UndoLevel level = currentText();
     level.cursor = cursorAtStart;
-    level.replaced.swap(undoLevels.pending);
+    if (undoLevels.pending.size() > MaxReplacements)
+        level.replaced = {{makePosition(undoLevels.first, 0), makePosition(undoLevels.oldLast + 1, 0),
+                           makePosition(undoLevels.newLast + 1, 0)}};
+    else
+        level.replaced.swap(undoLevels.pending);
+    undoLevels.first = 0;
     countUses(level, 1);
     levels.push_back(std::move(level));
     undoLevels.at = levels.size() - 1;

@@ -21,6 +21,8 @@ struct Replacement {
     Position newEnd;
 };
 
+constexpr size_t MaxReplacements = 4096;
+
 struct UndoLevel {
     // The text: header entries 1..n and their LastLineTable entries (index 0 unused).
     std::vector<BlockNumber> header;
@@ -38,8 +40,12 @@ namespace textstore {
 struct LevelState {
     std::deque<UndoLevel> levels; // oldest first; empty while no text is loaded
     size_t at;                    // the level the current text is (between change groups)
-    // What the primitives replaced since the last level was pushed.
+    // What the primitives replaced since the last level was pushed: each replacement while
+    // there are at most MaxReplacements, and always the lines they touched, first..oldLast in
+    // the text before them and first..newLast now (first 0: none yet). A group of more
+    // replacements keeps only those lines: the marks on them are unset by its undo or redo.
     std::vector<Replacement> pending;
+    LineNumber first, oldLast, newLast;
     // How many kept levels list each block number: the free-block collection keeps those.
     std::vector<uint16_t> uses;
 };

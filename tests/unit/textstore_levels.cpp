@@ -100,4 +100,30 @@ TEST_F(Levels, AFullTemporaryFileGivesUpTheOldestLevelsFirst) {
     checkStoreInvariants();
 }
 
+TEST_F(Levels, AGroupOfManyReplacementsStillCarriesTheMarksAroundIt) {
+    std::string text;
+    for (int i = 1; i <= 10000; i++) text += "line " + std::to_string(i) + "\n";
+    load(text);
+    lines.marks[0] = makePosition(10, 2);   // above every deletion
+    lines.marks[1] = makePosition(9500, 3); // below them
+    // More line deletions in one group than are kept one by one: every other line from 100 on.
+    beginChange(false);
+    long gone = deleteLinesWhere(
+        100, 9099,
+        [](LineNumber line, const char*, int, void*) { return line % 2 == 0 ? 1 : 0; }, nullptr);
+    endChange();
+    ASSERT_EQ(gone, 4500);
+    ASSERT_GT(gone, static_cast<long>(MaxReplacements));
+    EXPECT_EQ(lines.marks[1], makePosition(5000, 3));
+    lines.marks[2] = makePosition(200, 1); // set after the change, on a line it kept ("line 301")
+    ASSERT_TRUE(undoChange());
+    EXPECT_EQ(textOf(), text);
+    EXPECT_EQ(lines.marks[0], makePosition(10, 2));
+    EXPECT_EQ(lines.marks[1], makePosition(9500, 3));
+    EXPECT_TRUE(lines.marks[2] == 0 || (lineOf(lines.marks[2]) >= 100 && lineOf(lines.marks[2]) <= 9099));
+    ASSERT_TRUE(redoChange());
+    EXPECT_EQ(lines.marks[0], makePosition(10, 2));
+    EXPECT_EQ(lines.marks[1], makePosition(5000, 3));
+}
+
 } // namespace
