@@ -15,18 +15,20 @@ using e2e::withCrLf;
 class UndoLevels : public e2e::VisualFixture {
   protected:
     UndoLevels() : VisualFixture("tamzo-vundo") {}
-    bool shows(const std::string& text) {
-        return session->screenText().find(text) != std::string::npos;
+    // The keys ring the bell and show the message (none: only the bell).
+    void refused(const std::string& keys, const std::string& message) {
+        int bells = session->bells();
+        type(keys);
+        session->settle(200);
+        EXPECT_GT(session->bells(), bells) << keys;
+        EXPECT_NE(session->screenText().find(message), std::string::npos)
+            << keys << "\n" << session->screenText();
     }
 };
 
 TEST_P(UndoLevels, UndoAndRedoManyStepsWithCountsAndRefusals) {
     start("a\nb\nc\nd\ne\nf\n");
-    int bells = session->bells();
-    type("u"); // nothing changed yet
-    session->settle(200);
-    EXPECT_TRUE(shows("You haven't modified this file yet.")) << session->screenText();
-    EXPECT_GT(session->bells(), bells);
+    refused("u", "You haven't modified this file yet."); // nothing changed yet
     type("dddddd");
     EXPECT_EQ(session->row(0), "d");
     type("2u");
@@ -34,11 +36,7 @@ TEST_P(UndoLevels, UndoAndRedoManyStepsWithCountsAndRefusals) {
     EXPECT_EQ(session->row(1), "c");
     type("u");
     EXPECT_EQ(session->row(0), "a");
-    bells = session->bells();
-    type("u");
-    session->settle(200);
-    EXPECT_TRUE(shows("Already at oldest change")) << session->screenText();
-    EXPECT_GT(session->bells(), bells);
+    refused("u", "Already at oldest change");
     EXPECT_EQ(session->row(0), "a");
     type("\x0c"); // ^L redraws, and changes nothing
     EXPECT_EQ(session->row(0), "a");
@@ -46,11 +44,7 @@ TEST_P(UndoLevels, UndoAndRedoManyStepsWithCountsAndRefusals) {
     EXPECT_EQ(session->row(0), "c");
     type("\x12");
     EXPECT_EQ(session->row(0), "d");
-    bells = session->bells();
-    type("\x12");
-    session->settle(200);
-    EXPECT_TRUE(shows("Already at newest change")) << session->screenText();
-    EXPECT_GT(session->bells(), bells);
+    refused("\x12", "Already at newest change");
     EXPECT_EQ(quit(), withCrLf("d\ne\nf\n"));
 }
 
@@ -60,10 +54,7 @@ TEST_P(UndoLevels, ANewChangeDropsTheRedoAndOneLevelToggles) {
     type("u");
     EXPECT_EQ(session->row(0), "b");
     type("x"); // a new change: the deletion of "b" can no longer be redone
-    int bells = session->bells();
-    type("\x12");
-    session->settle(200);
-    EXPECT_GT(session->bells(), bells);
+    refused("\x12", "Already at newest change");
     EXPECT_EQ(session->row(0), "");
     type(":set ul=1\r");
     type("jdd");
