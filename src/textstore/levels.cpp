@@ -9,6 +9,10 @@
 #include "textstore/walk.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
+
+static_assert(std::endian::native == std::endian::little);
 
 namespace textstore {
 
@@ -24,10 +28,15 @@ namespace {
 
 void countUses(const UndoLevel& level, int by) {
     auto& uses = undoLevels.uses;
+    auto& used = undoLevels.used;
     if (uses.size() < FreeMapBlocks) uses.assign(FreeMapBlocks, 0);
+    if (used.size() < FreeMapBlocks / 64) used.assign(FreeMapBlocks / 64, 0);
     for (size_t i = 1; i < level.header.size(); i++) {
         BlockNumber n = level.header[i];
-        if (n < FreeMapBlocks) uses[n] = static_cast<uint16_t>(uses[n] + by);
+        if (n >= FreeMapBlocks) continue;
+        uses[n] = static_cast<uint16_t>(uses[n] + by);
+        uint64_t bit = uint64_t{1} << (n % 64);
+        used[n / 64] = uses[n] ? used[n / 64] | bit : used[n / 64] & ~bit;
     }
 }
 
@@ -133,6 +142,7 @@ void startLevels() {
     undoLevels.pending.clear();
     undoLevels.first = 0;
     undoLevels.uses.assign(FreeMapBlocks, 0);
+    undoLevels.used.assign(FreeMapBlocks / 64, 0);
     undoLevels.at = 0;
     if (blocks.lineCount < 1) return;
     undoLevels.levels.push_back(currentText());
@@ -214,7 +224,13 @@ bool dropOldestLevel() {
 }
 
 void markLevelBlocksUsed(uint8_t* freeMap) {
-    const auto& uses = undoLevels.uses;
-    for (size_t n = 0; n < uses.size(); n++)
-        if (uses[n] != 0) freeMap[n / 8] = static_cast<uint8_t>(freeMap[n / 8] & ~(1u << (n % 8)));
+    // The map's bytes in number order, eight to a word: on this little-endian host word i of
+    // the map holds numbers 64 i .. 64 i + 63 in the order of `used`.
+    for (size_t i = 0; i < undoLevels.used.size(); i++) {
+        if (undoLevels.used[i] == 0) continue;
+        uint64_t word;
+        std::memcpy(&word, freeMap + 8 * i, sizeof word);
+        word &= ~undoLevels.used[i];
+        std::memcpy(freeMap + 8 * i, &word, sizeof word);
+    }
 }

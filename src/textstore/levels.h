@@ -46,8 +46,10 @@ struct LevelState {
     // replacements keeps only those lines: the marks on them are unset by its undo or redo.
     std::vector<Replacement> pending;
     LineNumber first, oldLast, newLast;
-    // How many kept levels list each block number: the free-block collection keeps those.
+    // How many kept levels list each block number, and a bit for each number some level lists:
+    // the free-block collection keeps those.
     std::vector<uint16_t> uses;
+    std::vector<uint64_t> used;
 };
 
 extern LevelState undoLevels;

@@ -6,6 +6,8 @@
 #include "textstore/levels.h"
 #include "textstore/walk.h"
 
+#include <unistd.h>
+
 using namespace support;
 using textstore::blocks;
 using textstore::lines;
@@ -98,6 +100,44 @@ TEST_F(Levels, AFullTemporaryFileGivesUpTheOldestLevelsFirst) {
     ASSERT_TRUE(redoChange());
     EXPECT_EQ(textOf(), last);
     checkStoreInvariants();
+}
+
+TEST_F(Levels, AFullTemporaryFolderGivesUpTheOldestLevelsFirst) {
+    // A tmpfs of 6 MB holds the temporary file: a text of 1 MB and a few levels that each
+    // rewrite every block of it.
+    std::string mount = path("small");
+    std::string make = "mkdir -p '" + mount + "' && mount -t tmpfs -o size=6m tmpfs '" + mount +
+                       "' 2>/dev/null";
+    if (::geteuid() != 0 || std::system(make.c_str()) != 0)
+        GTEST_SKIP() << "a small tmpfs cannot be mounted here (the test needs root)";
+    std::string text;
+    for (int i = 0; i < 20000; i++) text += std::string(50, 'a') + "\n";
+    writeFile(path("big.txt"), text);
+    setString(options::state.directory, mount.c_str());
+    std::string file = path("big.txt");
+    messagesOf([&] { loadText(file.c_str()); });
+    std::string shown;
+    for (int round = 0; round < 12; round++) {
+        shown += messagesOf([&] {
+            beginChange(false);
+            for (LineNumber line = 1; line <= 20000; line += 40)
+                changeText(makePosition(line, round), makePosition(line, round + 1), "z");
+            endChange();
+        });
+        ASSERT_FALSE(lines.refused) << round;
+        ASSERT_FALSE(blocks.damaged) << round << shown;
+    }
+    EXPECT_NE(shown.find("The temporary file is full: the oldest undo levels were given up"),
+              std::string::npos)
+        << shown;
+    std::string last = textOf();
+    ASSERT_TRUE(undoChange());
+    ASSERT_TRUE(redoChange());
+    EXPECT_EQ(textOf(), last);
+    checkStoreInvariants();
+    messagesOf([] { textstore::resetForTests(); });
+    std::string unmount = "umount '" + mount + "'";
+    EXPECT_EQ(std::system(unmount.c_str()), 0);
 }
 
 TEST_F(Levels, AGroupOfManyReplacementsStillCarriesTheMarksAroundIt) {
