@@ -501,7 +501,8 @@ bool giveUpLevelsForRoom(long end) {
 int32_t allocateBlock() {
     int number = takeFreeBlock();
     // Only kept undo levels can make room; without them the file grows as it must.
-    if (!levelsToDrop()) return number >= 0 ? number * BlockSize : static_cast<int32_t>(tempFileEnd());
+    if (!levelsToDrop())
+        return number >= 0 ? number * BlockSize : static_cast<int32_t>(tempFileEnd());
     // The file never shrinks while it is open: a block below the end it had is inside it.
     static int knownHandle = -1;
     static long knownEnd = 0;
@@ -514,7 +515,8 @@ int32_t allocateBlock() {
     if (number < 0) offset = end;
     if (offset < end || roomToGrow(offset)) return static_cast<int32_t>(offset);
     if (number >= 0)
-        blocks.freeMap[number / 8] = static_cast<uint8_t>(blocks.freeMap[number / 8] | (1u << (number % 8)));
+        blocks.freeMap[number / 8] =
+            static_cast<uint8_t>(blocks.freeMap[number / 8] | (1u << (number % 8)));
     if (giveUpLevelsForRoom(end)) return allocateBlock();
     return static_cast<int32_t>(offset); // nothing left to give up: the write says what failed
 }

@@ -180,7 +180,8 @@ void pushLevel(Position cursorAtStart) {
     UndoLevel level = currentText();
     level.cursor = cursorAtStart;
     if (undoLevels.pending.size() > MaxReplacements)
-        level.replaced = {{makePosition(undoLevels.first, 0), makePosition(undoLevels.oldLast + 1, 0),
+        level.replaced = {{makePosition(undoLevels.first, 0),
+                           makePosition(undoLevels.oldLast + 1, 0),
                            makePosition(undoLevels.newLast + 1, 0)}};
     else
         level.replaced.swap(undoLevels.pending);

@@ -8,8 +8,8 @@
 
 #include "textstore/position.h"
 
-#include <cstdint>
 #include <cstddef>
+#include <cstdint>
 #include <deque>
 #include <vector>
 

@@ -21,8 +21,8 @@ class UndoLevels : public e2e::VisualFixture {
         type(keys);
         session->settle(200);
         EXPECT_GT(session->bells(), bells) << keys;
-        EXPECT_NE(session->screenText().find(message), std::string::npos)
-            << keys << "\n" << session->screenText();
+        EXPECT_NE(session->screenText().find(message), std::string::npos) << keys << "\n"
+                                                                          << session->screenText();
     }
 };
 

@@ -24,15 +24,15 @@ void deleteLine(LineNumber line) {
 
 TEST_F(Levels, AnUndoInsideAGlobalCarriesTheLinesStillToVisit) {
     load("x1\na\nx2\nb\nx3\nc\n");
-    deleteLine(2); // x1 x2 b x3 c
-    deleteLine(3); // x1 x2 x3 c
+    deleteLine(2);      // x1 x2 b x3 c
+    deleteLine(3);      // x1 x2 x3 c
     beginChange(false); // the global's own group
     startWalk();
     for (LineNumber line : {1, 2, 3}) markWalkLine(line);
     ASSERT_EQ(nextWalkLine(), 1);
     // Its command on x1: the line goes, then an undo brings it back with the text before it.
     deleteText(makePosition(1, 0), makePosition(2, 0)); // x2 x3 c
-    ASSERT_TRUE(undoChange());                           // x1 x2 x3 c
+    ASSERT_TRUE(undoChange());                          // x1 x2 x3 c
     EXPECT_EQ(textOf(), "x1\nx2\nx3\nc\n");
     ASSERT_TRUE(undoChange()); // x1 x2 b x3 c: "b" comes back between x2 and x3
     EXPECT_EQ(textOf(), "x1\nx2\nb\nx3\nc\n");
@@ -106,8 +106,8 @@ TEST_F(Levels, AFullTemporaryFolderGivesUpTheOldestLevelsFirst) {
     // A tmpfs of 6 MB holds the temporary file: a text of 1 MB and a few levels that each
     // rewrite every block of it.
     std::string mount = path("small");
-    std::string make = "mkdir -p '" + mount + "' && mount -t tmpfs -o size=6m tmpfs '" + mount +
-                       "' 2>/dev/null";
+    std::string make =
+        "mkdir -p '" + mount + "' && mount -t tmpfs -o size=6m tmpfs '" + mount + "' 2>/dev/null";
     if (::geteuid() != 0 || std::system(make.c_str()) != 0)
         GTEST_SKIP() << "a small tmpfs cannot be mounted here (the test needs root)";
     std::string text;
@@ -149,8 +149,8 @@ TEST_F(Levels, AGroupOfManyReplacementsStillCarriesTheMarksAroundIt) {
     // More line deletions in one group than are kept one by one: every other line from 100 on.
     beginChange(false);
     long gone = deleteLinesWhere(
-        100, 9099,
-        [](LineNumber line, const char*, int, void*) { return line % 2 == 0 ? 1 : 0; }, nullptr);
+        100, 9099, [](LineNumber line, const char*, int, void*) { return line % 2 == 0 ? 1 : 0; },
+        nullptr);
     endChange();
     ASSERT_EQ(gone, 4500);
     ASSERT_GT(gone, static_cast<long>(MaxReplacements));
@@ -160,7 +160,8 @@ TEST_F(Levels, AGroupOfManyReplacementsStillCarriesTheMarksAroundIt) {
     EXPECT_EQ(textOf(), text);
     EXPECT_EQ(lines.marks[0], makePosition(10, 2));
     EXPECT_EQ(lines.marks[1], makePosition(9500, 3));
-    EXPECT_TRUE(lines.marks[2] == 0 || (lineOf(lines.marks[2]) >= 100 && lineOf(lines.marks[2]) <= 9099));
+    EXPECT_TRUE(lines.marks[2] == 0 ||
+                (lineOf(lines.marks[2]) >= 100 && lineOf(lines.marks[2]) <= 9099));
     ASSERT_TRUE(redoChange());
     EXPECT_EQ(lines.marks[0], makePosition(10, 2));
     EXPECT_EQ(lines.marks[1], makePosition(5000, 3));
