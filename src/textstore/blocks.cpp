@@ -209,8 +209,14 @@ long readBlock(int k, char* out) {
     return BlockSize;
 }
 
-// Forgets the runs without writing: the text they belong to is given up.
+// The end the temporary file open as knownHandle had when it was last looked at.
+int knownHandle = -1;
+long knownEnd = 0;
+
+// Forgets the runs without writing: the text they belong to is given up (and the end of the
+// file, which may be another one under the same handle now).
 void forgetRuns() {
+    knownHandle = -1;
     writeBehind.count = 0;
     for (auto& ahead : readAhead) ahead.count = 0;
 }
@@ -504,8 +510,6 @@ int32_t allocateBlock() {
     if (!levelsToDrop())
         return number >= 0 ? number * BlockSize : static_cast<int32_t>(tempFileEnd());
     // The file never shrinks while it is open: a block below the end it had is inside it.
-    static int knownHandle = -1;
-    static long knownEnd = 0;
     long offset = static_cast<long>(number) * BlockSize;
     if (number >= 0 && knownHandle == blocks.tempHandle && offset < knownEnd)
         return static_cast<int32_t>(offset);
