@@ -144,13 +144,18 @@ double insertMiddlePrimitive(int repeats) {
     return seconds;
 }
 
+// One undo swapping two texts: with one level, each undo undoes the one before.
 double undoAverage(int repeats) {
+    uint16_t levels = options::state.undolevels.value;
+    options::state.undolevels.value = 1;
     beginChange(false);
     insertText(makePosition(1, 0), "u");
     endChange();
     Clock::time_point start = Clock::now();
     for (int i = 0; i < repeats; i++) undoChange();
-    return secondsSince(start) / repeats;
+    double seconds = secondsSince(start) / repeats;
+    options::state.undolevels.value = levels;
+    return seconds;
 }
 
 } // namespace

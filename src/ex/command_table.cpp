@@ -38,7 +38,7 @@ const ExCommandEntry exCommandTable[ExCommandCount + 1] = {
     {"substitute", CmdSubstitute, cmd_substitute, ADDR | RANGE | ARGS,
      "replace text that matches a pattern"},
     {"to", CmdCopy, cmd_copy, ADDR | RANGE | ARGS, "copy the lines after another line"},
-    {"undo", CmdUndo, cmd_undo, 0, "undo the last change"},
+    {"undo", CmdUndo, cmd_undo, 0, "undo the last change group, one more each time"},
     {"vglobal", CmdVglobal, cmd_global, ADDR | RANGE | ARGS | WHOLE,
      "run a command on every line that does not match a pattern"},
     {"write", CmdWrite, cmd_write, ADDR | RANGE | BANG | ARGS | FILES | ONEWORD | WHOLE,
@@ -98,6 +98,7 @@ const ExCommandEntry exCommandTable[ExCommandCount + 1] = {
     {"help", CmdHelp, cmd_help, 0, "show the manual page, through the keywordprg program"},
     {"suspend", CmdSuspend, cmd_suspend, 0, "stop the editor for the shell; fg continues it"},
     {"stop", CmdSuspend, cmd_suspend, 0, "stop the editor for the shell; fg continues it"},
+    {"redo", CmdRedo, cmd_undo, 0, "go forward again over the last undo"},
     {nullptr, 0, nullptr, 0, nullptr},
 };
 

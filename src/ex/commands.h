@@ -61,6 +61,7 @@ enum ExCommandCode : int {
     CmdPop,
     CmdHelp,
     CmdSuspend, // "suspend" and "stop"
+    CmdRedo,
 };
 
 #define TAMZO_EX_HANDLER(name)                                                                     \
@@ -95,7 +96,7 @@ TAMZO_EX_HANDLER(cmd_copy);        // "to" and "copy"
 TAMZO_EX_HANDLER(cmd_print);       // "print", "list", "#" and "number", told apart by code
 TAMZO_EX_HANDLER(cmd_shift);       // "<" and ">"
 TAMZO_EX_HANDLER(cmd_line_number); // "="
-TAMZO_EX_HANDLER(cmd_undo);
+TAMZO_EX_HANDLER(cmd_undo); // "undo" and "redo", told apart by code
 
 // Global and substitute (ex/global.cpp).
 TAMZO_EX_HANDLER(cmd_global);     // "global" and "vglobal"

@@ -46,7 +46,7 @@ void execute_command_string(const char* text, int length, int quote);
 void execute_modeline(char* text, int length);
 
 // The command table: ExCommandCount rows in search order, then a row with a null name.
-constexpr int ExCommandCount = 61;
+constexpr int ExCommandCount = 62;
 extern const ExCommandEntry exCommandTable[ExCommandCount + 1];
 // The first row, in table order, that begins with the typed name (length characters); or null.
 const ExCommandEntry* find_ex_command(const char* name, int length);

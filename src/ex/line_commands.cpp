@@ -335,7 +335,9 @@ TAMZO_EX_HANDLER(cmd_undo) {
     (void)code;
     (void)bang;
     (void)argument;
-    undoChange();
+    // A refusal (nothing more to undo or redo) rings the bell, which ends a script.
+    bool moved = code == CmdRedo ? redoChange() : undoChange();
+    if (!moved) bell();
     redrawUnlessEx();
 }
 

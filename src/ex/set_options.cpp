@@ -182,7 +182,7 @@ void applyAssignment(char* name, char* value, bool query) {
                 showError("option \"%s\" must have a value between %d and %d", name,
                           number->minimum, number->maximum);
             } else {
-                number->value = static_cast<uint8_t>(n);
+                number->value = static_cast<uint16_t>(n);
                 flags |= options::WasSet;
             }
             break;

@@ -17,6 +17,7 @@
 #include <fcntl.h>
 #include <string>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 #include <vector>
@@ -309,6 +310,12 @@ long writeAt(int handle, long offset, const void* buffer, long size) {
 
 long seekHandle(int handle, long offset, int whence) {
     return static_cast<long>(::lseek(handle, offset, whence));
+}
+
+long long freeBytesOnHandle(int handle) {
+    struct statvfs s;
+    if (handle < 0 || fstatvfs(handle, &s) != 0) return -1;
+    return static_cast<long long>(s.f_bavail) * static_cast<long long>(s.f_frsize);
 }
 
 long handleLength(int handle) {

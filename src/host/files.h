@@ -64,6 +64,9 @@ long writeAt(int handle, long offset, const void* buffer, long size);
 // ---- Handles in general ----
 long seekHandle(int handle, long offset, int whence); // lseek; -1 on failure
 long handleLength(int handle);                        // -1 on failure
+// The bytes still free for an unprivileged writer on the file system of the open file; -1 when
+// it cannot be told.
+long long freeBytesOnHandle(int handle);
 bool syncHandle(int handle);                          // fsync
 bool closeHandle(int handle);
 bool truncateHandle(int handle, long length);

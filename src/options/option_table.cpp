@@ -1,6 +1,7 @@
 // The option table: every option's names, type, flags and the place its value lives.
 #include "options/options.h"
 
+#include <bit>
 #include <cstring>
 
 namespace options {
@@ -72,6 +73,7 @@ constexpr Values defaults() {
     v.term = text<30>("pcbios");
     v.terse = 0;
     v.textmode = 0;
+    v.undolevels = {1000, 1, 10000};
     v.utf8 = 0;
     v.window = {0, 1, 24};
     v.wrapmargin = {0, 0, 255};
@@ -102,7 +104,9 @@ constexpr OptionEntry string(const char* name, const char* shortName, uint8_t fl
 
 constinit Values state = defaults();
 
-// `timeout` has no storage of its own: its row points at the value byte of `keytime`.
+// `timeout` has no storage of its own: its row points at the value of `keytime`, whose low byte
+// (the first, on this host) it reads and writes as a boolean; keytime stays below 256.
+static_assert(std::endian::native == std::endian::little);
 constinit const OptionEntry optionTable[OptionCount + 1] = {
     flag("autoindent", "ai", S, state.autoindent,
          "a new line starts with the indentation of the line before it"),
@@ -184,8 +188,10 @@ constinit const OptionEntry optionTable[OptionCount + 1] = {
     flag("terse", "tr", S, state.terse, "kept for compatibility; has no other effect"),
     flag("textmode", "tx", S | NS, state.textmode,
          "the text's lines end in CR LF on disk, and a Ctrl-Z ends the file"),
-    flag("timeout", "to", S, state.keytime.value,
-         "a mapped key sequence must be typed within keytime"),
+    {"timeout", "to", OptionBoolean, S, &state.keytime, 0,
+     "a mapped key sequence must be typed within keytime"},
+    number("undolevels", "ul", S, state.undolevels,
+           "the change groups undo can go back; 1 makes undo undo itself"),
     flag("utf8", "u8", S | R, state.utf8, "the text is UTF-8: its bytes group into characters"),
     number("window", "wi", S | R, state.window,
            "the lines shown around the cursor when the screen is drawn anew"),

@@ -7,11 +7,12 @@
 
 namespace options {
 
-// A number option: the value (read unsigned), its minimum (read signed) and maximum (unsigned).
+// A number option: the value (read unsigned), its minimum (read signed) and maximum (unsigned),
+// 16 bits each so that undolevels reaches 10000.
 struct NumberValue {
-    uint8_t value;
-    int8_t minimum;
-    uint8_t maximum;
+    uint16_t value;
+    int16_t minimum;
+    uint16_t maximum;
 };
 
 template <int N> using StringValue = std::array<char, N>; // NUL-terminated, capacity N with NUL
@@ -74,6 +75,7 @@ struct Values {
     // The text's line ends: on, CR LF and a Ctrl-Z ending the file; off, LF and every byte kept.
     // Loading a file sets it from the file's own line ends.
     uint8_t textmode;
+    NumberValue undolevels; // the change groups undo can go back
     uint8_t utf8; // text is UTF-8: bytes group into characters
     NumberValue window;
     NumberValue wrapmargin;
@@ -110,9 +112,9 @@ struct OptionEntry {
 };
 
 #ifndef TAMZO_REDUCED
-constexpr int OptionCount = 57;
+constexpr int OptionCount = 58;
 #else
-constexpr int OptionCount = 56; // no charattr
+constexpr int OptionCount = 57; // no charattr
 #endif
 
 extern const OptionEntry optionTable[OptionCount + 1];

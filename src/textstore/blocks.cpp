@@ -11,6 +11,7 @@
 #include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
+#include "textstore/levels.h"
 #include "textstore/lines.h"
 
 #include <algorithm>
@@ -215,8 +216,14 @@ long readBlock(int k, char* out) {
     return BlockSize;
 }
 
-// Forgets the runs without writing: the text they belong to is given up.
+// The end the temporary file open as knownHandle had when it was last looked at.
+int knownHandle = -1;
+long knownEnd = 0;
+
+// Forgets the runs without writing: the text they belong to is given up (and the end of the
+// file, which may be another one under the same handle now).
 void forgetRuns() {
+    knownHandle = -1;
     writeBehind.count = 0;
     for (auto& ahead : readAhead) ahead.count = 0;
 }
@@ -443,7 +450,21 @@ void resetBlocks() {
     blocks.foundBlock = 0;
 }
 
-int32_t allocateBlock() {
+namespace {
+
+// The blocks waiting in the write-behind run lie beyond the file's end: the end the file will
+// have, in bytes, a whole number of blocks.
+long tempFileEnd() {
+    long length = host::handleLength(blocks.tempHandle);
+    // The file always holds whole blocks; round up should a write have been cut short.
+    if (length < 0) length = 0;
+    if (writeBehind.count > 0 && writeBehind.handle == blocks.tempHandle)
+        length = std::max(length, 2048L * (writeBehind.first + writeBehind.count));
+    return (length + BlockSize - 1) / BlockSize * BlockSize;
+}
+
+// The lowest block number free in the map, its bit cleared; -1 when none is.
+int takeFreeBlock() {
     for (int byte = 0; byte < FreeMapBlocks / 8; byte++) {
         if (byte % 8 == 0) {
             // Eight bytes of used blocks are passed over at once.
@@ -458,17 +479,57 @@ int32_t allocateBlock() {
         for (int bit = 0; bit < 8; bit++) {
             if (blocks.freeMap[byte] & (1u << bit)) {
                 blocks.freeMap[byte] = static_cast<uint8_t>(blocks.freeMap[byte] & ~(1u << bit));
-                return (byte * 8 + bit) * BlockSize;
+                return byte * 8 + bit;
             }
         }
     }
-    long length = host::handleLength(blocks.tempHandle);
-    // The file always holds whole blocks; round up should a write have been cut short.
-    if (length < 0) length = 0;
-    // Blocks still waiting to be written lie beyond the file's end.
-    if (writeBehind.count > 0 && writeBehind.handle == blocks.tempHandle)
-        length = std::max(length, 2048L * (writeBehind.first + writeBehind.count));
-    return static_cast<int32_t>((length + BlockSize - 1) / BlockSize * BlockSize);
+    return -1;
+}
+
+// A block written at offset, past the file's end, fits the block numbers and the temporary
+// folder (with room for the write-behind run still waiting).
+bool roomToGrow(long offset) {
+    if (offset / BlockSize >= FreeMapBlocks) return false;
+    long long free = host::freeBytesOnHandle(blocks.tempHandle);
+    return free < 0 || free >= 2 * LentBytes;
+}
+
+// The temporary file cannot grow: kept undo levels are given up, oldest first, until a block
+// inside the file (before end) is free. False when none could be found that way.
+bool giveUpLevelsForRoom(long end) {
+    bool gaveUp = false;
+    bool found = false;
+    while (!found && dropOldestLevel()) {
+        gaveUp = true;
+        collectFreeBlocks();
+        for (long n = 2; n < end / BlockSize && n < FreeMapBlocks && !found; n++)
+            found = (blocks.freeMap[n / 8] >> (n % 8)) & 1;
+    }
+    if (gaveUp) showMessage("The temporary file is full: the oldest undo levels were given up");
+    return found;
+}
+
+} // namespace
+
+int32_t allocateBlock() {
+    int number = takeFreeBlock();
+    // Only kept undo levels can make room; without them the file grows as it must.
+    if (!levelsToDrop())
+        return number >= 0 ? number * BlockSize : static_cast<int32_t>(tempFileEnd());
+    // The file never shrinks while it is open: a block below the end it had is inside it.
+    long offset = static_cast<long>(number) * BlockSize;
+    if (number >= 0 && knownHandle == blocks.tempHandle && offset < knownEnd)
+        return static_cast<int32_t>(offset);
+    long end = tempFileEnd();
+    knownHandle = blocks.tempHandle;
+    knownEnd = end;
+    if (number < 0) offset = end;
+    if (offset < end || roomToGrow(offset)) return static_cast<int32_t>(offset);
+    if (number >= 0)
+        blocks.freeMap[number / 8] =
+            static_cast<uint8_t>(blocks.freeMap[number / 8] | (1u << (number % 8)));
+    if (giveUpLevelsForRoom(end)) return allocateBlock();
+    return static_cast<int32_t>(offset); // nothing left to give up: the write says what failed
 }
 
 namespace {
@@ -522,9 +583,10 @@ void collectFreeBlocks() {
         old = fromDisk;
     }
     markListedUsed(old);
-    // Block 0 lists the text as it stands between change groups; the text undo goes back to
-    // is kept apart.
+    // Block 0 lists the text as it stands between change groups; the texts undo and redo go
+    // to are kept apart.
     markListedUsed(blocks.undoHeader);
+    markLevelBlocksUsed(blocks.freeMap.data());
     markCutBufferBlocksUsed(blocks.tempNumber, blocks.freeMap.data());
 }
 
@@ -711,6 +773,7 @@ void resetForTests() {
     lines = LineState{};
     files = FileState{};
     cuts = CutState{};
+    undoLevels = LevelState{};
     cursor = 0;
 }
 

@@ -4,8 +4,8 @@
 //   0  the header: entries 1..1023 (16-bit little-endian) list the text's blocks in text order,
 //      as the last finished outermost change group left the text (while a group runs, as the
 //      text stood before it), 0 ending the list; entry 0 holds the HeaderMark bits. The crash
-//      hand-off's helper and tmzrec read the text from here. The header undo goes back to is
-//      kept in memory (BlockState::undoHeader).
+//      hand-off's helper and tmzrec read the text from here. The headers undo and redo go to
+//      are kept in memory (the undo levels, levels.h).
 //   1  the NameBlock: the edited file's full name, NUL padded (NUL, 0x7F: given up).
 //   2+ text blocks: whole lines up to the first NUL.
 #pragma once
@@ -47,7 +47,8 @@ enum HeaderMark : uint16_t {
     TextUnchanged = 0x0004,
 };
 constexpr int CacheSlots = 5;
-constexpr int FreeMapBlocks = 4096;
+// One bit for every number a block can have: a block anywhere in the file is found again.
+constexpr int FreeMapBlocks = 65536;
 
 using HeaderBlock = std::array<BlockNumber, HeaderEntries>;
 
@@ -61,7 +62,8 @@ namespace textstore {
 
 struct BlockState {
     HeaderBlock header;
-    // The header as the last outermost change group began: the text undo brings back.
+    // The header as the last outermost change group began (the undo levels keep the texts
+    // undo and redo bring back).
     HeaderBlock undoHeader;
     std::array<LineNumber, HeaderEntries> lastLine; // LastLineTable
     LineNumber lineCount;

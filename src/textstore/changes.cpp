@@ -3,6 +3,7 @@
 #include "host/report.h"
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
+#include "textstore/levels.h"
 #include "textstore/lines.h"
 #include "textstore/walk.h"
 
@@ -236,6 +237,7 @@ bool deletionFits(Position from, Position to) {
 
 // A text never has no line: a deletion of every line leaves one empty line, the cursor on it.
 void putBackEmptyLine() {
+    noteReplaced(makePosition(1, 0), makePosition(1, 0), makePosition(2, 0));
     char* data = insertBlock(1);
     data[0] = '\n';
     markBlockDirty(data);
@@ -250,6 +252,7 @@ void removeText(Position from, Position to) {
     blocks.changeCounter++;
     if (remembered) blocks.foundCounter = blocks.changeCounter;
     noteTextChanged();
+    noteReplaced(from, to, from);
     redrawRange(lineOf(from), lineOf(to), lineOf(from));
     adjustMarksForDelete(from, to);
     if (columnOf(from) == 0 && columnOf(to) == 0) {
@@ -306,6 +309,7 @@ void putText(Position at, const char* text, const TextShape& shape, bool closeLa
         lines.reportLabel = "added";
     }
     LineNumber atLine = lineOf(at);
+    noteReplaced(at, at, feeds == 0 ? at + tail : makePosition(atLine + feeds, tail));
     if ((tail == 0 && columnOf(at) == 0) || feeds == 0)
         redrawRange(atLine, atLine, atLine + feeds);
     else
@@ -476,6 +480,7 @@ bool changeInPlace(Position from, Position to, const char* text, int length) {
     int d = start + columnOf(from);
     blocks.changeCounter++;
     noteTextChanged();
+    noteReplaced(from, to, from + length);
     redrawRange(line, line, line);
     if (removed > 0) adjustMarksForDelete(from, to);
     if (length > 0) adjustMarksForInsert(from, 0, length);
@@ -556,6 +561,7 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
             // after the deletions before it.
             LineNumber now = at - removed - taken;
             redrawRange(now, now + 1, now);
+            noteReplaced(makePosition(now, 0), makePosition(now + 1, 0), makePosition(now, 0));
             blocks.changeCounter++;
             noteTextChanged();
             gone.push_back(at);
@@ -641,6 +647,7 @@ void changeText(Position from, Position to, const char* text) {
             if (*p == text[0]) return;
             blocks.changeCounter++;
             noteTextChanged();
+            noteReplaced(from, from + 1, from + 1);
             beginChange(false);
             data = getBlock(static_cast<uint16_t>(k));
             p = lineStartInBlock(data, k, lineOf(from)) + columnOf(from);

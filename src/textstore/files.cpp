@@ -11,6 +11,7 @@
 #include "textstore/blocks.h"
 #include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
+#include "textstore/levels.h"
 #include "textstore/lines.h"
 
 #include <algorithm>
@@ -454,6 +455,7 @@ int loadText(const char* given) {
         checkModelines(1, blocks.lineCount);
     }
     syncBlocks();
+    startLevels(); // the loaded text is the oldest level
     return 0;
 }
 
@@ -750,6 +752,7 @@ bool abandonText(bool bang) {
     blocks.lastLine[0] = 0;
     blocks.lineCount = 0;
     blocks.textFlags = 0;
+    startLevels(); // no text, no levels
     return true;
 }
 

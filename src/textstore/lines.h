@@ -79,7 +79,10 @@ bool changeGroupRefused();
 // line count, the cursor and the marks. The group stays open. A command that a primitive
 // refused part way calls it, so that the refusal leaves the text exactly as it was.
 void giveBackChange();
+// Goes back one finished change group (undo) or forward again over an undo (redo): true when
+// another text was installed, false with a message otherwise.
 bool undoChange();
+bool redoChange();
 // Whether the primitives have changed the text since its version was last given.
 bool textEditsPending();
 // An operation that deleted again all it had inserted (a refused or empty read) gives back the

@@ -1,9 +1,11 @@
-// Change groups and undo: the outermost group keeps the header of its start as the undo point
-// and, when it ends, writes the header of the finished text as block 0; undo swaps the kept
-// header back in.
+// Change groups, undo and redo: the outermost group, when it ends, writes the header of the
+// finished text as block 0 and keeps the text as a new undo level; undo and redo install the
+// level before or after the current one (levels.cpp).
 #include "host/editor_mode.h"
 #include "host/report.h"
+#include "options/options.h"
 #include "textstore/blocks.h"
+#include "textstore/levels.h"
 #include "textstore/lines.h"
 
 #include <utility>
@@ -50,6 +52,7 @@ void giveBackChange() {
     blocks.lineCount = lines.savedLineCount;
     blocks.changeCounter++;
     lines.editedSinceVersion = false;
+    forgetReplaced();
     redrawRange(1, BeyondLastLine, BeyondLastLine);
 }
 
@@ -61,13 +64,16 @@ void endChange() {
     }
     if (lines.changeDepth > 0) return;
     if (lineOf(cursor) > blocks.lineCount) cursor = makePosition(blocks.lineCount, 0);
-    if (lines.editedSinceVersion) {
+    bool changed = lines.editedSinceVersion;
+    if (changed) {
         lines.editedSinceVersion = false;
         lines.version = ++lines.versionsGiven;
         blocks.textFlags =
             static_cast<uint16_t>((blocks.textFlags | Modified | Undoable) & ~EmptyText);
     }
     finishChangeGroup();
+    // The finished text is the newest undo level (its blocks are on disk now).
+    if (changed) pushLevel(lines.savedCursor);
 }
 
 void markTextWritten() {
@@ -100,28 +106,58 @@ void abortChange() {
     }
 }
 
+namespace {
+
+// An undo or redo inside a change group that has changed the text (a global command's `u`):
+// what the group did so far becomes a level of its own first.
+void closeOpenChanges() {
+    if (lines.changeDepth == 0 || !lines.editedSinceVersion) return;
+    lines.editedSinceVersion = false;
+    lines.version = ++lines.versionsGiven;
+    blocks.textFlags = static_cast<uint16_t>((blocks.textFlags | Modified | Undoable) & ~EmptyText);
+    finishChangeGroup();
+    // The cursor undo brings back is where the undo was asked for (a global's line).
+    pushLevel(cursor);
+}
+
+// Another level's text is installed: the crash hand-off gets it, the holders of lines know, and
+// the text is modified when it is not the one last written.
+void afterLevelMove() {
+    if (blocks.tempHandle >= 0 && !writeHeaderBlock())
+        showError("Trouble writing header to tmp file ");
+    blocks.changeCounter++;
+    lines.textChanged = 1;
+    lines.savedCursor = cursor;
+    if (lines.version == lines.writtenVersion)
+        blocks.textFlags &= static_cast<uint16_t>(~Modified);
+    else
+        blocks.textFlags |= Modified;
+}
+
+} // namespace
+
 bool undoChange() {
     if (!(blocks.textFlags & Undoable)) {
         showError("You haven't modified this file yet.");
         return false;
     }
-    HeaderBlock old = blocks.undoHeader;
-    cursor = lines.savedCursor;
-    beginChange(true);
-    endChange();
-    resetBlocks();
-    blocks.header = old;
-    // The undone text is now the one a crash hands off.
-    if (blocks.tempHandle >= 0 && !writeHeaderBlock())
-        showError("Trouble writing header to tmp file ");
-    blocks.changeCounter++;
-    lines.textChanged = 1;
-    // Undo and redo swap the two versions: the text is modified when the one it now holds is
-    // not what was last written.
-    std::swap(lines.version, lines.undoVersion);
-    if (lines.version == lines.writtenVersion)
-        blocks.textFlags &= static_cast<uint16_t>(~Modified);
-    else
-        blocks.textFlags |= Modified;
+    closeOpenChanges();
+    // With one level the undo of an undo brings the change back.
+    bool moved = goBackLevel() || (options::state.undolevels.value == 1 && goForwardLevel());
+    if (!moved) {
+        showError("Already at oldest change");
+        return false;
+    }
+    afterLevelMove();
+    return true;
+}
+
+bool redoChange() {
+    closeOpenChanges();
+    if (!goForwardLevel()) {
+        showError("Already at newest change");
+        return false;
+    }
+    afterLevelMove();
     return true;
 }

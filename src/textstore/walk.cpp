@@ -87,3 +87,11 @@ void walkLinesInserted(LineNumber at, LineNumber count) {
     }
     walk.shift = 0;
 }
+
+void walkCarry(LineNumber (*carry)(LineNumber line, void* context), void* context) {
+    for (size_t i = walk.next; i < walk.marked.size(); i++) {
+        LineNumber& mark = walk.marked[i];
+        if (mark != 0) mark = carry(mark + walk.shift, context);
+    }
+    walk.shift = 0;
+}

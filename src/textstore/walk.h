@@ -33,3 +33,6 @@ void endWalk();
 void walkLinesRemoved(LineNumber first, LineNumber count);
 // count lines are new before line at: at and the lines after it move down by count.
 void walkLinesInserted(LineNumber at, LineNumber count);
+// An undo or a redo brought back another text: each line still to visit becomes carry(line),
+// or is dropped when that gives 0.
+void walkCarry(LineNumber (*carry)(LineNumber line, void* context), void* context);

@@ -235,13 +235,22 @@ Position putCutBuffer(Position at, long count, int key, int pendingOperator) {
     return last;
 }
 
+// "u" and ^R: undo, or redo, count change groups; one that cannot be done fails (the bell) and
+// keeps those done before it.
 Position undoCommand(Position at, long count, int key, int pendingOperator) {
     (void)at;
-    (void)count;
-    (void)key;
     (void)pendingOperator;
-    if (undoChange()) redraw(0);
-    return cursor;
+    bool redo = key != 'u';
+    long done = 0;
+    bool failed = false;
+    for (long n = countOrOne(count); n > 0 && !failed; n--) {
+        if (redo ? redoChange() : undoChange())
+            done++;
+        else
+            failed = true;
+    }
+    if (done > 0) redraw(0);
+    return failed ? 0 : cursor;
 }
 
 Position restoreLine(Position at, long count, int key, int pendingOperator) {

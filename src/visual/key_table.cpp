@@ -60,7 +60,7 @@ const std::array<VisualKeyEntry, KeyTableSize> keyTable = {{
     /* ^O    */ {},                                                       // rings the bell
     /* ^P    */ {{.cursor = moveLines}, ArgCursor, 0, M | I | L | K | S, "up a line"},
     /* ^Q    */ {},                                                       // rings the bell
-    /* ^R    */ {{.none = redrawScreen}, ArgNone, 0, S, "redraw the screen"},
+    /* ^R    */ {{.cursor = undoCommand}, ArgCursor, 0, 0, "redo: go forward again over an undo"},
     /* ^S    */ {},                                                       // rings the bell
     /* ^T    */ {{.cursor = popTagPlace}, ArgCursor, 0, 0, "go back to where the last tag jump started"},
     /* ^U    */ {{.cursor = scrollHalf}, ArgCursor, 0, K | S, "scroll up half a screen"},
@@ -159,7 +159,7 @@ const std::array<VisualKeyEntry, KeyTableSize> keyTable = {{
     /* r     */ {{.nextChar = replaceCharacters}, ArgNextChar | ReplaceChar, 0, T, "replace characters"},
     /* s     */ {{.cursor = substituteCharacters}, ArgCursor, 0, T, "substitute characters"},
     /* t     */ {{.nextChar = tillForward}, ArgNextChar | TargetChar, 0, M | I | S, "forward to just before a character"},
-    /* u     */ {{.cursor = undoCommand}, ArgCursor, 0, 0, "undo"},
+    /* u     */ {{.cursor = undoCommand}, ArgCursor, 0, 0, "undo the last change group"},
     /* v     */ SELECTION_ROW(I | S, "start or end a character selection"),
     /* w     */ {{.cursor = wordForward}, ArgCursor, 0, M | I | S, "forward a word"},
     /* x     */ {{.cursor = deleteCharacters}, ArgCursor, 0, T, "delete characters under the cursor"},

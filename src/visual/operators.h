@@ -22,7 +22,7 @@ Position replaceCharacters(Position cursor, long count, int character);         
 Position switchCase(Position cursor, long count, int key, int pendingOperator);             // ~
 Position joinLines(Position cursor, long count, int key, int pendingOperator);              // J
 Position putCutBuffer(Position cursor, long count, int key, int pendingOperator);           // p, P
-Position undoCommand(Position cursor, long count, int key, int pendingOperator);            // u
+Position undoCommand(Position cursor, long count, int key, int pendingOperator);            // u, ^R
 Position restoreLine(Position cursor, long count, int key, int pendingOperator);            // U
 Position changeNumber(const char* word, Position at, long count);                           // #
 
@@ -30,7 +30,7 @@ Position changeNumber(const char* word, Position at, long count);               
 Position runExLine(Position cursor, char* text);                                   // :
 Position enterExMode();                                                            // Q
 Position showFileStatus();                                                         // ^G
-Position redrawScreen();                                                           // ^L, ^R
+Position redrawScreen();                                                           // ^L
 Position suspendCommand();                                                         // ^Z
 Position editAlternate(Position cursor, long count, int key, int pendingOperator); // ^^
 Position lookUpTag(const char* word, Position at, long count);                     // ^]

@@ -64,7 +64,7 @@ class EditScript {
 
     std::string next(int serial) {
         int size = static_cast<int>(text_.size());
-        int kind = pick(0, canUndo_ ? 5 : 4);
+        int kind = pick(0, history_.empty() ? 4 : 5);
         if (size > 1500 && (kind == 0 || kind == 2)) kind = 1; // keep the text in bounds
         Lines before = text_;
         std::string keys;
@@ -127,13 +127,13 @@ class EditScript {
             text_[a - 1] = line;
             break;
         }
-        default: // undo: back to the text before the last change (a second undo redoes it)
+        default: // undo: back to the text before the last change not undone yet
             keys = visual_ ? "u" : "u\r";
-            text_ = undoText_;
-            break;
+            text_ = history_.back();
+            history_.pop_back();
+            return keys;
         }
-        undoText_ = before;
-        canUndo_ = true;
+        history_.push_back(before);
         return keys;
     }
 
@@ -144,8 +144,7 @@ class EditScript {
         for (const std::string& line : text_)
             (line.rfind("base line ", 0) == 0 ? marked : rest).push_back(line);
         std::reverse(marked.begin(), marked.end());
-        undoText_ = text_;
-        canUndo_ = true;
+        history_.push_back(text_);
         text_ = marked;
         text_.insert(text_.end(), rest.begin(), rest.end());
         return command("g/^base line /m0");
@@ -218,8 +217,7 @@ class EditScript {
 
     std::mt19937 rng_;
     Lines text_;
-    Lines undoText_;
-    bool canUndo_ = false;
+    std::vector<Lines> history_; // the texts undo goes back to, the last one first
     bool visual_;
     std::vector<Insert> inserts_;
 };
@@ -587,7 +585,7 @@ INSTANTIATE_TEST_SUITE_P(Configurations, TypedText, ::testing::Values(false, tru
                          });
 
 // The text entry is kept on disk while it runs (a pause makes sure of it), yet undo takes the
-// whole insert back as one step, and the text written is the file as it was.
+// whole insert back as one step, and the text written is the file as it was; redo brings it back.
 TEST(TypedTextKept, UndoStillTakesTheWholeInsertBack) {
     ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
     Folders f;
@@ -606,7 +604,7 @@ TEST(TypedTextKept, UndoStillTakesTheWholeInsertBack) {
     ASSERT_TRUE(waitForOutput(s, "copy.txt", 5000)) << s.screenText();
     s.settle(200, 2000);
     EXPECT_EQ(e2e::readFile(f.root.path + "/copy.txt"), original);
-    s.sendRaw("u:w! redone.txt\r:q!\r");
+    s.sendRaw("\x12:w! redone.txt\r:q!\r"); // Ctrl-R: redo
     EXPECT_TRUE(s.waitExit(20000).exited);
     Lines redone = baseText(30);
     redone[4] += "one";

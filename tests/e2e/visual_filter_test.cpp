@@ -63,7 +63,7 @@ TEST_P(Filter, DoubledBangFiltersOneLineAndUndoesAtOnce) {
     EXPECT_EQ(session->cursorRow(), 1);
     type("u");
     EXPECT_EQ(session->row(1), "hello world");
-    type("u");
+    type("\x12"); // redo
     // A command with a count covers that many lines; its output may be longer.
     type("2!!sed p\r");
     EXPECT_EQ(session->row(1), "HELLO WORLD");

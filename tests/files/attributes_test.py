@@ -171,8 +171,9 @@ def failed_write_in_place_puts_the_file_back(run):
     original = b"x\r\n"
     make(f, original, OWNER, OWNER, 0o664)
     before = status(f)
-    # 32768 empty lines: 64 KB on disk in CR LF, half of it in the store.
-    script = "s/x//\n" + "1,$co$\n" * 15 + "w\nq!\n"
+    # 32768 empty lines: 64 KB on disk in CR LF, half of it in the store. One undo level, so
+    # that the temporary file reuses its blocks and stays under the limit the user's file meets.
+    script = "set ul=1\ns/x//\n" + "1,$co$\n" * 15 + "w\nq!\n"
     code, out = run.editor(f, script, user=NOBODY, groups=[OWNER], fsize=48 * 1024)
     problems = []
     if 'Trouble writing to "%s"' % f not in out:

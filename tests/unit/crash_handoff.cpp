@@ -388,7 +388,7 @@ TEST_F(FinishedText, UndoWorksAsBeforeAndItsResultIsWhatIsHandedOff) {
     ASSERT_TRUE(undoChange());
     EXPECT_EQ(support::textOf(), first);
     EXPECT_EQ(onDisk(), first);
-    ASSERT_TRUE(undoChange()); // an undo of the undo brings the change back
+    ASSERT_TRUE(redoChange()); // redo brings the change back
     EXPECT_EQ(support::textOf(), changed);
     EXPECT_EQ(onDisk(), changed);
     // A change after the undos still undoes to the text before it.

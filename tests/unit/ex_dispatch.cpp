@@ -209,7 +209,7 @@ TEST_F(Ex, TableHasItsRowsInOrderEndedByAnEmptyRow) {
                            "make",       "map",        "previous",
                            "rewind",     "unmap",      "unabbreviate",
                            "pop",        "help",       "suspend",
-                           "stop"};
+                           "stop",       "redo"};
     static_assert(sizeof names / sizeof names[0] == ExCommandCount);
     for (int i = 0; i < ExCommandCount; i++)
         EXPECT_STREQ(exCommandTable[i].name, names[i]) << "row " << i + 1;
@@ -219,7 +219,8 @@ TEST_F(Ex, TableHasItsRowsInOrderEndedByAnEmptyRow) {
     }
     // Abbreviations keep their old rows; only new beginnings reach the new ones.
     const std::pair<const char*, const char*> abbreviations[] = {
-        {"p", "print"}, {"po", "pop"}, {"h", "help"}, {"s", "substitute"}, {"pu", "put"}};
+        {"p", "print"}, {"po", "pop"}, {"h", "help"}, {"s", "substitute"}, {"pu", "put"},
+        {"r", "read"},  {"re", "read"},  {"red", "redo"}, {"u", "undo"}};
     for (auto [typed, name] : abbreviations)
         EXPECT_STREQ(find_ex_command(typed, static_cast<int>(std::strlen(typed)))->name, name)
             << typed;

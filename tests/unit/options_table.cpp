@@ -66,7 +66,7 @@ TEST_F(Options, TableHasEveryRowInOrderEndedByAnEmptyRow) {
         "paragraphs", "pcbios",     "prompt",     "readonly",     "remap",      "report",
         "ruler",      "scroll",     "sections",   "shell",        "showmatch",  "showmode",
         "shiftwidth", "sidescroll", "sync",       "tabstop",      "taglength",  "term",
-        "terse",      "textmode",   "timeout",    "utf8",         "window",     "wrapmargin",
+        "terse",      "textmode",   "timeout",    "undolevels", "utf8",         "window",     "wrapmargin",
         "wrapscan",   "writeany"};
     ASSERT_EQ(sizeof expected / sizeof expected[0], static_cast<size_t>(options::OptionCount));
     for (int i = 0; i < options::OptionCount; i++)
@@ -161,6 +161,15 @@ TEST_F(Options, SetOptionsAssignmentsAndMessages) {
          {"option \"ts\" must have a value between 1 and 40"},
          [] { return state.tabstop.value == 8; }},
         {"kt=0", {}, [] { return state.keytime.value == 0; }},
+        {"notimeout", {}, [] { return state.keytime.value == 0; }},
+        {"ul=10000", {}, [] { return state.undolevels.value == 10000; }},
+        {"undolevels=1", {}, [] { return state.undolevels.value == 1; }},
+        {"ul=0",
+         {"option \"ul\" must have a value between 1 and 10000"},
+         [] { return state.undolevels.value == 1000; }},
+        {"ul=10001",
+         {"option \"ul\" must have a value between 1 and 10000"},
+         [] { return state.undolevels.value == 1000; }},
         {"noxyz", {"invalid option name \"xyz\""}, [] { return true; }},
         {"negxyz", {"invalid option name \"xyz\""}, [] { return true; }},
         {"xyz=3", {"invalid option name \"xyz\""}, [] { return true; }},

@@ -361,6 +361,7 @@ TEST_F(Blocks, InsertBlockMakesRoomAndReturnsAnEmptyBlock) {
 }
 
 TEST_F(Blocks, FreeBlocksAreCollectedAndReused) {
+    options::state.undolevels.value = 1; // one text to go back to, as undo swaps it
     load(hundredCharLines(20 * 2));
     std::string temp = tempName();
     // Blocks 0 and 1 are never free; those the headers list are used; the rest is free.
@@ -497,6 +498,7 @@ TEST_F(Blocks, SyncOptionReopensTheFile) {
 }
 
 TEST_F(Blocks, UndoSwapsTheHeader) {
+    options::state.undolevels.value = 1;
     std::string shown = load("one\ntwo\nthree\n");
     EXPECT_EQ(messagesOf([] { EXPECT_FALSE(undoChange()); }),
               "You haven't modified this file yet.\n");
@@ -520,6 +522,7 @@ TEST_F(Blocks, UndoSwapsTheHeader) {
 }
 
 TEST_F(Blocks, UndoBringsTheCursorWithinTheText) {
+    options::state.undolevels.value = 1;
     load("one\n");
     cursor = makePosition(1, 0);
     beginChange(false);
@@ -578,7 +581,7 @@ TEST_F(Blocks, AnOpenGroupKeptGivesItsTextOnDiskAndUndoStillTakesItAllBack) {
     EXPECT_TRUE(undoChange());
     EXPECT_EQ(textOf(), text);
     EXPECT_EQ(differenceOnDisk(temp, text), "");
-    EXPECT_TRUE(undoChange());
+    EXPECT_TRUE(redoChange());
     EXPECT_EQ(textOf(), typed);
     checkStoreInvariants();
     // Outside a change group nothing is written.

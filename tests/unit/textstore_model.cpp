@@ -1,7 +1,9 @@
-// The model test: random sequences of insertText, deleteText, changeText, undoChange and the
-// global delete of marked lines on a text of many blocks agree with a plain vector of lines
-// after every step, marks included; the global delete also with the numbered buffers, the
-// cursor and what the redraw is told, as deleting the lines one by one does.
+// The model test: random sequences of insertText, deleteText, changeText, undoChange,
+// redoChange, writes and the global delete of marked lines on a text of many blocks agree with
+// a plain vector of lines and a list of its versions after every step: the text, the marks, the
+// cursor an undo or redo brings back and the modified mark; the global delete also with the
+// numbered buffers, the cursor and what the redraw is told, as deleting the lines one by one
+// does.
 #include "textstore_support.h"
 
 #include <deque>
@@ -123,6 +125,69 @@ struct Model {
 };
 
 class Model_ : public StoreTest {};
+
+// One version of the text: what a finished change group left, the cursor that group began at,
+// and the lines it touched (first..oldLast before it, first..newLast after it; every line
+// outside them only moved).
+struct Version {
+    std::vector<std::string> text;
+    Position cursor;
+    LineNumber first, oldLast, newLast;
+    int id;
+};
+
+// The list of versions undo and redo walk, kept as the undolevels option says.
+struct Versions {
+    std::vector<Version> list;
+    size_t at = 0;
+    int written = 0; // the id of the version last written
+    int ids = 0;
+
+    void start(const std::vector<std::string>& text) {
+        list = {Version{text, 0, 0, 0, 0, ++ids}};
+        at = 0;
+        written = list[0].id;
+    }
+    void push(const std::vector<std::string>& text, Position cursorBefore, LineNumber first,
+              LineNumber oldLast, LineNumber newLast) {
+        list.resize(at + 1);
+        list.push_back(Version{text, cursorBefore, first, oldLast, newLast, ++ids});
+        at = list.size() - 1;
+        size_t kept = static_cast<size_t>(options::state.undolevels.value) + 1;
+        while (list.size() > kept && at > 0) {
+            list.erase(list.begin());
+            at--;
+        }
+    }
+};
+
+// A mark carried over the change of version `through`, from the text on one side of it to the
+// text on the other: outside the lines the change touched it keeps its place, only moved by the
+// lines added or taken before it; inside them it is either unset or on one of those lines.
+void checkCarriedMarks(Model& model, const Version& through, bool back, LineNumber lineCount) {
+    LineNumber sourceLast = back ? through.newLast : through.oldLast;
+    LineNumber targetLast = back ? through.oldLast : through.newLast;
+    for (int i = 0; i < MarkCount; i++) {
+        Position was = model.marks[i], now = lines.marks[i];
+        Position expected = was;
+        if (was == 0) {
+            EXPECT_EQ(now, 0) << "mark " << i << " was unset";
+        } else if (lineOf(was) < through.first) {
+            EXPECT_EQ(now, was) << "mark " << i << " above the change";
+        } else if (lineOf(was) > sourceLast) {
+            expected = was + (targetLast - sourceLast) * BlockSize;
+            EXPECT_EQ(now, expected) << "mark " << i << " below the change";
+        } else if (now != 0) {
+            EXPECT_GE(lineOf(now), through.first) << "mark " << i;
+            EXPECT_LE(lineOf(now), targetLast) << "mark " << i;
+        }
+        if (now != 0) {
+            EXPECT_GE(lineOf(now), 1) << "mark " << i;
+            EXPECT_LE(lineOf(now), lineCount) << "mark " << i;
+        }
+        model.marks[i] = now;
+    }
+}
 
 std::string randomText(std::mt19937& rng, bool allowLong) {
     static const char letters[] = "abcdefghijklmnopqrstuvwxyz ABC\t";
@@ -287,8 +352,9 @@ struct TextSize {
     int start, fewest, most;
 };
 
-void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
+void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undoLevels) {
     std::mt19937 rng(seed);
+    options::state.undolevels.value = static_cast<uint16_t>(undoLevels);
     std::string start;
     while (start.size() < static_cast<size_t>(size.start) * 1900) {
         int len = std::uniform_int_distribution<int>(0, 120)(rng);
@@ -300,11 +366,12 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
     model.setFlat(start);
     beginChange(false); // the first undo point is the loaded text, as at start-up
     endChange();
-    Model saved = model;
+    Versions versions;
+    versions.start(model.text);
     bool undoable = false;
     for (int step = 0; step < steps; step++) {
         SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
-        int op = std::uniform_int_distribution<int>(0, 19)(rng);
+        int op = std::uniform_int_distribution<int>(0, 22)(rng);
         // Keep the text in its band of blocks: grow or shrink when it drifts out.
         int inUse = textBlockCount();
         if (inUse < size.fewest && op >= 8 && op < 14) op = 2;
@@ -316,21 +383,79 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
             lines.marks[mark] = model.marks[mark] = p;
             continue;
         }
+        Position cursorBefore = cursor;
         if (op == 18 && std::uniform_int_distribution<int>(0, 3)(rng) == 0) {
-            saved.text = model.text;
             bool changed = false;
+            std::vector<std::string> before = model.text;
             std::string shown = messagesOf([&] { globalDelete(rng, model, changed); });
             if (::testing::Test::HasFatalFailure()) return;
             ASSERT_EQ(shown, "");
             undoable = undoable || changed;
-        } else if (op == 1) {
-            bool done = false;
-            std::string shown = messagesOf([&] { done = undoChange(); });
-            ASSERT_EQ(done, undoable) << shown;
-            if (done) std::swap(model.text, saved.text);
+            if (changed) {
+                // The lines from the first one that differs to the last one that does.
+                LineNumber first = 1;
+                while (first <= model.count() && model.text[first - 1] == before[first - 1])
+                    first++;
+                LineNumber removed = static_cast<LineNumber>(before.size()) - model.count();
+                LineNumber oldLast = static_cast<LineNumber>(before.size());
+                while (oldLast - removed > first &&
+                       model.text[oldLast - removed - 1] == before[oldLast - 1])
+                    oldLast--;
+                versions.push(model.text, cursorBefore, first, oldLast, oldLast - removed);
+            }
+        } else if (op == 1 || op >= 20) {
+            // Undo, redo, or the text written to its file.
+            int kind = std::uniform_int_distribution<int>(0, 4)(rng);
+            if (kind == 4) {
+                markTextWritten();
+                versions.written = versions.list[versions.at].id;
+            } else {
+                bool redo = kind == 3;
+                size_t at = versions.at;
+                bool expected;
+                size_t target = at;
+                const char* refusal = "";
+                if (redo) {
+                    expected = at + 1 < versions.list.size();
+                    target = at + 1;
+                    refusal = "Already at newest change\n";
+                } else if (!undoable) {
+                    expected = false;
+                    refusal = "You haven't modified this file yet.\n";
+                } else if (at > 0) {
+                    expected = true;
+                    target = at - 1;
+                } else {
+                    // With one level the undo of an undo brings the change back.
+                    expected = options::state.undolevels.value == 1 && versions.list.size() > 1;
+                    target = at + 1;
+                    refusal = "Already at oldest change\n";
+                }
+                bool done = false;
+                Position cursorWas = cursor;
+                std::string shown = messagesOf([&] { done = redo ? redoChange() : undoChange(); });
+                ASSERT_EQ(done, expected) << shown;
+                if (!done) {
+                    EXPECT_EQ(shown, refusal);
+                    EXPECT_EQ(cursor, cursorWas);
+                } else {
+                    ASSERT_EQ(shown, "");
+                    bool back = target < at;
+                    const Version& through = versions.list[back ? at : target];
+                    versions.at = target;
+                    model.text = versions.list[target].text;
+                    Position expectedCursor = through.cursor;
+                    if (lineOf(expectedCursor) > model.count())
+                        expectedCursor = makePosition(model.count(), 0);
+                    if (lineOf(expectedCursor) < 1) expectedCursor = makePosition(1, 0);
+                    EXPECT_EQ(cursor, expectedCursor);
+                    ASSERT_EQ(blocks.lineCount, model.count());
+                    checkCarriedMarks(model, through, back, model.count());
+                }
+            }
         } else {
-            saved.text = model.text;
             beginChange(false);
+            LineNumber first = 0, oldLast = 0, newLast = 0;
             Position a = randomPosition(rng, model), b = nearbyPosition(rng, model, a);
             std::string text = randomText(rng, true);
             bool expectRefusal = false;
@@ -341,8 +466,12 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
                     expectRefusal = !model.insertFits(at, text, 0);
                     insertText(a, text.c_str());
                     if (!expectRefusal) {
+                        LineNumber before = model.count();
                         model.insert(at, text);
                         changed = true;
+                        first = lineOf(at);
+                        oldLast = lineOf(at);
+                        newLast = lineOf(at) + model.count() - before;
                     }
                 } else if (op < 14) {
                     Position from = a, to = b;
@@ -354,8 +483,12 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
                     expectRefusal = !model.canDelete(from, to);
                     deleteText(a, b);
                     if (!expectRefusal) {
+                        LineNumber before = model.count();
                         model.remove(from, to);
                         changed = true;
+                        first = lineOf(from);
+                        oldLast = lineOf(to);
+                        newLast = lineOf(to) + model.count() - before;
                     }
                 } else {
                     if (op < 17) text = text.substr(0, 1) == "\n" ? "x" : text.substr(0, 1);
@@ -374,6 +507,7 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
                         char& c = model.text[lineOf(from) - 1][columnOf(from)];
                         changed = c != text[0];
                         c = text[0];
+                        first = oldLast = newLast = lineOf(from);
                         return;
                     }
                     expectRefusal =
@@ -381,9 +515,13 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
                         (!text.empty() && !model.insertFits(from, text, from < to ? to : 0));
                     changeText(a, b, text.c_str());
                     if (!expectRefusal) {
+                        LineNumber before = model.count();
                         if (from < to) model.remove(from, to);
                         if (!text.empty()) model.insert(from, text);
                         changed = from < to || !text.empty();
+                        first = lineOf(from);
+                        oldLast = lineOf(to);
+                        newLast = lineOf(to) + model.count() - before;
                     }
                 }
             });
@@ -395,6 +533,7 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
                 ASSERT_EQ(shown, "");
             }
             undoable = undoable || changed;
+            if (changed) versions.push(model.text, cursorBefore, first, oldLast, newLast);
         }
         ASSERT_EQ(blocks.lineCount, model.count());
         // Lines read back right after the change, before anything else touches the cache,
@@ -404,6 +543,8 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size) {
             ASSERT_EQ(std::string(fetchLine(l)), model.text[l - 1]) << "line " << l;
         }
         ASSERT_EQ(storeText(), model.flat());
+        ASSERT_EQ((blocks.textFlags & Modified) != 0,
+                  versions.list[versions.at].id != versions.written);
         for (int i = 0; i < MarkCount; i++)
             ASSERT_EQ(lines.marks[i], model.marks[i]) << "mark " << i;
         if (step % 50 == 0) {
@@ -421,7 +562,8 @@ TEST_F(Model_, RandomChangesAgreeWithAVectorOfLines) {
     const unsigned seeds[] = {1, 2, 3, 5, 8, 13, 21, 34, 55, 89, 144, 233};
     // About 40 blocks, so that five slots must evict all the time.
     for (unsigned seed : seeds) {
-        runSequence(*this, seed, 400, {40, 20, 60});
+        // Many levels, a few (the oldest given up all the time), and one (undo undoes itself).
+        runSequence(*this, seed, 400, {40, 20, 60}, seed % 3 == 0 ? 4 : seed % 3 == 1 ? 1000 : 1);
         if (HasFatalFailure()) return;
         messagesOf([] { textstore::resetForTests(); });
     }
@@ -432,7 +574,7 @@ TEST_F(Model_, RandomChangesOnATextThatStaysInTheCache) {
     // store where a block's lines start.
     const unsigned seeds[] = {3, 7, 11, 19, 42, 77};
     for (unsigned seed : seeds) {
-        runSequence(*this, seed, 400, {3, 2, 4});
+        runSequence(*this, seed, 400, {3, 2, 4}, seed % 2 ? 1000 : 1);
         if (HasFatalFailure()) return;
         messagesOf([] { textstore::resetForTests(); });
     }

@@ -1,6 +1,7 @@
 # The text is marked while it differs from what was last written to its file: undo after a
-# write marks it again and redo clears the mark; writing a copy to another name leaves the
-# mark, so "q" still refuses to lose the change (a refusal, which ends the script: status 1).
+# write marks it again and redo (with one undo level, the undo of the undo) clears the mark;
+# writing a copy to another name leaves the mark, so "q" still refuses to lose the change (a
+# refusal, which ends the script: status 1).
 === args
 -e notes
 === file notes crlf
@@ -8,6 +9,7 @@ a
 b
 c
 === stdin
+set ul=1
 1d
 w
 u

@@ -29,6 +29,7 @@ x
 x
 x
 === stdin
+set ul=1
 1d
 5k a
 $k b
@@ -37,6 +38,7 @@ g/x/d
 'a=
 'b=
 === stdin
+set ul=1
 1d
 5k a
 $k b
@@ -57,6 +59,7 @@ g/x/.d
 'a=
 'b=
 === stdin
+set ul=1
 n
 1d
 5k a

@@ -19,7 +19,7 @@ q
 === only full
 === stdout escapes
 "[NO FILE]"  0 lines, 0 chars
-noautoindent                 nonovice
+noautoindent                 nonovice                        
 autoprint                    nonumber
 autotab                      paragraphs="ABCDEFGHIJKLMN..."
 noautowrite                  pcbios
@@ -42,12 +42,12 @@ noinputmode                  term="pcbios"
 keytime=2                    noterse
 keywordprg="man"             notextmode
 lines=25                     timeout
-nolist                       utf8
-magic                        window=24 
-make="make"                  wrapmargin=0  
-mesg                         wrapscan
-nomodelines                  nowriteany
-more                         
+nolist                       undolevels=1000
+magic                        utf8
+make="make"                  window=24 
+mesg                         wrapmargin=0  
+nomodelines                  wrapscan
+more                         nowriteany
 noautoindent                    
 autoprint
 autotab
@@ -100,6 +100,7 @@ term="pcbios"
 noterse
 notextmode
 timeout
+undolevels=1000
 utf8
 window=24 
 wrapmargin=0  
