@@ -49,7 +49,7 @@ class Completion : public ::testing::Test {
 
 TEST_F(Completion, CommandNamesInTheCommandPosition) {
     const std::pair<const char*, const char*> cases[] = {
-        {"vi", "visual"},
+        {"vis", "visual"},
         {"sub", "substitute"},
         {"3,5sub", "3,5substitute"},
         {":%yan", ":%yank"},

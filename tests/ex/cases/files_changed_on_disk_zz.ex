@@ -7,7 +7,7 @@ one
 === stdin
 s/one/ONE/
 !printf 'two!\n' > notes
-vi
+visual
 ZZ:w copy
 === stdout contains
 "notes" changed on disk since it was read -- use w! to write anyway
