@@ -20,7 +20,6 @@ namespace {
 
 constexpr char CtrlV = 0x16;
 constexpr char CtrlZ = 0x1A;
-constexpr int NameSize = 2048;
 
 // The configuration as the services write it: options, maps, abbreviations, the user's
 // digraphs and the colours, each line ending in CR LF. False when no scratch file was had.

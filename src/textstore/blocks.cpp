@@ -535,9 +535,8 @@ int32_t allocateBlock() {
 namespace {
 
 void markUsed(BlockNumber number) {
-    if (number < FreeMapBlocks)
-        blocks.freeMap[number / 8] =
-            static_cast<uint8_t>(blocks.freeMap[number / 8] & ~(1u << (number % 8)));
+    blocks.freeMap[number / 8] =
+        static_cast<uint8_t>(blocks.freeMap[number / 8] & ~(1u << (number % 8)));
 }
 
 bool headerOnDiskKnown() {

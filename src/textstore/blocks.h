@@ -49,6 +49,8 @@ enum HeaderMark : uint16_t {
 constexpr int CacheSlots = 5;
 // One bit for every number a block can have: a block anywhere in the file is found again.
 constexpr int FreeMapBlocks = 65536;
+// The free map has a bit for every block number there is, so no number falls outside it.
+static_assert(FreeMapBlocks == 1 << (8 * sizeof(BlockNumber)));
 
 using HeaderBlock = std::array<BlockNumber, HeaderEntries>;
 

@@ -354,8 +354,7 @@ void markCutBufferBlocksUsed(uint16_t tempNumber, uint8_t* freeMap) {
         if (b.blockCount <= 0 || b.text || b.tempNumber != tempNumber) return;
         for (int i = 0; i < b.blockCount; i++) {
             BlockNumber n = b.blocks[i];
-            if (n < FreeMapBlocks)
-                freeMap[n / 8] = static_cast<uint8_t>(freeMap[n / 8] & ~(1u << (n % 8)));
+            freeMap[n / 8] = static_cast<uint8_t>(freeMap[n / 8] & ~(1u << (n % 8)));
         }
     };
     for (const CutBuffer& b : cuts.numbered) mark(b);

@@ -33,7 +33,6 @@ void countUses(const UndoLevel& level, int by) {
     if (used.size() < FreeMapBlocks / 64) used.assign(FreeMapBlocks / 64, 0);
     for (size_t i = 1; i < level.header.size(); i++) {
         BlockNumber n = level.header[i];
-        if (n >= FreeMapBlocks) continue;
         uses[n] = static_cast<uint16_t>(uses[n] + by);
         uint64_t bit = uint64_t{1} << (n % 64);
         used[n / 64] = uses[n] ? used[n / 64] | bit : used[n / 64] & ~bit;

@@ -1,6 +1,7 @@
 // Fuzz target: the key-sequence decoder. The first byte chooses the reading (bit 0: a UTF-8
-// locale; bits 1-6: the room each read offers, 1 to 64 bytes); the rest is what the terminal
-// sends, read through a pipe that stands in for the terminal until its end.
+// locale; bits 1-6: the room each read offers, 1 to 64 bytes; bit 7: a bracketed paste is given
+// back as typed keys rather than read as a paste); the rest is what the terminal sends, read
+// through a pipe that stands in for the terminal until its end.
 #include "fuzz_support.h"
 
 #include <csignal>
@@ -15,6 +16,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     (void)hangUpIgnored;
     bool utf8 = data[0] & 1;
     int room = ((data[0] >> 1) & 0x3F) + 1;
+    bool releasePastes = data[0] & 0x80;
     std::string sent(reinterpret_cast<const char*>(data + 1), size - 1);
 
     int fds[2];
@@ -33,6 +35,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     for (;;) {
         int n = readKeys(buffer, room, 0);
         if (n == EndOfKeyboardInput) break;
+        if (n == keyboard::PasteWaiting) {
+            // A paste began: its text is taken whole, or the rest of it comes as keys.
+            if (releasePastes) {
+                keyboard::releasePaste();
+                continue;
+            }
+            char pasted[64];
+            int got;
+            while ((got = keyboard::readPaste(pasted, static_cast<int>(sizeof pasted))) > 0) {
+                if (got > static_cast<int>(sizeof pasted)) std::abort();
+                keys.append(pasted, static_cast<size_t>(got));
+            }
+            if (got < 0) std::abort();
+            if (keys.size() > sent.size()) std::abort();
+            continue;
+        }
         if (n < 0 || n > room) std::abort();
         keys.append(buffer, static_cast<size_t>(n));
         // Every key takes at least as many bytes as it gives, so the keys never outgrow what
