@@ -84,56 +84,26 @@ void settleNote(const char* notePath, long pid) {
     if (!keep) ::unlink(notePath);
 }
 
-struct Sweep {
-    const char* folder;
-};
-
 bool sweepName(const char* name, void* context) {
-    const Sweep& sweep = *static_cast<Sweep*>(context);
-    long notePid = processOfName(name, "tmz_", '.');
-    bool isNote = notePid > 0 && std::strcmp(std::strchr(name, '.'), ".files") == 0;
-    long capturePid = processOfName(name, "si", '_');
-    long filterPid = processOfName(name, "so", '_');
-    long pid = isNote ? notePid : capturePid > 0 ? capturePid : filterPid;
-    if (!(isNote || capturePid > 0 || filterPid > 0) || !gone(pid)) return true;
-    char path[4300];
-    if (!joinPath(sweep.folder, name, path, sizeof path) || !ownRegularFile(path)) return true;
-    if (isNote)
-        settleNote(path, pid);
-    else
-        ::unlink(path);
+    host::removeLeftFile(static_cast<const char*>(context), name);
     return true;
-}
-
-struct OldContentsSearch {
-    const char* folder;
-    const char* fullName;
-    bool found;
-};
-
-bool checkOldContents(const char* name, void* context) {
-    OldContentsSearch& search = *static_cast<OldContentsSearch*>(context);
-    long pid = processOfName(name, "tmz_o", '_');
-    char path[4300];
-    if (!gone(pid) || !joinPath(search.folder, name, path, sizeof path) || !ownRegularFile(path))
-        return true;
-    // The copy's attribute names the file it belongs to.
-    char origin[4097];
-    ssize_t n = ::lgetxattr(path, "user.tamzo.file", origin, sizeof origin - 1);
-    if (n <= 0) return true;
-    origin[n] = '\0';
-    search.found = std::strcmp(origin, search.fullName) == 0;
-    return !search.found;
 }
 
 } // namespace
 
 namespace host {
 
-bool oldContentsKeptOf(const char* folder, const char* fullName) {
-    OldContentsSearch search{folder, fullName, false};
-    visitFolder(folder, checkOldContents, &search);
-    return search.found;
+bool isOldContentsOf(const char* folder, const char* name, const char* fullName) {
+    long pid = processOfName(name, "tmz_o", '_');
+    char path[4300];
+    if (!gone(pid) || !joinPath(folder, name, path, sizeof path) || !ownRegularFile(path))
+        return false;
+    // The copy's attribute names the file it belongs to.
+    char origin[4097];
+    ssize_t n = ::lgetxattr(path, "user.tamzo.file", origin, sizeof origin - 1);
+    if (n <= 0) return false;
+    origin[n] = '\0';
+    return std::strcmp(origin, fullName) == 0;
 }
 
 // The one place that says which left files may be removed. A kind that may hold the only good
@@ -191,9 +161,23 @@ void removeLeftFilesNote() {
     if (note.made) ::unlink(note.path.data());
 }
 
+void removeLeftFile(const char* folder, const char* name) {
+    long notePid = processOfName(name, "tmz_", '.');
+    bool isNote = notePid > 0 && std::strcmp(std::strchr(name, '.'), ".files") == 0;
+    long capturePid = processOfName(name, "si", '_');
+    long filterPid = processOfName(name, "so", '_');
+    long pid = isNote ? notePid : capturePid > 0 ? capturePid : filterPid;
+    if (!(isNote || capturePid > 0 || filterPid > 0) || !gone(pid)) return;
+    char path[4300];
+    if (!joinPath(folder, name, path, sizeof path) || !ownRegularFile(path)) return;
+    if (isNote)
+        settleNote(path, pid);
+    else
+        ::unlink(path);
+}
+
 void removeLeftFiles(const char* folder) {
-    Sweep sweep{folder};
-    visitFolder(folder, sweepName, &sweep);
+    visitFolder(folder, sweepName, const_cast<char*>(folder));
 }
 
 } // namespace host

@@ -31,8 +31,11 @@ void removeLeftFilesNote();
 // notes list (a note goes once it lists nothing kept). Files of a running editor are never
 // touched.
 void removeLeftFiles(const char* folder);
-// The folder holds the old contents ("tmz_o<pid>_<n>") that an editor, gone now, kept of the
-// file while it rewrote it in place: the file may be cut short, and tmzrec gives them back.
-bool oldContentsKeptOf(const char* folder, const char* fullName);
+// The same for one name of the folder, for a caller that walks the folder for more than this.
+void removeLeftFile(const char* folder, const char* name);
+// Whether the folder's entry name is the old contents ("tmz_o<pid>_<n>") that an editor, gone
+// now, kept of the file while it rewrote it in place: the file may be cut short, and tmzrec
+// gives them back.
+bool isOldContentsOf(const char* folder, const char* name, const char* fullName);
 
 } // namespace host

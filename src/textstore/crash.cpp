@@ -344,12 +344,34 @@ bool disposableLeftover(const char* name, void* context) {
     return true;
 }
 
+// One walk of the temporary folder for both kinds of leftovers a start-up removes.
+bool removeLeftover(const char* name, void* context) {
+    host::removeLeftFile(static_cast<const char*>(context), name);
+    return disposableLeftover(name, context);
+}
+
+// One walk of the temporary folder for both kinds of leftovers a load tells of: the old
+// contents of an interrupted rewrite in place come first, as the file itself may be cut short.
+struct LoadSearch {
+    LeftoverSearch leftover;
+    bool oldContents;
+};
+
+bool checkLoadLeftover(const char* name, void* context) {
+    LoadSearch& search = *static_cast<LoadSearch*>(context);
+    if (host::isOldContentsOf(search.leftover.folder, name, search.leftover.fullName)) {
+        search.oldContents = true;
+        return false;
+    }
+    if (!search.leftover.found) checkLeftover(name, &search.leftover);
+    return true;
+}
+
 } // namespace
 
 void removeLeftFiles() {
     const char* folder = options::state.directory.data();
-    host::removeLeftFiles(folder);
-    visitFolder(folder, disposableLeftover, const_cast<char*>(folder));
+    visitFolder(folder, removeLeftover, const_cast<char*>(folder));
 }
 
 void tellOfLeftoverText() {
@@ -364,13 +386,11 @@ void tellOfLeftoverText() {
         showMessage("tmzrec holds a text of \"%s\" preserved when its editor was killed", fullName);
         return;
     }
-    if (host::oldContentsKeptOf(options::state.directory.data(), fullName)) {
+    LoadSearch search{{options::state.directory.data(), fullName, own.owner, false}, false};
+    visitFolder(search.leftover.folder, checkLoadLeftover, &search);
+    if (search.oldContents)
         showMessage("tmzrec holds the old contents of \"%s\": a write of it was cut short",
                     fullName);
-        return;
-    }
-    LeftoverSearch search{options::state.directory.data(), fullName, own.owner, false};
-    visitFolder(search.folder, checkLeftover, &search);
-    if (search.found)
+    else if (search.leftover.found)
         showMessage("tmzrec holds a text of \"%s\" that a killed editor left", fullName);
 }
