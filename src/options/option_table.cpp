@@ -31,7 +31,7 @@ constexpr Values defaults() {
 #endif
     v.columns = {80, 32, 255};
     v.digraph = 0;
-    v.directory = text<30>("/tmp");
+    v.directory = text<DirectorySize>("/tmp");
     v.edcompatible = 0;
     v.equalprg = text<80>("fmt");
     v.errorbells = 1;

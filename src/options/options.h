@@ -17,6 +17,9 @@ struct NumberValue {
 
 template <int N> using StringValue = std::array<char, N>; // NUL-terminated, capacity N with NUL
 
+// The most an option row can say it holds (its capacity is one byte).
+constexpr int DirectorySize = 255;
+
 // One member per row of the option table, in table order. Booleans are 0 or 1.
 // `timeout` has no storage: it is keytime.value seen as a boolean.
 struct Values {
@@ -31,7 +34,8 @@ struct Values {
 #endif
     NumberValue columns;
     uint8_t digraph;
-    StringValue<30> directory;
+    // A folder's path, as TMP, TEMP or TMPDIR give it: room for the paths of this host.
+    StringValue<DirectorySize> directory;
     uint8_t edcompatible;
     StringValue<80> equalprg;
     uint8_t errorbells;
