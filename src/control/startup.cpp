@@ -138,7 +138,7 @@ int tamzoMain(int argc, char** argv) {
     routeFatalSignals(onFatalSignal);
     ignoreWriteFailureSignals();
     // 5. Options from the environment.
-    initOptions();
+    const bool temporaryFolderKept = initOptions();
     // 6, 7. The named keys and the built-in digraphs; Tab on a ":" line completes.
     installNamedKeyMaps();
     digraphs::installBuiltinDigraphs();
@@ -146,6 +146,10 @@ int tamzoMain(int argc, char** argv) {
     // 8. Flags, the "+" command and the file names.
     applyCommandLine(line);
     showUnknownFlags(line);
+    // Said now that the mode is known: in ex mode a message before it would never be seen.
+    if (!temporaryFolderKept)
+        showMessage("The temporary folder's name is longer than %d bytes: \"%s\" is used instead",
+                    options::DirectorySize - 1, options::state.directory.data());
     if (line.recoverAsked) pointToRecoveryProgram();
     if (EditorMode != Ex) requireTerminalForVisual();
     // Keys typed while the editor starts are for the commands: no message waits for one.

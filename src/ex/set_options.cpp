@@ -230,7 +230,7 @@ const char* flipcasePairs() {
 }
 } // namespace
 
-void initOptions() {
+bool initOptions() {
     const char* shell = std::getenv("COMSPEC");
     if (!shell) shell = std::getenv("SHELL");
     if (shell && *shell) storeString(optionTable[optionRow("shell")], shell);
@@ -241,7 +241,8 @@ void initOptions() {
     const char* directory = std::getenv("TMP");
     if (!directory) directory = std::getenv("TEMP");
     if (!directory) directory = std::getenv("TMPDIR");
-    if (directory && *directory) storeString(optionTable[optionRow("directory")], directory);
+    const bool folderKept = !directory || !*directory ||
+                            storeString(optionTable[optionRow("directory")], directory);
 
     int rows = screenRows();
     int columns = screenColumns();
@@ -275,6 +276,7 @@ void initOptions() {
     state.utf8 = characters::localeIsUtf8() ? 1 : 0;
 
     charclass::rebuild(flipcasePairs());
+    return folderKept;
 }
 
 bool setOptions(char* text) {

@@ -4,8 +4,10 @@
 
 #include <cstdio>
 
-// At start-up, after the terminal has been chosen and before the start-up files run.
-void initOptions();
+// At start-up, after the terminal has been chosen and before the start-up files run. False when
+// the temporary folder that TMP, TEMP or TMPDIR names is too long for the directory option,
+// which then keeps its default: the caller says so once messages have their mode.
+bool initOptions();
 // Parses and applies a text of assignments, in place; each error is reported and skipped.
 // "name?", and a number or string option's name without a value, show the value. False when
 // the text did nothing but show values: then nothing at all has changed.
