@@ -29,10 +29,9 @@ long readNumber(const char*& p) {
     return n > LineNumberLimit ? -1 : n;
 }
 
-void refuseLine(bool* refused) {
+void refuseLine() {
     showError("Invalid line number -- must be from 1 to %ld",
               static_cast<long>(textstore::blocks.lineCount));
-    if (refused) *refused = true;
 }
 
 Position lineAddress(long line) {
@@ -57,7 +56,7 @@ Position markAddress(char name) {
 }
 
 // A "/" or "?" pattern address: p is at the delimiter and is left after the closing one.
-Position patternAddress(const char*& p, Position mark, bool* refused) {
+Position patternAddress(const char*& p, Position mark) {
     char delimiter = *p++;
     std::array<char, BlockSize + 2> text;
     size_t n = 0;
@@ -74,7 +73,7 @@ Position patternAddress(const char*& p, Position mark, bool* refused) {
     if (*p == delimiter) p++;
     if (!mark) return 0;
     if (lineOf(mark) < 1 || lineOf(mark) > textstore::blocks.lineCount) {
-        refuseLine(refused);
+        refuseLine();
         return 0;
     }
 
@@ -87,7 +86,7 @@ Position patternAddress(const char*& p, Position mark, bool* refused) {
 
 } // namespace
 
-const char* parse_address(const char* text, Position& mark, bool* refused) {
+const char* parse_address(const char* text, Position& mark) {
     const char* p = text;
     const LineNumber last = textstore::blocks.lineCount;
     do {
@@ -103,7 +102,7 @@ const char* parse_address(const char* text, Position& mark, bool* refused) {
         } else if (isDigit(*p)) {
             long n = readNumber(p);
             if (n < 0) {
-                refuseLine(refused);
+                refuseLine();
                 mark = 0;
                 return p;
             }
@@ -118,7 +117,7 @@ const char* parse_address(const char* text, Position& mark, bool* refused) {
                 p += 2;
             }
         } else if (*p == '/' || *p == '?') {
-            mark = patternAddress(p, mark, refused);
+            mark = patternAddress(p, mark);
         }
         if (!mark) return p;
 
@@ -126,7 +125,7 @@ const char* parse_address(const char* text, Position& mark, bool* refused) {
             bool down = *p++ == '+';
             long n = readNumber(p);
             if (n < 0) {
-                refuseLine(refused);
+                refuseLine();
                 mark = 0;
                 return p;
             }
@@ -146,7 +145,7 @@ const char* parse_address(const char* text, Position& mark, bool* refused) {
     } while (*p == ';' || *p == '+' || *p == '-');
 
     if (lineOf(mark) < 1 || lineOf(mark) > last) {
-        refuseLine(refused);
+        refuseLine();
         mark = 0;
     }
     return p;

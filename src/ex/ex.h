@@ -36,8 +36,7 @@ void ex_mode_loop();
 // True while a global command runs its commands on the marked lines.
 bool inGlobalCommand();
 void execute_ex_command(char* line);
-// refused, when given, is set when a line number the text does not have was refused.
-const char* parse_address(const char* text, Position& mark, bool* refused = nullptr);
+const char* parse_address(const char* text, Position& mark);
 int execute_command_file(const char* name);
 void execute_command_string(const char* text, int length, int quote);
 
