@@ -336,6 +336,15 @@ bool truncateHandle(int handle, long length) {
     return ::ftruncate(handle, length) == 0;
 }
 
+bool reserveRoom(int handle, long offset, long length) {
+    int failed = ::posix_fallocate(handle, offset, length);
+    if (failed == 0) return true;
+    if (failed != EOPNOTSUPP && failed != EINVAL) return false;
+    // A file system that cannot reserve: its free room says whether the blocks would fit.
+    long long free = freeBytesOnHandle(handle);
+    return free < 0 || free >= length;
+}
+
 bool fileStatus(const char* name, FileStatus& status) {
     status = FileStatus{};
     struct stat st;

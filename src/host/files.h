@@ -70,6 +70,9 @@ long long freeBytesOnHandle(int handle);
 bool syncHandle(int handle);                          // fsync
 bool closeHandle(int handle);
 bool truncateHandle(int handle, long length);
+// Makes the file hold room for the bytes offset..offset+length (growing it as needed), so that
+// writing them later cannot fail for want of room; false when the file system has not the room.
+bool reserveRoom(int handle, long offset, long length);
 
 // ---- Names ----
 

@@ -1,0 +1,218 @@
+// The text as a copy-on-write tree of blocks in the temporary file (layout.h): text blocks at the
+// leaves, index nodes above them with the bytes and line feeds beneath each entry. The index is
+// held in memory too; a node is written to its own index block when a change group that made it
+// ends (commit), and is never written over afterwards: a change copies the nodes on its path to
+// the top, so that a Version (a top node) stays the text it was for as long as it is held.
+// Undo levels, cut buffers and the text on disk are Versions; a block goes back to the free list
+// when no Version leads to it any longer.
+#pragma once
+
+#include "textstore/layout.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace textstore {
+
+using Offset = int64_t; // a byte offset in a text
+constexpr int TextBlockBytes = layout::DiskBlockSize;
+constexpr int NodeEntries = layout::IndexEntries;
+
+class Store;
+struct Node;
+
+// A text: cheap to copy, sharing its blocks with the texts it came from.
+class Version {
+public:
+    Version() = default;
+    Version(const Version& other);
+    Version& operator=(const Version& other);
+    Version(Version&& other) noexcept;
+    Version& operator=(Version&& other) noexcept;
+    ~Version();
+
+    Offset bytes() const { return bytes_; }
+    int64_t feeds() const { return feeds_; }
+    bool empty() const { return top_ == nullptr; }
+    Store* store() const { return store_; }
+    bool sameAs(const Version& other) const { return top_ == other.top_ && store_ == other.store_; }
+    void clear();
+
+private:
+    friend class Store;
+    friend class Builder;
+    Store* store_ = nullptr;
+    Node* top_ = nullptr;
+    Offset bytes_ = 0;
+    int64_t feeds_ = 0;
+};
+
+// Where a byte lies: the text block holding it and what comes before that block.
+struct BlockSpot {
+    uint32_t block = 0;
+    Offset blockStart = 0;  // the text's bytes before the block
+    int64_t feedsBefore = 0; // the line feeds before it
+    int length = 0;          // the bytes the block holds
+    int feeds = 0;           // and its line feeds
+};
+
+class Store {
+public:
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+    ~Store();
+
+    // Takes over an open, empty temporary file (blocks 0 and 1 are the caller's).
+    void attach(int handle);
+    // Forgets the file (every Version of it must be gone): the caller closes the handle.
+    void detach();
+    int handle() const { return handle_; }
+    // The handle changed under the same file (reopened, or a copy made under the name).
+    void replaceHandle(int handle);
+
+    // --- reading ---
+    // The offset at which line starts (1 = the first; feeds + 1 = the end of the text).
+    Offset lineStart(const Version& v, int64_t line);
+    // The block holding the byte at offset (offset < bytes), found from the block found last
+    // when it holds it or follows it.
+    BlockSpot spotOf(const Version& v, Offset offset);
+    // The block with the given feed count before it holding line's start (1 <= line <= feeds).
+    BlockSpot spotOfLine(const Version& v, int64_t line);
+    // The bytes of a block (length as the spot says); valid until the next call into the store.
+    const char* blockData(uint32_t block);
+    // Copies n bytes from offset into out.
+    void read(const Version& v, Offset offset, Offset n, char* out);
+    // Calls take(data, n) for the bytes from offset on, block run after block run, until n bytes
+    // were given or take returns false. False when reading the file failed.
+    using Take = bool (*)(const char* data, Offset n, void* context);
+    bool forEachPiece(const Version& v, Offset offset, Offset n, Take take, void* context);
+
+    // --- changing (a Version of this store; refused with false, v unchanged, when the
+    // temporary folder has no room) ---
+    bool erase(Version& v, Offset offset, Offset n);
+    bool insert(Version& v, Offset offset, const char* text, Offset n);
+    // Inserts the whole of another version of this store (shares its blocks where it can).
+    bool insertVersion(Version& v, Offset offset, const Version& piece);
+    // The part from..from+n of v as a version of its own.
+    Version slice(const Version& v, Offset from, Offset n);
+
+    // --- disk ---
+    // Writes what v has that is not on disk yet, then the root block naming it: a crash from
+    // then on gives back v. False (the root block unchanged) when a write failed.
+    bool commit(const Version& v, uint32_t marks);
+    // The version the root block on disk names (empty when none was written).
+    const Version& onDisk() const { return onDisk_; }
+    // Writes every changed block held in the cache (they are fresh: no root on disk names them).
+    bool flushCache();
+    // True once a read or a write of the file failed: the store no longer holds whole texts.
+    bool damaged() const { return damaged_; }
+    void setDamaged() { damaged_ = true; }
+    // Blocks in the file and free among them, for benches and tests.
+    uint64_t fileBlocks() const { return fileBlocks_; }
+    uint64_t freeBlocks() const { return freeList_.size(); }
+    // A change of any version of this store: views and spots found before are stale.
+    uint64_t changeCounter() const { return changes_; }
+    // Called, when set, before a change is refused for want of room: it may give up versions
+    // (old undo levels) and returns true when it gave up something, so the room is sought again.
+    bool (*makeRoom)() = nullptr;
+    // Makes sure `count` more blocks can be taken without growing the file past the room the
+    // temporary folder has; false when they cannot, even after makeRoom.
+    bool reserve(uint64_t count);
+
+private:
+    friend class Version;
+    friend class Builder;
+    struct Slot {
+        uint32_t block = 0;
+        bool dirty = false;
+        uint64_t used = 0;
+        std::vector<char> data;
+    };
+    struct Finger {
+        const Node* top = nullptr;
+        uint64_t changes = ~0ULL;
+        BlockSpot spot;
+        // The path to the spot: nodes and entry indexes from the top down.
+        std::vector<const Node*> nodes;
+        std::vector<int> at;
+    };
+
+    void retainNode(Node* n);
+    void releaseNode(Node* n);
+    void retainBlock(uint32_t b);
+    void releaseBlock(uint32_t b);
+    uint32_t takeBlock();
+    Node* newNode(int level);
+    Node* ownNode(Node*& slot); // the node in slot, copied first unless only this slot holds it
+    uint32_t ownBlock(uint32_t b, int length);
+    char* writableData(uint32_t block);
+    Slot& slotFor(uint32_t block, bool load);
+    bool writeSlot(Slot& s);
+    bool writeBlock(uint32_t block, const char* data);
+    bool readBlockInto(uint32_t block, char* out, long size);
+    bool eraseIn(Node*& node, Offset offset, Offset n, Offset& bytesGone, int64_t& feedsGone);
+    bool insertIn(Node*& node, Offset offset, const char* text, Offset n, std::vector<Node*>& extra,
+                  int64_t& feedsAdded);
+    void fixTop(Version& v, std::vector<Node*>& extra);
+    bool writeNodes(Node* n);
+    bool seek(const Version& v, Offset offset, int64_t feed);
+    uint64_t blocksFor(Offset n) const;
+    void ensureRefs(uint32_t b);
+
+    int handle_ = -1;
+    uint64_t fileBlocks_ = 2; // blocks 0 and 1 are the root and name blocks
+    uint64_t roomUntil_ = 0;  // blocks the file is known to have room for
+    std::vector<uint32_t> freeList_;
+    std::vector<uint32_t> refs_;   // per block: entries and nodes leading to it
+    std::vector<uint8_t> fresh_;   // per block: taken since the last commit
+    std::vector<uint32_t> freshList_;
+    std::vector<Slot> slots_;
+    uint64_t clock_ = 0;
+    uint64_t changes_ = 1;
+    uint64_t serial_ = 0;
+    bool damaged_ = false;
+    Version onDisk_;
+    Finger finger_;
+};
+
+// Builds a version by appending bytes at its end: the fast way to load a text or a cut.
+class Builder {
+public:
+    explicit Builder(Store& store);
+    ~Builder();
+    // False when the temporary folder has no room (what was built so far is kept).
+    bool append(const char* text, Offset n);
+    // The version built; the builder is empty afterwards.
+    Version finish();
+    Offset bytes() const { return bytes_; }
+    int64_t feeds() const { return feeds_; }
+
+private:
+    bool flushRun();
+    Store& store_;
+    std::vector<char> run_; // text blocks waiting to be written, one after another
+    int runBlocks_ = 0;
+    uint32_t runFirst_ = 0;
+    std::vector<Node*> leaves_; // level-1 nodes built so far
+    Offset bytes_ = 0;
+    int64_t feeds_ = 0;
+    int fill_ = 0; // bytes in the block being filled (the last of run_)
+};
+
+// The line feeds among n bytes.
+int64_t countFeeds(const char* p, Offset n);
+
+// --- index arithmetic, exposed for tests ---
+struct Counts {
+    Offset bytes;
+    int64_t feeds;
+};
+// Which of count entries holds the byte at offset (skipped: the counts before it); count when
+// none does.
+int entryOfOffset(const Counts* entries, int count, Offset offset, Counts& skipped);
+// Which entry holds the (feed)th line feed (1-based).
+int entryOfFeed(const Counts* entries, int count, int64_t feed, Counts& skipped);
+
+} // namespace textstore
