@@ -243,10 +243,11 @@ bool checkLeftover(const char* name, void* context) {
         return true;
     int handle = host::openBinaryFile(path, false);
     if (handle < 0) return true;
-    unsigned char header[4];
+    unsigned char header[BlockSize];
     char recorded[BlockSize];
+    layout::Root root{};
     bool holdsText = host::readAt(handle, 0, header, sizeof header) == sizeof header &&
-                     (header[2] | header[3]) != 0 &&
+                     layout::decodeRoot(header, root) && root.top != 0 &&
                      host::readAt(handle, BlockSize, recorded, BlockSize) == BlockSize;
     host::closeHandle(handle);
     recorded[BlockSize - 1] = '\0';
@@ -333,12 +334,14 @@ bool disposableLeftover(const char* name, void* context) {
         return true;
     int handle = host::openBinaryFile(path, false);
     if (handle < 0) return true;
-    unsigned char header[4], nameStart[2];
+    unsigned char header[BlockSize], nameStart[2];
     bool read = host::readAt(handle, 0, header, sizeof header) == sizeof header &&
                 host::readAt(handle, BlockSize, nameStart, sizeof nameStart) == sizeof nameStart;
     host::closeHandle(handle);
-    unsigned marks = header[0] | (header[1] << 8);
-    bool holdsNothing = nameStart[0] == '\0' || (header[2] | header[3]) == 0;
+    layout::Root root{};
+    bool decoded = read && layout::decodeRoot(header, root);
+    unsigned marks = decoded ? root.marks : 0;
+    bool holdsNothing = nameStart[0] == '\0' || (decoded && root.top == 0);
     bool wholeInItsFile = (marks & TextNotWhole) && (marks & TextUnchanged);
     if (read && (holdsNothing || wholeInItsFile)) host::removeFile(path);
     return true;

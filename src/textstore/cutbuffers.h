@@ -1,22 +1,25 @@
 // Cut buffers: references to blocks of the current and earlier temporary files.
 #pragma once
 
+#include "textstore/blocks.h"
 #include "textstore/position.h"
 
 #include <array>
+#include <memory>
+#include <string>
 #include <cstdint>
 
 struct CutBuffer {
-    BlockNumber* blocks; // allocated per cut
-    // A numbered cut that lies in one block is kept as its text (allocated per cut, ended by
-    // a NUL; blocks is then null): a global command that deletes line after line then writes
-    // no block for the cuts that the later ones push out of the numbered buffers.
-    char* text;
-    int16_t blockCount; // 0 = empty
-    uint16_t startOffset;
-    uint16_t endOffset; // 0 = to the end of the last block's text
-    uint16_t tempNumber;
-    uint8_t lineMode;
+    // The cut: a version of the text it was cut from, in that text's temporary file, which the
+    // buffer keeps while it holds the cut.
+    std::shared_ptr<textstore::TempFile> file;
+    textstore::Version cut;
+    // A numbered cut of one line made by a deletion line after line is kept as its text: a
+    // global command that deletes line after line then keeps no version for the cuts that the
+    // later ones push out of the numbered buffers.
+    std::string text;
+    bool held = false; // false: empty
+    uint8_t lineMode = 0;
 };
 
 constexpr int NumberedBuffers = 9; // "1".."9"
@@ -30,7 +33,6 @@ struct CutState {
     std::array<CutBuffer, NamedBuffers> named;
     int selected;                        // the name for the next cut or paste; 0 = none
     int remembered;                      // the name of the last cut or paste, for the "." repeat
-    std::array<char, BlockSize> scratch; // the scratch block: valid until its next use
 };
 
 extern CutState cuts;
@@ -44,25 +46,25 @@ extern bool (*dotRepeatingHook)();
 // line with no buffer named makes them, kept without a cutText call each: the texts go into a
 // ring allocated before anything changes, and only the last of them stay in the buffers.
 struct LineCuts {
-    std::array<char*, NumberedBuffers> ring; // cut i is in ring[i % NumberedBuffers]
-    long count;                              // the cuts made
+    std::array<std::string, NumberedBuffers> ring; // cut i is in ring[i % NumberedBuffers]
+    long count;                                    // the cuts made
 };
 // False (nothing held) when a buffer is named for the next cut, a repeat of the last command
 // runs, or the ring's memory is not there: such cuts go through cutText.
 bool beginLineCuts(LineCuts& cuts);
-// One more cut: the line's text with its line feed (length bytes, less than a block).
-void addLineCut(LineCuts& cuts, const char* text, int length);
+// One more cut: the line's text with its line feed (length bytes).
+void addLineCut(LineCuts& cuts, const char* text, long length);
 // The numbered buffers now hold what count cuts made one after another leave in them.
 void finishLineCuts(LineCuts& cuts);
 
 void selectCutBuffer(int name);
 void cutText(Position from, Position to);
 Position pasteText(Position at, bool after, bool returnEnd);
-int16_t cutBufferText(int name, char* destination, int size);
-void readCutBlock(CutBuffer& buffer, int index);
+// The text of the named buffer a..z into destination (size bytes, NUL ended) when it fits;
+// returns its length (size or more when it does not fit, 0 when empty, -1 for another name).
+long cutBufferText(int name, char* destination, long size);
+// The whole text a buffer holds.
+std::string cutBufferContents(const CutBuffer& buffer);
 void freeCutBuffer(CutBuffer& buffer);
-void deleteTempFileIfUnused(uint16_t tempNumber);
 void releaseNumberedCutBuffers();
 void releaseAllCutBuffers();
-// The blocks of every buffer held in the given temporary file, for the free-block collection.
-void markCutBufferBlocksUsed(uint16_t tempNumber, uint8_t* freeMap);

@@ -18,7 +18,9 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <unistd.h>
+#include <vector>
 
 namespace textstore {
 
@@ -33,7 +35,7 @@ using textstore::lines;
 
 namespace {
 
-void copyName(std::array<char, 2048>& to, const char* name) {
+void copyName(std::array<char, 4096>& to, const char* name) {
     std::snprintf(to.data(), to.size(), "%s", name);
 }
 
@@ -41,57 +43,23 @@ const char* plural(long n) {
     return n == 1 ? "" : "s";
 }
 
-// Turns NULs into 0x80 and, with `beautify`, drops the control characters other than tab, line
-// feed and form feed, in place. Returns the bytes kept.
-int filterBytes(char* p, int n) {
-    bool beautify = options::state.beautify != 0;
-    if (!beautify) {
-        for (char* nul = static_cast<char*>(std::memchr(p, 0, static_cast<size_t>(n))); nul;
-             nul = static_cast<char*>(std::memchr(nul, 0, static_cast<size_t>(p + n - nul)))) {
-            *nul = static_cast<char>(0x80);
-            blocks.textFlags |= HadNuls;
-        }
-        return n;
-    }
-    int kept = 0;
-    for (int i = 0; i < n; i++) {
-        unsigned char c = static_cast<unsigned char>(p[i]);
-        if (c == 0) {
-            c = 0x80;
-            blocks.textFlags |= HadNuls;
-        } else if (c < 32 && c != '\t' && c != '\n' && c != '\f') {
-            if (c == '\b') blocks.textFlags |= HadBackspaces;
-            continue;
-        }
-        p[kept++] = static_cast<char>(c);
-    }
-    return kept;
-}
-
 [[noreturn]] void readFailure(int handle, const char* name) {
     host::closeUserFile(handle);
-    host::closeHandle(blocks.tempHandle);
+    resetBlocks();
+    blocks.file.reset();
     blocks.tempHandle = -1;
-    host::removeFile(blocks.tempName.data());
     EditorMode = Ex;
     showError("Error reading \"%s\"", name);
     exitWithTerminalRestored(9);
 }
 
-void countBlock(const char* block, int b, long& bytes) {
-    int length = blockTextLength(block);
-    blocks.lineCount += static_cast<LineNumber>(countLineFeeds(block, length));
-    bytes += length;
-    blocks.lastLine[b] = blocks.lineCount;
-}
-
 // How the file being read ends its lines, as far as it has been read.
 enum class LineEnds { Undecided, CrLf, Lf };
 
-// One reading of a file into the text blocks. The line ends are decided on the way: the first
-// line end says CR LF or LF; with CR LF the CRs are dropped as the bytes come in. A bare LF met
-// after CRs were dropped means the file has to be read again keeping every byte (restart),
-// which only a file of mixed line ends costs.
+// One reading of a file into the text. The line ends are decided on the way: the first line
+// end says CR LF or LF; with CR LF the CRs are dropped as the bytes come in. A bare LF met after
+// CRs were dropped means the file has to be read again keeping every byte (restart), which only
+// a file of mixed line ends costs.
 struct Reading {
     int handle;
     const char* name;
@@ -101,54 +69,20 @@ struct Reading {
     bool startupCrLf; // for a file without line ends
     bool dropped;     // a CR was dropped
     bool restart;
-    // The file is read in pieces of ReadPiece bytes into piece; bytes [taken, held) of it are
-    // still to be used, and ended says the file has no more.
-    long taken = 0;
-    long held = 0;
-    bool ended = false;
 };
 
-constexpr long ReadPiece = 64 * 1024;
-std::array<char, ReadPiece> piece;
-
-// Reads up to size bytes of the file into out, as a read of the file would; -1 on an error
-// before any byte.
-long takeBytes(Reading& r, char* out, long size) {
-    long done = 0;
-    while (done < size) {
-        if (r.taken == r.held) {
-            if (r.ended) break;
-            long got = host::readUserBytes(r.handle, piece.data(), ReadPiece);
-            if (got < 0) return done > 0 ? done : -1;
-            r.taken = 0;
-            r.held = got;
-            r.ended = got < ReadPiece;
-            if (got == 0) break;
-        }
-        long n = std::min(size - done, r.held - r.taken);
-        std::memcpy(out + done, piece.data() + r.taken, static_cast<size_t>(n));
-        r.taken += n;
-        done += n;
-    }
-    return done;
-}
-
-// Puts the last byte taken back, to be taken again next. It always lies in the piece held: a
-// take that refills the piece copies from the new piece.
-void giveBackByte(Reading& r) {
-    r.taken--;
-}
+constexpr long ReadPiece = 1024 * 1024;
 
 // Drops the CR of every CR LF in p[0..n) while the file reads as CR LF, in place, and settles
-// the line ends; p lies in block after the bytes carried over. Returns the bytes kept.
-int takeLineEnds(Reading& r, char* block, char* p, int n) {
+// the line ends. Returns the bytes kept.
+long takeLineEnds(Reading& r, char* p, long n) {
     char* end = p + n;
     char* out = p;
     char* scan = p;
     while (scan < end) {
         char* feed = static_cast<char*>(std::memchr(scan, '\n', static_cast<size_t>(end - scan)));
         if (!feed) break;
-        char before = feed > scan ? feed[-1] : out > block ? out[-1] : '\n';
+        char before = feed > scan ? feed[-1] : out > p ? out[-1] : '\n';
         if (before != '\r') {
             if (r.dropped) {
                 r.restart = true;
@@ -171,153 +105,115 @@ int takeLineEnds(Reading& r, char* block, char* p, int n) {
     }
     size_t rest = static_cast<size_t>(end - scan);
     if (out != scan) std::memmove(out, scan, rest);
-    return static_cast<int>(out + rest - p);
+    return out + rest - p;
 }
 
-// Cleans the n bytes just read at p (after the carried bytes of block): line ends, a Ctrl-Z,
-// NULs, `beautify`. Returns the bytes kept.
-int cleanBytes(Reading& r, char* block, char* p, int n) {
-    long rawEnd = r.offset + n;
-    r.offset = rawEnd;
-    if (r.ends != LineEnds::Lf) {
-        n = takeLineEnds(r, block, p, n);
-        if (r.restart) return 0;
-    }
-    // A Ctrl-Z ends a CR LF file when it is the file's last byte; anywhere else it is text.
-    if (r.ends != LineEnds::Lf && n > 0 && p[n - 1] == 0x1A && rawEnd >= r.size &&
-        (r.ends == LineEnds::CrLf || r.startupCrLf))
-        n--;
-    return filterBytes(p, n);
-}
-
-// Ends the block's text with a line feed when its last line has none.
-void closeBlockText(char* block, int length, uint16_t flag) {
-    if (length > 0 && block[length - 1] != '\n') {
-        block[length] = '\n';
-        blocks.textFlags |= flag;
-    }
-}
-
-// Where a block full of one long line is broken: after 80 bytes, or with utf8 on at the start
-// of the character those 80 bytes end inside, so that no character is cut in two. The block's
-// text is ended by a NUL.
-int longLineBreak(const char* block) {
-    constexpr int Break = 80;
-    if (!options::state.utf8) return Break;
-    int at = characters::start(block, Break, true);
-    if (at > 0) return at;
-    // Nothing but combining marks before the break: the code point at least stays whole.
-    at = Break;
-    for (int k = 0; k < 3 && (static_cast<unsigned char>(block[at]) & 0xC0) == 0x80; k++) at--;
-    return at + characters::sequenceLength(block, at, true) > Break ? at : Break;
-}
-
-// Where the block's text is split: just after its last line feed. A block without one is full
-// of one long line (broken, see longLineBreak) or holds the file's last line.
-int splitPoint(const char* block, int kept, bool full) {
-    const void* feed = memrchr(block, '\n', static_cast<size_t>(kept));
-    if (feed) return static_cast<int>(static_cast<const char*>(feed) - block) + 1;
-    return full ? longLineBreak(block) : kept;
-}
-
-// Where the block's text up to split must end so that the text holds no more lines than
-// MaxTextLines: split itself when its lines fit, else just after the last line that does. A
-// last piece without a line feed counts as the line it becomes.
-int lineLimitSplit(const char* block, int split) {
-    long room = MaxTextLines - static_cast<long>(blocks.lineCount);
-    if (split <= room) return split; // a block of split bytes holds at most split lines
-    long pieces = countLineFeeds(block, split) + (split > 0 && block[split - 1] != '\n' ? 1 : 0);
-    if (pieces <= room) return split;
-    int at = 0;
-    for (long taken = 0; taken < room; taken++) {
-        const void* feed = std::memchr(block + at, '\n', static_cast<size_t>(split - at));
-        at = static_cast<int>(static_cast<const char*>(feed) - block) + 1;
-    }
-    return at;
-}
-
-// One pass over the file into text blocks 1, 2, ...; counts its lines and bytes. Returns false
-// when the file did not fit: the text then holds its first lines only.
-bool readPass(Reading& r, long& bytes) {
-    blocks.lineCount = 0;
-    bytes = 0;
-    int b = 1;
-    char* block = getBlock(1);
-    int carried = 0;
-    while (true) {
-        long asked = BlockSize - 1 - carried;
-        long got = takeBytes(r, block + carried, asked);
-        if (got < 0) readFailure(r.handle, r.name);
-        bool atEnd = got < asked;
-        if (!atEnd && r.ends != LineEnds::Lf && got > 0 && block[carried + got - 1] == '\r') {
-            // A CR ends the piece: the byte after it says whether it goes, so that a full line
-            // of CR LF still fits. It waits in the block's last byte, which only a dropped CR
-            // leaves room for; any other byte is read again next time.
-            long more = takeBytes(r, block + carried + got, 1);
-            if (more == 1 && block[carried + got] == '\n')
-                got++;
-            else if (more == 1)
-                giveBackByte(r);
+// Turns NULs into 0x80 and, with `beautify`, drops the control characters other than tab, line
+// feed and form feed, in place. Returns the bytes kept.
+long filterBytes(char* p, long n) {
+    bool beautify = options::state.beautify != 0;
+    if (!beautify) {
+        for (char* nul = static_cast<char*>(std::memchr(p, 0, static_cast<size_t>(n))); nul;
+             nul = static_cast<char*>(std::memchr(nul, 0, static_cast<size_t>(p + n - nul)))) {
+            *nul = static_cast<char>(0x80);
+            blocks.textFlags |= HadNuls;
         }
-        int kept = carried + cleanBytes(r, block, block + carried, static_cast<int>(got));
-        if (r.restart) return true;
-        if (kept > BlockSize - 1) {
-            // The line feed after a final CR was read before the piece showed host line ends,
-            // so no CR made room for it: it is read again with the next piece.
-            giveBackByte(r);
-            r.offset--;
-            kept--;
-        }
-        if (kept == 0) return true;
-        bool full = kept >= BlockSize - 1;
-        if (!full && !atEnd) {
-            // Cleaning took bytes out (the CRs of CR LF, NULs, `beautify`): read on into the
-            // block, so that it is filled as far as a file of host line ends fills it and the
-            // same text fits the store whatever its line ends.
-            carried = kept;
+        return n;
+    }
+    long kept = 0;
+    for (long i = 0; i < n; i++) {
+        unsigned char c = static_cast<unsigned char>(p[i]);
+        if (c == 0) {
+            c = 0x80;
+            blocks.textFlags |= HadNuls;
+        } else if (c < 32 && c != '\t' && c != '\n' && c != '\f') {
+            if (c == '\b') blocks.textFlags |= HadBackspaces;
             continue;
         }
-        std::memset(block + kept, 0, static_cast<size_t>(BlockSize - kept));
-        int split = splitPoint(block, kept, full);
-        uint16_t added = split == kept && atEnd ? uint16_t{NoLastLineEnd} : uint16_t{AddedNewlines};
-        int fitting = lineLimitSplit(block, split);
-        if (b == MaxTextBlocks || fitting < split) {
-            // No block follows, or no more lines have Positions: what lies beyond the split,
-            // or still in the file, is left out.
-            split = fitting;
-            char probe[16];
-            bool cut = kept > split || takeBytes(r, probe, sizeof probe) > 0;
-            std::memset(block + split, 0, static_cast<size_t>(BlockSize - split));
-            closeBlockText(block, split, cut ? uint16_t{AddedNewlines} : added);
-            countBlock(block, b, bytes);
-            return !cut;
-        }
-        char* next = getBlock(static_cast<uint16_t>(++b));
-        carried = kept - split;
-        std::memcpy(next, block + split, static_cast<size_t>(carried));
-        std::memset(block + split, 0, static_cast<size_t>(BlockSize - split));
-        closeBlockText(block, split, added);
-        countBlock(block, b - 1, bytes);
-        block = next;
+        p[kept++] = static_cast<char>(c);
     }
+    return kept;
 }
 
-// Reads the file into the text blocks and sets `textmode` from its line ends. Returns false
-// when the file did not fit.
-bool readIntoBlocks(int handle, const char* name, long size, long& bytes) {
+// One pass over the file into a new version of the text; counts its bytes. Returns false when
+// the temporary folder could not take it all: the text then holds its first lines only.
+bool readPass(Reading& r, textstore::Version& text, long& bytes) {
+    textstore::Builder builder(textstore::store());
+    std::vector<char> buffer(static_cast<size_t>(ReadPiece) + 1);
+    long carried = 0; // a CR held back from the piece before: the byte after it decides
+    char last = '\n';
+    bool whole = true;
+    while (true) {
+        long got = host::readUserBytes(r.handle, buffer.data() + carried, ReadPiece);
+        if (got < 0) readFailure(r.handle, r.name);
+        bool atEnd = got == 0;
+        long n = carried + got;
+        r.offset += got;
+        carried = 0;
+        if (!atEnd && r.ends != LineEnds::Lf && n > 0 && buffer[static_cast<size_t>(n - 1)] == '\r') {
+            carried = 1;
+            n--;
+        }
+        char* p = buffer.data();
+        if (r.ends != LineEnds::Lf) {
+            n = takeLineEnds(r, p, n);
+            if (r.restart) return true;
+        }
+        // A Ctrl-Z ends a CR LF file when it is the file's last byte; anywhere else it is text.
+        if (r.ends != LineEnds::Lf && n > 0 && p[n - 1] == 0x1A && carried == 0 &&
+            r.offset >= r.size && (r.ends == LineEnds::CrLf || r.startupCrLf))
+            n--;
+        n = filterBytes(p, n);
+        if (n > 0) {
+            if (!builder.append(p, n)) {
+                whole = false;
+                break;
+            }
+            last = p[n - 1];
+            bytes += n;
+        }
+        if (carried) buffer[0] = '\r';
+        if (atEnd) break;
+    }
+    if (whole && bytes > 0 && last != '\n') {
+        // The file's last line had no line end: the text gets one, and writes it back without.
+        if (builder.append("\n", 1)) {
+            blocks.textFlags |= NoLastLineEnd;
+            bytes++;
+        } else {
+            whole = false;
+        }
+    }
+    text = builder.finish();
+    if (!whole && text.bytes() > 0) {
+        // A text cut short ends with its last whole line.
+        textstore::Store& s = textstore::store();
+        int64_t end = s.lineStart(text, text.feeds() + 1);
+        s.erase(text, end, text.bytes() - end);
+        bytes = static_cast<long>(text.bytes());
+    }
+    return whole;
+}
+
+// Reads the file into the text and sets `textmode` from its line ends. Returns false when the
+// file did not fit.
+bool readIntoText(int handle, const char* name, long size, long& bytes) {
     Reading r{handle, name, size, 0, LineEnds::Undecided, files.startupTextmode != 0, false, false};
-    bool whole = readPass(r, bytes);
+    textstore::Version text;
+    bytes = 0;
+    bool whole = readPass(r, text, bytes);
     if (r.restart) {
         // Mixed line ends: every byte is kept.
         blocks.textFlags &=
             static_cast<uint16_t>(~(ChangedOnLoading | HadBackspaces | NoLastLineEnd));
-        resetBlocks();
-        blocks.lastLine.fill(BeyondLastLine);
-        blocks.lastLine[0] = 0;
+        text.clear();
         if (host::seekHandle(handle, 0, SEEK_SET) != 0) readFailure(handle, name);
         r = Reading{handle, name, size, 0, LineEnds::Lf, false, false, false};
-        whole = readPass(r, bytes);
+        bytes = 0;
+        whole = readPass(r, text, bytes);
     }
+    blocks.text = std::move(text);
+    textChanged();
     if (r.ends == LineEnds::Undecided)
         options::state.textmode = files.startupTextmode;
     else
@@ -336,10 +232,12 @@ long bytesOnDisk(long textBytes, long lineCount) {
 
 // One empty line standing for a text of nothing at all.
 void makeEmptyText() {
-    char* block = getBlock(1);
-    block[0] = '\n';
-    blocks.lastLine[1] = 1;
-    blocks.lineCount = 1;
+    blocks.text.clear();
+    if (!textstore::store().insert(blocks.text, 0, "\n", 1)) {
+        showError("The temporary folder is full");
+        blocks.damaged = true;
+    }
+    textChanged();
     blocks.textFlags |= EmptyText;
 }
 
@@ -348,8 +246,8 @@ void makeEmptyText() {
 void checkModelines(LineNumber first, LineNumber last) {
     if (!options::state.modelines) return;
     for (LineNumber line = first; line <= last && line <= blocks.lineCount; line++) {
-        char text[BlockSize];
-        std::snprintf(text, sizeof text, "%s", fetchLine(line));
+        std::string copy = fetchLine(line);
+        char* text = copy.data();
         const char* ex = std::strstr(text, "ex:");
         const char* qx = std::strstr(text, "qx:");
         const char* marker = ex && (!qx || ex < qx) ? ex : qx;
@@ -407,8 +305,6 @@ int loadText(const char* given) {
         blocks.textFlags |= NoFile;
     }
     createTempFile();
-    blocks.lastLine.fill(BeyondLastLine);
-    blocks.lastLine[0] = 0;
     const char* shown = files.currentName.data();
     if (handle < 0) {
         options::state.textmode = files.startupTextmode;
@@ -419,7 +315,7 @@ int loadText(const char* given) {
             showMessage("\"[NO FILE]\"  0 lines, 0 chars");
     } else {
         long bytes = 0;
-        bool whole = readIntoBlocks(handle, shown, status.size, bytes);
+        bool whole = readIntoText(handle, shown, status.size, bytes);
         if (blocks.lineCount == 0) makeEmptyText();
         if (!whole) files.partialLoad = true;
         long lineCount = (blocks.textFlags & EmptyText) ? 0 : blocks.lineCount;
@@ -431,7 +327,7 @@ int loadText(const char* given) {
                     changed ? "[CHANGED ON LOADING]" : "", lineCount, plural(lineCount), characters,
                     plural(characters));
         if (!whole)
-            showError("\"%s\" too large: only %ld lines loaded", shown,
+            showError("\"%s\" does not fit the temporary folder: only %ld lines loaded", shown,
                       static_cast<long>(blocks.lineCount));
     }
     cursor = makePosition(1, 0);
@@ -461,70 +357,72 @@ int loadText(const char* given) {
 
 namespace {
 
-// The bytes of one write call.
-constexpr long WriteBatch = 256 * 1024;
+struct WriteOut {
+    int handle;
+    bool crLf;
+    long bytes;
+    std::vector<char> converted;
+};
 
-// Writes every text block to the handle in the text's line ends; bytes receives the bytes
-// put out.
+bool writePiece(const char* data, int64_t n, void* context) {
+    auto* w = static_cast<WriteOut*>(context);
+    if (w->crLf) {
+        w->converted.resize(static_cast<size_t>(2 * n));
+        long size = host::putCarriageReturns(data, static_cast<long>(n), w->converted.data());
+        if (!host::writeUserFile(w->handle, w->converted.data(), size, false)) return false;
+        w->bytes += size;
+        return true;
+    }
+    if (!host::writeUserFile(w->handle, data, static_cast<long>(n), false)) return false;
+    w->bytes += static_cast<long>(n);
+    return true;
+}
+
+// Writes the whole text to the handle in the text's line ends; bytes receives the bytes put
+// out.
 bool writeBlocks(int handle, long& bytes) {
-    static_assert(WriteBatch + 2 * BlockSize <= LentBytes);
-    // The write-behind run's memory is the output buffer: a text written is mostly read back,
-    // and fresh memory costs more to the system than the blocks flushed meanwhile, which go
-    // to the temporary file one by one.
-    struct Lent {
-        char* memory = lendWriteBehind();
-        ~Lent() { giveBackWriteBehind(); }
-        char* data() { return memory; }
-    } out;
     bytes = 0;
     if (blocks.textFlags & EmptyText) return !blocks.damaged;
-    bool lastLineEndsInCtrlZ = false;
+    if (!blocks.file) return false;
+    textstore::Store& s = textstore::store();
     bool crLf = options::state.textmode != 0;
-    long used = 0;
-    LineNumber linesOut = 0; // the lines of the blocks written
-    for (int k = 1; k <= MaxTextBlocks && blocks.lastLine[k] != BeyondLastLine; k++) {
-        const char* data = getBlock(static_cast<uint16_t>(k));
-        int length = blockTextLength(data);
-        if (length == 0) break;
-        linesOut = blocks.lastLine[k];
-        if (crLf) {
-            used += host::putCarriageReturns(data, length, out.data() + used);
-        } else {
-            std::memcpy(out.data() + used, data, static_cast<size_t>(length));
-            used += length;
-        }
-        lastLineEndsInCtrlZ = length > 1 && data[length - 2] == 0x1A;
-        // The file is written in whole batches at multiples of WriteBatch, which lets the
-        // system keep its pages in large pieces. Two bytes always stay in the buffer, so that
-        // the final line end can be left out.
-        if (used >= WriteBatch + 2) {
-            if (!host::writeUserFile(handle, out.data(), WriteBatch, false)) return false;
-            bytes += WriteBatch;
-            used -= WriteBatch;
-            std::memmove(out.data(), out.data() + WriteBatch, static_cast<size_t>(used));
-        }
-    }
+    int64_t total = blocks.text.bytes();
     // A Ctrl-Z as the last byte of a CR LF file would end the text when it is read: such a last
     // line keeps its line end.
+    bool lastLineEndsInCtrlZ = false;
+    if (total >= 2) {
+        char tail[2];
+        s.read(blocks.text, total - 2, 2, tail);
+        lastLineEndsInCtrlZ = tail[0] == 0x1A;
+    }
     bool keepLastLineEnd = crLf && lastLineEndsInCtrlZ;
-    if ((blocks.textFlags & NoLastLineEnd) && !keepLastLineEnd && used > 0 &&
-        out.data()[used - 1] == '\n')
-        used -= crLf && used > 1 && out.data()[used - 2] == '\r' ? 2 : 1;
-    if (used > 0 && !host::writeUserFile(handle, out.data(), used, false)) return false;
-    bytes += used;
-    // A block that could not be read back leaves a hole, and blocks that end before the last
-    // line leave the rest out: the file would not hold the text.
-    return !blocks.damaged && linesOut == blocks.lineCount;
+    int64_t out = total;
+    if ((blocks.textFlags & NoLastLineEnd) && !keepLastLineEnd && total > 0) out--;
+    WriteOut w{handle, crLf, 0, {}};
+    // A piece the file refused ends the walk; what was written is then not the text.
+    struct Watch {
+        WriteOut* w;
+        bool failed = false;
+    } watch{&w};
+    bool read = s.forEachPiece(
+        blocks.text, 0, out,
+        [](const char* data, int64_t n, void* context) {
+            auto* watch = static_cast<Watch*>(context);
+            if (writePiece(data, n, watch->w)) return true;
+            watch->failed = true;
+            return false;
+        },
+        &watch);
+    bytes = w.bytes;
+    // A block that could not be read back leaves a hole: the file would not hold the text.
+    return read && !watch.failed && !blocks.damaged && !s.damaged();
 }
 
 enum class WriteOutcome { Written, CannotOpen, NoRoom, NoOldCopy, Trouble };
 
-// The bytes the whole text takes on disk; reads every block.
+// The bytes the whole text takes on disk.
 long textLengthOnDisk() {
-    long textBytes = 0;
-    for (int k = 1; k <= MaxTextBlocks && blocks.lastLine[k] != BeyondLastLine; k++)
-        textBytes += blockTextLength(getBlock(static_cast<uint16_t>(k)));
-    return bytesOnDisk(textBytes, blocks.lineCount);
+    return bytesOnDisk(static_cast<long>(blocks.text.bytes()), blocks.lineCount);
 }
 
 // Writes the whole text over the file without ever leaving it cut short or half written (see
@@ -748,9 +646,6 @@ bool abandonText(bool bang) {
     files.sourceKnown = false;
     files.disk = {};
     resetBlocks();
-    blocks.lastLine.fill(BeyondLastLine);
-    blocks.lastLine[0] = 0;
-    blocks.lineCount = 0;
     blocks.textFlags = 0;
     startLevels(); // no text, no levels
     return true;

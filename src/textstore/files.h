@@ -10,8 +10,8 @@
 namespace textstore {
 
 struct FileState {
-    std::array<char, 2048> currentName;   // empty when the text has no file
-    std::array<char, 2048> alternateName; // the text given up before
+    std::array<char, 4096> currentName;   // empty when the text has no file
+    std::array<char, 4096> alternateName; // the text given up before
     LineNumber alternateLine;
     // The file the text was loaded from, by its device and inode (sourceKnown: the file
     // existed), so that another name for it is known too.

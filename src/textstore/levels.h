@@ -6,6 +6,8 @@
 // forward and drop the oldest.
 #pragma once
 
+#include "textstore/tree.h"
+
 #include "textstore/position.h"
 
 #include <cstddef>
@@ -24,11 +26,8 @@ struct Replacement {
 constexpr size_t MaxReplacements = 4096;
 
 struct UndoLevel {
-    // The text: header entries 1..n and their LastLineTable entries (index 0 unused).
-    std::vector<BlockNumber> header;
-    std::vector<LineNumber> lastLine;
-    LineNumber lineCount;
-    uint32_t version; // the text's version (lines.version), for the modified mark
+    textstore::Version text; // the text, sharing its blocks with the levels beside it
+    uint32_t version;        // the text's version (lines.version), for the modified mark
     // How the level before this one became this one: the cursor when that change group began,
     // and what its primitives replaced, in the order they ran.
     Position cursor;
@@ -46,10 +45,6 @@ struct LevelState {
     // replacements keeps only those lines: the marks on them are unset by its undo or redo.
     std::vector<Replacement> pending;
     LineNumber first, oldLast, newLast;
-    // How many kept levels list each block number, and a bit for each number some level lists:
-    // the free-block collection keeps those.
-    std::vector<uint16_t> uses;
-    std::vector<uint64_t> used;
 };
 
 extern LevelState undoLevels;
@@ -75,8 +70,6 @@ bool goForwardLevel();
 bool dropOldestLevel();
 // Whether a level other than the current text is kept.
 bool levelsToDrop();
-// Marks as used, in a free map of FreeMapBlocks bits, every block a kept level lists.
-void markLevelBlocksUsed(uint8_t* freeMap);
 // Carries a position of one level's text over to the level before (back) or after it: the
 // position on the same line, or 0 when that line is not there.
 Position carryBack(const UndoLevel& level, Position p);

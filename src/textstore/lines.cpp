@@ -1,4 +1,4 @@
-// Line access: copying one line out of its block, and the current-line cache.
+// Line access: a line where its block holds it, a copy of a line, and the current-line cache.
 #include "textstore/lines.h"
 
 #include "textstore/blocks.h"
@@ -9,41 +9,82 @@ namespace textstore {
 
 LineState lines = {};
 
+namespace {
+
+// A line that spans blocks, copied out whole for peekLine.
+std::vector<char> joinedLine;
+
+} // namespace
+
 } // namespace textstore
 
-Position cursor = 0;
+Position cursor = NoPosition;
 
 using textstore::blocks;
 using textstore::lines;
 
-const char* peekLine(LineNumber line, int& length) {
-    const char* text;
-    int k = 0;
-    if (lines.nextLine == line && lines.nextCounter == blocks.changeCounter && line != 0) {
-        text = lines.nextText;
-        k = blockOfLine(line);
+int64_t lineOffset(LineNumber line) {
+    if (!blocks.file || line <= 1) return 0;
+    return textstore::store().lineStart(blocks.text, line);
+}
+
+const char* peekLine(LineNumber line, Column& length) {
+    length = 0;
+    if (line < 1 || line > blocks.lineCount || !blocks.file) return "";
+    textstore::Store& s = textstore::store();
+    int64_t start = lines.nextLine == line && lines.nextCounter == blocks.changeCounter
+                        ? lines.nextOffset
+                        : s.lineStart(blocks.text, line);
+    textstore::BlockSpot spot = s.spotOf(blocks.text, start);
+    const char* data = s.blockData(spot.block);
+    int64_t in = start - spot.blockStart;
+    const char* p = data + in;
+    const void* feed = std::memchr(p, '\n', static_cast<size_t>(spot.length - in));
+    if (feed) {
+        length = static_cast<const char*>(feed) - p;
     } else {
-        k = blockOfLine(line);
-        text = lineStartInBlock(getBlock(static_cast<uint16_t>(k)), k, line);
+        // The line goes on into the blocks after this one.
+        int64_t end = s.lineStart(blocks.text, line + 1) - 1;
+        length = end - start;
+        auto& joined = textstore::joinedLine;
+        joined.resize(static_cast<size_t>(length) + 1);
+        s.read(blocks.text, start, length, joined.data());
+        joined[static_cast<size_t>(length)] = '\0';
+        p = joined.data();
     }
-    // The line ends at its line feed, or at the NUL that ends the block's text (a block's
-    // last byte is always NUL).
-    length = static_cast<int>(strchrnul(text, '\n') - text);
-    if (length > BlockSize - 1) length = BlockSize - 1;
-    if (line < blocks.lastLine[k]) {
-        lines.nextLine = line + 1;
-        lines.nextText = text + length + 1;
-        lines.nextCounter = blocks.changeCounter;
-    } else {
-        lines.nextLine = 0;
-    }
-    return text;
+    lines.nextLine = line + 1;
+    lines.nextOffset = start + length + 1;
+    lines.nextCounter = blocks.changeCounter;
+    return p;
+}
+
+Column lineLength(LineNumber line) {
+    if (line < 1 || line > blocks.lineCount || !blocks.file) return 0;
+    textstore::Store& s = textstore::store();
+    int64_t start = lines.nextLine == line && lines.nextCounter == blocks.changeCounter
+                        ? lines.nextOffset
+                        : s.lineStart(blocks.text, line);
+    int64_t next = s.lineStart(blocks.text, line + 1);
+    return next - 1 - start;
+}
+
+int64_t offsetOf(Position p) {
+    LineNumber line = lineOf(p);
+    if (line < 1) return 0;
+    if (line > blocks.lineCount) return blocks.text.bytes();
+    int64_t start = lineOffset(line);
+    Column length = textstore::store().lineStart(blocks.text, line + 1) - 1 - start;
+    Column column = columnOf(p);
+    if (column < 0) column = 0;
+    return start + (column > length ? length : column);
 }
 
 char* fetchLine(LineNumber line) {
-    int length;
+    Column length;
     const char* text = peekLine(line, length);
-    char* out = lines.lineBuffer.data();
+    auto& buffer = lines.lineBuffer;
+    if (buffer.size() < static_cast<size_t>(length) + 1) buffer.resize(static_cast<size_t>(length) + 1);
+    char* out = buffer.data();
     std::memcpy(out, text, static_cast<size_t>(length));
     out[length] = '\0';
     lines.fetchedLength = length;
@@ -57,7 +98,7 @@ void fetchCurrentLine(LineNumber line) {
         return;
     char* text = fetchLine(line);
     lines.currentText = text;
-    lines.currentLength = static_cast<uint16_t>(std::strlen(text));
+    lines.currentLength = lines.fetchedLength;
     lines.currentLine = line;
     lines.currentCounter = blocks.changeCounter;
 }

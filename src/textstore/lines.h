@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 constexpr int MarkCount = 29;
 constexpr int PreviousContextMark = 26;
@@ -14,24 +15,23 @@ constexpr int CutWorkMarkEnd = 28;   // the end of an appended cut
 namespace textstore {
 
 struct LineState {
-    std::array<char, 2048> lineBuffer;
-    int fetchedLength; // the length of the line fetchLine put in lineBuffer last
-    // Sequential-read memory of fetchLine.
+    // The line fetchLine copied out last, ended by a NUL; it grows with the longest line.
+    std::vector<char> lineBuffer;
+    Column fetchedLength; // the length of the line fetchLine put in lineBuffer last
+    // Sequential-read memory of peekLine: where the next line starts.
     LineNumber nextLine;
-    const char* nextText;
+    int64_t nextOffset;
     uint32_t nextCounter;
     // Current-line cache of fetchCurrentLine.
     LineNumber currentLine;
     uint32_t currentCounter;
     const char* currentText;
-    uint16_t currentLength;
+    Column currentLength;
     std::array<Position, MarkCount> marks;
     uint16_t textChanged;
     long reportCount;
     const char* reportLabel;
     int16_t changeDepth;
-    std::array<LineNumber, 1024> savedLastLine;
-    LineNumber savedLineCount;
     Position savedCursor;
     // Set when the last primitive refused its change (the text would not fit the store).
     bool refused;
@@ -65,7 +65,13 @@ extern Position cursor;
 char* fetchLine(LineNumber line);
 // The line's characters where its block holds them, without a copy and not ended by a NUL:
 // length gets their count. Valid until the next call into the store.
-const char* peekLine(LineNumber line, int& length);
+const char* peekLine(LineNumber line, Column& length);
+// The length of a line (0 for a line not in the text).
+Column lineLength(LineNumber line);
+// Where a line starts in the text, as a byte offset (the text's end for the line after it).
+int64_t lineOffset(LineNumber line);
+// The byte offset of a position in the text (a column past its line's end is clamped to it).
+int64_t offsetOf(Position p);
 // The lines first..oldLast became first..newLast: passed on to changedLinesHook.
 void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast);
 
@@ -105,7 +111,7 @@ void keepOpenChange(Position from, Position to);
 void deleteText(Position from, Position to);
 // Says whether a line goes (1), stays (0) or whether the pass stops here (-1), from its text
 // (length characters where its block holds them, not ended by a NUL).
-using LineVerdict = int (*)(LineNumber line, const char* text, int length, void* context);
+using LineVerdict = int (*)(LineNumber line, const char* text, Column length, void* context);
 // Deletes each line from first to last the verdict sends away, each cut into the numbered
 // buffers, in one pass down the blocks: the text, the cuts, the marks, the cursor and what the
 // redraw is told end as deleting those lines one after another with "d" leaves them. A stop

@@ -476,10 +476,12 @@ bool Store::forEachPiece(const Version& v, Offset offset, Offset n, Take take, v
             return false;
         Offset in = offset - s.blockStart;
         Offset give = std::min<Offset>(n, bytes - in);
+        uint64_t changesBefore = changes_;
         if (!take(run.data() + in, give, context)) return true;
         offset += give;
         n -= give;
-        if (count > 1) {
+        // A take that changed the store leaves the finger to be found again.
+        if (count > 1 && changes_ == changesBefore && finger_.top == v.top_ && !finger_.nodes.empty()) {
             finger_.at.back() = i + count - 1;
             finger_.spot.block = leaf->block[i + count - 1];
             finger_.spot.blockStart = s.blockStart + bytes - leaf->counts[i + count - 1].bytes;
@@ -622,11 +624,111 @@ bool Store::eraseIn(Node*& slot, Offset offset, Offset n, Offset& bytesGone, int
     return ok;
 }
 
+uint64_t Store::roomForErase(const Version& v) const {
+    int depth = v.top_ ? v.top_->level : 1;
+    return static_cast<uint64_t>(2 * depth + 4);
+}
+
+uint64_t Store::roomForInsert(const Version& v, Offset n) const {
+    int depth = v.top_ ? v.top_->level : 1;
+    uint64_t blocks = blocksFor(n) + 2;
+    uint64_t nodes = static_cast<uint64_t>(depth + 2) * (2 + blocks / (NodeEntries / 2));
+    return blocks + nodes;
+}
+
+uint64_t Store::roomForEraseRanges(const Version& v, size_t ranges) const {
+    // Each range may copy the two blocks at its ends; no block is copied twice.
+    uint64_t room = static_cast<uint64_t>(ranges) * 2 + roomForErase(v) * 2;
+    return std::min<uint64_t>(room, 2 * blocksFor(v.bytes_) + 16);
+}
+
+void Store::eraseRangesIn(Node*& slot, Offset base, const Range* first, const Range* last,
+                          Offset& bytesGone, int64_t& feedsGone) {
+    Node* node = ownNode(slot);
+    int kept = 0;
+    Offset start = base;
+    const Range* r = first;
+    for (int i = 0; i < node->count; i++) {
+        Offset length = node->counts[i].bytes;
+        Offset end = start + length;
+        // The ranges that reach into this entry: from r (the first not ending before it) on.
+        while (r < last && r->offset + r->bytes <= start) r++;
+        const Range* q = r;
+        while (q < last && q->offset < end) q++;
+        bool keep = true;
+        if (q > r) {
+            if (q - r == 1 && r->offset <= start && r->offset + r->bytes >= end) {
+                keep = false;
+                bytesGone += length;
+                feedsGone += node->counts[i].feeds;
+                if (node->level == 1)
+                    releaseBlock(node->block[i]);
+                else
+                    releaseNode(node->child[i]);
+            } else if (node->level == 1) {
+                uint32_t b = ownBlock(node->block[i], static_cast<int>(length));
+                node->block[i] = b;
+                char* data = writableData(b);
+                Offset out = 0, at = 0;
+                int64_t feeds = 0;
+                for (const Range* k = r; k < q; k++) {
+                    Offset a = std::max<Offset>(k->offset - start, 0);
+                    Offset e = std::min<Offset>(k->offset + k->bytes - start, length);
+                    if (a > at) std::memmove(data + out, data + at, static_cast<size_t>(a - at));
+                    out += a - at;
+                    feeds += countFeeds(data + a, e - a);
+                    at = e;
+                }
+                if (length > at) std::memmove(data + out, data + at, static_cast<size_t>(length - at));
+                out += length - at;
+                bytesGone += length - out;
+                feedsGone += feeds;
+                node->counts[i].bytes = out;
+                node->counts[i].feeds -= feeds;
+                keep = out > 0;
+                if (!keep) releaseBlock(node->block[i]);
+            } else {
+                Offset bytesBefore = bytesGone;
+                int64_t feedsBefore = feedsGone;
+                eraseRangesIn(node->child[i], start, r, q, bytesGone, feedsGone);
+                node->counts[i].bytes -= bytesGone - bytesBefore;
+                node->counts[i].feeds -= feedsGone - feedsBefore;
+                keep = node->child[i]->count > 0;
+                if (!keep) releaseNode(node->child[i]);
+            }
+            // The last range may go on into the next entry.
+            if (q > r && (q - 1)->offset + (q - 1)->bytes > end) r = q - 1;
+            else r = q;
+        }
+        if (keep) {
+            node->counts[kept] = node->counts[i];
+            node->child[kept] = node->child[i];
+            node->block[kept] = node->block[i];
+            kept++;
+        }
+        start = end;
+    }
+    node->count = kept;
+}
+
+bool Store::eraseRanges(Version& v, const std::vector<Range>& ranges) {
+    if (ranges.empty() || !v.top_) return true;
+    if (!reserve(roomForEraseRanges(v, ranges.size()))) return false;
+    Offset bytesGone = 0;
+    int64_t feedsGone = 0;
+    changes_++;
+    eraseRangesIn(v.top_, 0, ranges.data(), ranges.data() + ranges.size(), bytesGone, feedsGone);
+    v.bytes_ -= bytesGone;
+    v.feeds_ -= feedsGone;
+    std::vector<Node*> none;
+    fixTop(v, none);
+    return true;
+}
+
 bool Store::erase(Version& v, Offset offset, Offset n) {
     if (n <= 0 || !v.top_) return true;
     if (offset < 0 || offset + n > v.bytes_) return false;
-    int depth = v.top_->level;
-    if (!reserve(static_cast<uint64_t>(2 * depth + 4))) return false;
+    if (!reserve(roomForErase(v))) return false;
     Offset bytesGone = 0;
     int64_t feedsGone = 0;
     changes_++;
@@ -761,10 +863,7 @@ void Store::fixTop(Version& v, std::vector<Node*>& extra) {
 bool Store::insert(Version& v, Offset offset, const char* text, Offset n) {
     if (n <= 0) return true;
     if (offset < 0 || offset > v.bytes_) return false;
-    int depth = v.top_ ? v.top_->level : 1;
-    uint64_t blocks = blocksFor(n) + 2;
-    uint64_t nodes = static_cast<uint64_t>(depth + 2) * (2 + blocks / (NodeEntries / 2));
-    if (!reserve(blocks + nodes)) return false;
+    if (!reserve(roomForInsert(v, n))) return false;
     changes_++;
     v.store_ = this;
     if (!v.top_) v.top_ = makeNode(1);

@@ -92,6 +92,18 @@ public:
     // --- changing (a Version of this store; refused with false, v unchanged, when the
     // temporary folder has no room) ---
     bool erase(Version& v, Offset offset, Offset n);
+    // Erases many ranges in one pass down the tree: ranges[i] = {offset, bytes}, in rising order,
+    // apart from one another, offsets in v as it is before any of them goes.
+    struct Range {
+        Offset offset;
+        Offset bytes;
+    };
+    bool eraseRanges(Version& v, const std::vector<Range>& ranges);
+    // The room (blocks) an erase or an insert of n bytes may take from v: reserve the sum
+    // before a change made of several, so that none of them can be refused part way.
+    uint64_t roomForErase(const Version& v) const;
+    uint64_t roomForInsert(const Version& v, Offset n) const;
+    uint64_t roomForEraseRanges(const Version& v, size_t ranges) const;
     bool insert(Version& v, Offset offset, const char* text, Offset n);
     // Inserts the whole of another version of this store (shares its blocks where it can).
     bool insertVersion(Version& v, Offset offset, const Version& piece);
@@ -153,6 +165,8 @@ private:
     bool writeBlock(uint32_t block, const char* data);
     bool readBlockInto(uint32_t block, char* out, long size);
     bool eraseIn(Node*& node, Offset offset, Offset n, Offset& bytesGone, int64_t& feedsGone);
+    void eraseRangesIn(Node*& node, Offset base, const Range* first, const Range* last,
+                       Offset& bytesGone, int64_t& feedsGone);
     bool insertIn(Node*& node, Offset offset, const char* text, Offset n, std::vector<Node*>& extra,
                   int64_t& feedsAdded);
     void fixTop(Version& v, std::vector<Node*>& extra);

@@ -13,23 +13,15 @@
 using textstore::blocks;
 using textstore::lines;
 
-void beginChange(bool forUndo) {
+void beginChange(bool) {
     if (lines.changeDepth++ > 0) return;
     if (blocks.tempHandle >= 0) {
         syncBlocks();
-        collectFreeBlocks();
-        if (!writeHeaderBlock()) showError("Trouble writing header to tmp file ");
+        if (!writeRootBlock()) showError("Trouble writing header to tmp file ");
     }
-    blocks.undoHeader = blocks.header;
-    if (forUndo) {
-        std::swap(blocks.lastLine, lines.savedLastLine);
-        std::swap(blocks.lineCount, lines.savedLineCount);
-    } else {
-        lines.savedLastLine = blocks.lastLine;
-        lines.savedLineCount = blocks.lineCount;
-        // The undo point is the text as it stands now.
-        lines.undoVersion = lines.version;
-    }
+    blocks.groupStart = blocks.text;
+    // The undo point is the text as it stands now.
+    lines.undoVersion = lines.version;
     lines.savedCursor = cursor;
     lines.savedMarks = lines.marks;
     lines.refusalsAtGroupStart = lines.refusals;
@@ -44,13 +36,9 @@ void giveBackChange() {
     cursor = lines.savedCursor;
     lines.marks = lines.savedMarks;
     if (!lines.editedSinceVersion) return;
-    // The blocks written since the group began are new copies: the header of its start still
-    // lists the text as it was, and none of its blocks has been reused.
-    resetBlocks();
-    blocks.header = blocks.undoHeader;
-    blocks.lastLine = lines.savedLastLine;
-    blocks.lineCount = lines.savedLineCount;
-    blocks.changeCounter++;
+    // The versions share their blocks: the one the group began with is still that text.
+    blocks.text = blocks.groupStart;
+    textChanged();
     lines.editedSinceVersion = false;
     forgetReplaced();
     redrawRange(1, BeyondLastLine, BeyondLastLine);
@@ -123,7 +111,7 @@ void closeOpenChanges() {
 // Another level's text is installed: the crash hand-off gets it, the holders of lines know, and
 // the text is modified when it is not the one last written.
 void afterLevelMove() {
-    if (blocks.tempHandle >= 0 && !writeHeaderBlock())
+    if (blocks.tempHandle >= 0 && !writeRootBlock())
         showError("Trouble writing header to tmp file ");
     blocks.changeCounter++;
     lines.textChanged = 1;

@@ -157,6 +157,40 @@ TEST(TextstoreTree, RandomChangesMatchAString) {
     }
 }
 
+TEST(TextstoreTree, ManyRangesErasedInOnePass) {
+    TempStore t;
+    std::mt19937 rng(99);
+    for (int round = 0; round < 40; round++) {
+        std::string model = randomText(rng, 1 + rng() % 400000);
+        Builder b(t.store);
+        ASSERT_TRUE(b.append(model.data(), static_cast<Offset>(model.size())));
+        Version v = b.finish();
+        Version before = v;
+        // Ranges of every size: inside a block, across blocks, over whole nodes.
+        std::vector<Store::Range> ranges;
+        Offset at = 0;
+        while (true) {
+            at += static_cast<Offset>(rng() % (round % 2 ? 300 : 90000));
+            Offset n = 1 + static_cast<Offset>(rng() % (round % 3 ? 200 : 70000));
+            if (at + n > static_cast<Offset>(model.size())) break;
+            ranges.push_back({at, n});
+            at += n;
+        }
+        std::string expected;
+        Offset from = 0;
+        for (const auto& r : ranges) {
+            expected.append(model, static_cast<size_t>(from), static_cast<size_t>(r.offset - from));
+            from = r.offset + r.bytes;
+        }
+        expected.append(model, static_cast<size_t>(from), std::string::npos);
+        ASSERT_TRUE(t.store.eraseRanges(v, ranges));
+        ASSERT_EQ(v.bytes(), static_cast<Offset>(expected.size()));
+        ASSERT_EQ(v.feeds(), feedsOf(expected));
+        ASSERT_EQ(textOf(t.store, v), expected) << "round " << round;
+        ASSERT_EQ(textOf(t.store, before), model);
+    }
+}
+
 TEST(TextstoreTree, CommitWritesWhatAReaderGetsBack) {
     TempStore t;
     Builder b(t.store);
