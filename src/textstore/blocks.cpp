@@ -32,6 +32,8 @@ BlockState startUpBlocks() {
 
 BlockState blocks = startUpBlocks();
 
+void (*forgetULineHook)() = nullptr;
+
 TempFile::~TempFile() {
     store.detach();
     if (handle >= 0) host::closeHandle(handle);

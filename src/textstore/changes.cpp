@@ -133,16 +133,17 @@ bool removeText(Position from, Position to) {
     return true;
 }
 
-// The insertion itself: at lies inside the text or on the line after. False (nothing done) when
-// it was refused.
-bool putText(Position at, const char* text, const TextShape& shape, bool closeLastLine) {
+// The insertion itself: at lies inside the text or on the line after; put(offset) puts the
+// text's bytes into the text at that offset (room is reserved). False (nothing done) when it was
+// refused.
+template <typename Put>
+bool putText(Position at, const TextShape& shape, bool closeLastLine, Put put) {
     LineNumber feeds = shape.feeds + (closeLastLine ? 1 : 0);
     Column tail = closeLastLine ? 0 : shape.tail;
     int64_t offset = offsetOf(at);
     textstore::Version& v = blocks.text; // room is reserved first: a change cannot fail part way
     textstore::Store& s = textstore::store();
-    if (!s.reserve(s.roomForInsert(v, shape.length) + s.roomForInsert(v, 1)) ||
-        !s.insert(v, offset, text, shape.length) ||
+    if (!s.reserve(s.roomForInsert(v, shape.length) + s.roomForInsert(v, 1)) || !put(offset) ||
         (closeLastLine && !s.insert(v, offset + shape.length, "\n", 1))) {
         refuse(NoRoom);
         return false;
@@ -163,6 +164,25 @@ bool putText(Position at, const char* text, const TextShape& shape, bool closeLa
     adjustMarksForInsert(at, feeds, tail);
     textChanged();
     return true;
+}
+
+bool putText(Position at, const char* text, const TextShape& shape, bool closeLastLine) {
+    return putText(at, shape, closeLastLine, [&](int64_t offset) {
+        return textstore::store().insert(blocks.text, offset, text, shape.length);
+    });
+}
+
+struct PutPieces {
+    textstore::Version* into;
+    int64_t at;
+    bool ok;
+};
+
+bool putPiece(const char* data, int64_t n, void* context) {
+    auto* p = static_cast<PutPieces*>(context);
+    p->ok = textstore::store().insert(*p->into, p->at, data, n);
+    p->at += n;
+    return p->ok;
 }
 
 } // namespace
@@ -224,6 +244,7 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
         refuse(NoRoom);
         return 0;
     }
+    if (textstore::forgetULineHook) textstore::forgetULineHook();
     for (size_t i = 0; i < gone.size(); i++) {
         LineNumber now = gone[i] - static_cast<LineNumber>(i);
         redrawRange(now, now + 1, now);
@@ -254,6 +275,19 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
     lines.reportCount = static_cast<long>(gone.size());
     lines.reportLabel = "deleted";
     return static_cast<long>(gone.size());
+}
+
+void insertVersion(Position at, textstore::Store& from, const textstore::Version& text) {
+    lines.refused = false;
+    if (text.bytes() == 0 || blocks.lineCount < 1) return;
+    at = clampPosition(at);
+    TextShape shape{text.bytes(), text.feeds(), 0};
+    shape.tail = text.bytes() - from.lineStart(text, text.feeds() + 1);
+    bool closeLastLine = lineOf(at) > blocks.lineCount && shape.tail > 0;
+    putText(at, shape, closeLastLine, [&](int64_t offset) {
+        PutPieces p{&blocks.text, offset, true};
+        return from.forEachPiece(text, 0, text.bytes(), putPiece, &p) && p.ok;
+    });
 }
 
 void insertText(Position at, const char* text) {

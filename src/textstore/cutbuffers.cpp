@@ -60,23 +60,6 @@ bool sliceText(Position from, Position to, textstore::Version& out) {
     return true;
 }
 
-struct PasteInto {
-    Position* at;
-    bool refused;
-};
-
-// Pastes one piece of a cut at the paste position, which moves on past it.
-bool pastePiece(const char* data, int64_t n, void* context) {
-    auto* p = static_cast<PasteInto*>(context);
-    std::string piece(data, static_cast<size_t>(n));
-    insertText(lines.marks[CutWorkMarkStart], piece.c_str());
-    if (lines.refused) {
-        p->refused = true;
-        return false;
-    }
-    return true;
-}
-
 } // namespace
 
 bool beginLineCuts(LineCuts& line) {
@@ -229,16 +212,11 @@ Position pasteText(Position at, bool after, bool returnEnd) {
         insertText(at, buffer->text.c_str());
         refused = lines.refused;
     } else {
-        PasteInto p{&at, false};
-        // Keep the cut's file while its pieces are read (a paste can end the text it came from).
+        // Keep the cut's file while it is read (a paste can end the text it came from).
         std::shared_ptr<textstore::TempFile> file = buffer->file;
         textstore::Version cut = buffer->cut;
-        if (!file->store.forEachPiece(cut, 0, cut.bytes(), pastePiece, &p) && !p.refused) {
-            showError("Error reading back from tmp file for pasting!");
-            refused = true;
-            lines.refusals++;
-        }
-        refused = refused || p.refused;
+        insertVersion(at, file->store, cut);
+        refused = lines.refused;
     }
     if (refused && lines.marks[CutWorkMarkStart] > at) {
         // The text did not fit: what was pasted already is taken out again.

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "textstore/position.h"
+#include "textstore/tree.h"
 
 #include <array>
 #include <cstdint>
@@ -119,4 +120,6 @@ using LineVerdict = int (*)(LineNumber line, const char* text, Column length, vo
 // done) when the cuts have to go through cutText one by one.
 long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, void* context);
 void insertText(Position at, const char* text);
+// insertText for a text held as a version in a store (a cut buffer's), of any length.
+void insertVersion(Position at, textstore::Store& from, const textstore::Version& text);
 void changeText(Position from, Position to, const char* text);

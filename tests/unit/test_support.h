@@ -131,7 +131,7 @@ inline void resetStoreState(const std::string& temporaryFolder = "/tmp") {
     charclass::rebuild(options::state.flipcase.data());
     textstore::resetForTests();
     textstore::forgetULineHook = nullptr;
-    cursor = 0;
+    cursor = NoPosition;
     console::lineWritten = false;
 }
 

@@ -49,23 +49,26 @@ template <class F> std::string messagesOf(F operation) {
     return text;
 }
 
-// The data of every text block as the header lists it, read from the cache or the disk.
+// The tree's counts agree with its bytes: every line ends in a line feed, the line count is the
+// feeds counted, and the text read in pieces is the text read line by line.
 inline void checkStoreInvariants() {
     using textstore::blocks;
-    LineNumber counted = 0;
-    int k = 1;
-    for (; k < HeaderEntries && blocks.lastLine[k] != BeyondLastLine; k++) {
-        const char* data = getBlock(static_cast<uint16_t>(k));
-        int length = blockTextLength(data);
-        ASSERT_GT(length, 0) << "block " << k << " is empty";
-        ASSERT_EQ(data[length - 1], '\n') << "block " << k << " ends inside a line";
-        for (int i = length; i < BlockSize; i++) ASSERT_EQ(data[i], '\0') << "block " << k;
-        for (int i = 0; i < length; i++)
-            if (data[i] == '\n') counted++;
-        ASSERT_EQ(blocks.lastLine[k], counted) << "LastLineTable entry " << k;
+    if (!blocks.file) {
+        ASSERT_EQ(blocks.lineCount, 0);
+        return;
     }
+    std::string whole(static_cast<size_t>(blocks.text.bytes()), '\0');
+    if (!whole.empty()) textstore::store().read(blocks.text, 0, blocks.text.bytes(), whole.data());
+    LineNumber counted = 0;
+    for (char c : whole) counted += c == '\n';
     ASSERT_EQ(blocks.lineCount, counted);
-    for (; k < HeaderEntries; k++) ASSERT_EQ(blocks.lastLine[k], BeyondLastLine);
+    ASSERT_EQ(blocks.text.feeds(), counted);
+    if (!whole.empty()) {
+        ASSERT_EQ(whole.back(), '\n') << "the text ends inside a line";
+    }
+    std::string lines;
+    for (LineNumber l = 1; l <= blocks.lineCount; l++) (lines += fetchLine(l)) += '\n';
+    ASSERT_EQ(lines, whole);
 }
 
 // Without the screen (the store's own tests link without it), a message is written as ex mode
