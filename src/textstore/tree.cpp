@@ -367,6 +367,7 @@ bool Store::seek(const Version& v, Offset offset, int64_t feed) {
             if (inSpot(next)) {
                 f.at.back() = i + 1;
                 f.spot = next;
+                f.feedFound = 0;
                 return true;
             }
         }
@@ -375,6 +376,7 @@ bool Store::seek(const Version& v, Offset offset, int64_t feed) {
     f.changes = changes_;
     f.nodes.clear();
     f.at.clear();
+    f.feedFound = 0;
     const Node* n = v.top_;
     if (!n) return false;
     Offset start = 0;
@@ -418,17 +420,32 @@ BlockSpot Store::spotOfLine(const Version& v, int64_t line) {
 Offset Store::lineStart(const Version& v, int64_t line) {
     if (line <= 1) return 0;
     if (line > v.feeds_ + 1) return v.bytes_;
+    uint32_t blockBefore = finger_.spot.block;
+    uint64_t changesBefore = finger_.changes;
+    const Node* topBefore = finger_.top;
     if (!seek(v, 0, line - 1)) return v.bytes_;
     const BlockSpot s = finger_.spot;
     const char* data = blockData(s.block);
     int64_t wanted = line - 1 - s.feedsBefore; // the feed in this block, 1-based
+    // From the feed found last in the same block when it comes before the one wanted.
+    int64_t seen = 0;
     const char* p = data;
+    if (s.block == blockBefore && changesBefore == changes_ && topBefore == v.top_ &&
+        finger_.feedFound > 0 && finger_.feedFound <= wanted) {
+        seen = finger_.feedFound;
+        p = data + finger_.afterFeed;
+        if (seen == wanted) return s.blockStart + finger_.afterFeed;
+    }
     const char* end = data + s.length;
     for (;;) {
         const char* feed = static_cast<const char*>(std::memchr(p, '\n', static_cast<size_t>(end - p)));
         if (!feed) return v.bytes_; // counts that do not match the block: cannot happen
-        if (--wanted == 0) return s.blockStart + (feed + 1 - data);
         p = feed + 1;
+        if (++seen == wanted) {
+            finger_.feedFound = seen;
+            finger_.afterFeed = p - data;
+            return s.blockStart + (p - data);
+        }
     }
 }
 
@@ -484,6 +501,7 @@ bool Store::forEachPiece(const Version& v, Offset offset, Offset n, Take take, v
         if (count > 1 && changes_ == changesBefore && finger_.top == v.top_ && !finger_.nodes.empty()) {
             finger_.at.back() = i + count - 1;
             finger_.spot.block = leaf->block[i + count - 1];
+            finger_.feedFound = 0;
             finger_.spot.blockStart = s.blockStart + bytes - leaf->counts[i + count - 1].bytes;
             Counts before{0, 0};
             for (int k = 0; k < count - 1; k++) before.feeds += leaf->counts[i + k].feeds;

@@ -149,6 +149,11 @@ private:
         // The path to the spot: nodes and entry indexes from the top down.
         std::vector<const Node*> nodes;
         std::vector<int> at;
+        // The last line feed found in the spot's block: its number there (1-based; 0: none yet)
+        // and the offset in the block just after it. Lines looked up one after another in the
+        // same block are found from it.
+        int64_t feedFound = 0;
+        int64_t afterFeed = 0;
     };
 
     void retainNode(Node* n);
