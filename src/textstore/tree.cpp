@@ -5,6 +5,7 @@
 #include "host/files.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -121,8 +122,20 @@ Version::~Version() {
     clear();
 }
 
+namespace {
+
+// Set as the program exits: the statics that hold versions and the stores they lead into are
+// destroyed in no set order, so a version then lets its nodes be.
+bool exiting = false;
+
+void noteExit() {
+    exiting = true;
+}
+
+} // namespace
+
 void Version::clear() {
-    if (top_ && store_) store_->releaseNode(top_);
+    if (top_ && store_ && !exiting) store_->releaseNode(top_);
     top_ = nullptr;
     bytes_ = feeds_ = 0;
 }
@@ -134,6 +147,8 @@ Store::~Store() {
 }
 
 void Store::attach(int handle) {
+    static bool registered = std::atexit(noteExit) == 0;
+    (void)registered;
     detach();
     handle_ = handle;
     fileBlocks_ = 2;
