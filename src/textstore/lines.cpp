@@ -68,6 +68,15 @@ Column lineLength(LineNumber line) {
     return next - 1 - start;
 }
 
+Column readLinePart(LineNumber line, Column from, char* out, Column n) {
+    if (line < 1 || line > blocks.lineCount || !blocks.file || from < 0 || n <= 0) return 0;
+    Column length = lineLength(line);
+    if (from >= length) return 0;
+    Column take = length - from < n ? length - from : n;
+    textstore::store().read(blocks.text, lineOffset(line) + from, take, out);
+    return take;
+}
+
 int64_t offsetOf(Position p) {
     LineNumber line = lineOf(p);
     if (line < 1) return 0;

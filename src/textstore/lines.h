@@ -67,6 +67,9 @@ char* fetchLine(LineNumber line);
 // The line's characters where its block holds them, without a copy and not ended by a NUL:
 // length gets their count. Valid until the next call into the store.
 const char* peekLine(LineNumber line, Column& length);
+// Up to n bytes of a line from column from on, copied to out (not NUL ended); returns the bytes
+// copied (0 past the line's end). What a window onto a long line reads, instead of the line.
+Column readLinePart(LineNumber line, Column from, char* out, Column n);
 // The length of a line (0 for a line not in the text).
 Column lineLength(LineNumber line);
 // Where a line starts in the text, as a byte offset (the text's end for the line after it).
