@@ -773,7 +773,7 @@ void resetForTests() {
     files = FileState{};
     cuts = CutState{};
     undoLevels = LevelState{};
-    cursor = 0;
+    cursor = NoPosition;
 }
 
 } // namespace textstore

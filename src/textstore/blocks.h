@@ -140,6 +140,10 @@ void tempFileName(uint16_t number, char* out, int size);
 
 constexpr int MaxTextBlocks = HeaderEntries - 1; // header entries 1..1023
 constexpr int MaxLineLength = BlockSize - 2;     // a line and its newline fill one block's text
+// The most lines a text holds (1,048,574): the last line a 32-bit line * 2048 + offset named with
+// every column of it was 1,048,575, and the line after a text's last one, where appended text
+// goes, needs its positions too.
+constexpr LineNumber MaxTextLines = (INT32_MAX - 2047) / BlockSize - 1;
 
 // The number of text blocks in use (header entries before the first empty one).
 int textBlockCount();

@@ -134,14 +134,14 @@ void adjustMarksForDelete(Position from, Position to) {
     for (Position& mark : lines.marks) {
         if (mark < from) continue;
         if (mark < to) {
-            mark = 0;
+            mark = NoPosition;
         } else if (lineOf(mark) == toLine) {
             if (fromLine == toLine)
-                mark -= columnOf(to) - columnOf(from);
+                mark = plusColumns(mark, -(columnOf(to) - columnOf(from)));
             else
                 mark = makePosition(fromLine, columnOf(from) + columnOf(mark) - columnOf(to));
         } else {
-            mark -= (toLine - fromLine) * BlockSize;
+            mark = plusLines(mark, -(toLine - fromLine));
         }
     }
 }
@@ -151,11 +151,11 @@ void adjustMarksForInsert(Position at, int feeds, int tail) {
     // Whole lines come before the line, or the line is split and its first part stays.
     walkLinesInserted(columnOf(at) == 0 && tail == 0 ? atLine : atLine + 1, feeds);
     for (Position& mark : lines.marks) {
-        if (mark < at || mark == 0) continue;
+        if (mark < at || mark == NoPosition) continue;
         if (lineOf(mark) > atLine)
-            mark += feeds * BlockSize;
+            mark = plusLines(mark, feeds);
         else if (feeds == 0)
-            mark += tail;
+            mark = plusColumns(mark, tail);
         else
             mark = makePosition(atLine + feeds, tail + columnOf(mark) - columnOf(at));
     }
@@ -284,7 +284,7 @@ void removeText(Position from, Position to) {
         auto feeds = static_cast<LineNumber>(countLineFeeds(data + d, e - d));
         std::memmove(data + d, data + e, static_cast<size_t>(used - e));
         std::memset(data + d + used - e, 0, static_cast<size_t>(BlockSize - (d + used - e)));
-        to += (mLine - blocks.lastLine[k] - 1) * BlockSize;
+        to = plusLines(to, mLine - blocks.lastLine[k] - 1);
         int blockIndex = k;
         bool kept = data[0] != '\0';
         if (kept) k++;
@@ -309,7 +309,7 @@ void putText(Position at, const char* text, const TextShape& shape, bool closeLa
         lines.reportLabel = "added";
     }
     LineNumber atLine = lineOf(at);
-    noteReplaced(at, at, feeds == 0 ? at + tail : makePosition(atLine + feeds, tail));
+    noteReplaced(at, at, feeds == 0 ? plusColumns(at, tail) : makePosition(atLine + feeds, tail));
     if ((tail == 0 && columnOf(at) == 0) || feeds == 0)
         redrawRange(atLine, atLine, atLine + feeds);
     else
@@ -375,8 +375,8 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     LineNumber line = lineOf(at);
     int lengthAfter = 0;
     if (line <= blocks.lineCount) {
-        LineNumber endLine = deleteEnd ? lineOf(deleteEnd) : line;
-        int endColumn = deleteEnd ? columnOf(deleteEnd) : columnOf(at);
+        LineNumber endLine = isSet(deleteEnd) ? lineOf(deleteEnd) : line;
+        int endColumn = isSet(deleteEnd) ? columnOf(deleteEnd) : columnOf(at);
         lengthAfter = endLine <= blocks.lineCount ? lineLength(endLine) - endColumn : 0;
     }
     TextShape s = shape;
@@ -394,7 +394,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     }
     // The lines a deletion first takes out, as whole lines or joined onto the line of at.
     LineNumber removed = 0;
-    if (deleteEnd) removed = std::min(lineOf(deleteEnd), blocks.lineCount + 1) - line;
+    if (isSet(deleteEnd)) removed = std::min(lineOf(deleteEnd), blocks.lineCount + 1) - line;
     if (static_cast<long>(blocks.lineCount) - removed + s.feeds > MaxTextLines) {
         refuse(TextTooLarge);
         return false;
@@ -403,7 +403,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     // Two neighbouring blocks written by an insertion hold at least a block's text, so the
     // blocks opened are bounded by twice the bytes written over a block's size.
     int inUse = textBlockCount();
-    int worstCase = 2 * (shape.length + 2 * BlockSize) / BlockSize + 2 + (deleteEnd ? 2 : 0);
+    int worstCase = 2 * (shape.length + 2 * BlockSize) / BlockSize + 2 + (isSet(deleteEnd) ? 2 : 0);
     if (inUse + worstCase <= MaxTextBlocks) return true;
     int k, d;
     char* data;
@@ -420,8 +420,8 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     int suffixLength;
     // A deletion first may empty the block (the text then goes into a neighbour, with its
     // lines after it) or join a line across blocks: allow two blocks for that.
-    int extra = deleteEnd ? 2 : 0;
-    if (deleteEnd && blockOfLine(lineOf(deleteEnd)) != k && lineOf(deleteEnd) <= blocks.lineCount) {
+    int extra = isSet(deleteEnd) ? 2 : 0;
+    if (isSet(deleteEnd) && blockOfLine(lineOf(deleteEnd)) != k && lineOf(deleteEnd) <= blocks.lineCount) {
         // A deletion across blocks leaves at most the rest of its last line after the text.
         int kb = blockOfLine(lineOf(deleteEnd));
         char* b = getBlock(static_cast<uint16_t>(kb));
@@ -433,9 +433,9 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     } else {
         int used = blockTextLength(data);
         int e = d;
-        if (deleteEnd && lineOf(deleteEnd) > blocks.lineCount)
+        if (isSet(deleteEnd) && lineOf(deleteEnd) > blocks.lineCount)
             e = used;
-        else if (deleteEnd)
+        else if (isSet(deleteEnd))
             e = static_cast<int>(lineStartInBlock(data, k, lineOf(deleteEnd)) - data) +
                 columnOf(deleteEnd);
         if (e > used) e = used;
@@ -480,7 +480,7 @@ bool changeInPlace(Position from, Position to, const char* text, int length) {
     int d = start + columnOf(from);
     blocks.changeCounter++;
     noteTextChanged();
-    noteReplaced(from, to, from + length);
+    noteReplaced(from, to, plusColumns(from, length));
     redrawRange(line, line, line);
     if (removed > 0) adjustMarksForDelete(from, to);
     if (length > 0) adjustMarksForInsert(from, 0, length);
@@ -587,13 +587,13 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
     if (textstore::forgetULineHook) textstore::forgetULineHook();
     // Marks on the lines gone are dropped; the others move up past the lines gone before them.
     for (Position& mark : lines.marks) {
-        if (mark == 0) continue;
+        if (mark == NoPosition) continue;
         LineNumber markLine = lineOf(mark);
         auto before = std::lower_bound(gone.begin(), gone.end(), markLine);
         if (before != gone.end() && *before == markLine)
-            mark = 0;
+            mark = NoPosition;
         else
-            mark -= static_cast<Position>(before - gone.begin()) * BlockSize;
+            mark = plusLines(mark, -static_cast<LineNumber>(before - gone.begin()));
     }
     // Lines marked by a global command's walk are kept on their lines, as each deletion does.
     for (size_t i = gone.size(); i > 0; i--) walkLinesRemoved(gone[i - 1], 1);
@@ -617,7 +617,7 @@ void insertText(Position at, const char* text) {
     TextShape shape = shapeOf(text);
     // Text added after the last line is closed by a line feed, as every line of the text is.
     bool closeLastLine = lineOf(at) > blocks.lineCount && shape.tail > 0;
-    if (!insertionFits(at, shape, text, closeLastLine, 0)) return;
+    if (!insertionFits(at, shape, text, closeLastLine, NoPosition)) return;
     putText(at, text, shape, closeLastLine);
 }
 
@@ -638,7 +638,7 @@ void changeText(Position from, Position to, const char* text) {
             to = makePosition(blocks.lineCount, lineLength(blocks.lineCount));
     }
     if (to < from) to = from;
-    if (to == from + 1 && text[0] && text[0] != '\n' && !text[1] &&
+    if (to == plusColumns(from, 1) && text[0] && text[0] != '\n' && !text[1] &&
         lineOf(from) <= blocks.lineCount) {
         int k = blockOfLine(lineOf(from));
         char* data = getBlock(static_cast<uint16_t>(k));
@@ -647,7 +647,7 @@ void changeText(Position from, Position to, const char* text) {
             if (*p == text[0]) return;
             blocks.changeCounter++;
             noteTextChanged();
-            noteReplaced(from, from + 1, from + 1);
+            noteReplaced(from, plusColumns(from, 1), plusColumns(from, 1));
             beginChange(false);
             data = getBlock(static_cast<uint16_t>(k));
             p = lineStartInBlock(data, k, lineOf(from)) + columnOf(from);
@@ -665,7 +665,7 @@ void changeText(Position from, Position to, const char* text) {
     // Check both halves before touching anything: the change happens whole or not at all.
     if (from < to && !deletionFits(from, to)) return;
     bool closeLastLine = lineOf(from) > blocks.lineCount && shape.tail > 0;
-    if (shape.length > 0 && !insertionFits(from, shape, text, closeLastLine, from < to ? to : 0))
+    if (shape.length > 0 && !insertionFits(from, shape, text, closeLastLine, from < to ? to : NoPosition))
         return;
     beginChange(false);
     if (from < to) removeText(from, to);

@@ -111,7 +111,7 @@ void cutText(Position from, Position to) {
 
     CutBuffer* buffer;
     bool appended = false;
-    Position pastedEnd = 0;
+    Position pastedEnd = NoPosition;
     if (name == 0) {
         shiftNumberedBuffers(1);
         buffer = &cuts.numbered[0];
@@ -124,7 +124,7 @@ void cutText(Position from, Position to) {
             if (!lineMode && buffer->lineMode) {
                 Position original = from;
                 from = lineStart(from);
-                if (!(columnOf(to) == 0 && to != original)) to = lineStart(to) + BlockSize;
+                if (!(columnOf(to) == 0 && to != original)) to = plusLines(lineStart(to), 1);
                 lineMode = true;
             }
             lines.marks[CutWorkMarkEnd] = to;
@@ -132,12 +132,12 @@ void cutText(Position from, Position to) {
             cuts.selected = name - 'A' + 'a';
             Position end = pasteText(from, false, true);
             cuts.remembered = name;
-            if (end == 0) {
+            if (end == NoPosition) {
                 endChange();
                 return;
             }
             appended = true;
-            pastedEnd = end + 1;
+            pastedEnd = byteAfter(end);
             to = lines.marks[CutWorkMarkEnd];
         }
         freeCutBuffer(*buffer);
@@ -224,7 +224,7 @@ Position pasteText(Position at, bool after, bool returnEnd) {
     else {
         showError("Invalid cut buffer name: \"%c", name);
         cuts.selected = 0;
-        return 0;
+        return NoPosition;
     }
     if (buffer->blockCount <= 0) {
         if (name)
@@ -232,19 +232,19 @@ Position pasteText(Position at, bool after, bool returnEnd) {
         else
             showError("Cut buffer is empty");
         cuts.selected = 0;
-        return 0;
+        return NoPosition;
     }
     cuts.selected = 0;
     if (buffer->lineMode) {
         at = lineStart(at);
-        if (after) at += BlockSize;
+        if (after) at = plusLines(at, 1);
     } else if (after) {
         bool emptyLine =
             lineOf(at) >= 1 && lineOf(at) <= blocks.lineCount && fetchLine(lineOf(at))[0] == '\0';
         // After the whole character at the cursor, its combining marks too.
         if (!(columnOf(at) == 0 && emptyLine))
-            at = lineStart(at) +
-                 characters::next(fetchLine(lineOf(at)), columnOf(at), options::utf8Text());
+            at = plusColumns(lineStart(at),
+                 characters::next(fetchLine(lineOf(at)), columnOf(at), options::utf8Text()));
     }
     lines.marks[CutWorkMarkStart] = at;
     beginChange(false);
@@ -263,10 +263,10 @@ Position pasteText(Position at, bool after, bool returnEnd) {
         lines.refused = true;
     }
     endChange();
-    if (refused) return 0;
+    if (refused) return NoPosition;
     lines.reportCount = lineOf(lines.marks[CutWorkMarkStart]) - lineOf(at);
     lines.reportLabel = "pasted";
-    return returnEnd ? lines.marks[CutWorkMarkStart] - 1 : at;
+    return returnEnd ? byteBefore(lines.marks[CutWorkMarkStart]) : at;
 }
 
 int16_t cutBufferText(int name, char* destination, int size) {

@@ -46,7 +46,7 @@ UndoLevel currentText() {
     level.lastLine.assign(blocks.lastLine.begin(), blocks.lastLine.begin() + count + 1);
     level.lineCount = blocks.lineCount;
     level.version = lines.version;
-    level.cursor = 0;
+    level.cursor = NoPosition;
     return level;
 }
 
@@ -75,17 +75,17 @@ void dropBack() {
 
 // One replacement seen from either side: the text from..before became from..after.
 Position carry(Position p, Position from, Position before, Position after) {
-    if (p == 0 || p < from) return p;
+    if (p == NoPosition || p < from) return p;
     if (p >= before) {
         if (lineOf(p) == lineOf(before))
             return makePosition(lineOf(after), columnOf(after) + columnOf(p) - columnOf(before));
-        return p + (lineOf(after) - lineOf(before)) * BlockSize;
+        return plusLines(p, lineOf(after) - lineOf(before));
     }
     // Inside what was replaced: the line of from is still there unless it went whole (the
     // replacement began at its start and ran past its end).
     if (lineOf(p) == lineOf(from) && (columnOf(from) > 0 || lineOf(before) == lineOf(from)))
         return from;
-    return 0;
+    return NoPosition;
 }
 
 struct Direction {
@@ -97,7 +97,7 @@ LineNumber carryWalkLine(LineNumber line, void* context) {
     auto* d = static_cast<Direction*>(context);
     Position p = makePosition(line, 0);
     p = d->back ? carryBack(*d->level, p) : carryForward(*d->level, p);
-    return p == 0 ? 0 : lineOf(p);
+    return p == NoPosition ? 0 : lineOf(p);
 }
 
 // Installs level `to`, reached from the current one over `through` (the level whose change is
@@ -106,7 +106,8 @@ void moveTo(size_t to, const UndoLevel& through, bool back) {
     const UndoLevel& target = undoLevels.levels[to];
     for (Position& mark : lines.marks) {
         mark = back ? carryBack(through, mark) : carryForward(through, mark);
-        if (mark != 0 && (lineOf(mark) < 1 || lineOf(mark) > target.lineCount)) mark = 0;
+        if (mark != NoPosition && (lineOf(mark) < 1 || lineOf(mark) > target.lineCount))
+            mark = NoPosition;
     }
     Direction d{&through, back};
     walkCarry(carryWalkLine, &d);
@@ -121,7 +122,7 @@ void moveTo(size_t to, const UndoLevel& through, bool back) {
 } // namespace
 
 Position carryBack(const UndoLevel& level, Position p) {
-    for (size_t i = level.replaced.size(); i > 0 && p != 0; i--) {
+    for (size_t i = level.replaced.size(); i > 0 && p != NoPosition; i--) {
         const Replacement& r = level.replaced[i - 1];
         p = carry(p, r.from, r.newEnd, r.oldEnd);
     }
@@ -129,7 +130,7 @@ Position carryBack(const UndoLevel& level, Position p) {
 }
 
 Position carryForward(const UndoLevel& level, Position p) {
-    for (size_t i = 0; i < level.replaced.size() && p != 0; i++) {
+    for (size_t i = 0; i < level.replaced.size() && p != NoPosition; i++) {
         const Replacement& r = level.replaced[i];
         p = carry(p, r.from, r.oldEnd, r.newEnd);
     }

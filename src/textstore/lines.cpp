@@ -11,7 +11,7 @@ LineState lines = {};
 
 } // namespace textstore
 
-Position cursor = 0;
+Position cursor = NoPosition;
 
 using textstore::blocks;
 using textstore::lines;
