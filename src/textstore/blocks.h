@@ -144,6 +144,11 @@ constexpr int MaxLineLength = BlockSize - 2;     // a line and its newline fill 
 // every column of it was 1,048,575, and the line after a text's last one, where appended text
 // goes, needs its positions too.
 constexpr LineNumber MaxTextLines = (INT32_MAX - 2047) / BlockSize - 1;
+// A column as this store's offsets in a block hold it: at most a block's last byte, the
+// "end of the line" column of its positions.
+constexpr int storeColumn(Position p) {
+    return static_cast<int>(columnOf(p) < BlockSize - 1 ? columnOf(p) : BlockSize - 1);
+}
 
 // The number of text blocks in use (header entries before the first empty one).
 int textBlockCount();

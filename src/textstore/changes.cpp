@@ -216,7 +216,7 @@ void joinSplitLine(int k) {
 bool deletionFits(Position from, Position to) {
     LineNumber fromLine = lineOf(from), toLine = lineOf(to);
     if (fromLine == toLine || columnOf(from) == 0) return true;
-    int rest = lineLength(toLine) - columnOf(to);
+    int rest = lineLength(toLine) - storeColumn(to);
     if (columnOf(from) + rest > MaxLineLength) {
         refuse(LineTooLong);
         return false;
@@ -224,9 +224,9 @@ bool deletionFits(Position from, Position to) {
     int ka = blockOfLine(fromLine), kb = blockOfLine(toLine);
     if (kb != ka + 1 || textBlockCount() < MaxTextBlocks) return true;
     char* a = getBlock(static_cast<uint16_t>(ka));
-    int headEnd = static_cast<int>(lineStartInBlock(a, ka, fromLine) - a) + columnOf(from);
+    int headEnd = static_cast<int>(lineStartInBlock(a, ka, fromLine) - a) + storeColumn(from);
     char* b = getBlock(static_cast<uint16_t>(kb));
-    int toByte = static_cast<int>(lineStartInBlock(b, kb, toLine) - b) + columnOf(to);
+    int toByte = static_cast<int>(lineStartInBlock(b, kb, toLine) - b) + storeColumn(to);
     int bAfter = blockTextLength(b) - toByte;
     if (headEnd + rest + 1 > TextRoom && bAfter + columnOf(from) > TextRoom) {
         refuse(TextTooLarge);
@@ -269,15 +269,15 @@ void removeText(Position from, Position to) {
         LineNumber mLine = lineOf(m), toLine = lineOf(to);
         char* mLineStart = lineStartInBlock(data, k, mLine);
         int lineOffset = static_cast<int>(mLineStart - data);
-        int d = lineOffset + columnOf(m);
+        int d = lineOffset + storeColumn(m);
         int e;
         if (blocks.lastLine[k] < toLine) {
             e = used;
             crossed = true;
         } else if (mLine == toLine) {
-            e = d + columnOf(to) - columnOf(m);
+            e = d + storeColumn(to) - storeColumn(m);
         } else {
-            e = static_cast<int>(lineStartInBlock(data, k, toLine) - data) + columnOf(to);
+            e = static_cast<int>(lineStartInBlock(data, k, toLine) - data) + storeColumn(to);
         }
         if (e > used) e = used;
         // The block loses the line feeds of the bytes taken out.
@@ -326,7 +326,7 @@ void putText(Position at, const char* text, const TextShape& shape, bool closeLa
     } else {
         k = blockOfLine(atLine);
         data = getBlock(static_cast<uint16_t>(k));
-        d = static_cast<int>(lineStartInBlock(data, k, atLine) - data) + columnOf(at);
+        d = static_cast<int>(lineStartInBlock(data, k, atLine) - data) + storeColumn(at);
     }
     char local[BlockSize];
     std::memcpy(local, data, BlockSize);
@@ -376,7 +376,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     int lengthAfter = 0;
     if (line <= blocks.lineCount) {
         LineNumber endLine = isSet(deleteEnd) ? lineOf(deleteEnd) : line;
-        int endColumn = isSet(deleteEnd) ? columnOf(deleteEnd) : columnOf(at);
+        int endColumn = isSet(deleteEnd) ? storeColumn(deleteEnd) : storeColumn(at);
         lengthAfter = endLine <= blocks.lineCount ? lineLength(endLine) - endColumn : 0;
     }
     TextShape s = shape;
@@ -388,7 +388,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
         s.feeds++;
         s.tail = 0;
     }
-    if (!insertedLinesFit(columnOf(at), lengthAfter, s)) {
+    if (!insertedLinesFit(storeColumn(at), lengthAfter, s)) {
         refuse(LineTooLong);
         return false;
     }
@@ -414,14 +414,15 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
     } else {
         k = blockOfLine(line);
         data = getBlock(static_cast<uint16_t>(k));
-        d = static_cast<int>(lineStartInBlock(data, k, line) - data) + columnOf(at);
+        d = static_cast<int>(lineStartInBlock(data, k, line) - data) + storeColumn(at);
     }
     char suffix[BlockSize + 1];
     int suffixLength;
     // A deletion first may empty the block (the text then goes into a neighbour, with its
     // lines after it) or join a line across blocks: allow two blocks for that.
     int extra = isSet(deleteEnd) ? 2 : 0;
-    if (isSet(deleteEnd) && blockOfLine(lineOf(deleteEnd)) != k && lineOf(deleteEnd) <= blocks.lineCount) {
+    if (isSet(deleteEnd) && blockOfLine(lineOf(deleteEnd)) != k &&
+        lineOf(deleteEnd) <= blocks.lineCount) {
         // A deletion across blocks leaves at most the rest of its last line after the text.
         int kb = blockOfLine(lineOf(deleteEnd));
         char* b = getBlock(static_cast<uint16_t>(kb));
@@ -437,7 +438,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
             e = used;
         else if (isSet(deleteEnd))
             e = static_cast<int>(lineStartInBlock(data, k, lineOf(deleteEnd)) - data) +
-                columnOf(deleteEnd);
+                storeColumn(deleteEnd);
         if (e > used) e = used;
         suffixLength = used - e;
         std::memcpy(suffix, data + e, static_cast<size_t>(suffixLength));
@@ -463,7 +464,7 @@ bool insertionFits(Position at, const TextShape& shape, const char* text, bool c
 // over the block. False (nothing done) when the block or the line has no room for it.
 bool changeInPlace(Position from, Position to, const char* text, int length) {
     LineNumber line = lineOf(from);
-    int removed = columnOf(to) - columnOf(from);
+    int removed = storeColumn(to) - storeColumn(from);
     if (removed == 0 && length == 0) return false;
     int k = blockOfLine(line);
     char* data = getBlock(static_cast<uint16_t>(k));
@@ -477,7 +478,7 @@ bool changeInPlace(Position from, Position to, const char* text, int length) {
     if (!sameLength && used - removed + length > BlockSize - 1) return false;
     beginChange(false);
     data = getBlock(static_cast<uint16_t>(k)); // the same slot: it is the most recent one
-    int d = start + columnOf(from);
+    int d = start + storeColumn(from);
     blocks.changeCounter++;
     noteTextChanged();
     noteReplaced(from, to, plusColumns(from, length));
@@ -665,7 +666,8 @@ void changeText(Position from, Position to, const char* text) {
     // Check both halves before touching anything: the change happens whole or not at all.
     if (from < to && !deletionFits(from, to)) return;
     bool closeLastLine = lineOf(from) > blocks.lineCount && shape.tail > 0;
-    if (shape.length > 0 && !insertionFits(from, shape, text, closeLastLine, from < to ? to : NoPosition))
+    if (shape.length > 0 &&
+        !insertionFits(from, shape, text, closeLastLine, from < to ? to : NoPosition))
         return;
     beginChange(false);
     if (from < to) removeText(from, to);

@@ -41,7 +41,7 @@ bool isUpper(int c) {
 int offsetInBlock(char* data, int k, Position p) {
     const char* start = lineStartInBlock(data, k, lineOf(p));
     if (start == data + BlockSize - 1) return BlockSize - 1;
-    return static_cast<int>(start - data) + columnOf(p);
+    return static_cast<int>(start - data) + storeColumn(p);
 }
 
 // Makes room for n fresh cuts in front of the numbered buffers: the last n are let go, the rest
@@ -243,8 +243,8 @@ Position pasteText(Position at, bool after, bool returnEnd) {
             lineOf(at) >= 1 && lineOf(at) <= blocks.lineCount && fetchLine(lineOf(at))[0] == '\0';
         // After the whole character at the cursor, its combining marks too.
         if (!(columnOf(at) == 0 && emptyLine))
-            at = plusColumns(lineStart(at),
-                 characters::next(fetchLine(lineOf(at)), columnOf(at), options::utf8Text()));
+            at = plusColumns(lineStart(at), characters::next(fetchLine(lineOf(at)), storeColumn(at),
+                                                             options::utf8Text()));
     }
     lines.marks[CutWorkMarkStart] = at;
     beginChange(false);

@@ -41,7 +41,8 @@ void keepOpenChange(Position from, Position to) {
         if (k == blockOfLine(lineOf(to))) {
             char* data = getBlock(static_cast<uint16_t>(k));
             auto offsetOf = [&](Position p) {
-                return static_cast<int>(lineStartInBlock(data, k, lineOf(p)) - data) + columnOf(p);
+                return static_cast<int>(lineStartInBlock(data, k, lineOf(p)) - data) +
+                       storeColumn(p);
             };
             int a = offsetOf(from);
             int b = offsetOf(to);

@@ -7,6 +7,7 @@
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "options/options.h"
+#include "position_printer.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
@@ -131,7 +132,7 @@ inline void resetStoreState(const std::string& temporaryFolder = "/tmp") {
     charclass::rebuild(options::state.flipcase.data());
     textstore::resetForTests();
     textstore::forgetULineHook = nullptr;
-    cursor = 0;
+    cursor = NoPosition;
     console::lineWritten = false;
 }
 
