@@ -68,6 +68,13 @@ TEST_F(Address, Grammar) {
         {"5+9999999999-9999999995", 3, NoPosition, "-9999999995",
          "Invalid line number -- must be from 1 to 10"},
         {"1048575-1048570", 3, L(5), "", nullptr}, // the largest number taken as a line
+        // Past 2^31 and 2^32: refused as typed, never wrapped onto a line of the text.
+        {"3000000000", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"3000000000-2999999995", 3, NoPosition, "-2999999995",
+         "Invalid line number -- must be from 1 to 10"},
+        {"4294967301", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"1+4294967296", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"$-4294967296", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
         {"0", 3, NoPosition, "", nullptr},
         {"+", 3, L(4), "", nullptr},
         {"-", 3, L(2), "", nullptr},
