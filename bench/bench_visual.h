@@ -54,7 +54,7 @@ inline double secondsForKeys(Position at, const std::string& keys, int repetitio
     scriptNext = 0;
     cursor = at;
     EditorMode = Visual;
-    redraw(0);
+    redraw(NoPosition);
     redraw(cursor);
     auto t0 = std::chrono::steady_clock::now();
     visualLoop();

@@ -107,7 +107,7 @@ void resetText() {
 
 void runFigures(const char* path) {
     resetText();
-    redraw(0);
+    redraw(NoPosition);
     redraw(makePosition(1, 0));
 
     // Typing: the cursor stands where the character goes (where the last keystroke left it)
@@ -150,7 +150,7 @@ void runFigures(const char* path) {
         redraw(makePosition(10, 30));
     });
 
-    redraw(0);
+    redraw(NoPosition);
     redraw(makePosition(1, 0));
     redraw(makePosition(Rows - 1, 0));
     int down = Rows - 1;
@@ -169,7 +169,7 @@ void runFigures(const char* path) {
     for (int r = 0; r < Rows; r++) motions += std::strlen(terminal::cursorMotion(0, r));
     figure(path, "complete repaint", 200, 2.0 * (Rows - 1) * LineLength + motions, noPreparation,
            [&](int i) {
-               redraw(0);
+               redraw(NoPosition);
                redraw(makePosition(5000 + i, 0));
            });
 }

@@ -94,7 +94,7 @@ int main() {
         const int n = 200;
         auto t0 = Clock::now();
         for (int i = 0; i < n; i++) {
-            redraw(0);
+            redraw(NoPosition);
             redraw(makePosition(5000 + (i % 500) * 20, 0));
             flushOutput();
         }

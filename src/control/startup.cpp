@@ -88,7 +88,7 @@ void runStartupFiles() {
 // Handlers take a writable argument; copies keep the command line's strings intact.
 void runHandler(ExHandler handler, int code, int bang, const char* argument) {
     std::string copy = argument ? argument : "";
-    handler(0, 0, code, bang, copy.data());
+    handler(NoPosition, NoPosition, code, bang, copy.data());
 }
 
 void loadFirstText(const CommandLine& line) {

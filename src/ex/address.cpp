@@ -11,8 +11,8 @@
 
 namespace {
 
-// Above every line a text can hold, and still a line a Position names.
-constexpr long LineNumberLimit = MaxPositionLine;
+// Above every line a text can hold.
+constexpr LineNumber LineNumberLimit = MaxTextLines + 1;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';
@@ -41,18 +41,18 @@ Position lineAddress(long line) {
 Position markAddress(char name) {
     if (name == '\'' || name == '`') {
         Position previous = textstore::lines.marks[PreviousContextMark];
-        return previous ? previous : lineAddress(1);
+        return isSet(previous) ? previous : lineAddress(1);
     }
     if (name >= 'a' && name <= 'z') {
         Position mark = textstore::lines.marks[name - 'a'];
-        if (!mark) showError("mark '%c is unset", name);
+        if (!isSet(mark)) showError("mark '%c is unset", name);
         return mark;
     }
     // No message: the address fails, and a script says why.
     std::array<char, 48> reason;
     std::snprintf(reason.data(), reason.size(), "'%c names no mark", name);
     reportFailure(reason.data());
-    return 0;
+    return NoPosition;
 }
 
 // A "/" or "?" pattern address: p is at the delimiter and is left after the closing one.
@@ -71,16 +71,16 @@ Position patternAddress(const char*& p, Position mark) {
     }
     text[n] = '\0';
     if (*p == delimiter) p++;
-    if (!mark) return 0;
+    if (!isSet(mark)) return NoPosition;
     if (lineOf(mark) < 1 || lineOf(mark) > textstore::blocks.lineCount) {
         refuseLine();
-        return 0;
+        return NoPosition;
     }
 
     Position start = lineStart(mark);
     if (delimiter == '?') return searchBackward(start, text.data());
     size_t length = std::strlen(fetchLine(lineOf(start)));
-    if (length > 0) start += static_cast<Position>(length - 1);
+    if (length > 0) start = plusColumns(start, static_cast<Column>(length - 1));
     return searchForward(start, text.data());
 }
 
@@ -103,14 +103,14 @@ const char* parse_address(const char* text, Position& mark) {
             long n = readNumber(p);
             if (n < 0) {
                 refuseLine();
-                mark = 0;
+                mark = NoPosition;
                 return p;
             }
             mark = lineAddress(n);
         } else if (*p == '\'') {
             if (!p[1]) {
                 p++;
-                mark = 0;
+                mark = NoPosition;
                 reportFailure("' with no mark name after it");
             } else {
                 mark = markAddress(p[1]);
@@ -119,20 +119,20 @@ const char* parse_address(const char* text, Position& mark) {
         } else if (*p == '/' || *p == '?') {
             mark = patternAddress(p, mark);
         }
-        if (!mark) return p;
+        if (!isSet(mark)) return p;
 
         if (*p == '+' || *p == '-') {
             bool down = *p++ == '+';
             long n = readNumber(p);
             if (n < 0) {
                 refuseLine();
-                mark = 0;
+                mark = NoPosition;
                 return p;
             }
             if (n == 0) n = 1;
             long line = lineOf(mark) + (down ? n : -n);
-            mark = line >= 1 && line <= last ? lineAddress(line) : 0;
-            if (!mark && (*p == ';' || *p == '+' || *p == '-')) {
+            mark = line >= 1 && line <= last ? lineAddress(line) : NoPosition;
+            if (!isSet(mark) && (*p == ';' || *p == '+' || *p == '-')) {
                 // The address fails here without a message (the check below reports only
                 // an address that ends outside the text).
                 std::array<char, 64> reason;
@@ -146,7 +146,7 @@ const char* parse_address(const char* text, Position& mark) {
 
     if (lineOf(mark) < 1 || lineOf(mark) > last) {
         refuseLine();
-        mark = 0;
+        mark = NoPosition;
     }
     return p;
 }

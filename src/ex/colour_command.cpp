@@ -183,5 +183,5 @@ void cmd_color(Position, Position, int, int, char* argument) {
     if (!colours[RoleNormal]) role = RoleNormal;
     giveRole(role, attribute);
     if (!colours[RoleStandout]) deriveRoles(attribute);
-    redraw(0);
+    redraw(NoPosition);
 }

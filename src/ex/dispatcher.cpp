@@ -309,7 +309,7 @@ void execute_ex_command(char* line) {
     if (*p == '"') return;
 
     const LineNumber count = textstore::blocks.lineCount;
-    Position from = 0, to = 0;
+    Position from = NoPosition, to = NoPosition;
     bool addressTyped = false;
     if (count >= 1) {
         char* start = p;
@@ -323,11 +323,11 @@ void execute_ex_command(char* line) {
             from = cursor;
             p = line + (parse_address(p, from) - line);
             to = from;
-            if (from != 0 && *p == ',') {
+            if (from != NoPosition && *p == ',') {
                 p++;
                 p = line + (parse_address(p, to) - line);
             }
-            if (to == 0) return;
+            if (to == NoPosition) return;
             // Lines are compared: ".,$" on the last line is a range even with the cursor
             // in the middle of the line.
             if (lineOf(from) > lineOf(to)) {
@@ -340,7 +340,7 @@ void execute_ex_command(char* line) {
 
     p = skipBlanks(p);
     if (!*p) {
-        if (count >= 1 && to != 0) cursor = to;
+        if (count >= 1 && to != NoPosition) cursor = to;
         return;
     }
 
@@ -421,7 +421,7 @@ void execute_ex_command(char* line) {
         showError("Can't use the \"%s\" command in a %s file", row->name, "tamzo.rc");
         return;
     }
-    if (!(flags & (EX_ZERO | EX_STARTUP)) && from == 0) {
+    if (!(flags & (EX_ZERO | EX_STARTUP)) && from == NoPosition) {
         showError("Can't use address 0 with \"%s\" command.", row->name);
         return;
     }
@@ -461,7 +461,7 @@ void execute_ex_command(char* line) {
             from = makePosition(1, 0);
             to = makePosition(count, 0);
         } else if (flags & EX_NOLINE) {
-            from = to = 0;
+            from = to = NoPosition;
         } else if (count >= 1) {
             from = to = cursor;
         }

@@ -515,7 +515,7 @@ TAMZO_EX_HANDLER(cmd_read) {
         // The command's output goes in after the addressed line; in ex mode, as for a file,
         // the cursor ends on the last line read.
         LineNumber after = lineOf(from);
-        if (filterLines(lineStart(from), 0, argument + 1, true) == 0 && EditorMode == Ex &&
+        if (filterLines(lineStart(from), NoPosition, argument + 1, true) == 0 && EditorMode == Ex &&
             filters::state.linesBack > 0)
             cursor = makePosition(after + static_cast<LineNumber>(filters::state.linesBack), 0);
         return;

@@ -91,12 +91,12 @@ void textInput(Position from, Position to, int code, int bang) {
         LineNumber empty = start > 1 ? 1 : line;
         deleteText(makePosition(empty, 0), makePosition(empty + 1, 0));
         count = textstore::blocks.lineCount;
-        if (cursor == 0 || lineOf(cursor) > count) cursor = makePosition(count, 0);
+        if (cursor == NoPosition || lineOf(cursor) > count) cursor = makePosition(count, 0);
     }
     if (emptied && count > 1 && line > count - 1) {
         deleteText(makePosition(count, 0), makePosition(count + 1, 0));
         count = textstore::blocks.lineCount;
-        if (cursor == 0 || lineOf(cursor) > count) cursor = makePosition(count, 0);
+        if (cursor == NoPosition || lineOf(cursor) > count) cursor = makePosition(count, 0);
     }
     endChange();
     redrawUnlessEx();
@@ -158,7 +158,7 @@ TAMZO_EX_HANDLER(cmd_delete) {
     beginChange(false);
     deleteText(start, end);
     if (end <= cursor)
-        cursor -= end - start;
+        cursor = plusLines(cursor, -(lineOf(end) - lineOf(start)));
     else if (cursor > start)
         cursor = start;
     // A span that ended the text leaves its start past the last line.
@@ -181,7 +181,7 @@ TAMZO_EX_HANDLER(cmd_put) {
     beginChange(false);
     Position at = lineOf(from) == 0 ? pasteText(makePosition(1, 0), false, false)
                                     : pasteText(from, true, false);
-    if (at) cursor = at;
+    if (isSet(at)) cursor = at;
     endChange();
     redrawUnlessEx();
 }
@@ -230,7 +230,7 @@ TAMZO_EX_HANDLER(cmd_join) {
     int firstLength = static_cast<int>(std::strlen(fetchLine(first)));
     beginChange(false);
     for (Position& mark : textstore::lines.marks)
-        if (lineOf(mark) == first) mark = 0;
+        if (lineOf(mark) == first) mark = NoPosition;
     deleteText(makePosition(first + 1, 0), makePosition(last + 1, 0));
     if (!textstore::lines.refused)
         changeText(makePosition(first, 0), makePosition(first, firstLength), result);
@@ -284,7 +284,7 @@ TAMZO_EX_HANDLER(cmd_copy) {
     if (std::strcmp(argument, "0") != 0) {
         Position mark = cursor;
         const char* after = parse_address(argument, mark);
-        if (after == argument || mark == 0) {
+        if (after == argument || mark == NoPosition) {
             showError("invalid destination address");
             return;
         }
@@ -302,19 +302,19 @@ TAMZO_EX_HANDLER(cmd_copy) {
     cutText(start, end);
     // The copy is pasted first and the lines of a move are deleted only once it stands: a
     // paste that the text store refuses (a full text) then leaves the text as it was.
-    if (!pasteText(at, false, false)) {
+    if (!isSet(pasteText(at, false, false))) {
         giveBackChange();
         endChange();
         textstore::lines.reportCount = -1; // a global walk stops here too
         return;
     }
     if (code == CmdMove) {
-        Position length = end - start;
+        LineNumber length = lineOf(end) - lineOf(start);
         if (at < start) {
-            deleteText(start + length, end + length);
+            deleteText(plusLines(start, length), plusLines(end, length));
         } else {
             deleteText(start, end);
-            at -= length;
+            at = plusLines(at, -length);
         }
     }
     LineNumber lastInserted = lineOf(at) + count - 1;

@@ -196,7 +196,7 @@ void applyAssignment(char* name, char* value, bool query) {
             }
             break;
         }
-        if (flags & options::Redraw) redraw(0);
+        if (flags & options::Redraw) redraw(NoPosition);
         return;
     }
 
@@ -217,7 +217,7 @@ void applyAssignment(char* name, char* value, bool query) {
         break;
     }
     flags |= options::WasSet;
-    if (flags & options::Redraw) redraw(0);
+    if (flags & options::Redraw) redraw(NoPosition);
 }
 
 } // namespace
@@ -325,7 +325,7 @@ bool setOptions(char* text) {
         onScreen && (state.lines.value != rowsBefore || state.columns.value != columnsBefore);
     if (resized) terminal::clearScreen();
     setScreenSize(state.lines.value, state.columns.value);
-    if (resized) redraw(0);
+    if (resized) redraw(NoPosition);
     return true;
 }
 

@@ -337,7 +337,7 @@ TAMZO_EX_HANDLER(cmd_tag) {
     cursor = makePosition(1, 0);
     Position mark = cursor;
     parse_address(address, mark);
-    if (mark == 0) {
+    if (mark == NoPosition) {
         showError("Tag's address is out of date");
     } else {
         cursor = mark;
@@ -366,8 +366,8 @@ bool shellcmds::popTag(bool bang) {
     LineNumber line = lineOf(place.position);
     if (line > count) line = count;
     if (line < 1) line = 1;
-    int column = columnOf(place.position);
-    int length = static_cast<int>(std::strlen(fetchLine(line)));
+    Column column = columnOf(place.position);
+    Column length = static_cast<Column>(std::strlen(fetchLine(line)));
     if (column >= length) column = length > 0 ? length - 1 : 0;
     cursor = makePosition(line, column);
     if (EditorMode != Ex) redraw(cursor);
@@ -613,7 +613,7 @@ TAMZO_EX_HANDLER(cmd_bang) {
         showMessage("Warning: \"%s\" has been modified but not yet saved",
                     textstore::files.currentName.data());
     }
-    if (from == 0)
+    if (from == NoPosition)
         runShellCommand(command);
     else
         filterLines(from, to, command, true);

@@ -8,6 +8,7 @@
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
@@ -98,14 +99,14 @@ int lastMatchBefore(CompiledPattern* pattern, const char* line, int length, int 
     return best;
 }
 
-Position finish(const Request& request, LineNumber line, int column, bool wrapped) {
+Position finish(const Request& request, LineNumber line, Column column, bool wrapped) {
     state.offsetUsed = false;
     Position result = makePosition(line, column);
     if (request.hasOffset) {
         long target = line + request.offset;
         if (target < 1 || target > textstore::blocks.lineCount) {
             showError("search offset too big");
-            return 0;
+            return NoPosition;
         }
         result = makePosition(static_cast<LineNumber>(target), 0);
         state.offsetUsed = true;
@@ -117,12 +118,12 @@ Position finish(const Request& request, LineNumber line, int column, bool wrappe
 Position forward(Position from, const Request& request) {
     const LineNumber lines = textstore::blocks.lineCount;
     LineNumber line = lineOf(from);
-    int column = columnOf(from) + 1;
+    Column column = columnOf(from) + 1;
     if (line < 1) {
         line = 1;
         column = 0;
     }
-    if (line <= lines && column >= static_cast<int>(std::strlen(fetchLine(line)))) {
+    if (line <= lines && column >= static_cast<Column>(std::strlen(fetchLine(line)))) {
         line++;
         column = 0;
     }
@@ -132,24 +133,25 @@ Position forward(Position from, const Request& request) {
         if (line > lines) {
             if (!options::state.wrapscan) {
                 showError("Hit bottom without finding RE");
-                return 0;
+                return NoPosition;
             }
             if (wrapped || lines < 1) {
                 showError("Not found");
-                return 0;
+                return NoPosition;
             }
             wrapped = true;
             line = 1;
             column = 0;
         }
-        if (interruptPending) return 0;
+        if (interruptPending) return NoPosition;
         const char* text = fetchLine(line);
         int length = static_cast<int>(std::strlen(text));
-        int found = matchFrom(request.pattern, text, length, column);
+        // column is 0 or a column inside the line
+        int found = matchFrom(request.pattern, text, length, static_cast<int>(column));
         if (found >= 0) return finish(request, line, found, wrapped);
         if (wrapped && line >= startLine) {
             showError("Not found");
-            return 0;
+            return NoPosition;
         }
         line++;
         column = 0;
@@ -159,7 +161,7 @@ Position forward(Position from, const Request& request) {
 Position backward(Position from, const Request& request) {
     const LineNumber lines = textstore::blocks.lineCount;
     LineNumber line = lineOf(from);
-    int limit = columnOf(from);
+    Column limit = columnOf(from);
     if (line > lines) {
         line = lines;
         limit = BlockSize;
@@ -170,24 +172,25 @@ Position backward(Position from, const Request& request) {
         if (line < 1) {
             if (!options::state.wrapscan) {
                 showError("Hit top without finding RE");
-                return 0;
+                return NoPosition;
             }
             if (wrapped || lines < 1) {
                 showError("Not found");
-                return 0;
+                return NoPosition;
             }
             wrapped = true;
             line = lines;
             limit = BlockSize;
         }
-        if (interruptPending) return 0;
+        if (interruptPending) return NoPosition;
         const char* text = fetchLine(line);
         int length = static_cast<int>(std::strlen(text));
-        int found = lastMatchBefore(request.pattern, text, length, limit);
+        int found = lastMatchBefore(request.pattern, text, length,
+                                    static_cast<int>(std::min<Column>(limit, BlockSize)));
         if (found >= 0) return finish(request, line, found, wrapped);
         if (wrapped && line <= startLine) {
             showError("Not found");
-            return 0;
+            return NoPosition;
         }
         line--;
         limit = BlockSize;
@@ -198,20 +201,20 @@ Position backward(Position from, const Request& request) {
 
 Position searchForward(Position from, const char* text) {
     Request request;
-    if (!prepare(text, request)) return 0;
+    if (!prepare(text, request)) return NoPosition;
     if (text) state.backward = false;
     return forward(from, request);
 }
 
 Position searchBackward(Position from, const char* text) {
     Request request;
-    if (!prepare(text, request)) return 0;
+    if (!prepare(text, request)) return NoPosition;
     if (text) state.backward = true;
     return backward(from, request);
 }
 
 Position searchAgain(Position from, bool reverse) {
     Request request;
-    if (!prepare(nullptr, request)) return 0;
+    if (!prepare(nullptr, request)) return NoPosition;
     return state.backward != reverse ? backward(from, request) : forward(from, request);
 }

@@ -216,7 +216,7 @@ struct ReadingLine {
 // line is read.
 void listChoices(Reader& r, const std::vector<std::string>& choices) {
     if (!r.echo || choices.empty()) return;
-    if (EditorMode != Ex) redraw(0);
+    if (EditorMode != Ex) redraw(NoPosition);
     int width = screenColumns() - 1;
     int widest = 1;
     for (const std::string& name : choices)

@@ -113,7 +113,7 @@ int digraphCharacter(int first, int second) {
     return result;
 }
 
-int digraphOver(const char* text, int at, int typed) {
+int digraphOver(const char* text, Column at, int typed) {
     if (!options::state.digraph || typed >= 0x80) return typed;
     int first = static_cast<unsigned char>(text[at]);
     if (first == 0 || (first >= 0x80 && options::utf8Text())) return typed;

@@ -1,6 +1,8 @@
 // Digraphs: two typed characters that stand for one character of the upper half of the set.
 #pragma once
 
+#include "textstore/position.h"
+
 #include <cstdint>
 #include <cstdio>
 
@@ -47,7 +49,7 @@ int digraph_lookup(int first, int second);
 int digraphCharacter(int first, int second);
 // What a character typed over the character at text[at] becomes: the digraph of the two when
 // they form one (with utf8 on only ASCII pairs do), else the typed character itself.
-int digraphOver(const char* text, int at, int typed);
+int digraphOver(const char* text, Column at, int typed);
 // The body of the `digraph` command; a null text ends the start-up phase.
 void define_digraph(int bang, const char* text);
 // Writes the user's entries as "digraph! XX Y" lines (CR LF, as mkexrc writes its file).

@@ -226,7 +226,7 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
     state.linesOut = 0;
     state.linesBack = 0;
     int input = 0;
-    if (to != 0) {
+    if (to != NoPosition) {
         int handle = createFilterInput();
         if (handle < 0) return -1;
         bool written = writeFilterInput(handle, lineOf(from), lineOf(to));
@@ -270,20 +270,20 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
     if (readBack) {
         const bool editsBefore = textEditsPending();
         beginChange(false);
-        LineNumber after = to != 0 ? lineOf(to) : lineOf(from);
+        LineNumber after = to != NoPosition ? lineOf(to) : lineOf(from);
         long back = insertOutput(output, after);
         // Output refused, or none to add: what was inserted went again, the text is as it was.
-        if (back < 0 || (back == 0 && to == 0)) takeBackEdits(editsBefore);
+        if (back < 0 || (back == 0 && to == NoPosition)) takeBackEdits(editsBefore);
         if (back > 0) state.linesBack = back;
         // The text store refused the output: its message says all, no count goes with it.
         if (back < 0) refused = true;
-        if (back >= 0 && to != 0) {
+        if (back >= 0 && to != NoPosition) {
             Position start = makePosition(lineOf(from), 0);
             Position end = makePosition(lineOf(to) + 1, 0);
             cutText(start, end);
             deleteText(start, end);
         }
-        LineNumber first = to != 0 ? lineOf(from) : after + 1;
+        LineNumber first = to != NoPosition ? lineOf(from) : after + 1;
         LineNumber count = textstore::blocks.lineCount;
         if (first > count) first = count;
         if (first < 1) first = 1;

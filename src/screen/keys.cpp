@@ -105,7 +105,7 @@ const char* modeLabel(int context) {
 void repaintForNewSize(int context) {
     if (modeLabel(context) || (EditorMode != Visual && EditorMode != VisualColon)) return;
     if (!terminal::state.inScreenState || console::lineWritten) return;
-    redraw(0);
+    redraw(NoPosition);
     redraw(cursor);
 }
 

@@ -184,7 +184,7 @@ void sendCharacter(const char* text, int from, int end) {
 
 bool selectionActive() {
 #ifndef TAMZO_REDUCED
-    return state.selectionStart != 0;
+    return state.selectionStart != NoPosition;
 #else
     return false;
 #endif
@@ -192,7 +192,7 @@ bool selectionActive() {
 
 bool inSelection(LineNumber line, int index) {
 #ifndef TAMZO_REDUCED
-    if (!state.selectionStart) return false;
+    if (!isSet(state.selectionStart)) return false;
     if (state.selectionLines)
         return line >= lineOf(state.selectionStart) && line <= lineOf(state.selectionEnd);
     Position p = makePosition(line, index);
@@ -468,11 +468,12 @@ void repaintChanges(LineNumber cursorLine) {
     redrawing::ChangedRange r = state.range;
     if (r.first >= BeyondLastLine && r.newLast <= 0) r = redrawing::WholeFile;
     bool toEnd = r.oldLast >= BeyondLastLine || r.newLast >= BeyondLastLine;
-    int delta = toEnd ? 0 : r.newLast - r.oldLast;
+    LineNumber delta = toEnd ? 0 : r.newLast - r.oldLast;
     std::vector<char> paint(static_cast<size_t>(lastRow + 1), 0);
-    auto mark = [&](int from, int to) {
-        for (int row = std::max(from, 0); row <= std::min(to, lastRow); row++)
-            paint[static_cast<size_t>(row)] = 1;
+    auto mark = [&](LineNumber from, LineNumber to) {
+        int first = static_cast<int>(std::max<LineNumber>(from, 0));
+        int last = static_cast<int>(std::min<LineNumber>(to, lastRow));
+        for (int row = first; row <= last; row++) paint[static_cast<size_t>(row)] = 1;
     };
     if (r.first < top) {
         if (delta != 0) toEnd = true;
@@ -481,8 +482,8 @@ void repaintChanges(LineNumber cursorLine) {
         else
             mark(0, r.newLast - top);
     } else if (r.first <= bottom) {
-        int firstRow = r.first - top;
-        int moved = delta > 0 ? delta : -delta;
+        int firstRow = static_cast<int>(r.first - top); // top <= r.first <= bottom
+        LineNumber moved = delta > 0 ? delta : -delta;
         bool canMove = !options::state.number && firstRow + moved <= lastRow &&
                        (delta > 0 ? terminal::canInsertLine() : terminal::canDeleteLine());
         if (toEnd || (delta != 0 && !canMove)) {
@@ -539,10 +540,10 @@ void prepareRepaint() {
     state.repaintAll = true;
     state.needed = true;
     state.cachedLine = 0;
-    state.columnPosition = 0;
+    state.columnPosition = NoPosition;
 #ifndef TAMZO_REDUCED
     state.charattrLine = 0;
-    state.selectionStart = state.selectionEnd = 0;
+    state.selectionStart = state.selectionEnd = NoPosition;
 #endif
     state.offset = 0;
     int window = options::state.window.value;
@@ -646,20 +647,22 @@ void recordRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
 
 // The text store tells its changes and asks for repaints from the start of the program.
 [[maybe_unused]] const bool storeHooksInstalled = (
-    textstore::changedLinesHook = recordRange, textstore::repaintHook = [] { redraw(0); }, true);
+    textstore::changedLinesHook = recordRange, textstore::repaintHook = [] { redraw(NoPosition); },
+    true);
 
 } // namespace
 
 int screenColumn(Position position, const char* text, bool inputMode) {
-    const int target = columnOf(position);
+    const Column target = columnOf(position);
     int i = 0;
     int column = 0;
     const bool codes = charattrOn();
     const uint32_t counter = textstore::blocks.changeCounter;
-    if (!codes && state.columnPosition != 0 && lineOf(state.columnPosition) == lineOf(position) &&
+    if (!codes && state.columnPosition != NoPosition &&
+        lineOf(state.columnPosition) == lineOf(position) &&
         columnOf(state.columnPosition) <= target && state.seenCounter == counter &&
         state.columnText == text) {
-        i = columnOf(state.columnPosition);
+        i = static_cast<int>(columnOf(state.columnPosition)); // a column reached below
         column = state.columnValue;
     }
     while (i < target && text[i]) {
@@ -686,8 +689,9 @@ void drawLine(const char* text, LineNumber line, bool clearFirst) {
 }
 
 void smartLineUpdate(const char* text, LineNumber line, bool compare) {
-    const int row = line - state.topLine;
-    if (row < 0 || row > lastTextRow()) return;
+    const LineNumber distance = line - state.topLine;
+    if (distance < 0 || distance > lastTextRow()) return;
+    const int row = static_cast<int>(distance);
     if (hasFormatCodes(text, line) || hiddenByFormat(text) || selectionActive()) {
         terminal::moveTo(row, 0);
         paintLine(text, line, true);
@@ -808,7 +812,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
 
 uint32_t redraw(Position cursorPosition, bool inputMode) {
     PaintingRows painting;
-    if (cursorPosition == 0) {
+    if (cursorPosition == NoPosition) {
         prepareRepaint();
         return textstore::blocks.changeCounter;
     }
@@ -834,10 +838,10 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
     int cursorWidth = 1;
     if (options::utf8Text() && column + 1 >= state.offset + width) {
         const char* text = redrawing::lineSource(line);
-        int at = columnOf(cursorPosition);
-        if (at < static_cast<int>(std::strlen(text)) &&
+        Column at = columnOf(cursorPosition);
+        if (at < static_cast<Column>(std::strlen(text)) &&
             static_cast<unsigned char>(text[at]) >= 0x80)
-            cursorWidth = std::min(glyphAt(text, at, column).width, width);
+            cursorWidth = std::min(glyphAt(text, static_cast<int>(at), column).width, width);
     }
     while (column < state.offset) {
         state.offset = std::max(0, state.offset - sidescroll);
@@ -865,7 +869,7 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
         }
     }
     state.seenCounter = textstore::blocks.changeCounter;
-    state.cursorRow = line - state.topLine;
+    state.cursorRow = static_cast<int>(line - state.topLine); // the cursor's line is shown
     state.cursorColumn = column - state.offset + numberColumns();
     if (!directVideo()) terminal::sendInPlace(terminal::state.normal.data());
     terminal::moveTo(state.cursorRow, state.cursorColumn);
@@ -878,12 +882,12 @@ void redrawing::setSelection(Position from, Position to, bool lines) {
     auto linesOf = [](Position a, Position b) {
         return std::pair<LineNumber, LineNumber>{lineOf(std::min(a, b)), lineOf(std::max(a, b))};
     };
-    if (state.selectionStart) {
+    if (isSet(state.selectionStart)) {
         auto [a, b] = linesOf(state.selectionStart, state.selectionEnd);
         redrawRange(a, b, b);
     }
-    if (!from || !to) {
-        state.selectionStart = state.selectionEnd = 0;
+    if (!isSet(from) || !isSet(to)) {
+        state.selectionStart = state.selectionEnd = NoPosition;
         return;
     }
     state.selectionStart = std::min(from, to);

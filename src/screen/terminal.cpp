@@ -130,7 +130,7 @@ void onResize(int rows, int columns) {
     applyScrollRegion();
     // Away from the full screen (a program's prompt) the repaint waits for the return to it, and
     // ex output below the screen stays for its prompt to be answered.
-    if (EditorMode == Visual && state.inScreenState && !console::lineWritten) redraw(0);
+    if (EditorMode == Visual && state.inScreenState && !console::lineWritten) redraw(NoPosition);
 }
 
 } // namespace
@@ -581,7 +581,7 @@ void promptOnShellScreen() {
     enterScreenState(true);
     EditorMode = Visual;
     if (key == ':') insertTypeAhead(0, ":", false);
-    redraw(0);
+    redraw(NoPosition);
     redraw(cursor, false);
     flushOutput();
     console::lineWritten = false;
@@ -619,7 +619,7 @@ bool suspendEditor() {
         enterScreenState(true);
         console::forgetTerminal();
         console::checkSize();
-        if (EditorMode == Visual || EditorMode == VisualColon) redraw(0);
+        if (EditorMode == Visual || EditorMode == VisualColon) redraw(NoPosition);
         flushOutput();
     } else {
         console::enterRawKeyboard();
@@ -664,7 +664,7 @@ void enterScreenState(bool quiet) {
         putChar('\n');
     } else {
         EditorMode = Visual;
-        redraw(0);
+        redraw(NoPosition);
     }
     console::lineWritten = false;
     console::releaseInterrupt();

@@ -42,9 +42,10 @@ char workText[BlockSize + 1];
 
 // The byte offset n characters on from the offset from (at most the end of the text), and the
 // characters actually stepped over.
-int charactersOn(const char* text, int from, long n, long* stepped = nullptr) {
+Column charactersOn(const char* text, Column from, long n, long* stepped = nullptr) {
     long k = 0;
-    for (; k < n && text[from]; k++) from = characters::next(text, from, options::utf8Text());
+    for (; k < n && text[from]; k++)
+        from = characters::next(text, static_cast<int>(from), options::utf8Text());
     if (stepped) *stepped = k;
     return from;
 }
@@ -57,12 +58,12 @@ Position deleteCharacters(Position at, long count, int key, int pendingOperator)
     long n = countOrOne(count);
     long left = lengthOfLine(lineOf(at)) - columnOf(at);
     if (n > left) n = left;
-    if (n <= 0) return 0;
+    if (n <= 0) return NoPosition;
     if (options::utf8Text())
         n = charactersOn(fetchLine(lineOf(at)), columnOf(at), n) - columnOf(at);
     beginChange(false);
-    cutText(at, at + static_cast<Position>(n));
-    deleteText(at, at + static_cast<Position>(n));
+    cutText(at, plusColumns(at, n));
+    deleteText(at, plusColumns(at, n));
     endChange();
     return at;
 }
@@ -71,16 +72,16 @@ Position deleteCharactersBefore(Position at, long count, int key, int pendingOpe
     (void)key;
     (void)pendingOperator;
     long n = countOrOne(count);
-    if (columnOf(at) < n) return 0;
-    Position from = at - static_cast<Position>(n);
+    if (columnOf(at) < n) return NoPosition;
+    Position from = plusColumns(at, -n);
     if (options::utf8Text()) {
         const char* text = fetchLine(lineOf(at));
-        int col = columnOf(at);
+        Column col = columnOf(at);
         for (long k = 0; k < n; k++) {
-            if (col == 0) return 0;
-            col = characters::previous(text, col, true);
+            if (col == 0) return NoPosition;
+            col = characters::previous(text, static_cast<int>(col), true);
         }
-        from = lineStart(at) + col;
+        from = makePosition(lineOf(at), col);
     }
     beginChange(false);
     cutText(from, at);
@@ -96,20 +97,20 @@ Position deleteCharactersBefore(Position at, long count, int key, int pendingOpe
 // characters too, each by a line break.
 Position replaceWholeCharacters(Position at, long n, int character) {
     const char* text = fetchLine(lineOf(at));
-    const int length = static_cast<int>(std::strlen(text));
+    const Column length = static_cast<Column>(std::strlen(text));
     long stepped;
-    int end = charactersOn(text, columnOf(at), n, &stepped);
-    if (stepped < n || n <= 0) return 0;
+    Column end = charactersOn(text, columnOf(at), n, &stepped);
+    if (stepped < n || n <= 0) return NoPosition;
     char bytes[4];
     int size = keyText(character, bytes);
-    if (length - (end - columnOf(at)) + n * size > MaxLineLength) return 0;
+    if (length - (end - columnOf(at)) + n * size > MaxLineLength) return NoPosition;
     for (long k = 0; k < n; k++) std::memcpy(workText + k * size, bytes, static_cast<size_t>(size));
     workText[n * size] = '\0';
     beginChange(false);
-    changeText(at, lineStart(at) + end, workText);
+    changeText(at, makePosition(lineOf(at), end), workText);
     endChange();
     if (character == '\n') return makePosition(lineOf(at) + static_cast<LineNumber>(n), 0);
-    return at + static_cast<Position>((n - 1) * size);
+    return plusColumns(at, (n - 1) * size);
 }
 
 Position replaceCharacters(Position at, long count, int character) {
@@ -121,14 +122,14 @@ Position replaceCharacters(Position at, long count, int character) {
     long limit = MaxLineLength - columnOf(at);
     if (n > limit) n = limit;
     long left = lengthOfLine(lineOf(at)) - columnOf(at);
-    if (n > left || n <= 0) return 0;
+    if (n > left || n <= 0) return NoPosition;
     std::memset(workText, character, static_cast<size_t>(n));
     workText[n] = '\0';
     beginChange(false);
-    changeText(at, at + static_cast<Position>(n), workText);
+    changeText(at, plusColumns(at, n), workText);
     endChange();
     if (character == '\n') return makePosition(lineOf(at) + static_cast<LineNumber>(n), 0);
-    return at + static_cast<Position>(n) - 1;
+    return plusColumns(at, n - 1);
 }
 
 namespace {
@@ -136,11 +137,11 @@ namespace {
 // "~" with utf8 on: the case of letters of any script. The new text may be longer or shorter
 // than the old; a line that would grow past its limit is left as it is.
 Position switchWholeCase(Position at, const char* text, long n) {
-    const int from = columnOf(at);
-    const int length = static_cast<int>(std::strlen(text));
-    int end = charactersOn(text, from, n);
+    const Column from = columnOf(at);
+    const Column length = static_cast<Column>(std::strlen(text));
+    const Column end = charactersOn(text, from, n);
     int out = 0;
-    for (int i = from; i < end;) {
+    for (int i = static_cast<int>(from); i < end;) { // a column within the line's buffer
         int bytes;
         char32_t code = characters::decode(text, i, true, &bytes);
         if (code == characters::Invalid || code < 0x80) {
@@ -161,14 +162,14 @@ Position switchWholeCase(Position at, const char* text, long n) {
         i += bytes;
     }
     workText[out] = '\0';
-    if (length - (end - from) + out > MaxLineLength) return 0;
+    if (length - (end - from) + out > MaxLineLength) return NoPosition;
     if (std::memcmp(workText, text + from, static_cast<size_t>(end - from)) != 0 ||
         out != end - from) {
         beginChange(false);
-        changeText(at, lineStart(at) + end, workText);
+        changeText(at, makePosition(lineOf(at), end), workText);
         endChange();
     }
-    return at + static_cast<Position>(out);
+    return plusColumns(at, out);
 }
 
 } // namespace
@@ -196,10 +197,10 @@ Position switchCase(Position at, long count, int key, int pendingOperator) {
     workText[n] = '\0';
     if (differs) {
         beginChange(false);
-        changeText(at, at + static_cast<Position>(n), workText);
+        changeText(at, plusColumns(at, n), workText);
         endChange();
     }
-    return at + static_cast<Position>(n);
+    return plusColumns(at, n);
 }
 
 Position joinLines(Position at, long count, int key, int pendingOperator) {
@@ -213,7 +214,7 @@ Position joinLines(Position at, long count, int key, int pendingOperator) {
     char argument[1] = "";
     uint32_t before = textstore::blocks.changeCounter;
     cmd_join(makePosition(line, 0), makePosition(last, 0), CmdJoin, 0, argument);
-    if (textstore::blocks.changeCounter == before) return 0;
+    if (textstore::blocks.changeCounter == before) return NoPosition;
     return makePosition(line, oldLength);
 }
 
@@ -226,7 +227,7 @@ Position putCutBuffer(Position at, long count, int key, int pendingOperator) {
     beginChange(false);
     Position last = pasteText(at, after, true);
     endChange();
-    if (last == 0) return 0;
+    if (last == NoPosition) return NoPosition;
     Position end = textstore::lines.marks[CutWorkMarkStart];
     if (lineOf(end) != lineOf(at)) {
         visual::state.extraFlags |= FrontOfLine;
@@ -249,8 +250,8 @@ Position undoCommand(Position at, long count, int key, int pendingOperator) {
         else
             failed = true;
     }
-    if (done > 0) redraw(0);
-    return failed ? 0 : cursor;
+    if (done > 0) redraw(NoPosition);
+    return failed ? NoPosition : cursor;
 }
 
 Position restoreLine(Position at, long count, int key, int pendingOperator) {
@@ -258,7 +259,7 @@ Position restoreLine(Position at, long count, int key, int pendingOperator) {
     (void)key;
     (void)pendingOperator;
     LineNumber line = lineOf(at);
-    if (visual::state.uLine <= 0 || line != visual::state.uLine) return 0;
+    if (visual::state.uLine <= 0 || line != visual::state.uLine) return NoPosition;
     std::snprintf(workText, sizeof workText, "%s", visual::state.uLineText.data());
     beginChange(false);
     changeText(makePosition(line, 0), makePosition(line, lengthOfLine(line)), workText);
@@ -285,13 +286,13 @@ Position changeNumber(const char* word, Position at, long count) {
         value = n;
         break;
     default:
-        return 0;
+        return NoPosition;
     }
-    if (overflow) return 0; // the number would not fit: the word is left as it was
+    if (overflow) return NoPosition; // the number would not fit: the word is left as it was
     char number[24];
     std::snprintf(number, sizeof number, "%ld", value);
     beginChange(false);
-    changeText(at, at + static_cast<Position>(std::strlen(word)), number);
+    changeText(at, plusColumns(at, std::strlen(word)), number);
     endChange();
     return at;
 }
@@ -324,7 +325,7 @@ Position runExLine(Position at, char* text) {
             putChar('\n');
         } else {
             console::lineWritten = false;
-            redraw(0);
+            redraw(NoPosition);
         }
     }
     return cursor;
@@ -353,7 +354,7 @@ Position redrawScreen() {
     // The key for a screen that something else wrote on: the terminal is painted anew, not
     // only what the editor thinks has changed.
     console::forgetTerminal();
-    redraw(0);
+    redraw(NoPosition);
     return cursor;
 }
 
@@ -387,7 +388,7 @@ Position popTagPlace(Position at, long count, int key, int pendingOperator) {
     (void)count;
     (void)key;
     (void)pendingOperator;
-    return shellcmds::popTag(false) ? cursor : 0;
+    return shellcmds::popTag(false) ? cursor : NoPosition;
 }
 
 Position nextError(Position at, long count, int key, int pendingOperator) {
@@ -405,8 +406,8 @@ Position nextError(Position at, long count, int key, int pendingOperator) {
 Position executeCutBuffer(Position at, long count, int name) {
     (void)count;
     int16_t length = cutBufferText(name, workText, BlockSize);
-    if (length <= 0 || length >= BlockSize) return 0;
-    if (!insertTypeAhead(0, workText, false)) return 0;
+    if (length <= 0 || length >= BlockSize) return NoPosition;
+    if (!insertTypeAhead(0, workText, false)) return NoPosition;
     return at;
 }
 
@@ -427,7 +428,7 @@ Position setMark(Position at, long count, int name) {
 
 Position writeAndQuit(Position at, long count, int character) {
     (void)count;
-    if (character != 'Z') return 0;
+    if (character != 'Z') return NoPosition;
     terminal::moveTo(screenRows() - 1, 0);
     terminal::clearToEndOfLine();
     char argument[1] = "";
@@ -454,7 +455,7 @@ Position runKeywordProgram(const char* word, Position at, long count) {
     char command[KeywordCommandSize];
     if (!buildKeywordCommand(options::state.keywordprg.data(), word, command, sizeof command)) {
         showError("The keyword program's command line is too long");
-        return 0;
+        return NoPosition;
     }
     terminal::moveTo(screenRows() - 1, 0);
     putString("---------------------------------------------------------");
@@ -471,7 +472,7 @@ Position runKeywordProgram(const char* word, Position at, long count) {
     else
         pressReturnPrompt();
     EditorMode = Visual;
-    redraw(0);
+    redraw(NoPosition);
     search::state.wrapNotice = notice;
     return at;
 }

@@ -37,12 +37,12 @@ using movements::state;
 struct Line {
     LineNumber number;
     const char* text;
-    int length;
+    Column length;
 };
 
 Line getLine(LineNumber number) {
     const char* text = fetchLine(number);
-    return Line{number, text, static_cast<int>(std::strlen(text))};
+    return Line{number, text, static_cast<Column>(std::strlen(text))};
 }
 
 LineNumber lineCount() {
@@ -61,18 +61,20 @@ bool isWhite(unsigned char c) {
 // The class of the character starting at text[col]: 0 whitespace, 1 word characters
 // (non-whitespace for blank-delimited words), 2 punctuation. With utf8 on, letters and digits
 // of any script are word characters.
-int classAt(const char* text, int col, bool blankDelimited) {
+int classAt(const char* text, Column col, bool blankDelimited) {
     if (isWhite(static_cast<unsigned char>(text[col]))) return 0;
-    if (blankDelimited || charclass::isWordAt(text, col, options::utf8Text())) return 1;
+    if (blankDelimited || charclass::isWordAt(text, static_cast<int>(col), options::utf8Text()))
+        return 1;
     return 2;
 }
 
-int nextIndex(const Line& line, int col) {
-    return characters::next(line.text, col, options::utf8Text());
+// col is within the line, whose text sits in a line buffer.
+Column nextIndex(const Line& line, Column col) {
+    return characters::next(line.text, static_cast<int>(col), options::utf8Text());
 }
 
-int previousIndex(const Line& line, int col) {
-    return characters::previous(line.text, col, options::utf8Text());
+Column previousIndex(const Line& line, Column col) {
+    return characters::previous(line.text, static_cast<int>(col), options::utf8Text());
 }
 
 bool charattrOn() {
@@ -113,8 +115,8 @@ int indexAtColumn(const Line& line, long target) {
 Position columnMovement(Position cursor, long target) {
     Line line = getLine(lineOf(cursor));
     int index = indexAtColumn(line, target);
-    if (index < 0) return lineStart(cursor) + EndOfLineColumn;
-    return lineStart(cursor) + index;
+    if (index < 0) return makePosition(lineOf(cursor), EndOfLineColumn);
+    return makePosition(lineOf(cursor), index);
 }
 
 } // namespace
@@ -123,15 +125,15 @@ Position columnMovement(Position cursor, long target) {
 
 Position moveLeft(Position cursor, long count, int, int) {
     long n = countOr(count, 1);
-    if (n > columnOf(cursor)) return 0;
-    if (!options::utf8Text()) return cursor - static_cast<Position>(n);
+    if (n > columnOf(cursor)) return NoPosition;
+    if (!options::utf8Text()) return plusColumns(cursor, -n);
     Line line = getLine(lineOf(cursor));
-    int col = std::min(columnOf(cursor), line.length);
+    Column col = std::min(columnOf(cursor), line.length);
     for (long i = 0; i < n; i++) {
-        if (col == 0) return 0;
+        if (col == 0) return NoPosition;
         col = previousIndex(line, col);
     }
-    return lineStart(cursor) + col;
+    return makePosition(lineOf(cursor), col);
 }
 
 Position moveRight(Position cursor, long count, int, int pendingOperator) {
@@ -139,24 +141,24 @@ Position moveRight(Position cursor, long count, int, int pendingOperator) {
     Line line = getLine(lineOf(cursor));
     if (!options::utf8Text()) {
         long target = columnOf(cursor) + steps;
-        if (target >= line.length) return 0;
-        return lineStart(cursor) + static_cast<Position>(target);
+        if (target >= line.length) return NoPosition;
+        return makePosition(lineOf(cursor), target);
     }
-    int col = columnOf(cursor);
+    Column col = columnOf(cursor);
     for (long i = 0; i < steps && col < line.length; i++) col = nextIndex(line, col);
-    if (col >= line.length) return 0;
-    return lineStart(cursor) + col;
+    if (col >= line.length) return NoPosition;
+    return makePosition(lineOf(cursor), col);
 }
 
 Position moveToFirstNonBlank(Position cursor, long, int, int) {
     Line line = getLine(lineOf(cursor));
     int i = 0;
     while (i < line.length && (line.text[i] == ' ' || line.text[i] == '\t')) i++;
-    return lineStart(cursor) + i;
+    return makePosition(lineOf(cursor), i);
 }
 
 Position moveToEndOfLine(Position cursor, long, int, int) {
-    return lineStart(cursor) + EndOfLineColumn;
+    return makePosition(lineOf(cursor), EndOfLineColumn);
 }
 
 Position moveToColumn(Position cursor, long count, int, int) {
@@ -176,7 +178,7 @@ Position moveLines(Position cursor, long count, int key, int) {
         long line = countOr(count, nlines);
         if (line < 1 || line > nlines) {
             showError("Only %ld lines", static_cast<long>(nlines));
-            return 0;
+            return NoPosition;
         }
         return makePosition(static_cast<LineNumber>(line), 0);
     }
@@ -195,7 +197,7 @@ Position moveLines(Position cursor, long count, int key, int) {
         line += n;
         break;
     }
-    if (line < 1 || line > nlines) return 0;
+    if (line < 1 || line > nlines) return NoPosition;
     return makePosition(static_cast<LineNumber>(line), columnOf(cursor));
 }
 
@@ -222,7 +224,7 @@ Position wordForward(Position cursor, long count, int key, int pendingOperator) 
     const LineNumber nlines = lineCount();
     long n = countOr(count, 1);
     Line line = getLine(lineOf(cursor));
-    int col = columnOf(cursor);
+    Column col = columnOf(cursor);
     // c w on a blank changes that blank alone (the row is inclusive).
     if (pendingOperator == 'c' && n == 1 && col < line.length &&
         isWhite(static_cast<unsigned char>(line.text[col])))
@@ -241,26 +243,26 @@ Position wordForward(Position cursor, long count, int key, int pendingOperator) 
             while (col < line.length && isWhite(static_cast<unsigned char>(line.text[col]))) col++;
             if (col < line.length) break;
             if (last && pendingOperator) break;
-            if (line.number >= nlines) return 0;
+            if (line.number >= nlines) return NoPosition;
             line = getLine(line.number + 1);
             col = 0;
         }
     }
     Position found = makePosition(line.number, col);
-    return pendingOperator ? found - 1 : found;
+    return pendingOperator ? byteBefore(found) : found;
 }
 
 Position wordBackward(Position cursor, long count, int key, int) {
     const bool blank = key == 'B';
     long n = countOr(count, 1);
     Line line = getLine(lineOf(cursor));
-    int col = columnOf(cursor);
+    Column col = columnOf(cursor);
     if (col > line.length) col = line.length;
     for (long i = 0; i < n; i++) {
         if (col > 0) {
             col = previousIndex(line, col);
         } else {
-            if (line.number <= 1) return 0;
+            if (line.number <= 1) return NoPosition;
             line = getLine(line.number - 1);
             col = line.length;
         }
@@ -269,7 +271,7 @@ Position wordBackward(Position cursor, long count, int key, int) {
                 col = previousIndex(line, col);
                 continue;
             }
-            if (line.number <= 1) return 0;
+            if (line.number <= 1) return NoPosition;
             line = getLine(line.number - 1);
             col = line.length;
         }
@@ -285,7 +287,7 @@ Position wordEnd(Position cursor, long count, int key, int) {
     const LineNumber nlines = lineCount();
     long n = countOr(count, 1);
     Line line = getLine(lineOf(cursor));
-    int col = columnOf(cursor);
+    Column col = columnOf(cursor);
     for (long i = 0; i < n; i++) {
         if (col < line.length) col = nextIndex(line, col);
         while (col >= line.length || isWhite(static_cast<unsigned char>(line.text[col]))) {
@@ -293,7 +295,7 @@ Position wordEnd(Position cursor, long count, int key, int) {
                 col = nextIndex(line, col);
                 continue;
             }
-            if (line.number >= nlines) return 0;
+            if (line.number >= nlines) return NoPosition;
             line = getLine(line.number + 1);
             col = 0;
         }
@@ -309,10 +311,10 @@ Position wordEnd(Position cursor, long count, int key, int) {
 
 namespace {
 
-bool isSentenceEnd(const Line& line, int col) {
+bool isSentenceEnd(const Line& line, Column col) {
     char c = line.text[col];
     if (c != '.' && c != '?' && c != '!') return false;
-    int k = col + 1;
+    Column k = col + 1;
     while (k < line.length && (line.text[k] == ')' || line.text[k] == ']' || line.text[k] == '"'))
         k++;
     return k >= line.length ||
@@ -335,17 +337,17 @@ Position moveSentence(Position cursor, long count, int key, int) {
     Position from = cursor;
     if (!forward) {
         from = wordBackward(cursor, 1, 'b', 0);
-        if (from == 0) return 0;
+        if (from == NoPosition) return NoPosition;
     }
     Line line = getLine(lineOf(from));
-    int col = columnOf(from);
+    Column col = columnOf(from);
     long n = countOr(count, 1);
     for (long i = 0; i < n; i++) {
         do {
             if (forward) {
                 col++;
                 while (col >= line.length) {
-                    if (line.number >= nlines) return 0;
+                    if (line.number >= nlines) return NoPosition;
                     line = getLine(line.number + 1);
                     col = 0;
                 }
@@ -398,7 +400,7 @@ Position moveParagraph(Position cursor, long count, int key, int) {
 }
 
 Position moveSection(Position cursor, long count, int key, int) {
-    if (getKey(0) != key) return 0;
+    if (getKey(0) != key) return NoPosition;
     return blockMovement(cursor, count, key == ']', true);
 }
 
@@ -409,16 +411,16 @@ Position matchBracket(Position cursor, long count, int, int) {
     if (count > 0) {
         if (count > 100) {
             showError("can only be from 1%% to 100%%");
-            return 0;
+            return NoPosition;
         }
         int64_t line = (static_cast<int64_t>(nlines) - 1) * count / 100 + 1;
         return makePosition(static_cast<LineNumber>(line), 0);
     }
     static constexpr char brackets[] = "()[]{}";
     Line line = getLine(lineOf(cursor));
-    int col = columnOf(cursor);
+    Column col = columnOf(cursor);
     while (col < line.length && !std::strchr(brackets, line.text[col])) col++;
-    if (col >= line.length) return 0;
+    if (col >= line.length) return NoPosition;
     const char bracket = line.text[col];
     const int index = static_cast<int>(std::strchr(brackets, bracket) - brackets);
     const bool forward = index % 2 == 0;
@@ -428,7 +430,7 @@ Position matchBracket(Position cursor, long count, int, int) {
         if (forward) {
             col++;
             while (col >= line.length) {
-                if (line.number >= nlines) return 0;
+                if (line.number >= nlines) return NoPosition;
                 line = getLine(line.number + 1);
                 col = 0;
             }
@@ -436,7 +438,7 @@ Position matchBracket(Position cursor, long count, int, int) {
             col--;
         } else {
             do {
-                if (line.number <= 1) return 0;
+                if (line.number <= 1) return NoPosition;
                 line = getLine(line.number - 1);
             } while (line.length == 0);
             col = line.length - 1;
@@ -456,14 +458,14 @@ Position markPosition(int name) {
     auto& marks = textstore::lines.marks;
     if (name == '\'' || name == '`') {
         Position p = marks[PreviousContextMark];
-        return p ? p : makePosition(1, 0);
+        return isSet(p) ? p : makePosition(1, 0);
     }
     if (name >= 'a' && name <= 'z') {
         Position p = marks[static_cast<size_t>(name - 'a')];
-        if (p == 0) showError("mark '%c is unset", name);
+        if (p == NoPosition) showError("mark '%c is unset", name);
         return p;
     }
-    return 0;
+    return NoPosition;
 }
 
 } // namespace
@@ -488,16 +490,17 @@ void remember(int key, int reverse, int character) {
 
 // Whether the character at text[col] is the key: a code point (with utf8 on) or a byte; a
 // key for a byte that starts no character finds that byte.
-bool isCharacterAt(const char* text, int col, int character, bool utf8) {
+bool isCharacterAt(const char* text, Column col, int character, bool utf8) {
     if (character >= ByteKey)
         return static_cast<unsigned char>(text[col]) == character - ByteKey &&
-               characters::codeAt(text, col, utf8) == characters::Invalid;
-    return characters::codeAt(text, col, utf8) == static_cast<char32_t>(character);
+               characters::codeAt(text, static_cast<int>(col), utf8) == characters::Invalid;
+    return characters::codeAt(text, static_cast<int>(col), utf8) ==
+           static_cast<char32_t>(character);
 }
 
 // "f" (forward) or "F" from col: the count-th occurrence, or -1.
 // The character is a byte, or with utf8 on a code point; col is a character's start.
-int findOnLine(const Line& line, int col, long count, int character, bool forward) {
+Column findOnLine(const Line& line, Column col, long count, int character, bool forward) {
     const bool utf8 = options::utf8Text();
     for (long i = 0; i < count; i++) {
         do {
@@ -514,33 +517,33 @@ int findOnLine(const Line& line, int col, long count, int character, bool forwar
 Position findForward(Position cursor, long count, int character) {
     remember('f', 'F', character);
     Line line = getLine(lineOf(cursor));
-    int col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, true);
-    return col < 0 ? 0 : lineStart(cursor) + col;
+    Column col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, true);
+    return col < 0 ? NoPosition : makePosition(lineOf(cursor), col);
 }
 
 Position findBackward(Position cursor, long count, int character) {
     remember('F', 'f', character);
     Line line = getLine(lineOf(cursor));
-    int col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, false);
-    return col < 0 ? 0 : lineStart(cursor) + col;
+    Column col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, false);
+    return col < 0 ? NoPosition : makePosition(lineOf(cursor), col);
 }
 
 Position tillForward(Position cursor, long count, int character) {
     remember('t', 'T', character);
     Line line = getLine(lineOf(cursor));
-    if (nextIndex(line, columnOf(cursor)) >= line.length) return 0;
+    if (nextIndex(line, columnOf(cursor)) >= line.length) return NoPosition;
     // The search takes the character right after the cursor too: a target there leaves the
     // cursor where it is.
-    int col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, true);
-    return col < 0 ? 0 : lineStart(cursor) + previousIndex(line, col);
+    Column col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, true);
+    return col < 0 ? NoPosition : makePosition(lineOf(cursor), previousIndex(line, col));
 }
 
 Position tillBackward(Position cursor, long count, int character) {
     remember('T', 't', character);
-    if (columnOf(cursor) == 0) return 0;
+    if (columnOf(cursor) == 0) return NoPosition;
     Line line = getLine(lineOf(cursor));
-    int col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, false);
-    return col < 0 ? 0 : lineStart(cursor) + nextIndex(line, col);
+    Column col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, false);
+    return col < 0 ? NoPosition : makePosition(lineOf(cursor), nextIndex(line, col));
 }
 
 namespace {
@@ -563,7 +566,7 @@ Position runCharSearch(int which, Position cursor, long count, int character) {
 Position repeatCharSearch(Position cursor, long count, int key, int) {
     if (state.lastFind == 0) {
         showError("No previous f, F, t, or T command");
-        return 0;
+        return NoPosition;
     }
     if (key == ';') return runCharSearch(state.lastFind, cursor, count, state.lastFindCharacter);
     const movements::State saved = state;
@@ -577,7 +580,7 @@ Position repeatCharSearch(Position cursor, long count, int key, int) {
 namespace {
 
 Position withOffsetFlags(Position result) {
-    if (result && search::state.offsetUsed) visual::state.extraFlags |= Inclusive | LineMode;
+    if (isSet(result) && search::state.offsetUsed) visual::state.extraFlags |= Inclusive | LineMode;
     return result;
 }
 
@@ -598,7 +601,7 @@ Position searchWord(const char* word, Position, long) {
     int written = std::snprintf(pattern, sizeof pattern, "/\\<%s\\>", word);
     if (written < 0 || written >= static_cast<int>(sizeof pattern) - 1) {
         showError("The word is too long to search for");
-        return 0;
+        return NoPosition;
     }
     terminal::moveTo(screenRows() - 1, 0);
     putString(pattern);
@@ -638,7 +641,7 @@ Position scrollWindow(Position cursor, long amount, bool forward) {
     }
     if (newTop != redrawing::state.topLine) {
         redrawing::state.topLine = newTop;
-        redraw(0);
+        redraw(NoPosition);
     }
     return cursor;
 }
@@ -651,7 +654,7 @@ bool isBackwardScroll(int key) {
 
 Position scrollPage(Position cursor, long count, int key, int) {
     long amount = countOr(count, 1) * (screenRows() - 1) - 2;
-    redraw(0);
+    redraw(NoPosition);
     return scrollWindow(cursor, amount, !isBackwardScroll(key));
 }
 
@@ -688,7 +691,7 @@ Position placeLine(Position cursor, long count, int character) {
     LineNumber line = lineOf(cursor);
     Position result = cursor;
     if (count > 0) {
-        if (count > lineCount()) return 0;
+        if (count > lineCount()) return NoPosition;
         line = static_cast<LineNumber>(count);
         result = makePosition(line, 0);
     }
@@ -707,10 +710,10 @@ Position placeLine(Position cursor, long count, int character) {
         top = line - (rows - 1);
         break;
     default:
-        return 0;
+        return NoPosition;
     }
     if (top < 1) top = 1;
     redrawing::state.topLine = static_cast<LineNumber>(top);
-    redraw(0);
+    redraw(NoPosition);
     return result;
 }

@@ -23,7 +23,7 @@ Position lastLineOf(Position from, Position to) {
 } // namespace
 
 Position deleteOperator(Position from, Position to) {
-    if (from >= to) return 0;
+    if (from >= to) return NoPosition;
     beginChange(false);
     cutText(from, to);
     deleteText(from, to);
@@ -64,14 +64,14 @@ Position filterOperator(Position from, Position to) {
     static char command[FilterCommandSize];
     if (readCommandLine('!', command, FilterCommandSize) > 0)
         filterLines(lineStart(from), lastLineOf(from, to), command, true);
-    redraw(0);
+    redraw(NoPosition);
     return from;
 }
 
 // "=": the same through the program the equalprg option names.
 Position reformatOperator(Position from, Position to) {
     filterLines(lineStart(from), lastLineOf(from, to), options::state.equalprg.data(), true);
-    redraw(0);
+    redraw(NoPosition);
     return from;
 }
 

@@ -30,7 +30,7 @@ Position putPaste(Position at) {
     static std::array<char, 2 * BlockSize> piece;
     const LineNumber line = lineOf(at);
     const int length = static_cast<int>(std::strlen(fetchLine(line)));
-    const int column = columnOf(at) < length ? columnOf(at) : length;
+    const int column = static_cast<int>(std::min<Column>(columnOf(at), length));
     const Position start = makePosition(line, column);
     int limit = MaxLineLength - (length - column);
     if (limit < 1) limit = 1;
@@ -86,7 +86,7 @@ Position putPaste(Position at) {
     // Text the store cannot hold: none of the paste stays, not a part cut anywhere.
     if (refused && end > start) deleteText(start, end);
     endChange();
-    if (refused || end == start) return 0;
+    if (refused || end == start) return NoPosition;
     textstore::lines.reportCount = state.line - line;
     textstore::lines.reportLabel = "added";
     if (state.brokeLines) showMessage("Newlines were added to break up long lines");

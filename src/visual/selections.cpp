@@ -31,9 +31,9 @@ State state{};
 void resetForTests() {
     state = State{};
 #ifndef TAMZO_REDUCED
-    visual::state.selectionMark = 0;
+    visual::state.selectionMark = NoPosition;
     visual::state.selectionKind = 0;
-    redrawing::setSelection(0, 0, false);
+    redrawing::setSelection(NoPosition, NoPosition, false);
 #endif
 }
 
@@ -235,7 +235,7 @@ Position operatorMenu(Position from, Position to) {
     }
     selections::state.menuRow = selections::nextMenuRow(chosen);
     // The menu covered text that no change recorded: repaint unless the editor is leaving.
-    if (EditorMode == Visual || EditorMode == VisualColon) redraw(0);
+    if (EditorMode == Visual || EditorMode == VisualColon) redraw(NoPosition);
     return result;
 }
 
@@ -244,12 +244,12 @@ Position operatorMenu(Position from, Position to) {
 namespace selections {
 
 bool active() {
-    return visual::state.selectionMark != 0;
+    return visual::state.selectionMark != NoPosition;
 }
 
 void end() {
-    visual::state.selectionMark = 0;
-    redrawing::setSelection(0, 0, false);
+    visual::state.selectionMark = NoPosition;
+    redrawing::setSelection(NoPosition, NoPosition, false);
 }
 
 void show(Position at) {
@@ -277,7 +277,7 @@ Position actInTextEntry(int key, Position at) {
     if (!active()) {
         showError("You must mark the text first");
         bell();
-        return 0;
+        return NoPosition;
     }
     Position from = std::min(visual::state.selectionMark, at);
     Position to = std::max(visual::state.selectionMark, at);
@@ -288,20 +288,21 @@ Position actInTextEntry(int key, Position at) {
     // The far character (all its bytes), or the line break after the line's text, belongs to
     // the range.
     const char* text = fetchLine(lineOf(to));
-    if (columnOf(to) < static_cast<int>(std::strlen(text)))
-        to = lineStart(to) + characters::next(text, columnOf(to), options::utf8Text());
+    if (columnOf(to) < static_cast<Column>(std::strlen(text)))
+        to = makePosition(lineOf(to), characters::next(text, static_cast<int>(columnOf(to)),
+                                                       options::utf8Text()));
     else
-        to++;
+        to = byteAfter(to);
     if (columnOf(to) > lineLength(lineOf(to))) to = makePosition(lineOf(to) + 1, 0);
     end();
-    Position result = 0;
+    Position result = NoPosition;
     if (key == 'y')
         result = yankOperator(from, to);
     else if (key == 'd')
         result = deleteOperator(from, to);
     else
         result = operatorMenu(from, to);
-    if (result == 0) bell();
+    if (result == NoPosition) bell();
     return result;
 }
 

@@ -47,14 +47,20 @@ int lineLength(LineNumber line) {
     return static_cast<int>(std::strlen(fetchLine(line)));
 }
 
+// p's column in its line's buffer: "the end of the line" is the buffer's last byte.
+int bufferColumn(Position p) {
+    return static_cast<int>(std::min<Column>(columnOf(p), BlockSize - 1));
+}
+
 // The position of the character after (or before) the one at p, on p's line.
 Position characterAfter(Position p) {
-    return lineStart(p) + characters::next(fetchLine(lineOf(p)), columnOf(p), options::utf8Text());
+    return makePosition(
+        lineOf(p), characters::next(fetchLine(lineOf(p)), bufferColumn(p), options::utf8Text()));
 }
 
 Position characterBefore(Position p) {
-    return lineStart(p) +
-           characters::previous(fetchLine(lineOf(p)), columnOf(p), options::utf8Text());
+    return makePosition(lineOf(p), characters::previous(fetchLine(lineOf(p)), bufferColumn(p),
+                                                        options::utf8Text()));
 }
 
 // The number of leading spaces and tabs of the text.
@@ -66,7 +72,7 @@ int leadingBlanks(const char* text) {
 
 bool selectionActive() {
 #ifndef TAMZO_REDUCED
-    return visual::state.selectionMark != 0;
+    return visual::state.selectionMark != NoPosition;
 #else
     return false;
 #endif
@@ -123,10 +129,12 @@ void placeText(Entry& e, const char* text) {
 const char* wordBeforeCursor(const Entry& e, int& length) {
     static std::array<char, BlockSize> word;
     const char* text = fetchLine(lineOf(e.cursor));
-    int col = columnOf(e.cursor);
     int len = static_cast<int>(std::strlen(text));
-    if (col > len) col = len;
-    int from = lineOf(e.start) == lineOf(e.cursor) ? columnOf(e.start) : 0;
+    // Both columns are clamped into the line, whose text sits in a line buffer.
+    int col = static_cast<int>(std::min<Column>(columnOf(e.cursor), len));
+    int from = lineOf(e.start) == lineOf(e.cursor)
+                   ? static_cast<int>(std::min<Column>(columnOf(e.start), len))
+                   : 0;
     const bool utf8 = options::utf8Text();
     int i = col;
     // With utf8 on letters and digits of any script, whole characters.
@@ -148,7 +156,7 @@ void typeOrdinary(Entry& e, int key) {
     if (e.cursor >= e.end && e.mode == Inserting) {
         insertText(e.cursor, text);
         if (textstore::lines.refused) return;
-        e.cursor += size;
+        e.cursor = plusColumns(e.cursor, size);
         e.end = e.cursor;
         return;
     }
@@ -166,18 +174,18 @@ void typeOrdinary(Entry& e, int key) {
         changeText(e.cursor, over, text);
         // The old text to replace ends where it did, counted in the new line's bytes.
         if (e.end > e.cursor && lineOf(e.end) == lineOf(e.cursor))
-            e.end += size - (over - e.cursor);
+            e.end = plusColumns(e.end, size - (columnOf(over) - columnOf(e.cursor)));
     }
     if (textstore::lines.refused) return;
-    e.cursor += size;
+    e.cursor = plusColumns(e.cursor, size);
     if (e.end < e.cursor) e.end = e.cursor;
 }
 
 // After a closing bracket: shows the matching one for a moment when it is on the screen.
 void showMatch(const Entry& e) {
     redraw(e.cursor, true);
-    Position match = matchBracket(e.cursor - 1, 0, '%', 0);
-    if (match == 0) return;
+    Position match = matchBracket(byteBefore(e.cursor), 0, '%', 0);
+    if (match == NoPosition) return;
     const LineNumber top = redrawing::state.topLine;
     if (lineOf(match) < top || lineOf(match) > top + screenRows() - 2) return;
     redraw(match, true);
@@ -192,7 +200,7 @@ void wrapLine(Entry& e) {
     const LineNumber line = lineOf(e.cursor);
     const char* text = fetchLine(line);
     int length = static_cast<int>(std::strlen(text));
-    int col = columnOf(e.cursor) < length ? columnOf(e.cursor) : length;
+    int col = static_cast<int>(std::min<Column>(columnOf(e.cursor), length));
     if (screenColumn(makePosition(line, col), text, true) <= screenColumns() - margin) return;
     int blank = col - 1;
     while (blank >= 0 && text[blank] != ' ' && text[blank] != '\t') blank--;
@@ -236,7 +244,7 @@ void lineBreak(Entry& e) {
         if (e.end > e.cursor && lineOf(e.end) == line)
             e.end = from;
         else if (e.end > e.cursor)
-            e.end -= length;
+            e.end = plusColumns(e.end, -length);
         deleteText(from, makePosition(line, length));
         e.cursor = from;
         if (e.end < e.cursor) e.end = e.cursor;
@@ -258,8 +266,8 @@ void shiftLine(Entry& e, bool right) {
     cmd_shift(line, line, right ? CmdShiftRight : CmdShiftLeft, 1, none);
     Position kept = marks[CutWorkMarkStart];
     marks[CutWorkMarkStart] = saved;
-    if (kept == 0 || lineOf(kept) != lineOf(line))
-        kept = line + leadingBlanks(fetchLine(lineOf(line)));
+    if (kept == NoPosition || lineOf(kept) != lineOf(line))
+        kept = plusColumns(line, leadingBlanks(fetchLine(lineOf(line))));
     e.cursor = e.end = kept;
 }
 
@@ -267,7 +275,7 @@ void putBack(Entry& e, bool dotBuffer) {
     dropOldText(e);
     if (dotBuffer) selectCutBuffer('.');
     Position last = pasteText(e.cursor, false, true);
-    if (last) e.cursor = e.end = last + 1;
+    if (isSet(last)) e.cursor = e.end = byteAfter(last);
 }
 
 void literalNext(Entry& e) {
@@ -278,18 +286,18 @@ void literalNext(Entry& e) {
     if (key == '\n') key = '\r';
     if (key == 0) {
         // A NUL cannot be held in a line: the "^" goes again.
-        deleteText(e.cursor, e.cursor + 1);
+        deleteText(e.cursor, byteAfter(e.cursor));
         bell();
         return;
     }
     char text[5] = {};
     int size = keyText(key, text);
-    changeText(e.cursor, e.cursor + 1, text);
+    changeText(e.cursor, byteAfter(e.cursor), text);
     if (textstore::lines.refused) {
-        deleteText(e.cursor, e.cursor + 1);
+        deleteText(e.cursor, byteAfter(e.cursor));
         return;
     }
-    e.cursor += size;
+    e.cursor = plusColumns(e.cursor, size);
     if (e.end < e.cursor) e.end = e.cursor;
 }
 
@@ -298,21 +306,21 @@ Position keywordAtCursor(const Entry& e) {
     static char word[132];
     const char* text = fetchLine(lineOf(e.cursor));
     int len = static_cast<int>(std::strlen(text));
-    int col = columnOf(e.cursor) < len ? columnOf(e.cursor) : len;
+    int col = static_cast<int>(std::min<Column>(columnOf(e.cursor), len));
     int from = col;
     while (from > 0 && charclass::isWordChar(static_cast<unsigned char>(text[from - 1]))) from--;
     int n = col - from;
-    if (n == 0) return 0;
+    if (n == 0) return NoPosition;
     if (n > static_cast<int>(sizeof word) - 1) n = static_cast<int>(sizeof word) - 1;
     std::memcpy(word, text + from, static_cast<size_t>(n));
     word[n] = '\0';
-    return runKeywordProgram(word, lineStart(e.cursor) + from, 0);
+    return runKeywordProgram(word, makePosition(lineOf(e.cursor), from), 0);
 }
 
 // Control-O: one command of visual mode without leaving text entry.
 void controlO(Entry& e) {
     int key = getKey(0);
-    Position result = 0;
+    Position result = NoPosition;
     uint16_t flags = 0;
     bool movement = true;
     switch (key) {
@@ -355,9 +363,9 @@ void controlO(Entry& e) {
         bool canPass = lineLength(lineOf(moved)) > 0;
         // "$" stands after the last character; "l" moves one character, and steps after
         // the last character when the movement itself cannot go there.
-        if (result != 0 && canPass && key == '$')
+        if (result != NoPosition && canPass && key == '$')
             moved = characterAfter(moved);
-        else if (result == 0 && key == 'l' && canPass &&
+        else if (result == NoPosition && key == 'l' && canPass &&
                  columnOf(e.cursor) < lineLength(lineOf(e.cursor)))
             moved = characterAfter(e.cursor); // "l" on the last character steps after it
         e.start = e.cursor = e.end = moved;
@@ -398,17 +406,17 @@ void controlO(Entry& e) {
     case 'd':
     case '\\': {
         Position at = selections::actInTextEntry(key, e.cursor);
-        if (at) e.start = e.cursor = e.end = at;
+        if (isSet(at)) e.start = e.cursor = e.end = at;
         break;
     }
     case 'p':
     case 'P': {
-        visual::state.selectionMark = 0;
-        redrawing::setSelection(0, 0, false);
+        visual::state.selectionMark = NoPosition;
+        redrawing::setSelection(NoPosition, NoPosition, false);
         beginChange(false);
         Position put = pasteText(e.cursor, key == 'p', false);
         endChange();
-        if (put) e.start = e.cursor = e.end = put;
+        if (isSet(put)) e.start = e.cursor = e.end = put;
         break;
     }
 #endif
@@ -429,7 +437,7 @@ void takePaste(Entry& e) {
     openChange(e);
     dropOldText(e);
     Position end = putPaste(e.cursor);
-    if (end) e.cursor = e.end = end;
+    if (isSet(end)) e.cursor = e.end = end;
     if (textstore::lines.refused) showPending();
     textstore::lines.refused = false;
 }
@@ -448,7 +456,7 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
         selectCutBuffer('.');
         Position last = pasteText(start, false, true);
         endChange();
-        return last ? last + 1 : start;
+        return isSet(last) ? byteAfter(last) : start;
     }
     Entry e{start, start, end, mode, true};
     if (start != end) {
@@ -456,7 +464,7 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
             // The last character of the old text shows "$".
             Position last = characterBefore(end);
             changeText(last, end, "$");
-            e.end = last + 1;
+            e.end = byteAfter(last);
         } else {
             deleteText(start, end);
             e.end = start;
@@ -474,7 +482,7 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
             work[static_cast<size_t>(n)] = '\0';
             if (n > 0) {
                 insertText(e.cursor, work.data());
-                e.cursor += n;
+                e.cursor = plusColumns(e.cursor, n);
                 if (e.end < e.cursor) e.end = e.cursor;
             }
         }
@@ -548,7 +556,7 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
             break;
         case Ctrl('W'): {
             Position back = wordBackward(e.cursor, 1, 'b', 0);
-            if (back == 0 || lineOf(back) != lineOf(e.cursor) || back < e.start)
+            if (back == NoPosition || lineOf(back) != lineOf(e.cursor) || back < e.start)
                 bell();
             else
                 e.cursor = back;
@@ -574,7 +582,7 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
             break;
         case Ctrl('L'):
         case Ctrl('R'):
-            redraw(0);
+            redraw(NoPosition);
             break;
         case Ctrl('O'):
             controlO(e);
@@ -663,11 +671,12 @@ Position appendAfter(Position cursor, long count, int key, int) {
 }
 
 Position insertAtFront(Position cursor, long count, int key, int) {
-    return insertCounted(lineStart(cursor) + leadingBlanks(fetchLine(lineOf(cursor))), count, key);
+    return insertCounted(makePosition(lineOf(cursor), leadingBlanks(fetchLine(lineOf(cursor)))),
+                         count, key);
 }
 
 Position appendAtEnd(Position cursor, long count, int key, int) {
-    return insertCounted(lineStart(cursor) + lineLength(lineOf(cursor)), count, key);
+    return insertCounted(makePosition(lineOf(cursor), lineLength(lineOf(cursor))), count, key);
 }
 
 Position openBelow(Position cursor, long count, int key, int) {
@@ -685,10 +694,10 @@ Position openAbove(Position cursor, long count, int key, int) {
 
 Position overtype(Position cursor, long, int, int) {
     if (visual::state.dotRepeat) {
-        const int width = textentry::state.overtypeWidth;
+        const Column width = textentry::state.overtypeWidth;
         if (width < 0) {
             showError("Can't repeat a multi-line overtype command");
-            return 0;
+            return NoPosition;
         }
         if (width == 0) return cursor;
         return substituteCharacters(cursor, width, 's', 0);
@@ -697,13 +706,15 @@ Position overtype(Position cursor, long, int, int) {
     Position result = inputText(cursor, cursor, Overtyping, false);
     endChange();
     textentry::state.overtypeWidth =
-        lineOf(result) == lineOf(cursor) && result >= cursor - 1 ? result - cursor + 1 : -1;
+        lineOf(result) == lineOf(cursor) && result >= byteBefore(cursor)
+            ? columnOf(result) - columnOf(cursor) + 1
+            : -1;
     if (options::utf8Text() && textentry::state.overtypeWidth > 0) {
         // "." types over as many characters as this typed.
         const char* text = fetchLine(lineOf(cursor));
         int count = 0;
-        for (int i = columnOf(cursor); i <= columnOf(result) && text[i];
-             i = characters::next(text, i, true))
+        for (Column i = columnOf(cursor); i <= columnOf(result) && text[i];
+             i = characters::next(text, static_cast<int>(i), true))
             count++;
         textentry::state.overtypeWidth = count;
     }
@@ -715,7 +726,7 @@ Position substituteCharacters(Position cursor, long count, int, int) {
     long left = lineLength(lineOf(cursor)) - columnOf(cursor);
     if (left < 0) left = 0;
     if (n > left) n = left;
-    Position end = cursor + static_cast<Position>(n);
+    Position end = plusColumns(cursor, n);
     if (options::utf8Text()) {
         // n whole characters.
         end = cursor;

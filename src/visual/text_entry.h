@@ -13,7 +13,7 @@ namespace textentry {
 
 struct State {
     // The width of the last "R" for its "." repeat: -1 when it crossed a line.
-    int overtypeWidth;
+    Column overtypeWidth;
     // The text of a line break with its indentation.
     std::array<char, 2048> work;
 };

@@ -18,6 +18,7 @@
 #include "visual/selections.h"
 #include "visual/visual.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace visual {
@@ -141,10 +142,12 @@ void pasteBeforeCursor() {
     }
 #endif
     Position end = putPaste(cursor);
-    if (end == 0) return;
+    if (end == NoPosition) return;
     if (columnOf(end) > 0) {
         const char* text = fetchLine(lineOf(end));
-        cursor = lineStart(end) + characters::previous(text, columnOf(end), options::utf8Text());
+        // "The end of the line" is the last byte of the line's buffer.
+        int column = static_cast<int>(std::min<Column>(columnOf(end), BlockSize - 1));
+        cursor = makePosition(lineOf(end), characters::previous(text, column, options::utf8Text()));
     } else {
         cursor = makePosition(lineOf(end) - 1, EndOfLineColumn);
     }
@@ -183,10 +186,11 @@ Position pullBack(Position from, Position to, int rowFlags) {
 // The Keyword kind: the word under the cursor, cut to the buffer; 0 when there is none.
 Position wordUnderCursor(char* word, int size) {
     const char* text = fetchLine(lineOf(cursor));
-    int at = columnOf(cursor);
+    if (columnOf(cursor) >= static_cast<Column>(std::strlen(text))) return NoPosition;
+    int at = static_cast<int>(columnOf(cursor)); // within the line's buffer
     const bool utf8 = options::utf8Text();
     // With utf8 on a word character is a letter or digit of any script (marks go with it).
-    if (at >= static_cast<int>(std::strlen(text)) || !charclass::isWordAt(text, at, utf8)) return 0;
+    if (!charclass::isWordAt(text, at, utf8)) return NoPosition;
     while (at > 0) {
         int before = characters::previous(text, at, utf8);
         if (!charclass::isWordAt(text, before, utf8)) break;
@@ -207,7 +211,7 @@ Position wordUnderCursor(char* word, int size) {
 int visualColumn(Position position) {
     const char* text = fetchLine(lineOf(position));
     int column = 0;
-    int end = columnOf(position);
+    Column end = columnOf(position);
     for (int i = 0; text[i] && i <= end;) {
         int bytes;
         int width = characterWidth(text + i, column, bytes);
@@ -219,7 +223,7 @@ int visualColumn(Position position) {
 }
 
 Position moveCursor(Position from, Position destination, uint16_t flags) {
-    if (destination == 0) {
+    if (destination == NoPosition) {
         bell();
         return from;
     }
@@ -248,9 +252,9 @@ Position moveCursor(Position from, Position destination, uint16_t flags) {
         state.desiredColumn = DesiredColumnEnd;
         return makePosition(lineOf(destination), lastCharacter());
     }
-    int offset = columnOf(destination);
+    Column offset = columnOf(destination);
     if (offset > length - 1) offset = lastCharacter();
-    if (utf8) offset = characters::start(text, offset, true);
+    if (utf8) offset = characters::start(text, static_cast<int>(offset), true);
     destination = makePosition(lineOf(destination), offset);
     state.desiredColumn = length > 0 ? visualColumn(destination) : 0;
     return destination;
@@ -260,7 +264,7 @@ void visualLoop() {
     textstore::dotRepeatingHook = dotRepeating;
     textstore::forgetULineHook = forgetULine;
     wantBracketedPaste(true);
-    redraw(0);
+    redraw(NoPosition);
     loop = visual::LoopState{};
     int firstKey = options::state.inputmode ? 'i' : 0;
     static char line[TextLineSize];
@@ -377,7 +381,7 @@ void visualLoop() {
             }
             if (character < 0) {
                 loop.count = 0;
-                destination = 0;
+                destination = NoPosition;
                 break;
             }
             if ((row->flags & ChangesText) || (opRow && (opRow->flags & ChangesText)))
@@ -432,7 +436,7 @@ void visualLoop() {
                 line[0] = static_cast<char>(key);
                 bool colon = EditorMode == VisualColon;
                 if (readCommandLine(key, line + 1, TextLineSize - 1) < 0) {
-                    if (console::lineWritten || colon) redraw(0);
+                    if (console::lineWritten || colon) redraw(NoPosition);
                     EditorMode = Visual;
                 } else {
                     terminal::moveTo(screenRows() - 1, 0);
@@ -444,7 +448,7 @@ void visualLoop() {
             break;
         case ArgKeyword: {
             Position at = wordUnderCursor(word, BlockSize);
-            destination = at ? row->handler.keyword(word, at, loop.count) : 0;
+            destination = isSet(at) ? row->handler.keyword(word, at, loop.count) : NoPosition;
             loop.count = 0;
             break;
         }
@@ -460,7 +464,7 @@ void visualLoop() {
         // 13
         uint16_t flags =
             kind == ArgOperator ? 0 : static_cast<uint16_t>(row->flags | state.extraFlags);
-        if (destination == 0) {
+        if (destination == NoPosition) {
             bell();
             if (loop.pendingOperator) {
                 loop.pendingOperator = 0;
@@ -509,11 +513,11 @@ void visualLoop() {
         } else if (inclusive) {
             // The whole character at the end of the range.
             const char* text = fetchLine(lineOf(to));
-            int at = columnOf(to);
-            if (options::utf8Text() && at < static_cast<int>(std::strlen(text)))
-                to = lineStart(to) + characters::next(text, at, true);
+            Column at = columnOf(to);
+            if (options::utf8Text() && at < static_cast<Column>(std::strlen(text)))
+                to = makePosition(lineOf(to), characters::next(text, static_cast<int>(at), true));
             else
-                to++;
+                to = byteAfter(to);
         }
         destination = opRow->handler.op(from, to);
 

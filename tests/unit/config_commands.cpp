@@ -36,14 +36,14 @@ class Config : public ::testing::Test {
 
     static void color(const char* argument) {
         std::string text = argument;
-        cmd_color(0, 0, CmdColor, 0, text.data());
+        cmd_color(NoPosition, NoPosition, CmdColor, 0, text.data());
     }
     static void map(int code, int bang, const char* argument) {
         std::string text = argument;
         if (code == CmdMap || code == CmdUnmap)
-            cmd_map(0, 0, code, bang, text.data());
+            cmd_map(NoPosition, NoPosition, code, bang, text.data());
         else
-            cmd_abbreviate(0, 0, code, bang, text.data());
+            cmd_abbreviate(NoPosition, NoPosition, code, bang, text.data());
     }
 };
 

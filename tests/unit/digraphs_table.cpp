@@ -86,45 +86,45 @@ TEST_F(Digraphs, OptionOffGivesTheSecondCharacter) {
 
 TEST_F(Digraphs, AddReplaceRemove) {
     char add[] = "xy z";
-    cmd_digraph(0, 0, 0, 0, add);
+    cmd_digraph(NoPosition, NoPosition, 0, 0, add);
     EXPECT_EQ(digraph_lookup('y', 'x'), 0xFA); // z with bit 0x80
     EXPECT_EQ(count(), 78);
     char literal[] = "xy z";
-    cmd_digraph(0, 0, 0, 1, literal);
+    cmd_digraph(NoPosition, NoPosition, 0, 1, literal);
     EXPECT_EQ(digraph_lookup('x', 'y'), 'z');
     EXPECT_EQ(count(), 78);
     char remove[] = "yx";
-    cmd_digraph(0, 0, 0, 0, remove);
+    cmd_digraph(NoPosition, NoPosition, 0, 0, remove);
     EXPECT_EQ(digraph_lookup('x', 'y'), 'y');
     EXPECT_EQ(count(), 77);
     char again[] = "xy";
-    cmd_digraph(0, 0, 0, 0, again);
+    cmd_digraph(NoPosition, NoPosition, 0, 0, again);
     EXPECT_EQ(pendingMessage(), " xy not a digraph");
 }
 
 TEST_F(Digraphs, OneCharacterIsRefused) {
     char one[] = "x";
-    cmd_digraph(0, 0, 0, 0, one);
+    cmd_digraph(NoPosition, NoPosition, 0, 0, one);
     EXPECT_EQ(pendingMessage(), " Digraphs must be composed of two characters");
     EXPECT_EQ(count(), 77);
 }
 
 TEST_F(Digraphs, RemovingTheLastEntryKeepsAppendingRight) {
     char remove[] = "^_";
-    cmd_digraph(0, 0, 0, 0, remove);
+    cmd_digraph(NoPosition, NoPosition, 0, 0, remove);
     char add[] = "qq\tQ";
-    cmd_digraph(0, 0, 0, 1, add);
+    cmd_digraph(NoPosition, NoPosition, 0, 1, add);
     EXPECT_EQ(digraphs::state.tail->result, 'Q');
     EXPECT_EQ(count(), 77);
 }
 
 TEST_F(Digraphs, RedefiningABuiltInMakesItAUserEntry) {
     char redefine[] = "ae!x";
-    cmd_digraph(0, 0, 0, 1, redefine);
+    cmd_digraph(NoPosition, NoPosition, 0, 1, redefine);
     EXPECT_EQ(digraph_lookup('a', 'e'), '!');
     EXPECT_EQ(count(), 77);
     char add[] = "ab c";
-    cmd_digraph(0, 0, 0, 1, add);
+    cmd_digraph(NoPosition, NoPosition, 0, 1, add);
     EXPECT_EQ(saved(), "digraph! ae !\r\ndigraph! ab c\r\n");
 }
 
@@ -132,12 +132,12 @@ TEST_F(Digraphs, ListingLayout) {
     EditorMode = Ex;
     console::moveTo(0, 0);
     char empty[] = "";
-    cmd_digraph(0, 0, 0, 0, empty); // no user entries: one empty line
+    cmd_digraph(NoPosition, NoPosition, 0, 0, empty); // no user entries: one empty line
     EXPECT_EQ(console::cursorRow(), 1);
     EXPECT_EQ(rowText(0), "");
     console::clearScreen();
     console::moveTo(0, 0);
-    cmd_digraph(0, 0, 0, 1, empty);
+    cmd_digraph(NoPosition, NoPosition, 0, 1, empty);
     // Eleven entries of 7 columns per 80-column line: 77 entries fill 7 lines.
     EXPECT_EQ(rowText(0).substr(0, 14), "   ,C \x80   \"u \x81");
     EXPECT_EQ(rowText(0).size(), 77u);
@@ -150,11 +150,11 @@ TEST_F(Digraphs, ListingLayout) {
 TEST_F(Digraphs, ListingWithoutBangShowsUserEntriesOnly) {
     EditorMode = Ex;
     char add[] = "ab c";
-    cmd_digraph(0, 0, 0, 1, add);
+    cmd_digraph(NoPosition, NoPosition, 0, 1, add);
     console::clearScreen();
     console::moveTo(0, 0);
     char empty[] = "";
-    cmd_digraph(0, 0, 0, 0, empty);
+    cmd_digraph(NoPosition, NoPosition, 0, 0, empty);
     EXPECT_EQ(rowText(0), "   ab c");
     EXPECT_EQ(console::cursorRow(), 1);
 }

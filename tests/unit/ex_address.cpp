@@ -41,7 +41,7 @@ class Address : public support::EditorTest {
         std::string bytes;
         for (const char* line : lines) (bytes += line) += '\n';
         loadFixture(bytes);
-        textstore::lines.marks.fill(0);
+        textstore::lines.marks.fill(NoPosition);
         textstore::lines.marks['a' - 'a'] = makePosition(4, 3);
         search::resetSearch();
         // The grammar table checks the parser's own messages, not the search's wrap notice.
@@ -50,7 +50,7 @@ class Address : public support::EditorTest {
     }
 };
 
-constexpr Position L(LineNumber line, int column = 0) {
+constexpr Position L(LineNumber line, Column column = 0) {
     return makePosition(line, column);
 }
 
@@ -61,31 +61,38 @@ TEST_F(Address, Grammar) {
         {"5", 3, L(5), "", nullptr},
         {"  5p", 3, L(5), "p", nullptr},
         {"10", 3, L(10), "", nullptr},
-        {"11", 3, 0, "", "Invalid line number -- must be from 1 to 10"},
-        {"99999999999999", 3, 0, "", "Invalid line number -- must be from 1 to 10"},
+        {"11", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"99999999999999", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
         // A number beyond every line is refused as it was typed, never taken for another one.
-        {"2000000-999995", 3, 0, "-999995", "Invalid line number -- must be from 1 to 10"},
-        {"5+9999999999-9999999995", 3, 0, "-9999999995",
+        {"2000000-999995", 3, NoPosition, "-999995", "Invalid line number -- must be from 1 to 10"},
+        {"5+9999999999-9999999995", 3, NoPosition, "-9999999995",
          "Invalid line number -- must be from 1 to 10"},
-        {"1048575-1048570", 3, L(5), "", nullptr}, // the last line a Position names
-        {"0", 3, 0, "", nullptr},
+        {"1048575-1048570", 3, L(5), "", nullptr}, // the largest number taken as a line
+        // Past 2^31 and 2^32: refused as typed, never wrapped onto a line of the text.
+        {"3000000000", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"3000000000-2999999995", 3, NoPosition, "-2999999995",
+         "Invalid line number -- must be from 1 to 10"},
+        {"4294967301", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"1+4294967296", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"$-4294967296", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"0", 3, NoPosition, "", nullptr},
         {"+", 3, L(4), "", nullptr},
         {"-", 3, L(2), "", nullptr},
         {"-0", 3, L(2), "", nullptr},
         {"+2+3", 3, L(8), "", nullptr},
         {".+1", 3, L(4), "", nullptr},
         {"$-2", 3, L(8), "", nullptr},
-        {".+1", 10, 0, "", "Invalid line number -- must be from 1 to 10"},
-        {"+1000", 3, 0, "", "Invalid line number -- must be from 1 to 10"},
-        {"+1000+1", 3, 0, "+1", nullptr},
-        {"-3", 3, 0, "", "Invalid line number -- must be from 1 to 10"},
+        {".+1", 10, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"+1000", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"+1000+1", 3, NoPosition, "+1", nullptr},
+        {"-3", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
         {"'a", 3, L(4, 3), "", nullptr},
         {"'a+1", 3, L(5), "", nullptr},
-        {"'b", 3, 0, "", "mark 'b is unset"},
+        {"'b", 3, NoPosition, "", "mark 'b is unset"},
         {"''", 3, L(1), "", nullptr},
         {"'`", 3, L(1), "", nullptr},
-        {"'A", 3, 0, "", nullptr},
-        {"'", 3, 0, "", nullptr},
+        {"'A", 3, NoPosition, "", nullptr},
+        {"'", 3, NoPosition, "", nullptr},
         {"/x/", 3, L(5), "", nullptr},
         {"/x/p", 3, L(5), "p", nullptr},
         {"/x", 3, L(5), "", nullptr},
@@ -93,7 +100,7 @@ TEST_F(Address, Grammar) {
         {"/x/-1", 8, L(2), "", nullptr},
         {"?x?", 5, L(3, 6), "", nullptr},
         {"?x", 3, L(8, 4), "", nullptr},
-        {"/nowhere/", 3, 0, "", "Not found"}, // the search engine reports the failure
+        {"/nowhere/", 3, NoPosition, "", "Not found"}, // the search engine reports the failure
         {"5;/x/", 1, L(8, 4), "", nullptr},
         {"1;+2p", 7, L(3), "p", nullptr},
         {"3,5", 1, L(3), ",5", nullptr},
@@ -182,7 +189,7 @@ TEST_F(Address, SecondAddressStartsFromTheFirst) {
 TEST_F(Address, PatternFromALineBeyondTheTextFails) {
     Position mark = L(1);
     parse_address("20;/x/", mark);
-    EXPECT_EQ(mark, 0);
+    EXPECT_EQ(mark, NoPosition);
     EXPECT_EQ(search::state.lastPattern, nullptr); // no search was made
     EXPECT_EQ(messages, std::vector<std::string>{"Invalid line number -- must be from 1 to 10"});
 }

@@ -2,6 +2,7 @@
 // command names, option names and file names in a scratch folder.
 #include "ex/completion.h"
 #include "options/options.h"
+#include "position_printer.h"
 
 #include <gtest/gtest.h>
 

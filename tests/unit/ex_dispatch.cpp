@@ -116,7 +116,7 @@ RECORDING_HANDLER(cmd_color)
 
 namespace {
 
-constexpr Position L(LineNumber line, int column = 0) {
+constexpr Position L(LineNumber line, Column column = 0) {
     return makePosition(line, column);
 }
 
@@ -144,7 +144,7 @@ class Ex : public support::EditorTest {
         loadFixture(support::joinLines({"one", "two", "three", "four and more", "five", "six",
                                         "seven", "eight", "nine", "ten"}));
         ASSERT_EQ(textstore::blocks.lineCount, 10);
-        textstore::lines.marks.fill(0);
+        textstore::lines.marks.fill(NoPosition);
         textstore::lines.marks['a' - 'a'] = L(4, 3);
         textstore::lines.textChanged = 0;
         cursor = L(3);
@@ -168,7 +168,7 @@ class Ex : public support::EditorTest {
     void emptyTextStore() {
         textstore::resetForTests();
         ASSERT_EQ(textstore::blocks.lineCount, 0);
-        cursor = 0;
+        cursor = NoPosition;
         textstore::forgetULineHook = [] { ulineForgotten++; };
     }
     const std::vector<std::string>& shown() const { return shownMessages(); }
@@ -358,9 +358,9 @@ TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
         {"w !sort -r", {{"cmd_write", L(1), L(10), CmdWrite, 0, "!sort -r"}}, {}},
         {"r a b", {}, {"Too many filenames to \"read\" command."}},
         {"0d", {}, {"Can't use address 0 with \"delete\" command."}},
-        {"0r foo", {{"cmd_read", 0, 0, CmdRead, 0, "foo"}}, {}},
-        {"0a", {{"cmd_append", 0, 0, CmdAppend, 0, ""}}, {}},
-        {"0put", {{"cmd_put", 0, 0, CmdPut, 0, ""}}, {}},
+        {"0r foo", {{"cmd_read", NoPosition, NoPosition, CmdRead, 0, "foo"}}, {}},
+        {"0a", {{"cmd_append", NoPosition, NoPosition, CmdAppend, 0, ""}}, {}},
+        {"0put", {{"cmd_put", NoPosition, NoPosition, CmdPut, 0, ""}}, {}},
         {"5u", {}, {"Can't use address with \"undo\" command."}},
         {"2,3k a", {}, {"Can't use a range with \"k\" command."}},
         {"u x", {}, {"Extra characters after \"undo\" command."}},
@@ -395,7 +395,7 @@ TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
         {"e o*.c", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "one.c"}}, {}},
         {"e b?.c", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "b?.c"}}, {}},
         {"w >>a*", {{"cmd_write", L(1), L(10), CmdWrite, 0, ">>a*"}}, {}},
-        {"!ls a*.c", {{"cmd_bang", 0, 0, CmdBang, 0, "ls a*.c"}}, {}},
+        {"!ls a*.c", {{"cmd_bang", NoPosition, NoPosition, CmdBang, 0, "ls a*.c"}}, {}},
         {"r !cat %", {{"cmd_read", L(3), L(3), CmdRead, 0, "!cat 'cur.txt'"}}, {}},
         {"mak %", {{"cmd_make", L(3), L(3), CmdMake, 0, "'cur.txt'"}}, {}},
         {"e", {{"cmd_edit", L(3), L(3), CmdEdit, 0, "cur.txt"}}, {}},
@@ -416,7 +416,7 @@ TEST_F(Ex, DispatcherAddressesChecksAndMessages) {
         {"@a", {{"cmd_at", L(3), L(3), CmdAt, 0, "a"}}, {}},
         {"col red", {{"cmd_color", L(3), L(3), CmdColor, 0, "red"}}, {}},
         // Commands of later issues say so.
-        {"!ls", {{"cmd_bang", 0, 0, CmdBang, 0, "ls"}}, {}},
+        {"!ls", {{"cmd_bang", NoPosition, NoPosition, CmdBang, 0, "ls"}}, {}},
         {"2,3!sort", {{"cmd_bang", L(2), L(3), CmdBang, 0, "sort"}}, {}},
         {"sh", {{"cmd_shell", L(3), L(3), CmdShell, 0, ""}}, {}},
         {"ta main", {{"cmd_tag", L(3), L(3), CmdTag, 0, "main"}}, {}},
@@ -749,8 +749,8 @@ TEST_F(Ex, WithNoTextOnlyStartupCommandsRun) {
     const DispatchCase cases[] = {
         {"d", {}, {"Can't use the \"delete\" command in a tamzo.rc file"}, 0},
         {"e foo", {}, {"Can't use the \"edit\" command in a tamzo.rc file"}, 0},
-        {"args a b", {{"cmd_args", 0, 0, CmdArgs, 0, "a b"}}, {}, 0},
-        {"cd /tmp", {{"cmd_cd", 0, 0, CmdCd, 0, "/tmp"}}, {}, 0},
+        {"args a b", {{"cmd_args", NoPosition, NoPosition, CmdArgs, 0, "a b"}}, {}, 0},
+        {"cd /tmp", {{"cmd_cd", NoPosition, NoPosition, CmdCd, 0, "/tmp"}}, {}, 0},
         {"", {}, {}, 0},
         {"set ai", {}, {}, 0},
     };
@@ -759,7 +759,7 @@ TEST_F(Ex, WithNoTextOnlyStartupCommandsRun) {
         run(c.line);
         EXPECT_EQ(calls, c.calls) << c.line;
         EXPECT_EQ(shown(), c.messages) << c.line;
-        EXPECT_EQ(cursor, 0) << c.line;
+        EXPECT_EQ(cursor, NoPosition) << c.line;
     }
     EXPECT_EQ(options::state.autoindent, 1);
 }

@@ -8,6 +8,7 @@
 #include "host/editor_mode.h"
 #include "host/signals.h"
 #include "options/options.h"
+#include "position_printer.h"
 #include "regex/regex.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
@@ -151,7 +152,7 @@ void changeText(Position from, Position to, const char* newText) {
     auto offset = [&](Position at) {
         size_t line = static_cast<size_t>(lineOf(at));
         if (line > text.size()) return whole.size();
-        return lineStart[line - 1] + static_cast<size_t>(at % 2048);
+        return lineStart[line - 1] + static_cast<size_t>(columnOf(at));
     };
     whole.replace(offset(from), offset(to) - offset(from), newText);
     text.clear();

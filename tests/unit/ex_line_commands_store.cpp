@@ -166,12 +166,12 @@ TEST_F(LineCommandsStore, AJoinDropsTheMarksOfTheLinesItJoins) {
         for (LineNumber line = c.first; line <= c.last; line++)
             lines.marks[line - c.first] = makePosition(line, 0); // marks a, b, ...
         lines.marks[24] = makePosition(c.first, static_cast<int>(std::strlen(fetchLine(c.first))));
-        lines.marks[25] = c.last < count ? makePosition(c.last + 1, 0) : 0;
+        lines.marks[25] = c.last < count ? makePosition(c.last + 1, 0) : NoPosition;
         messagesOf([&] { run(cmd_join, c.first, c.last, CmdJoin, "", c.bang); });
         EXPECT_EQ(textOf(), c.joined);
-        for (LineNumber k = 0; k <= joinedLines; k++) EXPECT_EQ(lines.marks[k], 0) << k;
-        EXPECT_EQ(lines.marks[24], 0); // the end of the first line
-        EXPECT_EQ(lines.marks[25], c.last < count ? makePosition(c.first + 1, 0) : 0);
+        for (LineNumber k = 0; k <= joinedLines; k++) EXPECT_EQ(lines.marks[k], NoPosition) << k;
+        EXPECT_EQ(lines.marks[24], NoPosition); // the end of the first line
+        EXPECT_EQ(lines.marks[25], c.last < count ? makePosition(c.first + 1, 0) : NoPosition);
         EXPECT_EQ(lines.reportCount, joinedLines);
         support::checkStoreInvariants();
     }

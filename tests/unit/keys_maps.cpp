@@ -472,7 +472,7 @@ class KeyWait : public Keys {
         testLines.clear();
         for (int i = 1; i <= 30; i++) testLines.push_back("line " + std::to_string(i));
         textstore::blocks.lineCount = 30;
-        redraw(0);
+        redraw(NoPosition);
     }
 };
 

@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr Position at(LineNumber line, int column) {
+constexpr Position at(LineNumber line, Column column) {
     return makePosition(line, column);
 }
 
@@ -57,7 +57,7 @@ struct CursorCase {
 void runCases(const CursorCase* cases, size_t n) {
     for (size_t i = 0; i < n; i++) {
         const CursorCase& c = cases[i];
-        Position got = 0;
+        Position got = NoPosition;
         support::messagesOf([&] { got = c.handler(c.from, c.count, c.key, c.pendingOperator); });
         EXPECT_EQ(got, c.expected)
             << "case " << i << ": key '" << static_cast<char>(c.key) << "' from line "
@@ -203,7 +203,7 @@ TEST_F(Movements, BracketsAcrossLinesNest) {
     EXPECT_EQ(matchBracket(at(1, 0), 0, '%', 0), at(4, 0));
     EXPECT_EQ(matchBracket(at(4, 0), 0, '%', 0), at(1, 1));
     load("(\nno end\n");
-    EXPECT_EQ(matchBracket(at(1, 0), 0, '%', 0), 0);
+    EXPECT_EQ(matchBracket(at(1, 0), 0, '%', 0), NoPosition);
 }
 
 TEST_F(Movements, SectionsReadTheSecondBracket) {
@@ -244,32 +244,34 @@ TEST_F(Movements, Marks) {
     textstore::lines.marks[0] = at(6, 5);
     EXPECT_EQ(moveToMark(at(1, 0), 0, 'a'), at(6, 5));
     EXPECT_EQ(moveToMarkLine(at(1, 0), 0, 'a'), at(6, 5));
-    std::string shown = support::messagesOf([] { EXPECT_EQ(moveToMark(at(1, 0), 0, 'b'), 0); });
+    std::string shown =
+        support::messagesOf([] { EXPECT_EQ(moveToMark(at(1, 0), 0, 'b'), NoPosition); });
     EXPECT_EQ(shown, "mark 'b is unset\n");
     EXPECT_EQ(moveToMark(at(1, 0), 0, '`'), at(1, 0)); // no previous context yet
     EXPECT_EQ(moveToMarkLine(at(3, 0), 0, '\''), at(1, 0));
     textstore::lines.marks[PreviousContextMark] = at(4, 9);
     EXPECT_EQ(moveToMark(at(1, 0), 0, '`'), at(4, 9));
     EXPECT_EQ(moveToMarkLine(at(1, 0), 0, '\''), at(4, 9));
-    EXPECT_EQ(moveToMark(at(1, 0), 0, 'A'), 0);
-    EXPECT_EQ(moveToMark(at(1, 0), 0, '1'), 0);
+    EXPECT_EQ(moveToMark(at(1, 0), 0, 'A'), NoPosition);
+    EXPECT_EQ(moveToMark(at(1, 0), 0, '1'), NoPosition);
 }
 
 TEST_F(Movements, CharacterSearchesAndTheirMemory) {
     // Line 1: "alpha beta, gamma."
-    EXPECT_EQ(support::messagesOf([] { EXPECT_EQ(repeatCharSearch(at(1, 0), 0, ';', 0), 0); }),
-              "No previous f, F, t, or T command\n");
+    EXPECT_EQ(
+        support::messagesOf([] { EXPECT_EQ(repeatCharSearch(at(1, 0), 0, ';', 0), NoPosition); }),
+        "No previous f, F, t, or T command\n");
     EXPECT_EQ(findForward(at(1, 0), 0, 'a'), at(1, 4));
     EXPECT_EQ(findForward(at(1, 0), 2, 'a'), at(1, 9));
-    EXPECT_EQ(findForward(at(1, 0), 9, 'a'), 0); // more than there are
-    EXPECT_EQ(findForward(at(1, 0), 0, 'q'), 0);
+    EXPECT_EQ(findForward(at(1, 0), 9, 'a'), NoPosition); // more than there are
+    EXPECT_EQ(findForward(at(1, 0), 0, 'q'), NoPosition);
     EXPECT_EQ(findBackward(at(1, 9), 0, 'a'), at(1, 4));
     EXPECT_EQ(findBackward(at(1, 4), 0, 'a'), at(1, 0));
-    EXPECT_EQ(findBackward(at(1, 0), 0, 'a'), 0);
+    EXPECT_EQ(findBackward(at(1, 0), 0, 'a'), NoPosition);
     EXPECT_EQ(tillForward(at(1, 0), 0, 'b'), at(1, 5));
-    EXPECT_EQ(tillForward(at(1, 17), 0, 'x'), 0); // at the last character
+    EXPECT_EQ(tillForward(at(1, 17), 0, 'x'), NoPosition); // at the last character
     EXPECT_EQ(tillBackward(at(1, 9), 0, 'l'), at(1, 2));
-    EXPECT_EQ(tillBackward(at(1, 0), 0, 'a'), 0);
+    EXPECT_EQ(tillBackward(at(1, 0), 0, 'a'), NoPosition);
 
     // A target right next to the cursor counts: the cursor stays, and a count starts there.
     EXPECT_EQ(tillForward(at(1, 3), 0, 'a'), at(1, 3));
@@ -304,11 +306,11 @@ TEST_F(Movements, Searches) {
     EXPECT_EQ(visual::state.extraFlags, Inclusive | LineMode);
     char far[] = "/end x/+5";
     visual::state.extraFlags = 0;
-    shown = support::messagesOf([&] { EXPECT_EQ(searchLine(at(1, 0), far), 0); });
+    shown = support::messagesOf([&] { EXPECT_EQ(searchLine(at(1, 0), far), NoPosition); });
     EXPECT_EQ(shown, "search offset too big\n");
     options::state.wrapscan = 0;
     char missing[] = "/alpha";
-    shown = support::messagesOf([&] { EXPECT_EQ(searchLine(at(2, 0), missing), 0); });
+    shown = support::messagesOf([&] { EXPECT_EQ(searchLine(at(2, 0), missing), NoPosition); });
     EXPECT_EQ(shown, "Hit bottom without finding RE\n");
 }
 
@@ -319,7 +321,7 @@ TEST_F(Movements, SearchWordBuildsAWholeWordPattern) {
     EXPECT_FALSE(search::state.backward);
     // A word that does not fit the pattern buffer is refused.
     support::messagesOf(
-        [] { EXPECT_EQ(searchWord("abcdefghijklmnopqrstuvwxyz", at(1, 0), 0), 0); });
+        [] { EXPECT_EQ(searchWord("abcdefghijklmnopqrstuvwxyz", at(1, 0), 0), NoPosition); });
 }
 
 } // namespace

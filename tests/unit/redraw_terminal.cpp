@@ -78,7 +78,7 @@ class CapabilityRedraw : public ::testing::Test {
 TEST_F(CapabilityRedraw, TypedCharacterIsInsertedNotRepainted) {
     setText({"hello world", "next"});
     sent([] {
-        redraw(0);
+        redraw(NoPosition);
         redraw(makePosition(1, 5));
     });
     // The cursor already stands where the character goes, and ends where it should be.
@@ -111,7 +111,7 @@ TEST_F(CapabilityRedraw, TypingMidLineSendsOnlyTheInsertedCharacter) {
         redrawing::resetForTests();
         setText({"first", before, "third"});
         sent([] {
-            redraw(0);
+            redraw(NoPosition);
             redraw(makePosition(2, 35), true);
         });
         if (c.cursorElsewhere) sent([] { terminal::moveTo(24, 0); });
@@ -127,7 +127,7 @@ TEST_F(CapabilityRedraw, TypingMidLineSendsOnlyTheInsertedCharacter) {
 TEST_F(CapabilityRedraw, DeletedCharacterUsesDc) {
     setText({"hello world", "next"});
     sent([] {
-        redraw(0);
+        redraw(NoPosition);
         redraw(makePosition(1, 1));
     });
     change(1, "hllo world", 1);
@@ -143,7 +143,7 @@ TEST_F(CapabilityRedraw, WithoutEditingCapabilitiesTheRestIsRewritten) {
     useEntry(EntryWithoutEditing);
     setText({"hello world", "next"});
     sent([] {
-        redraw(0);
+        redraw(NoPosition);
         redraw(makePosition(1, 5));
     });
     change(1, "hello, world", 6);
@@ -153,7 +153,7 @@ TEST_F(CapabilityRedraw, WithoutEditingCapabilitiesTheRestIsRewritten) {
 TEST_F(CapabilityRedraw, ShortGapsAreResentLongGapsAreMotions) {
     setText({"abcdefghijklmnop"});
     sent([] {
-        redraw(0);
+        redraw(NoPosition);
         redraw(makePosition(1, 0));
     });
     // Differences at 0 and 4: the three equal characters between are sent again; a carriage
@@ -206,7 +206,7 @@ TEST_F(CapabilityRedraw, CursorMovesFromAKnownPlace) {
 TEST_F(CapabilityRedraw, ShorterLineClearsTheRest) {
     setText({"hello world"});
     sent([] {
-        redraw(0);
+        redraw(NoPosition);
         redraw(makePosition(1, 0));
     });
     change(1, "hello", 0);
@@ -218,7 +218,7 @@ TEST_F(CapabilityRedraw, InsertedLineUsesAlAndDeletedLineDl) {
     for (int i = 1; i <= 40; i++) lines.push_back("line " + std::to_string(i));
     setText(lines);
     sent([] {
-        redraw(0);
+        redraw(NoPosition);
         redraw(makePosition(1, 0));
     });
     testLines.insert(testLines.begin() + 2, "new");
@@ -245,7 +245,7 @@ TEST_F(CapabilityRedraw, WithoutAlTheRestOfTheWindowIsRepainted) {
     for (int i = 1; i <= 40; i++) lines.push_back("line " + std::to_string(i));
     setText(lines);
     sent([] {
-        redraw(0);
+        redraw(NoPosition);
         redraw(makePosition(1, 0));
     });
     testLines.insert(testLines.begin() + 2, "new");

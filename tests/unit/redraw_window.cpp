@@ -35,7 +35,7 @@ class Redraw : public ::testing::Test {
     }
     // A complete repaint with the cursor at the line and offset.
     void repaint(LineNumber line, int column = 0, bool input = false) {
-        redraw(0);
+        redraw(NoPosition);
         redraw(makePosition(line, column), input);
     }
 };
@@ -73,13 +73,13 @@ TEST_F(Redraw, RepaintKeepsATopLineSetBeforeIt) {
     setLines(100);
     repaint(1);
     redrawing::state.topLine = 23;
-    redraw(0);
+    redraw(NoPosition);
     redraw(makePosition(23, 0));
     EXPECT_EQ(rowText(0), "line 23");
     EXPECT_EQ(console::cursorRow(), 0);
     // A top line past the end falls back to line 1.
     redrawing::state.topLine = 500;
-    redraw(0);
+    redraw(NoPosition);
     redraw(makePosition(2, 0));
     EXPECT_EQ(rowText(0), "line 1");
     EXPECT_EQ(console::cursorRow(), 1);
@@ -252,7 +252,7 @@ TEST_F(Redraw, SelectionIsShownInTheVisibleRole) {
     }
     EXPECT_EQ(roles, "......|vvvvvv|vvvvvv|");
     // Ending the selection repaints its lines plainly.
-    redrawing::setSelection(0, 0, false);
+    redrawing::setSelection(NoPosition, NoPosition, false);
     redraw(makePosition(3, 0));
     EXPECT_NE(console::cellAt(1, 0).attribute, visible);
     EXPECT_NE(console::cellAt(2, 5).attribute, visible);
@@ -397,7 +397,7 @@ INSTANTIATE_TEST_SUITE_P(Ranges, RangeMerges, ::testing::ValuesIn(rangeCases),
 
 TEST_F(Redraw, NoTextShowsTildes) {
     setLines(0);
-    redraw(0);
+    redraw(NoPosition);
     redraw(makePosition(1, 0));
     EXPECT_EQ(rowText(0), "~");
     EXPECT_EQ(rowText(23), "~");

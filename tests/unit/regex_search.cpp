@@ -22,7 +22,7 @@ std::vector<std::string>& shown = support::CapturedMessages::texts;
 
 namespace {
 
-constexpr Position at(LineNumber line, int column) {
+constexpr Position at(LineNumber line, Column column) {
     return makePosition(line, column);
 }
 
@@ -77,29 +77,29 @@ const SearchCase searchCases[] = {
     {false, 1, at(3, 10), "/alpha", at(1, 0), "(wrapped)"},
     {false, 1, at(5, 2), "/one", at(1, 6), "(wrapped)"},
     {false, 1, at(1, 3), "/alpha", at(1, 0), "(wrapped)"}, // only before the cursor on its line
-    {false, 0, at(3, 10), "/alpha", 0, "Hit bottom without finding RE"},
-    {false, 1, at(2, 0), "/zebra", 0, "Not found"},
+    {false, 0, at(3, 10), "/alpha", NoPosition, "Hit bottom without finding RE"},
+    {false, 1, at(2, 0), "/zebra", NoPosition, "Not found"},
     // backward: the last match before the cursor, then whole lines above
     {true, 1, at(3, 13), "?one", at(3, 6), ""},
     {true, 1, at(3, 6), "?one", at(1, 6), ""},
     {true, 1, at(3, 0), "?t", at(2, 5), ""},
     {true, 1, at(2, 5), "?t", at(2, 2), ""},
-    {true, 1, at(5, 0), "?", 0, "RE error: No previous RE"},
+    {true, 1, at(5, 0), "?", NoPosition, "RE error: No previous RE"},
     {true, 1, at(1, 5), "?delta", at(5, 0), "(wrapped)"},
     {true, 1, at(1, 0), "?alpha", at(1, 0), "(wrapped)"}, // the cursor's line is searched again
-    {true, 0, at(2, 0), "?delta", 0, "Hit top without finding RE"},
-    {true, 1, at(2, 0), "?zebra", 0, "Not found"},
+    {true, 0, at(2, 0), "?delta", NoPosition, "Hit top without finding RE"},
+    {true, 1, at(2, 0), "?zebra", NoPosition, "Not found"},
     // line offsets: column 0 of the match's line plus the offset
     {false, 1, at(1, 0), "/two/+1", at(3, 0), ""},
     {false, 1, at(1, 0), "/two/-1", at(1, 0), ""},
     {false, 1, at(1, 0), "/two/0", at(2, 0), ""},
-    {false, 1, at(1, 0), "/delta/+1", 0, "search offset too big"},
-    {true, 1, at(3, 0), "?alpha?-1", 0, "search offset too big"},
+    {false, 1, at(1, 0), "/delta/+1", NoPosition, "search offset too big"},
+    {true, 1, at(3, 0), "?alpha?-1", NoPosition, "search offset too big"},
     {true, 1, at(5, 0), "?two?+2", at(5, 0), ""},
     // either delimiter introduces the text; an escaped delimiter is part of the pattern
     {false, 1, at(1, 0), "?two", at(2, 5), ""},
     // pattern errors fail the search
-    {false, 1, at(1, 0), "/a\\(", 0, "RE error: Not enough \\)s"},
+    {false, 1, at(1, 0), "/a\\(", NoPosition, "RE error: Not enough \\)s"},
 };
 
 TEST_F(Search, DirectionsWrapscanAndOffsets) {
@@ -110,7 +110,7 @@ TEST_F(Search, DirectionsWrapscanAndOffsets) {
         shown.clear();
         if (std::string(c.text) == "?") {
             regex::resetRegex(); // no previous pattern at all
-            EXPECT_EQ(searchBackward(c.from, c.text), 0);
+            EXPECT_EQ(searchBackward(c.from, c.text), NoPosition);
         } else {
             Position result =
                 c.backward ? searchBackward(c.from, c.text) : searchForward(c.from, c.text);
@@ -148,9 +148,9 @@ TEST_F(Search, EscapedDelimiterAndSlashInsideTheQuestionForm) {
 }
 
 TEST_F(Search, RepeatKeepsTheDirectionAndNeedsAPattern) {
-    EXPECT_EQ(searchAgain(at(1, 0), false), 0);
+    EXPECT_EQ(searchAgain(at(1, 0), false), NoPosition);
     EXPECT_EQ(lastMessage(), "No previous expression");
-    EXPECT_EQ(searchForward(at(1, 0), nullptr), 0);
+    EXPECT_EQ(searchForward(at(1, 0), nullptr), NoPosition);
     EXPECT_EQ(lastMessage(), "No previous expression");
 
     EXPECT_EQ(searchBackward(at(3, 13), "?one"), at(3, 6));
@@ -170,7 +170,7 @@ TEST_F(Search, EmptyPatternReusesThePreviousOneAndAFailedCompileKeepsTheLast) {
     EXPECT_EQ(searchForward(at(1, 0), "/beta"), at(2, 0));
     EXPECT_EQ(searchForward(at(2, 0), "/"), at(2, 0)); // wraps round to the only match
     EXPECT_EQ(lastMessage(), "(wrapped)");
-    EXPECT_EQ(searchForward(at(1, 0), "/[x"), 0);
+    EXPECT_EQ(searchForward(at(1, 0), "/[x"), NoPosition);
     EXPECT_EQ(lastMessage(), "RE error: ] missing");
     EXPECT_EQ(searchAgain(at(1, 0), false), at(2, 0));
 }
@@ -182,7 +182,7 @@ TEST_F(Search, WrapNoticeCanBeSilenced) {
 }
 
 TEST_F(Search, IgnorecaseAppliesAtSearchTime) {
-    EXPECT_EQ(searchForward(at(1, 0), "/GAMMA"), 0);
+    EXPECT_EQ(searchForward(at(1, 0), "/GAMMA"), NoPosition);
     options::state.ignorecase = 1;
     EXPECT_EQ(searchAgain(at(1, 0), false), at(3, 0));
 }
@@ -195,10 +195,10 @@ TEST_F(Search, EmptyMatchesMakeProgressBackward) {
 
 TEST_F(Search, EmptyTextFails) {
     load({});
-    EXPECT_EQ(searchForward(0, "/x"), 0);
+    EXPECT_EQ(searchForward(NoPosition, "/x"), NoPosition);
     EXPECT_EQ(lastMessage(), "Not found");
     options::state.wrapscan = 0;
-    EXPECT_EQ(searchBackward(0, "?x"), 0);
+    EXPECT_EQ(searchBackward(NoPosition, "?x"), NoPosition);
     EXPECT_EQ(lastMessage(), "Hit top without finding RE");
 }
 
@@ -206,7 +206,7 @@ TEST_F(Search, InterruptStopsALongSearch) {
     std::vector<std::string> many(5000, "nothing here");
     load(many);
     interruptPending = 1;
-    EXPECT_EQ(searchForward(at(1, 0), "/absent"), 0);
+    EXPECT_EQ(searchForward(at(1, 0), "/absent"), NoPosition);
     EXPECT_TRUE(shown.empty());
     interruptPending = 0;
 }

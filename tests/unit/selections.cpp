@@ -76,7 +76,7 @@ TEST_P(SelectionCases, TextAndCursor) {
     EXPECT_EQ(lineOf(cursor), c.expectedLine);
     EXPECT_EQ(columnOf(cursor), c.expectedColumn);
 #ifndef TAMZO_REDUCED
-    EXPECT_EQ(visual::state.selectionMark, 0);
+    EXPECT_EQ(visual::state.selectionMark, NoPosition);
 #endif
 }
 
@@ -142,8 +142,8 @@ TEST_F(SelectionTest, HighlightRunsFromTheMarkToTheCursor) {
     EXPECT_EQ(redrawing::state.selectionEnd, makePosition(2, 2));
     EXPECT_FALSE(redrawing::state.selectionLines);
     selections::toggle(cursor, 'V'); // ends it
-    EXPECT_EQ(visual::state.selectionMark, 0);
-    EXPECT_EQ(redrawing::state.selectionStart, 0);
+    EXPECT_EQ(visual::state.selectionMark, NoPosition);
+    EXPECT_EQ(redrawing::state.selectionStart, NoPosition);
     selections::toggle(cursor, 'V');
     EXPECT_EQ(visual::state.selectionKind, 1);
     EXPECT_TRUE(redrawing::state.selectionLines);
@@ -152,13 +152,13 @@ TEST_F(SelectionTest, HighlightRunsFromTheMarkToTheCursor) {
 
 TEST_F(SelectionTest, TextEntryActionsNeedASelection) {
     start("abc def\n");
-    EXPECT_EQ(selections::actInTextEntry('y', cursor), 0);
+    EXPECT_EQ(selections::actInTextEntry('y', cursor), NoPosition);
     EXPECT_EQ(support::textOf(), "abc def\n");
     // A line selection takes the whole line with its line break.
     selections::toggle(makePosition(1, 5), 'V');
     EXPECT_EQ(selections::actInTextEntry('d', makePosition(1, 2)), makePosition(1, 0));
     EXPECT_EQ(support::textOf(), "\n"); // the text keeps one empty line
-    EXPECT_EQ(visual::state.selectionMark, 0);
+    EXPECT_EQ(visual::state.selectionMark, NoPosition);
 }
 
 TEST_F(SelectionTest, TextEntryCharacterSelectionFromAfterTheLine) {

@@ -7,6 +7,7 @@
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "options/options.h"
+#include "position_printer.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"

@@ -50,8 +50,8 @@ TEST_F(Changes, DeletingWholeLinesMovesTheMarks) {
     EXPECT_EQ(textOf(), "l1\nl2\nl5 x\nl6 y\n");
     EXPECT_EQ(lines.reportCount, 2);
     EXPECT_STREQ(lines.reportLabel, "deleted");
-    EXPECT_EQ(lines.marks[0], 0);
-    EXPECT_EQ(lines.marks[1], 0);
+    EXPECT_EQ(lines.marks[0], NoPosition);
+    EXPECT_EQ(lines.marks[1], NoPosition);
     EXPECT_EQ(lines.marks[2], makePosition(3, 3));
     EXPECT_EQ(lines.marks[3], makePosition(4, 2));
     EXPECT_EQ(lines.marks[4], makePosition(2, 1));
@@ -69,7 +69,7 @@ TEST_F(Changes, DeletingAcrossBlocksJoinsTheLine) {
     EXPECT_EQ(std::string(fetchLine(3)), std::string(400, 'c') + std::string(400, 'e'));
     EXPECT_EQ(lines.marks[0], makePosition(3, 500));
     EXPECT_EQ(fetchLine(3)[500], 'e');
-    EXPECT_EQ(lines.marks[1], 0);
+    EXPECT_EQ(lines.marks[1], NoPosition);
     EXPECT_EQ(std::string(fetchLine(4)), std::string(1000, 'f'));
     checkStoreInvariants();
 }

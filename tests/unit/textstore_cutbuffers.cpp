@@ -143,10 +143,10 @@ TEST_F(Cuts, EmptyAndInvalidBuffers) {
         {'#', "Invalid cut buffer name: \"#\n"},
     };
     for (const Case& c : cases) {
-        Position p = 1;
+        Position p = makePosition(0, 1);
         std::string shown = messagesOf([&] { p = put(c.name, makePosition(1, 0), false); });
         EXPECT_EQ(shown, c.message) << static_cast<char>(c.name);
-        EXPECT_EQ(p, 0);
+        EXPECT_EQ(p, NoPosition);
         EXPECT_EQ(cuts.selected, 0);
     }
     EXPECT_EQ(messagesOf([&] { yank('1', makePosition(1, 0), makePosition(2, 0)); }),
@@ -159,7 +159,7 @@ TEST_F(Cuts, CharacterPasteAfterTheCursor) {
     yank('c', makePosition(1, 1), makePosition(1, 2)); // "b"
     put('c', makePosition(2, 0), true);                // an empty line: column 0
     EXPECT_EQ(textOf(), "abc\nb\nxyz\n");
-    Position end = 0;
+    Position end = NoPosition;
     selectCutBuffer('c');
     beginChange(false);
     end = pasteText(makePosition(3, 1), true, true); // after the y

@@ -636,7 +636,7 @@ TEST_F(Files, AFileTooLargeLoadsInPartAndIsNeverWrittenOverItself) {
 // The text holds no line whose Position would not fit: one line fewer than the last line a
 // Position names, so that the line after the last has Positions too.
 TEST_F(Files, ATextPastTheLastPositionLoadsInPart) {
-    static_assert(makePosition(MaxTextLines + 1, EndOfLineColumn) > 0);
+    static_assert(makePosition(MaxTextLines + 1, EndOfLineColumn) > NoPosition);
     struct Case {
         const char* name;
         std::string text;

@@ -160,7 +160,7 @@ TEST_F(Levels, AGroupOfManyReplacementsStillCarriesTheMarksAroundIt) {
     EXPECT_EQ(textOf(), text);
     EXPECT_EQ(lines.marks[0], makePosition(10, 2));
     EXPECT_EQ(lines.marks[1], makePosition(9500, 3));
-    EXPECT_TRUE(lines.marks[2] == 0 ||
+    EXPECT_TRUE(lines.marks[2] == NoPosition ||
                 (lineOf(lines.marks[2]) >= 100 && lineOf(lines.marks[2]) <= 9099));
     ASSERT_TRUE(redoChange());
     EXPECT_EQ(lines.marks[0], makePosition(10, 2));

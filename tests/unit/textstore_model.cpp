@@ -76,13 +76,13 @@ struct Model {
         for (Position& m : marks) {
             if (m < from) continue;
             if (m < to)
-                m = 0;
+                m = NoPosition;
             else if (lineOf(m) == lineOf(to))
                 m = lineOf(from) == lineOf(to)
-                        ? m - (columnOf(to) - columnOf(from))
+                        ? plusColumns(m, -(columnOf(to) - columnOf(from)))
                         : makePosition(lineOf(from), columnOf(from) + columnOf(m) - columnOf(to));
             else
-                m -= (lineOf(to) - lineOf(from)) * BlockSize;
+                m = plusLines(m, -(lineOf(to) - lineOf(from)));
         }
         std::string s = flat();
         s.erase(offset(from), offset(to) - offset(from));
@@ -98,11 +98,11 @@ struct Model {
         int tail = static_cast<int>(
             body.size() - (body.rfind('\n') == std::string::npos ? 0 : body.rfind('\n') + 1));
         for (Position& m : marks) {
-            if (m < at || m == 0) continue;
+            if (m < at || m == NoPosition) continue;
             if (lineOf(m) > lineOf(at))
-                m += feeds * BlockSize;
+                m = plusLines(m, feeds);
             else if (feeds == 0)
-                m += tail;
+                m = plusColumns(m, tail);
             else
                 m = makePosition(lineOf(at) + feeds, tail + columnOf(m) - columnOf(at));
         }
@@ -113,7 +113,7 @@ struct Model {
     bool insertFits(Position at, const std::string& t, Position deleteEnd) const {
         std::string line;
         if (lineOf(at) <= count()) {
-            Position end = deleteEnd ? deleteEnd : at;
+            Position end = isSet(deleteEnd) ? deleteEnd : at;
             std::string rest =
                 lineOf(end) <= count() ? text[lineOf(end) - 1].substr(columnOf(end)) : "";
             line = text[lineOf(at) - 1].substr(0, columnOf(at)) + t + rest;
@@ -144,7 +144,7 @@ struct Versions {
     int ids = 0;
 
     void start(const std::vector<std::string>& text) {
-        list = {Version{text, 0, 0, 0, 0, ++ids}};
+        list = {Version{text, NoPosition, 0, 0, 0, ++ids}};
         at = 0;
         written = list[0].id;
     }
@@ -170,18 +170,18 @@ void checkCarriedMarks(Model& model, const Version& through, bool back, LineNumb
     for (int i = 0; i < MarkCount; i++) {
         Position was = model.marks[i], now = lines.marks[i];
         Position expected = was;
-        if (was == 0) {
-            EXPECT_EQ(now, 0) << "mark " << i << " was unset";
+        if (was == NoPosition) {
+            EXPECT_EQ(now, NoPosition) << "mark " << i << " was unset";
         } else if (lineOf(was) < through.first) {
             EXPECT_EQ(now, was) << "mark " << i << " above the change";
         } else if (lineOf(was) > sourceLast) {
-            expected = was + (targetLast - sourceLast) * BlockSize;
+            expected = plusLines(was, targetLast - sourceLast);
             EXPECT_EQ(now, expected) << "mark " << i << " below the change";
-        } else if (now != 0) {
+        } else if (now != NoPosition) {
             EXPECT_GE(lineOf(now), through.first) << "mark " << i;
             EXPECT_LE(lineOf(now), targetLast) << "mark " << i;
         }
-        if (now != 0) {
+        if (now != NoPosition) {
             EXPECT_GE(lineOf(now), 1) << "mark " << i;
             EXPECT_LE(lineOf(now), lineCount) << "mark " << i;
         }
@@ -230,13 +230,15 @@ Position nearbyPosition(std::mt19937& rng, const Model& m, Position a) {
     int kind = std::uniform_int_distribution<int>(0, 199)(rng);
     LineNumber l = lineOf(a);
     if (kind < 90) {
-        return a + std::uniform_int_distribution<int>(0, 40)(rng);
+        // A column past 2047 runs on into the next line, as a line * 2048 + offset did.
+        Column c = columnOf(a) + std::uniform_int_distribution<int>(0, 40)(rng);
+        return makePosition(l + c / BlockSize, c % BlockSize);
     } else if (kind < 180) {
         l += std::uniform_int_distribution<LineNumber>(1, 3)(rng);
     } else if (kind < 199) {
         l += std::uniform_int_distribution<LineNumber>(4, 120)(rng);
     } else {
-        return randomPosition(rng, m) + m.count() * BlockSize; // past the end
+        return plusLines(randomPosition(rng, m), m.count()); // past the end
     }
     if (l > m.count() + 1) l = m.count() + 1;
     int len = l <= m.count() ? m.length(l) : 0;
@@ -463,7 +465,7 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undo
             std::string shown = messagesOf([&] {
                 if (op < 8) {
                     Position at = model.clamp(a);
-                    expectRefusal = !model.insertFits(at, text, 0);
+                    expectRefusal = !model.insertFits(at, text, NoPosition);
                     insertText(a, text.c_str());
                     if (!expectRefusal) {
                         LineNumber before = model.count();
@@ -492,14 +494,14 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undo
                     }
                 } else {
                     if (op < 17) text = text.substr(0, 1) == "\n" ? "x" : text.substr(0, 1);
-                    if (op < 17) b = a + 1;
+                    if (op < 17) b = byteAfter(a);
                     Position from = a, to = b;
                     from = model.clamp(from);
                     to = model.clamp(to);
                     if (lineOf(to) > model.count() && columnOf(from) != 0)
                         to = makePosition(model.count(), model.length(model.count()));
                     if (to < from) to = from;
-                    bool single = to == from + 1 && text.size() == 1 && text[0] != '\n' &&
+                    bool single = to == byteAfter(from) && text.size() == 1 && text[0] != '\n' &&
                                   lineOf(from) <= model.count() &&
                                   columnOf(from) < model.length(lineOf(from));
                     if (single) {
@@ -510,9 +512,9 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undo
                         first = oldLast = newLast = lineOf(from);
                         return;
                     }
-                    expectRefusal =
-                        (from < to && !model.canDelete(from, to)) ||
-                        (!text.empty() && !model.insertFits(from, text, from < to ? to : 0));
+                    expectRefusal = (from < to && !model.canDelete(from, to)) ||
+                                    (!text.empty() &&
+                                     !model.insertFits(from, text, from < to ? to : NoPosition));
                     changeText(a, b, text.c_str());
                     if (!expectRefusal) {
                         LineNumber before = model.count();
@@ -554,8 +556,8 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undo
     }
     ASSERT_EQ(textOf(), model.flat());
     if (std::getenv("TAMZO_MODEL_STATS"))
-        std::fprintf(stderr, "seed %u: %d lines, %d blocks at the end\n", seed, model.count(),
-                     textBlockCount());
+        std::fprintf(stderr, "seed %u: %ld lines, %d blocks at the end\n", seed,
+                     static_cast<long>(model.count()), textBlockCount());
 }
 
 TEST_F(Model_, RandomChangesAgreeWithAVectorOfLines) {
