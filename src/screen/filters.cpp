@@ -126,25 +126,16 @@ bool writeFilterInput(int handle, LineNumber first, LineNumber last) {
 // Where the command's output goes into the text: the line being filled and its length so far.
 struct Insertion {
     LineNumber line;
-    int column;
+    Column column;
     long lines; // line ends received
 };
 
-// Cleans one piece of output for the text store: a NUL becomes 0x80 and a line that would
-// outgrow what the store holds is broken (with utf8 on, before a character that would not fit
-// whole). Returns the bytes stored in out.
-int cleanPiece(Insertion& at, const char* raw, long count, char* out) {
-    int length = 0;
-    const bool utf8 = options::state.utf8 != 0;
+// Cleans one piece of output for the text store: a NUL becomes 0x80. Lines of any length go in
+// whole. Returns the bytes stored in out (room for count bytes and a NUL).
+long cleanPiece(Insertion& at, const char* raw, long count, char* out) {
+    long length = 0;
     for (long i = 0; i < count; i++) {
         char c = raw[i];
-        int room = utf8 ? characters::leadLength(static_cast<unsigned char>(c)) : 1;
-        if (c != '\n' && at.column + room > MaxLineLength) {
-            out[length++] = '\n';
-            at.line++;
-            at.column = 0;
-            at.lines++;
-        }
         if (c == '\n') {
             at.line++;
             at.column = 0;
@@ -163,7 +154,7 @@ int cleanPiece(Insertion& at, const char* raw, long count, char* out) {
 // refused a piece (then none of the output stays).
 long insertOutput(int handle, LineNumber after) {
     static std::array<char, filters::ChunkSize> raw;
-    static std::array<char, 2 * BlockSize> piece;
+    static std::array<char, filters::ChunkSize + 1> piece;
     Insertion at{after + 1, 0, 0};
     // A placeholder line receives the output before its own line end.
     insertText(makePosition(at.line, 0), "\n");

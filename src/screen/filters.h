@@ -8,7 +8,7 @@
 namespace filters {
 
 constexpr int WorkSize = 2048;  // the work buffer shared by both services
-constexpr int ChunkSize = 2047; // output is taken into the text in pieces of this size
+constexpr int ChunkSize = 65535; // output is taken into the text in pieces of this size
 
 struct FilterState {
     std::array<char, WorkSize> work;      // the last expansion; also a scratch line for ex commands

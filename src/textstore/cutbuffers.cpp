@@ -41,6 +41,7 @@ bool isUpper(int c) {
 // Makes room for n fresh cuts in front of the numbered buffers: the last n are let go, the rest
 // move down n, and the first n are left empty.
 void shiftNumberedBuffers(int n) {
+    if (n <= 0) return;
     for (int i = NumberedBuffers - n; i < NumberedBuffers; i++) freeCutBuffer(cuts.numbered[i]);
     for (int i = NumberedBuffers - 1; i >= n; i--) cuts.numbered[i] = std::move(cuts.numbered[i - n]);
     for (int i = 0; i < n; i++) cuts.numbered[i] = CutBuffer{};

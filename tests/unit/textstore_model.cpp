@@ -50,22 +50,6 @@ struct Model {
             start = feed + 1;
         }
     }
-    static bool fits(const std::string& s) {
-        size_t run = 0;
-        for (char c : s) {
-            if (c == '\n') {
-                run = 0;
-            } else if (++run > static_cast<size_t>(MaxLineLength)) {
-                return false;
-            }
-        }
-        return true;
-    }
-    // Returns false when the store must refuse the deletion.
-    bool canDelete(Position from, Position to) const {
-        if (lineOf(from) == lineOf(to) || columnOf(from) == 0) return true;
-        return columnOf(from) + length(lineOf(to)) - columnOf(to) <= MaxLineLength;
-    }
     void normalizeDelete(Position& from, Position& to) const {
         from = clamp(from);
         to = clamp(to);
@@ -109,18 +93,6 @@ struct Model {
         std::string s = flat();
         s.insert(offset(at), body);
         setFlat(s);
-    }
-    bool insertFits(Position at, const std::string& t, Position deleteEnd) const {
-        std::string line;
-        if (lineOf(at) <= count()) {
-            Position end = isSet(deleteEnd) ? deleteEnd : at;
-            std::string rest =
-                lineOf(end) <= count() ? text[lineOf(end) - 1].substr(columnOf(end)) : "";
-            line = text[lineOf(at) - 1].substr(0, columnOf(at)) + t + rest;
-        } else {
-            line = t;
-        }
-        return fits(line);
     }
 };
 
@@ -247,11 +219,8 @@ Position nearbyPosition(std::mt19937& rng, const Model& m, Position a) {
 
 // The text of the store read straight from its blocks.
 std::string storeText() {
-    std::string s;
-    for (int k = 1; k < HeaderEntries && blocks.lastLine[k] != BeyondLastLine; k++) {
-        const char* data = getBlock(static_cast<uint16_t>(k));
-        s.append(data, static_cast<size_t>(blockTextLength(data)));
-    }
+    std::string s(static_cast<size_t>(blocks.text.bytes()), '\0');
+    if (!s.empty()) textstore::store().read(blocks.text, 0, blocks.text.bytes(), s.data());
     return s;
 }
 
@@ -260,17 +229,7 @@ std::vector<std::tuple<LineNumber, LineNumber, LineNumber>> told;
 
 // The text of numbered buffer i (0 for "1"), read back as pasting would.
 std::string numberedText(int i) {
-    CutBuffer& buffer = textstore::cuts.numbered[static_cast<size_t>(i)];
-    std::string s;
-    for (int b = 0; b < buffer.blockCount; b++) {
-        readCutBlock(buffer, b);
-        const char* data = textstore::cuts.scratch.data();
-        int from = b == 0 ? buffer.startOffset : 0;
-        int to = b == buffer.blockCount - 1 && buffer.endOffset > 0 ? buffer.endOffset
-                                                                     : blockTextLength(data);
-        s.append(data + from, static_cast<size_t>(to - from));
-    }
-    return s;
+    return cutBufferContents(textstore::cuts.numbered[static_cast<size_t>(i)]);
 }
 
 // A global delete of lines picked at random (none, a few, most or all of them) in a range,
@@ -319,7 +278,7 @@ void globalDelete(std::mt19937& rng, Model& model, bool& changed) {
     beginChange(false);
     long deleted = deleteLinesWhere(
         first, last,
-        [](LineNumber line, const char* text, int length, void* context) {
+        [](LineNumber line, const char* text, Column length, void* context) {
             Judge& j = *static_cast<Judge*>(context);
             if (line != j.expected) j.wrong = "judged " + std::to_string(line);
             j.expected = line + 1;
@@ -375,7 +334,7 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undo
         SCOPED_TRACE("seed " + std::to_string(seed) + " step " + std::to_string(step));
         int op = std::uniform_int_distribution<int>(0, 22)(rng);
         // Keep the text in its band of blocks: grow or shrink when it drifts out.
-        int inUse = textBlockCount();
+        int inUse = static_cast<int>(blocks.text.bytes() / 1900);
         if (inUse < size.fewest && op >= 8 && op < 14) op = 2;
         if (inUse > size.most && op >= 2 && op < 8) op = 9;
         if (op == 0 || op == 19) { // set a mark
@@ -460,14 +419,12 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undo
             LineNumber first = 0, oldLast = 0, newLast = 0;
             Position a = randomPosition(rng, model), b = nearbyPosition(rng, model, a);
             std::string text = randomText(rng, true);
-            bool expectRefusal = false;
             bool changed = false;
             std::string shown = messagesOf([&] {
                 if (op < 8) {
                     Position at = model.clamp(a);
-                    expectRefusal = !model.insertFits(at, text, NoPosition);
                     insertText(a, text.c_str());
-                    if (!expectRefusal) {
+                    {
                         LineNumber before = model.count();
                         model.insert(at, text);
                         changed = true;
@@ -482,9 +439,8 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undo
                         deleteText(a, b);
                         return;
                     }
-                    expectRefusal = !model.canDelete(from, to);
                     deleteText(a, b);
-                    if (!expectRefusal) {
+                    {
                         LineNumber before = model.count();
                         model.remove(from, to);
                         changed = true;
@@ -512,11 +468,8 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undo
                         first = oldLast = newLast = lineOf(from);
                         return;
                     }
-                    expectRefusal = (from < to && !model.canDelete(from, to)) ||
-                                    (!text.empty() &&
-                                     !model.insertFits(from, text, from < to ? to : NoPosition));
                     changeText(a, b, text.c_str());
-                    if (!expectRefusal) {
+                    {
                         LineNumber before = model.count();
                         if (from < to) model.remove(from, to);
                         if (!text.empty()) model.insert(from, text);
@@ -528,12 +481,9 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undo
                 }
             });
             endChange();
-            ASSERT_EQ(lines.refused, expectRefusal) << shown;
-            if (expectRefusal) {
-                ASSERT_EQ(shown, "Line too long: change refused\n");
-            } else {
-                ASSERT_EQ(shown, "");
-            }
+            // Lines of any length fit: nothing is refused.
+            ASSERT_FALSE(lines.refused) << shown;
+            ASSERT_EQ(shown, "");
             undoable = undoable || changed;
             if (changed) versions.push(model.text, cursorBefore, first, oldLast, newLast);
         }
@@ -556,8 +506,8 @@ void runSequence(Model_& test, unsigned seed, int steps, TextSize size, int undo
     }
     ASSERT_EQ(textOf(), model.flat());
     if (std::getenv("TAMZO_MODEL_STATS"))
-        std::fprintf(stderr, "seed %u: %ld lines, %d blocks at the end\n", seed,
-                     static_cast<long>(model.count()), textBlockCount());
+        std::fprintf(stderr, "seed %u: %ld lines, %ld bytes at the end\n", seed,
+                     static_cast<long>(model.count()), static_cast<long>(blocks.text.bytes()));
 }
 
 TEST_F(Model_, RandomChangesAgreeWithAVectorOfLines) {
@@ -566,6 +516,16 @@ TEST_F(Model_, RandomChangesAgreeWithAVectorOfLines) {
     for (unsigned seed : seeds) {
         // Many levels, a few (the oldest given up all the time), and one (undo undoes itself).
         runSequence(*this, seed, 400, {40, 20, 60}, seed % 3 == 0 ? 4 : seed % 3 == 1 ? 1000 : 1);
+        if (HasFatalFailure()) return;
+        messagesOf([] { textstore::resetForTests(); });
+    }
+}
+
+TEST_F(Model_, RandomChangesOnATextPastTheOldLimits) {
+    // Over 2 MB, with lines that span blocks: the old store held neither.
+    const unsigned seeds[] = {4, 9};
+    for (unsigned seed : seeds) {
+        runSequence(*this, seed, 50, {1200, 1100, 1400}, seed % 2 ? 1000 : 1);
         if (HasFatalFailure()) return;
         messagesOf([] { textstore::resetForTests(); });
     }
