@@ -232,7 +232,10 @@ void createTempFile() {
     blocks.lineCount = 0;
     blocks.changeCounter++;
     rootOnDisk.file = nullptr;
-    writeRootBlock();
+    // No root block yet: the file holds no text until the first change group begins (a text
+    // loaded and never changed is its file's, and nothing to recover).
+    char none[BlockSize] = {};
+    host::writeAt(blocks.tempHandle, 0, none, BlockSize);
     char placeholder[BlockSize] = {};
     placeholder[1] = 0x7F;
     host::writeAt(blocks.tempHandle, BlockSize, placeholder, BlockSize);

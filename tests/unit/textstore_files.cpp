@@ -188,21 +188,15 @@ TEST_F(Files, ACrLfTextFillsItsBlocksAsAnLfTextDoes) {
     }
 }
 
-TEST_F(Files, ALongLineIsCutAtEightyCharacters) {
+// A line longer than many blocks stays one line: nothing is inserted, nothing is changed.
+TEST_F(Files, ALongLineLoadsAsOneLine) {
     std::string line;
-    for (int i = 0; i < 5000; i++) line += static_cast<char>('a' + i % 26);
+    for (int i = 0; i < 50000; i++) line += static_cast<char>('a' + i % 26);
     std::string shown = load(line + "\n");
-    EXPECT_NE(shown.find("Newline characters have been inserted to break up long lines"),
-              std::string::npos);
-    ASSERT_EQ(blocks.lineCount, 38);
-    std::string joined;
-    for (LineNumber l = 1; l <= 37; l++) {
-        ASSERT_EQ(std::strlen(fetchLine(l)), 80u) << l;
-        joined += fetchLine(l);
-    }
-    EXPECT_EQ(std::strlen(fetchLine(38)), 5000u - 37 * 80);
-    joined += fetchLine(38);
-    EXPECT_EQ(joined, line);
+    EXPECT_EQ(shown.find("Newline characters have been inserted"), std::string::npos) << shown;
+    EXPECT_EQ(shown.find("CHANGED ON LOADING"), std::string::npos) << shown;
+    ASSERT_EQ(blocks.lineCount, 1);
+    EXPECT_EQ(std::string(fetchLine(1)), line);
     checkStoreInvariants();
 }
 
@@ -306,17 +300,19 @@ TEST_F(Files, ATextChangedOnLoadingIsNotWrittenOverItsFile) {
     EXPECT_EQ(write(nullptr, false, &ok), "Wrote \"" + name + "\"  3 lines, 12 characters\n");
     messagesOf([] { abandonText(true); });
 
-    // Long lines broken: the same refusal, with its own reason.
+    // A long line is loaded as it is: no change, so it is written over its file.
     load(std::string(3000, 'l') + "\n");
-    EXPECT_EQ(write(nullptr, false, &ok),
-              "Loading broke long lines -- NOT WRITTEN (:w! writes anyway)\n");
+    EXPECT_EQ(write(nullptr, false, &ok), "Wrote \"" + name + "\"  1 lines, 3001 characters\n");
     EXPECT_EQ(readFile(name), std::string(3000, 'l') + "\n");
+    messagesOf([] { abandonText(true); });
     // Renamed with `file`, its own name is another file's.
+    load(std::string("c\0c\n", 4));
+    EXPECT_EQ(write(nullptr, false, &ok), refusal);
     messagesOf([&] { storeFileName(copy.c_str()); });
     std::snprintf(files.currentName.data(), files.currentName.size(), "%s", copy.c_str());
     blocks.textFlags |= NotEdited;
     files.disk = {}; // as `file` forgets the file that was read
-    EXPECT_EQ(write(nullptr, false, &ok), "Wrote \"" + copy + "\"  13 lines, 3013 characters\n");
+    EXPECT_EQ(write(nullptr, true, &ok), "Wrote \"" + copy + "\"  1 lines, 4 characters\n");
 }
 
 TEST_F(Files, WriteClearsModifiedAndKeepsTheMode) {
@@ -595,63 +591,39 @@ TEST_F(Files, BadInputLosesNothing) {
     EXPECT_EQ(readFile(name), binary);
 }
 
-TEST_F(Files, AFileTooLargeLoadsInPartAndIsNeverWrittenOverItself) {
+// Past what the store once held (1,023 blocks): loaded whole and written back over itself.
+TEST_F(Files, AFileOfTheOldStoresLimitAndMoreLoadsWhole) {
     std::string name = path("huge.txt");
     std::string text;
     for (int i = 0; i < 1100 * 20; i++) text += std::string(100, 'h') + "\r\n";
     writeFile(name, text);
     std::string shown = messagesOf([&] { loadText(name.c_str()); });
-    EXPECT_EQ(textBlockCount(), MaxTextBlocks);
-    EXPECT_EQ(blocks.lineCount, 1023 * 20);
-    EXPECT_NE(shown.find("\"" + name + "\" too large: only 20460 lines loaded\n"),
-              std::string::npos)
-        << shown;
-    EXPECT_TRUE(files.partialLoad);
-    for (bool bang : {false, true}) {
-        bool ok = true;
-        EXPECT_EQ(write(nullptr, bang, &ok),
-                  "\"" + name + "\" was loaded only in part -- NOT WRITTEN\n");
-        EXPECT_FALSE(ok);
-    }
-    // Not under another name for the same file either.
-    std::string alias = path("alias.txt");
-    ASSERT_EQ(::link(name.c_str(), alias.c_str()), 0);
-    bool ok = true;
-    write(alias.c_str(), true, &ok);
-    EXPECT_FALSE(ok);
-    EXPECT_EQ(readFile(name), text);
-    // Another file is fine.
-    std::string part = path("part.txt");
-    write(part.c_str(), false, &ok);
+    EXPECT_EQ(blocks.lineCount, 1100 * 20);
+    EXPECT_EQ(shown.find("too large"), std::string::npos) << shown;
+    EXPECT_FALSE(files.partialLoad);
+    bool ok = false;
+    write(nullptr, true, &ok);
     EXPECT_TRUE(ok);
-    EXPECT_EQ(readFile(part), text.substr(0, 1023 * 20 * 102));
-    // A text that fits exactly is whole.
-    messagesOf([] { abandonText(true); });
-    writeFile(name, text.substr(0, 1023 * 20 * 102));
-    shown = messagesOf([&] { loadText(name.c_str()); });
-    EXPECT_FALSE(files.partialLoad) << shown;
-    EXPECT_EQ(shown.find("too large"), std::string::npos);
+    EXPECT_TRUE(readFile(name) == text);
 }
 
-// The text holds no line whose Position would not fit: one line fewer than the last line a
-// Position names, so that the line after the last has Positions too.
-TEST_F(Files, ATextPastTheLastPositionLoadsInPart) {
-    static_assert(makePosition(MaxTextLines + 1, EndOfLineColumn) > NoPosition);
+// Line counts past every line a 32-bit position of line * 2048 could name: once such a text
+// was written as nothing at all; now it loads and writes back whole.
+TEST_F(Files, ATextOfMoreLinesThanOldPositionsNamedComesBackWhole) {
     struct Case {
         const char* name;
         std::string text;
         LineNumber lines;
-        bool whole;
     };
-    const std::string most(static_cast<size_t>(MaxTextLines), '\n');
+    const size_t oldMost = 1048574;
     const Case cases[] = {
-        {"the most lines", most, MaxTextLines, true},
-        {"the most and a last line without line end", most + "x", MaxTextLines, false},
-        {"one line more", most + "\n", MaxTextLines, false},
-        {"every line a Position names and more", std::string(1048576, '\n'), MaxTextLines, false},
-        {"lines of text, the cut inside a block",
-         std::string(MaxTextLines - 5, '\n') + "abc\n" + std::string(10, '\n'), MaxTextLines,
-         false},
+        {"the old most lines", std::string(oldMost, '\n'), static_cast<LineNumber>(oldMost)},
+        {"and a last line without line end", std::string(oldMost, '\n') + "x",
+         static_cast<LineNumber>(oldMost) + 1},
+        {"1,048,576 empty lines", std::string(1048576, '\n'), 1048576},
+        {"3 million lines, text among them",
+         std::string(oldMost - 5, '\n') + "abc\n" + std::string(2000000, '\n'),
+         static_cast<LineNumber>(oldMost - 5 + 1 + 2000000)},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -660,70 +632,30 @@ TEST_F(Files, ATextPastTheLastPositionLoadsInPart) {
         writeFile(name, c.text);
         std::string shown = messagesOf([&] { loadText(name.c_str()); });
         EXPECT_EQ(blocks.lineCount, c.lines);
-        EXPECT_EQ(files.partialLoad, !c.whole);
-        bool toldTooLarge = shown.find("too large: only " + std::to_string(c.lines) +
-                                       " lines loaded") != std::string::npos;
-        EXPECT_EQ(toldTooLarge, !c.whole) << shown;
-        checkStoreInvariants();
+        EXPECT_FALSE(files.partialLoad) << shown;
         bool ok = false;
-        uint32_t refusals = lines.refusals;
         shown = write(nullptr, true, &ok);
-        EXPECT_EQ(ok, c.whole) << shown;
-        EXPECT_EQ(readFile(name), c.text);
-        // A refused write counts as a refusal (a script ends on it).
-        EXPECT_EQ(lines.refusals, refusals + (c.whole ? 0 : 1));
+        EXPECT_TRUE(ok) << shown;
+        EXPECT_TRUE(readFile(name) == c.text);
     }
-    // The lines kept are the first lines of the file.
-    EXPECT_STREQ(fetchLine(MaxTextLines - 4), "abc");
-    EXPECT_STREQ(fetchLine(MaxTextLines), "");
+    EXPECT_STREQ(fetchLine(static_cast<LineNumber>(oldMost) - 4), "abc");
 }
 
-// With utf8 on a long line is broken between characters, never inside one; with it off every
-// piece is 80 bytes, as it always was.
-TEST_F(Files, ALongLineIsBrokenBetweenCharacters) {
+// A long line of characters of several bytes is one line, whatever `utf8` says: no character is
+// cut, as no line is.
+TEST_F(Files, ALongLineOfManyByteCharactersStaysWhole) {
     const std::string cjk = "\xe6\x97\xa5";   // a character of three bytes
     const std::string combined = "e\xcc\x81"; // e and a combining acute accent
-    struct Case {
-        const char* name;
-        std::string line;
-        bool utf8;
-    };
     std::string threes = "x";
-    for (int i = 0; i < 700; i++) threes += cjk;
+    for (int i = 0; i < 7000; i++) threes += cjk;
     std::string marks = "ab";
-    for (int i = 0; i < 700; i++) marks += combined;
-    std::string fours;
-    for (int i = 0; i < 600; i++) fours += "\xf0\x9f\x98\x80";
-    const Case cases[] = {
-        {"three-byte characters", threes, true},
-        {"combining marks", marks, true},
-        {"four-byte characters", fours, true},
-        {"three-byte characters, utf8 off", threes, false},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
+    for (int i = 0; i < 7000; i++) marks += combined;
+    for (const auto& [line, utf8] : {std::pair{threes, 1}, std::pair{marks, 1}, std::pair{threes, 0}}) {
         messagesOf([] { abandonText(true); });
-        options::state.utf8 = c.utf8;
-        load(c.line + "\n");
-        ASSERT_GT(blocks.lineCount, 1);
-        std::string joined;
-        for (LineNumber l = 1; l <= blocks.lineCount; l++) {
-            std::string piece = fetchLine(l);
-            joined += piece;
-            if (l == blocks.lineCount) break;
-            if (!c.utf8) {
-                EXPECT_EQ(piece.size(), 80u) << l;
-                continue;
-            }
-            EXPECT_LE(piece.size(), 80u) << l;
-            EXPECT_GE(piece.size(), 76u) << l;
-            // The next piece starts a character: not a continuation byte, nor a mark.
-            std::string next = fetchLine(l + 1);
-            unsigned char first = static_cast<unsigned char>(next[0]);
-            EXPECT_NE(first & 0xC0, 0x80) << l;
-            EXPECT_NE(next.substr(0, 2), "\xcc\x81") << l;
-        }
-        EXPECT_EQ(joined, c.line);
+        options::state.utf8 = static_cast<uint8_t>(utf8);
+        load(line + "\n");
+        ASSERT_EQ(blocks.lineCount, 1);
+        EXPECT_EQ(std::string(fetchLine(1)), line);
         checkStoreInvariants();
     }
     options::state.utf8 = 0;

@@ -72,36 +72,6 @@ TEST_F(Levels, EveryKeptLevelKeepsItsBlocksAndTheFileStopsGrowingAtTheLimit) {
     checkStoreInvariants();
 }
 
-TEST_F(Levels, AFullTemporaryFileGivesUpTheOldestLevelsFirst) {
-    // A text of about 500 blocks, each change rewriting all of them: the 65536 block numbers
-    // of the file hold about 130 such levels, far fewer than undolevels asks.
-    std::string text;
-    for (int i = 0; i < 20000; i++) text += std::string(50, 'a') + "\n";
-    load(text);
-    std::string shown;
-    std::string last;
-    for (int round = 0; round < 140; round++) {
-        shown += messagesOf([&] {
-            beginChange(false);
-            for (LineNumber line = 1; line <= 20000; line += 40)
-                changeText(makePosition(line, round % 50), makePosition(line, round % 50 + 1),
-                           std::string(1, static_cast<char>('b' + round % 20)).c_str());
-            endChange();
-        });
-        ASSERT_FALSE(lines.refused) << round;
-        ASSERT_FALSE(blocks.damaged) << round;
-    }
-    last = textOf();
-    EXPECT_NE(shown.find("The temporary file is full: the oldest undo levels were given up"),
-              std::string::npos);
-    EXPECT_LE(static_cast<long>(readFile(tempName()).size()), 65536L * BlockSize);
-    // The newest levels are still there.
-    ASSERT_TRUE(undoChange());
-    ASSERT_TRUE(redoChange());
-    EXPECT_EQ(textOf(), last);
-    checkStoreInvariants();
-}
-
 TEST_F(Levels, AFullTemporaryFolderGivesUpTheOldestLevelsFirst) {
     // A tmpfs of 6 MB holds the temporary file: a text of 1 MB and a few levels that each
     // rewrite every block of it.
@@ -149,7 +119,7 @@ TEST_F(Levels, AGroupOfManyReplacementsStillCarriesTheMarksAroundIt) {
     // More line deletions in one group than are kept one by one: every other line from 100 on.
     beginChange(false);
     long gone = deleteLinesWhere(
-        100, 9099, [](LineNumber line, const char*, int, void*) { return line % 2 == 0 ? 1 : 0; },
+        100, 9099, [](LineNumber line, const char*, Column, void*) { return line % 2 == 0 ? 1 : 0; },
         nullptr);
     endChange();
     ASSERT_EQ(gone, 4500);
