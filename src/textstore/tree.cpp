@@ -171,9 +171,9 @@ void Store::detach() {
 }
 
 void Store::replaceHandle(int handle) {
+    // The same file reopened, or a whole copy of it: the room reserved is its length, and the
+    // copy has it too.
     handle_ = handle;
-    // Room reserved in the old file says nothing of the new one.
-    roomUntil_ = fileBlocks_;
 }
 
 void Store::ensureRefs(uint32_t b) {
@@ -198,11 +198,14 @@ uint64_t Store::blocksFor(Offset n) const {
 }
 
 bool Store::reserve(uint64_t count) {
+    if (count == 0) return true;
+    if (reserveFault && reserveFault()) return false;
     for (;;) {
+        // The nodes not written yet have their blocks set aside.
         uint64_t available = freeList_.size() + (roomUntil_ - fileBlocks_);
-        if (available >= count) return true;
+        if (available >= count + pledged_) return true;
         if (handle_ < 0) return false;
-        uint64_t need = count - available;
+        uint64_t need = count + pledged_ - available;
         uint64_t grow = std::max(need, GrowBlocks);
         long at = static_cast<long>(roomUntil_) * TextBlockBytes;
         if (host::reserveRoom(handle_, at, static_cast<long>(grow) * TextBlockBytes)) {
@@ -299,6 +302,7 @@ bool Store::flushCache() {
 // ---- nodes ----
 
 Node* Store::newNode(int level) {
+    pledged_++;
     Node* n = new Node;
     n->level = level;
     return n;
@@ -317,7 +321,10 @@ void Store::releaseNode(Node* n) {
         else
             releaseNode(n->child[i]);
     }
-    if (n->disk) releaseBlock(n->disk);
+    if (n->disk)
+        releaseBlock(n->disk);
+    else
+        pledged_--;
     delete n;
 }
 
@@ -328,9 +335,11 @@ Node* Store::ownNode(Node*& slot) {
         if (n->disk) {
             releaseBlock(n->disk);
             n->disk = 0;
+            pledged_++;
         }
         return n;
     }
+    pledged_++;
     Node* copy = new Node(*n);
     copy->refs = 1;
     copy->disk = 0;
@@ -559,15 +568,15 @@ struct Entry {
 
 // Puts entries into node (the first NodeEntries) and new nodes of its level (the rest, in
 // even shares), which go to extra for the parent to list.
-void spreadEntries(Store&, Node* node, const std::vector<Entry>& entries, std::vector<Node*>& extra,
-                   Node* (*make)(int level)) {
+void spreadEntries(Store& store, Node* node, const std::vector<Entry>& entries,
+                   std::vector<Node*>& extra) {
     size_t total = entries.size();
     size_t nodes = (total + NodeEntries - 1) / NodeEntries;
     if (nodes == 0) nodes = 1;
     size_t at = 0;
     for (size_t k = 0; k < nodes; k++) {
         size_t share = total / nodes + (k < total % nodes ? 1 : 0);
-        Node* n = k == 0 ? node : make(node->level);
+        Node* n = k == 0 ? node : store.newNode(node->level);
         n->count = static_cast<int>(share);
         for (size_t i = 0; i < share; i++, at++) {
             n->counts[i] = entries[at].counts;
@@ -578,11 +587,6 @@ void spreadEntries(Store&, Node* node, const std::vector<Entry>& entries, std::v
     }
 }
 
-Node* makeNode(int level) {
-    Node* n = new Node;
-    n->level = level;
-    return n;
-}
 
 std::vector<Entry> entriesOf(const Node* n) {
     std::vector<Entry> e(static_cast<size_t>(n->count));
@@ -841,7 +845,7 @@ bool Store::insertIn(Node*& slot, Offset offset, const char* text, Offset n, std
             entries.erase(entries.begin() + i);
         }
         entries.insert(entries.begin() + i, made.begin(), made.end());
-        spreadEntries(*this, node, entries, extra, makeNode);
+        spreadEntries(*this, node, entries, extra);
         return true;
     }
     int i = 0;
@@ -865,7 +869,7 @@ bool Store::insertIn(Node*& slot, Offset offset, const char* text, Offset n, std
     std::vector<Entry> added;
     for (Node* c : childExtra) added.push_back({c->total(), c, 0});
     entries.insert(entries.begin() + i + 1, added.begin(), added.end());
-    spreadEntries(*this, node, entries, extra, makeNode);
+    spreadEntries(*this, node, entries, extra);
     return ok;
 }
 
@@ -874,9 +878,9 @@ void Store::fixTop(Version& v, std::vector<Node*>& extra) {
         std::vector<Entry> entries;
         entries.push_back({v.top_->total(), v.top_, 0});
         for (Node* c : extra) entries.push_back({c->total(), c, 0});
-        Node* top = makeNode(v.top_->level + 1);
+        Node* top = newNode(v.top_->level + 1);
         std::vector<Node*> more;
-        spreadEntries(*this, top, entries, more, makeNode);
+        spreadEntries(*this, top, entries, more);
         v.top_ = top;
         extra = std::move(more);
     }
@@ -899,7 +903,7 @@ bool Store::insert(Version& v, Offset offset, const char* text, Offset n) {
     if (!reserve(roomForInsert(v, n))) return false;
     changes_++;
     v.store_ = this;
-    if (!v.top_) v.top_ = makeNode(1);
+    if (!v.top_) v.top_ = newNode(1);
     std::vector<Node*> extra;
     int64_t feeds = 0;
     insertIn(v.top_, offset, text, n, extra, feeds);
@@ -981,6 +985,7 @@ bool Store::writeNodes(Node* n) {
                       static_cast<uint64_t>(n->counts[i].feeds)};
     }
     uint32_t b = takeBlock();
+    pledged_--;
     unsigned char out[TextBlockBytes];
     layout::encodeIndex(n->level, entries, n->count, out);
     ok = writeBlock(b, reinterpret_cast<const char*>(out)) && ok;
@@ -1002,8 +1007,10 @@ uint64_t unwrittenNodes(const Node* n) {
 
 bool Store::commit(const Version& v, uint32_t marks) {
     if (handle_ < 0) return false;
-    // The index blocks' room first: a commit that cannot have it writes nothing.
-    if (v.top_ && !reserve(unwrittenNodes(v.top_))) return false;
+    // The index blocks' room was set aside as their nodes were made; a commit that still finds
+    // too little writes nothing.
+    uint64_t nodes = v.top_ ? unwrittenNodes(v.top_) : 0;
+    if (freeList_.size() + (roomUntil_ - fileBlocks_) < nodes && !reserve(0 + nodes)) return false;
     bool ok = flushCache();
     if (v.top_) ok = writeNodes(v.top_) && ok;
     if (!ok) {
@@ -1060,7 +1067,7 @@ bool Builder::append(const char* text, Offset n) {
             runBlocks_++;
             fill_ = 0;
             if (leaves_.empty() || leaves_.back()->count == NodeEntries)
-                leaves_.push_back(makeNode(1));
+                leaves_.push_back(store_.newNode(1));
             Node* leaf = leaves_.back();
             leaf->block[leaf->count] = b;
             leaf->counts[leaf->count] = {0, 0};
@@ -1093,7 +1100,7 @@ Version Builder::finish() {
     while (level.size() > 1) {
         std::vector<Node*> up;
         for (size_t i = 0; i < level.size(); i++) {
-            if (up.empty() || up.back()->count == NodeEntries) up.push_back(makeNode(level[i]->level + 1));
+            if (up.empty() || up.back()->count == NodeEntries) up.push_back(store_.newNode(level[i]->level + 1));
             Node* p = up.back();
             p->child[p->count] = level[i];
             p->counts[p->count] = level[i]->total();

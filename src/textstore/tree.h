@@ -161,7 +161,10 @@ private:
     void retainBlock(uint32_t b);
     void releaseBlock(uint32_t b);
     uint32_t takeBlock();
-    Node* newNode(int level);
+public:
+    Node* newNode(int level); // a node of this store, its index block set aside
+
+private:
     Node* ownNode(Node*& slot); // the node in slot, copied first unless only this slot holds it
     uint32_t ownBlock(uint32_t b, int length);
     char* writableData(uint32_t block);
@@ -188,6 +191,7 @@ private:
     std::vector<uint8_t> fresh_;   // per block: taken since the last commit
     std::vector<uint32_t> freshList_;
     std::vector<Slot> slots_;
+    uint64_t pledged_ = 0; // blocks set aside for nodes not written yet
     uint64_t clock_ = 0;
     uint64_t changes_ = 1;
     uint64_t serial_ = 0;
@@ -195,6 +199,9 @@ private:
     Version onDisk_;
     Finger finger_;
 };
+
+// For tests only: when set and it returns true, a reservation fails as on a full folder.
+inline bool (*reserveFault)() = nullptr;
 
 // Builds a version by appending bytes at its end: the fast way to load a text or a cut.
 class Builder {

@@ -1,5 +1,5 @@
 // Line access and the three change primitives: marks, line counts, reports, redraw ranges,
-// lines that cross blocks, and the limits of the store (2046 characters a line, 1023 blocks).
+// lines that cross blocks, and a change the temporary folder has no room for.
 #include "textstore_support.h"
 
 using namespace support;
@@ -14,7 +14,6 @@ TEST_F(Changes, FetchLineCopiesOneLineAndRemembersTheNext) {
     EXPECT_STREQ(fetchLine(2), "second");
     EXPECT_STREQ(fetchLine(3), "");
     EXPECT_STREQ(fetchLine(4), "fourth");
-    EXPECT_EQ(lines.nextLine, 0); // the last line of its block
     fetchLine(1);
     EXPECT_EQ(lines.nextLine, 2);
     fetchCurrentLine(2);
@@ -58,45 +57,41 @@ TEST_F(Changes, DeletingWholeLinesMovesTheMarks) {
 }
 
 TEST_F(Changes, DeletingAcrossBlocksJoinsTheLine) {
-    // Two lines of 1000 per block: lines 3 and 5 lie in different blocks.
-    load(linesOf({1000, 1000, 1000, 1000, 1000, 1000}));
-    ASSERT_EQ(blockOfLine(3), 2);
-    ASSERT_EQ(blockOfLine(5), 3);
+    // Lines of 1500: lines 3 and 5 lie in different blocks.
+    load(linesOf({1500, 1500, 1500, 1500, 1500, 1500}));
+    auto blockOf = [](LineNumber line) {
+        return textstore::store().spotOf(blocks.text, lineOffset(line)).block;
+    };
+    ASSERT_NE(blockOf(3), blockOf(5));
     lines.marks[0] = makePosition(5, 700); // a character after the end of the deletion
     lines.marks[1] = makePosition(4, 10);  // inside it
     change([] { deleteText(makePosition(3, 400), makePosition(5, 600)); });
     EXPECT_EQ(blocks.lineCount, 4);
-    EXPECT_EQ(std::string(fetchLine(3)), std::string(400, 'c') + std::string(400, 'e'));
+    EXPECT_EQ(std::string(fetchLine(3)), std::string(400, 'c') + std::string(900, 'e'));
     EXPECT_EQ(lines.marks[0], makePosition(3, 500));
     EXPECT_EQ(fetchLine(3)[500], 'e');
     EXPECT_EQ(lines.marks[1], NoPosition);
-    EXPECT_EQ(std::string(fetchLine(4)), std::string(1000, 'f'));
+    EXPECT_EQ(std::string(fetchLine(4)), std::string(1500, 'f'));
     checkStoreInvariants();
 }
 
-TEST_F(Changes, AJoinedLineWithRoomInNeitherBlockGetsABlockOfItsOwn) {
-    load(linesOf({1020, 1020, 1020, 1020, 1020, 1020}));
-    int before = textBlockCount();
+TEST_F(Changes, AJoinOfLinesThatFillTheirBlocks) {
+    load(linesOf({4000, 4000, 4000, 4000, 4000, 4000}));
     change([] { deleteText(makePosition(4, 1000), makePosition(5, 20)); });
-    EXPECT_EQ(std::string(fetchLine(4)), std::string(1000, 'd') + std::string(1000, 'e'));
-    EXPECT_EQ(std::string(fetchLine(5)), std::string(1020, 'f'));
-    EXPECT_EQ(textBlockCount(), before + 1);
+    EXPECT_EQ(std::string(fetchLine(4)), std::string(1000, 'd') + std::string(3980, 'e'));
+    EXPECT_EQ(std::string(fetchLine(5)), std::string(4000, 'f'));
     checkStoreInvariants();
 }
 
-TEST_F(Changes, AJoinThatWouldMakeAnOverlongLineIsRefused) {
+TEST_F(Changes, AJoinMakesALineOfAnyLength) {
     std::string text = linesOf({10, 2000, 2000, 10});
     load(text);
-    uint16_t flags = blocks.textFlags;
     std::string shown = messagesOf(
         [&] { change([] { deleteText(makePosition(2, 1500), makePosition(3, 100)); }); });
-    EXPECT_EQ(shown, "Line too long: change refused\n");
-    EXPECT_TRUE(lines.refused);
-    EXPECT_EQ(textOf(), text);
-    EXPECT_EQ(blocks.textFlags, flags); // nothing changed, so nothing to mark modified
-    // The same join of a shorter piece is fine.
-    change([] { deleteText(makePosition(2, 100), makePosition(3, 100)); });
-    EXPECT_EQ(std::string(fetchLine(2)), std::string(100, 'b') + std::string(1900, 'c'));
+    EXPECT_EQ(shown, "");
+    EXPECT_FALSE(lines.refused);
+    EXPECT_EQ(std::string(fetchLine(2)), std::string(1500, 'b') + std::string(1900, 'c'));
+    checkStoreInvariants();
 }
 
 TEST_F(Changes, InsertingALineFeedSplitsTheLineAndMovesItsMarks) {
@@ -134,26 +129,14 @@ TEST_F(Changes, InsertingAfterTheLastLineAppends) {
     checkStoreInvariants();
 }
 
-TEST_F(Changes, InsertingIntoAFullBlockOpensOneNewBlock) {
-    load(linesOf({1020, 1020, 1020, 1020}));
-    ASSERT_EQ(textBlockCount(), 2);
-    LineNumber lastOfSecond = blocks.lastLine[2];
+TEST_F(Changes, InsertingIntoFullBlocks) {
+    load(linesOf({4095, 4095, 4095, 4095}));
     change([] { insertText(makePosition(1, 500), "0123456789"); });
-    EXPECT_EQ(textBlockCount(), 3);
-    EXPECT_EQ(blocks.lastLine[1], 1);
-    EXPECT_EQ(blocks.lastLine[3], lastOfSecond);
+    change([] { insertText(makePosition(3, 4095), "end"); });
     EXPECT_EQ(std::string(fetchLine(1)),
-              std::string(500, 'a') + "0123456789" + std::string(520, 'a'));
-    checkStoreInvariants();
-}
-
-TEST_F(Changes, SmallNeighbourBlocksAreMergedBack) {
-    load(linesOf({1020, 1020, 1020, 1020}));
-    change([] { deleteText(makePosition(2, 0), makePosition(4, 0)); }); // two blocks of one line
-    ASSERT_EQ(textBlockCount(), 2);
-    change([] { insertText(makePosition(1, 0), "x"); });
-    EXPECT_EQ(textBlockCount(), 1);
-    EXPECT_EQ(textOf(), "x" + linesOf({1020}) + std::string(1020, 'd') + "\n");
+              std::string(500, 'a') + "0123456789" + std::string(3595, 'a'));
+    EXPECT_EQ(std::string(fetchLine(3)), std::string(4095, 'c') + "end");
+    EXPECT_EQ(std::string(fetchLine(4)), std::string(4095, 'd'));
     checkStoreInvariants();
 }
 
@@ -184,140 +167,84 @@ TEST_F(Changes, ChangeTextReplacesARange) {
     EXPECT_EQ(lines.marks[0], makePosition(2, 4));
 }
 
-TEST_F(Changes, AnOverlongLineIsRefusedBeforeAnythingChanges) {
+TEST_F(Changes, LinesOfAnyLengthGoIn) {
     std::string text = linesOf({2000, 5});
     load(text);
-    struct Case {
-        Position at;
-        std::string text;
-        bool refused;
-    } cases[] = {
-        {makePosition(1, 10), std::string(46, 'x'), false}, // exactly 2046
-        {makePosition(1, 10), std::string(47, 'x'), true},
-        {makePosition(2, 0), std::string(2047, 'y') + "\n", true},
-        {makePosition(2, 0), "a\n" + std::string(2100, 'y') + "\nb\n", true},
-        {makePosition(2, 0), std::string(2046, 'y') + "\n", false},
-        {makePosition(3, 0), std::string(2047, 'z'), true},
-    };
-    for (const Case& c : cases) {
+    const Position at[] = {makePosition(1, 10), makePosition(2, 0), makePosition(2, 0),
+                           makePosition(1000000, 0)}; // the last: after the last line
+    const std::string texts[] = {std::string(47, 'x'), std::string(9000, 'y') + "\n",
+                                 "a\n" + std::string(21000, 'y') + "\nb\n", std::string(5000, 'z')};
+    for (int i = 0; i < 4; i++) {
         std::string before = textOf();
         std::string shown = messagesOf([&] {
             beginChange(false);
-            insertText(c.at, c.text.c_str());
+            insertText(at[i], texts[i].c_str());
             endChange();
         });
-        EXPECT_EQ(lines.refused, c.refused) << c.text.size();
-        if (c.refused) {
-            EXPECT_EQ(shown, "Line too long: change refused\n");
-            EXPECT_EQ(textOf(), before);
-        } else {
-            EXPECT_EQ(shown, "");
-            EXPECT_NE(textOf(), before);
-        }
+        EXPECT_FALSE(lines.refused) << texts[i].size();
+        EXPECT_EQ(shown, "");
+        EXPECT_NE(textOf(), before);
         checkStoreInvariants();
     }
+    EXPECT_EQ(lineLength(1), 2047);
+    EXPECT_EQ(std::string(fetchLine(blocks.lineCount)), std::string(5000, 'z'));
 }
 
-// The largest text: 1023 blocks of twenty 100-character lines.
-std::string fullStore() {
-    std::string line(100, 'q');
+// With no room in the temporary folder every primitive refuses its change whole.
+TEST_F(Changes, AChangeWithoutRoomIsRefusedWhole) {
     std::string text;
-    text.reserve(1023 * 2020);
-    for (int i = 0; i < 1023 * 20; i++) text += line + "\n";
-    return text;
-}
-
-TEST_F(Changes, AChangeThatNeedsA1024thBlockIsRefused) {
-    std::string text = fullStore();
+    for (int i = 0; i < 2000; i++) text += std::string(100, 'q') + "\n";
     load(text);
-    ASSERT_EQ(textBlockCount(), MaxTextBlocks);
-    ASSERT_FALSE(textstore::files.partialLoad);
     LineNumber count = blocks.lineCount;
-    // Room is left in each block (27 bytes): a short insertion fits.
-    change([] { insertText(makePosition(500, 3), "fits"); });
-    EXPECT_FALSE(lines.refused);
-    EXPECT_EQ(std::string(fetchLine(500)).substr(0, 8), "qqqfitsq");
     struct Case {
         const char* what;
         void (*operation)();
     } cases[] = {
         {"a long insertion",
-         [] { insertText(makePosition(700, 0), std::string(1500, 'n').append("\n").c_str()); }},
+         [] { insertText(makePosition(700, 0), std::string(15000, 'n').append("\n").c_str()); }},
         {"a change that grows",
-         [] {
-             changeText(makePosition(800, 0), makePosition(800, 1), std::string(600, 'n').c_str());
-         }},
+         [] { changeText(makePosition(800, 0), makePosition(800, 1), std::string(600, 'n').c_str()); }},
+        {"one character for another",
+         [] { changeText(makePosition(800, 0), makePosition(800, 1), "Z"); }},
         {"many lines", [] { insertText(makePosition(100, 0), std::string(3000, '\n').c_str()); }},
+        {"a join", [] { deleteText(makePosition(5, 50), makePosition(6, 20)); }},
+        {"every line", [] { deleteText(makePosition(1, 0), makePosition(blocks.lineCount + 1, 0)); }},
     };
+    textstore::reserveFault = [] { return true; };
     for (const Case& c : cases) {
-        std::string shown = messagesOf([&] { change(c.operation); });
-        EXPECT_EQ(shown, "Text is too large: change refused\n") << c.what;
-        EXPECT_TRUE(lines.refused) << c.what;
-        EXPECT_EQ(blocks.lineCount, count) << c.what;
-        EXPECT_EQ(textBlockCount(), MaxTextBlocks) << c.what;
-    }
-    // Nothing was lost: the text is the one loaded, with the one insertion.
-    std::string expected = text;
-    expected.insert(499 * 101 + 3, "fits");
-    EXPECT_EQ(textOf(), expected);
-    checkStoreInvariants();
-    // Deleting first makes room again.
-    change([] { deleteText(makePosition(1, 0), makePosition(41, 0)); });
-    change([] { insertText(makePosition(700, 0), std::string(1500, 'n').append("\n").c_str()); });
-    EXPECT_FALSE(lines.refused);
-    checkStoreInvariants();
-}
-
-TEST_F(Changes, AJoinNeedingA1024thBlockIsRefused) {
-    // 1021 blocks of twenty lines, then two blocks of two 1020-character lines.
-    std::string text = fullStore().substr(0, 1021 * 2020);
-    text += linesOf({1020, 1020, 1020, 1020});
-    load(text);
-    ASSERT_EQ(textBlockCount(), MaxTextBlocks);
-    LineNumber l = 1021 * 20 + 2;
-    static Position from, to;
-    from = makePosition(l, 1000);
-    to = makePosition(l + 1, 20);
-    std::string shown = messagesOf([&] { change([] { deleteText(from, to); }); });
-    EXPECT_EQ(shown, "Text is too large: change refused\n");
-    EXPECT_EQ(textOf(), text);
-}
-
-// A text never holds more lines than MaxTextLines: a change that would make more is refused
-// whole, one that stays within them is made.
-TEST_F(Changes, NoChangeMakesMoreLinesThanPositionsName) {
-    load(std::string(static_cast<size_t>(MaxTextLines - 2), '\n'));
-    ASSERT_EQ(blocks.lineCount, MaxTextLines - 2);
-    struct Case {
-        const char* what;
-        void (*operation)();
-    };
-    const Case refusals[] = {
-        {"three lines inserted", [] { insertText(makePosition(1, 0), "\n\n\n"); }},
-        {"three lines appended",
-         [] { insertText(makePosition(blocks.lineCount + 1, 0), "a\nb\nc"); }},
-        {"a line changed into four",
-         [] { changeText(makePosition(2, 0), makePosition(3, 0), "a\nb\nc\nd\n"); }},
-    };
-    for (const Case& c : refusals) {
         uint32_t refusalsBefore = lines.refusals;
         std::string shown = messagesOf([&] { change(c.operation); });
-        EXPECT_EQ(shown, "Text is too large: change refused\n") << c.what;
+        EXPECT_EQ(shown, "The temporary folder is full: change refused\n") << c.what;
         EXPECT_TRUE(lines.refused) << c.what;
         EXPECT_EQ(lines.refusals, refusalsBefore + 1) << c.what;
-        EXPECT_EQ(blocks.lineCount, MaxTextLines - 2) << c.what;
+        EXPECT_EQ(blocks.lineCount, count) << c.what;
     }
-    // Two more lines fit, and so does a change that adds as many lines as it takes away.
+    textstore::reserveFault = nullptr;
+    EXPECT_EQ(textOf(), text);
+    checkStoreInvariants();
+    // With room again the same change is made.
+    change([] { insertText(makePosition(700, 0), std::string(15000, 'n').append("\n").c_str()); });
+    EXPECT_FALSE(lines.refused);
+    EXPECT_EQ(blocks.lineCount, count + 1);
+    checkStoreInvariants();
+}
+
+// Changes past the line count that 32-bit positions of line * 2048 allowed are made.
+TEST_F(Changes, ChangesPastTheOldLineLimitAreMade) {
+    const LineNumber oldMost = 1048574;
+    load(std::string(static_cast<size_t>(oldMost - 2), '\n'));
+    ASSERT_EQ(blocks.lineCount, oldMost - 2);
     std::string shown = messagesOf([] {
         beginChange(false);
-        insertText(makePosition(blocks.lineCount + 1, 0), "y\nz");
-        changeText(makePosition(1, 0), makePosition(4, 0), "a\nb\nc\n");
+        insertText(makePosition(1, 0), "\n\n\n");
+        insertText(makePosition(blocks.lineCount + 1, 0), "a\nb\nc");
+        changeText(makePosition(2, 0), makePosition(3, 0), "a\nb\nc\nd\n");
         endChange();
     });
     EXPECT_EQ(shown, "");
-    EXPECT_EQ(blocks.lineCount, MaxTextLines);
-    EXPECT_STREQ(fetchLine(MaxTextLines), "z");
-    EXPECT_STREQ(fetchLine(3), "c");
+    EXPECT_EQ(blocks.lineCount, oldMost - 2 + 3 + 3 + 3);
+    EXPECT_STREQ(fetchLine(blocks.lineCount), "c");
+    EXPECT_STREQ(fetchLine(5), "d");
     checkStoreInvariants();
 }
 
@@ -339,7 +266,9 @@ TEST_F(Changes, AChangeGroupGivesBackTheTextItFound) {
         deleteText(makePosition(3, 0), makePosition(2003, 0)); // marks a and b go or move
         insertText(makePosition(1, 0), std::string(5000, '\n').c_str());
         beginChange(false); // a nested group gives back the outermost one's text
+        textstore::reserveFault = [] { return true; };
         changeText(makePosition(2, 0), makePosition(2, 0), std::string(3000, 'x').c_str());
+        textstore::reserveFault = nullptr;
         cursor = makePosition(1, 0);
         EXPECT_TRUE(changeGroupRefused());
         giveBackChange();
@@ -357,10 +286,12 @@ TEST_F(Changes, AChangeGroupGivesBackTheTextItFound) {
     messagesOf([this] { change([] { insertText(makePosition(1, 0), "new\n"); }); });
     EXPECT_EQ(textOf(), "new\n" + text);
     EXPECT_TRUE(blocks.textFlags & Modified);
-    HeaderBlock onDisk;
-    ASSERT_TRUE(readHeaderBlock(onDisk));
-    // (Entry 0 on disk holds the header's marks.)
-    EXPECT_TRUE(std::equal(onDisk.begin() + 1, onDisk.end(), blocks.header.begin() + 1));
+    unsigned char root[BlockSize];
+    ASSERT_EQ(::pread(blocks.tempHandle, root, BlockSize, 0), BlockSize);
+    layout::Root onDisk{};
+    ASSERT_TRUE(layout::decodeRoot(root, onDisk));
+    EXPECT_EQ(onDisk.bytes, text.size() + 4);
+    EXPECT_EQ(onDisk.feeds, 3001u);
     checkStoreInvariants();
 }
 
