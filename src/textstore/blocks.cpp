@@ -60,11 +60,7 @@ void tempFileName(uint16_t number, char* out, int size) {
 }
 
 void flushBlocks() {
-    if (!blocks.file) return;
-    if (!textstore::store().flushCache()) {
-        blocks.damaged = true;
-        showError("Trouble writing to tmp file");
-    }
+    if (blocks.file) textstore::store().flushCache(); // a failed write says so itself
 }
 
 void syncBlocks() {
@@ -197,6 +193,12 @@ bool makeRoomInStore() {
     return giveUpLevelsForRoom();
 }
 
+// A block could not be read back or written: the text is no longer whole in the store.
+void storeDamaged(bool reading) {
+    blocks.damaged = true;
+    showError(reading ? "Error reading back from tmp file!" : "Trouble writing to tmp file");
+}
+
 } // namespace
 
 void createTempFile() {
@@ -221,6 +223,7 @@ void createTempFile() {
     file->number = blocks.tempNumber;
     file->store.attach(handle);
     file->store.makeRoom = makeRoomInStore;
+    file->store.onDamage = storeDamaged;
     // The text of the file before is let go; cut buffers may still hold its file.
     blocks.text.clear();
     blocks.groupStart.clear();
@@ -244,6 +247,8 @@ void createTempFile() {
 }
 
 void storeFileName(const char* name) {
+    // A new name for the text: the line the line-undo command remembers is another file's.
+    if (textstore::forgetULineHook) textstore::forgetULineHook();
     char block[BlockSize] = {};
     // The path is cut where it would fill the block, so that a NUL always ends it.
     int used = 0;

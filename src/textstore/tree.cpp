@@ -242,7 +242,7 @@ bool Store::readBlockInto(uint32_t block, char* out, long size) {
     if (got == size) return true;
     if (got < 0) got = 0;
     std::memset(out + got, 0, static_cast<size_t>(size - got));
-    damaged_ = true;
+    setDamaged(true);
     return false;
 }
 
@@ -251,7 +251,7 @@ bool Store::writeBlock(uint32_t block, const char* data) {
     long size = TextBlockBytes;
     if (host::writeAt(handle_, static_cast<long>(block) * TextBlockBytes, data, size) == size)
         return true;
-    damaged_ = true;
+    setDamaged(false);
     return false;
 }
 
@@ -1013,10 +1013,7 @@ bool Store::commit(const Version& v, uint32_t marks) {
     if (freeList_.size() + (roomUntil_ - fileBlocks_) < nodes && !reserve(0 + nodes)) return false;
     bool ok = flushCache();
     if (v.top_) ok = writeNodes(v.top_) && ok;
-    if (!ok) {
-        damaged_ = true;
-        return false;
-    }
+    if (!ok) return false; // the failed write said so
     layout::Root r{};
     r.marks = marks;
     r.top = v.top_ ? v.top_->disk : 0;
@@ -1027,7 +1024,7 @@ bool Store::commit(const Version& v, uint32_t marks) {
     unsigned char out[TextBlockBytes];
     layout::encodeRoot(r, out);
     if (host::writeAt(handle_, 0, out, TextBlockBytes) != TextBlockBytes) {
-        damaged_ = true;
+        setDamaged(false);
         return false;
     }
     onDisk_ = v;
@@ -1047,7 +1044,7 @@ bool Builder::flushRun() {
     bool ok = host::writeAt(store_.handle_, static_cast<long>(runFirst_) * TextBlockBytes,
                             run_.data(), static_cast<long>(runBlocks_) * TextBlockBytes) ==
               static_cast<long>(runBlocks_) * TextBlockBytes;
-    if (!ok) store_.damaged_ = true;
+    if (!ok) store_.setDamaged(false);
     runBlocks_ = 0;
     fill_ = 0;
     return ok;

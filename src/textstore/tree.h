@@ -120,7 +120,10 @@ public:
     bool flushCache();
     // True once a read or a write of the file failed: the store no longer holds whole texts.
     bool damaged() const { return damaged_; }
-    void setDamaged() { damaged_ = true; }
+    void setDamaged(bool reading) {
+        damaged_ = true;
+        if (onDamage) onDamage(reading);
+    }
     // Blocks in the file and free among them, for benches and tests.
     uint64_t fileBlocks() const { return fileBlocks_; }
     uint64_t freeBlocks() const { return freeList_.size(); }
@@ -129,6 +132,8 @@ public:
     // Called, when set, before a change is refused for want of room: it may give up versions
     // (old undo levels) and returns true when it gave up something, so the room is sought again.
     bool (*makeRoom)() = nullptr;
+    // Called, when set, as a read (true) or a write (false) of the file fails.
+    void (*onDamage)(bool reading) = nullptr;
     // Makes sure `count` more blocks can be taken without growing the file past the room the
     // temporary folder has; false when they cannot, even after makeRoom.
     bool reserve(uint64_t count);

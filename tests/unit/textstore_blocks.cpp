@@ -1,5 +1,6 @@
-// The temporary file and its block cache: names, layout on disk byte for byte, copy-on-write,
-// the five slots, the free-block collection, undo by swapping the header.
+// The temporary file: names, the layout on disk, copy-on-write (the root block on disk always
+// names a whole text whose blocks nothing writes over), blocks given back and taken again,
+// reading failures, `sync`, undo, and the text of an open change group kept on disk.
 #include "textstore_support.h"
 
 #include "host/system.h"
@@ -11,7 +12,7 @@ namespace {
 
 class Blocks : public StoreTest {};
 
-// Lines of 100 characters (101 bytes with the line feed): 20 fill a block to 2020 bytes.
+// Lines of 100 characters (101 bytes with the line feed), numbered.
 std::string hundredCharLines(int count) {
     std::string text;
     for (int i = 0; i < count; i++) {
@@ -24,15 +25,62 @@ std::string hundredCharLines(int count) {
     return text;
 }
 
-std::string blockOnDisk(const std::string& file, int number) {
+std::string blockOnDisk(const std::string& file, uint64_t number) {
     std::string all = readFile(file);
     if (all.size() < static_cast<size_t>(number + 1) * BlockSize) return "<short>";
     return all.substr(static_cast<size_t>(number) * BlockSize, BlockSize);
 }
 
-int entryOnDisk(const std::string& block0, int k) {
-    return static_cast<unsigned char>(block0[2 * k]) |
-           (static_cast<unsigned char>(block0[2 * k + 1]) << 8);
+// The text the root block on disk names, read as the recovery programs read it; "<none>" when
+// block 0 holds no root, "<damaged>" when the index does not hold together.
+std::string textByRootOnDisk(const std::string& temp) {
+    std::string root = blockOnDisk(temp, 0);
+    layout::Root r{};
+    if (root == "<short>" || !layout::decodeRoot(reinterpret_cast<const unsigned char*>(root.data()), r))
+        return "<none>";
+    std::string text;
+    struct Walk {
+        const std::string& temp;
+        std::string& text;
+        bool go(uint64_t block, int level) {
+            std::string b = blockOnDisk(temp, block);
+            if (b == "<short>") return false;
+            layout::IndexEntry e[layout::IndexEntries];
+            int n = layout::decodeIndex(reinterpret_cast<const unsigned char*>(b.data()), level, e);
+            if (n == 0) return false;
+            for (int i = 0; i < n; i++) {
+                if (level > 1) {
+                    if (!go(e[i].block, level - 1)) return false;
+                    continue;
+                }
+                std::string t = blockOnDisk(temp, e[i].block);
+                if (t == "<short>") return false;
+                text += t.substr(0, e[i].bytes);
+            }
+            return true;
+        }
+    } walk{temp, text};
+    if (r.top != 0 && !walk.go(r.top, static_cast<int>(r.depth))) return "<damaged>";
+    if (text.size() != r.bytes) return "<damaged>";
+    return text;
+}
+
+uint32_t marksOnDisk(const std::string& temp) {
+    std::string root = blockOnDisk(temp, 0);
+    layout::Root r{};
+    if (!layout::decodeRoot(reinterpret_cast<const unsigned char*>(root.data()), r)) return 0;
+    return r.marks;
+}
+
+// Empty when the root on disk gives the expected text, else where it first differs (the texts
+// are too long to show whole).
+std::string differenceOnDisk(const std::string& temp, const std::string& expected) {
+    std::string found = textByRootOnDisk(temp);
+    if (found == expected) return "";
+    size_t at = 0;
+    while (at < found.size() && at < expected.size() && found[at] == expected[at]) at++;
+    return "differs at byte " + std::to_string(at) + " of " + std::to_string(expected.size()) +
+           ": \"" + found.substr(at, 16) + "\"";
 }
 
 TEST_F(Blocks, TempFileNameFollowsTheDirectoryOption) {
@@ -74,47 +122,28 @@ TEST_F(Blocks, EachTextGetsTheNextTempNumber) {
     EXPECT_EQ(blocks.tempNumber, before + 2);
 }
 
-TEST_F(Blocks, LayoutOnDiskByteForByte) {
-    std::string text = hundredCharLines(20 * 300); // 300 blocks: entries above 255
+TEST_F(Blocks, LayoutOnDisk) {
+    std::string text = hundredCharLines(20 * 300); // 600 KB: an index of two levels
     load(text);
     std::string temp = tempName();
-    // The header on disk lists no block yet; entry 0 marks the text's LF line ends and that it
-    // is what its file holds.
-    std::string empty(BlockSize, '\0');
-    empty[0] = static_cast<char>(LinesEndInLf | TextUnchanged);
-    EXPECT_EQ(blockOnDisk(temp, 0), empty);
-    beginChange(false); // the outermost group writes the header
+    // A text loaded and not changed: no root block yet (its file holds it).
+    EXPECT_EQ(blockOnDisk(temp, 0), std::string(BlockSize, '\0'));
+    beginChange(false); // the outermost group writes the root block
     endChange();
-    std::string header = blockOnDisk(temp, 0);
-    EXPECT_EQ(entryOnDisk(header, 0), LinesEndInLf | TextUnchanged);
-    ASSERT_EQ(textBlockCount(), 300);
-    for (int k = 1; k <= 300; k++) {
-        ASSERT_EQ(entryOnDisk(header, k), blocks.header[k]) << k;
-        ASSERT_NE(blocks.header[k], 0) << k;
-    }
-    for (int k = 301; k < HeaderEntries; k++) ASSERT_EQ(entryOnDisk(header, k), 0) << k;
-    EXPECT_GT(entryOnDisk(header, 300), 255); // the high byte is in use and comes second
-
+    std::string root = blockOnDisk(temp, 0);
+    layout::Root r{};
+    ASSERT_TRUE(layout::decodeRoot(reinterpret_cast<const unsigned char*>(root.data()), r));
+    EXPECT_EQ(r.marks, LinesEndInLf | TextUnchanged);
+    EXPECT_EQ(r.bytes, text.size());
+    EXPECT_EQ(r.feeds, 6000u);
+    EXPECT_EQ(r.depth, 2u);
+    EXPECT_EQ(textByRootOnDisk(temp), text);
     // Block 1: the full path, NUL padded.
     std::string expectedName = path("file.txt");
     std::string nameBlock = blockOnDisk(temp, 1);
     EXPECT_EQ(nameBlock.substr(0, expectedName.size()), expectedName);
     EXPECT_EQ(nameBlock.substr(expectedName.size()),
               std::string(BlockSize - expectedName.size(), '\0'));
-
-    // Text blocks: whole lines, NUL padded, in header order.
-    std::string rebuilt;
-    for (int k = 1; k <= 300; k++) {
-        std::string data = blockOnDisk(temp, blocks.header[k]);
-        size_t end = data.find('\0');
-        ASSERT_NE(end, std::string::npos);
-        ASSERT_EQ(data[end - 1], '\n');
-        ASSERT_EQ(data.find_first_not_of('\0', end), std::string::npos);
-        ASSERT_EQ(end, 2020u);
-        rebuilt += data.substr(0, end);
-    }
-    EXPECT_EQ(rebuilt, text);
-
     // Given up while a named buffer still holds text in it: the file stays, marked given up.
     selectCutBuffer('a');
     cutText(makePosition(1, 0), makePosition(2, 0));
@@ -123,6 +152,127 @@ TEST_F(Blocks, LayoutOnDiskByteForByte) {
     std::string givenUp(BlockSize, '\0');
     givenUp[1] = 0x7F;
     EXPECT_EQ(blockOnDisk(temp, 1), givenUp);
+}
+
+// Whatever a change group writes, the text the root block on disk names is whole until the
+// group's end names the new one: nothing writes over a block of the text on disk.
+TEST_F(Blocks, TheRootOnDiskNamesAWholeTextThroughoutAChange) {
+    std::string text = hundredCharLines(20 * 40);
+    for (int sync : {0, 1}) {
+        options::state.sync = static_cast<uint8_t>(sync);
+        load(text);
+        std::string temp = tempName();
+        beginChange(false);
+        endChange();
+        ASSERT_EQ(differenceOnDisk(temp, text), "") << "sync " << sync;
+        for (int round = 0; round < 2; round++) {
+            std::string before = textOf();
+            beginChange(false);
+            ASSERT_EQ(differenceOnDisk(temp, before), "") << "sync " << sync << " round " << round;
+            for (LineNumber line = 1; line <= blocks.lineCount; line += 20) {
+                insertText(makePosition(line, 0), "+");
+                flushBlocks(); // every changed block goes out to the file
+                ASSERT_EQ(differenceOnDisk(temp, before), "")
+                    << "sync " << sync << " line " << line;
+            }
+            endChange();
+            ASSERT_EQ(differenceOnDisk(temp, textOf()), "");
+        }
+        checkStoreInvariants();
+        messagesOf([] { abandonText(true); });
+    }
+    options::state.sync = 0;
+}
+
+// A one-pass delete of many lines copies each block it touches once, and the blocks of undo
+// levels given up come back to be taken again: the file stops growing.
+TEST_F(Blocks, BlocksOfTextsNoLongerKeptAreTakenAgain) {
+    options::state.undolevels.value = 2;
+    load(hundredCharLines(20 * 40));
+    beginChange(false);
+    endChange();
+    textstore::Store& s = textstore::store();
+    uint64_t before = s.fileBlocks();
+    beginChange(false);
+    long deleted = deleteLinesWhere(
+        1, blocks.lineCount,
+        [](LineNumber line, const char*, Column, void*) { return line % 10 == 3 ? 1 : 0; }, nullptr);
+    endChange();
+    EXPECT_EQ(deleted, 80);
+    // 80 KB of text in 4 KB blocks: about 20 copied, a few index blocks.
+    EXPECT_LE(s.fileBlocks() - before, 30u);
+    for (int round = 0; round < 50; round++) {
+        beginChange(false);
+        for (LineNumber line = 1; line <= blocks.lineCount; line += 7)
+            changeText(makePosition(line, 0), makePosition(line, 1), round % 2 ? "x" : "y");
+        endChange();
+    }
+    uint64_t grown = s.fileBlocks();
+    for (int round = 0; round < 50; round++) {
+        beginChange(false);
+        for (LineNumber line = 1; line <= blocks.lineCount; line += 7)
+            changeText(makePosition(line, 0), makePosition(line, 1), round % 2 ? "x" : "y");
+        endChange();
+    }
+    EXPECT_EQ(s.fileBlocks(), grown);
+    checkStoreInvariants();
+}
+
+// A cut shares the text's blocks; the text changed everywhere after it leaves the cut as it was.
+TEST_F(Blocks, ACutKeepsTheBlocksItShares) {
+    std::string text = hundredCharLines(20 * 30);
+    load(text);
+    textstore::Store& s = textstore::store();
+    uint64_t used = s.fileBlocks() - s.freeBlocks();
+    selectCutBuffer('k');
+    cutText(makePosition(5, 0), makePosition(500, 0)); // 50 KB
+    // The cut copies the two blocks at its ends and the nodes above them, no more.
+    EXPECT_LE(s.fileBlocks() - s.freeBlocks(), used + 2);
+    beginChange(false);
+    for (LineNumber line = 1; line <= blocks.lineCount; line++)
+        changeText(makePosition(line, 3), makePosition(line, 4), "#");
+    endChange();
+    size_t from = 4 * 101, to = 499 * 101;
+    EXPECT_TRUE(cutBufferContents(textstore::cuts.named['k' - 'a']) == text.substr(from, to - from));
+    checkStoreInvariants();
+}
+
+TEST_F(Blocks, AReadFailureIsReportedAndTheTextIsWrittenNowhere) {
+    load(hundredCharLines(20 * 40));
+    beginChange(false);
+    endChange();
+    std::string temp = tempName();
+    // The file cut short under the store: its blocks cannot be read back.
+    ASSERT_TRUE(host::truncateHandle(blocks.tempHandle, 2 * BlockSize));
+    textstore::Store& s = textstore::store();
+    s.flushCache();
+    std::string out(static_cast<size_t>(blocks.text.bytes()), '\0');
+    // A fresh look at every block: the cache holds at most a few.
+    s.read(blocks.text, 0, blocks.text.bytes(), out.data());
+    EXPECT_TRUE(s.damaged());
+    bool ok = true;
+    std::string shown = messagesOf([&] { ok = writeText(path("copy.txt").c_str(), true); });
+    EXPECT_FALSE(ok);
+    EXPECT_NE(shown.find("NOT WRITTEN"), std::string::npos) << shown;
+}
+
+TEST_F(Blocks, SyncOptionReopensTheFile) {
+    load("a\n");
+    options::state.sync = 1;
+    int before = blocks.tempHandle;
+    (void)before;
+    beginChange(false);
+    insertText(makePosition(1, 0), "b");
+    endChange();
+    syncBlocks();
+    EXPECT_GE(blocks.tempHandle, 0);
+    EXPECT_EQ(textOf(), "ba\n");
+    EXPECT_EQ(differenceOnDisk(tempName(), "ba\n"), "");
+    beginChange(false);
+    insertText(makePosition(1, 0), "c");
+    endChange();
+    EXPECT_EQ(differenceOnDisk(tempName(), "cba\n"), "");
+    options::state.sync = 0;
 }
 
 TEST_F(Blocks, StoreFileNameMakesNamesComplete) {
@@ -142,7 +292,7 @@ TEST_F(Blocks, StoreFileNameMakesNamesComplete) {
         EXPECT_EQ(block.size(), static_cast<size_t>(BlockSize));
     }
     // A name longer than the block is cut and still ends in a NUL.
-    std::string longName = "/" + std::string(3000, 'n');
+    std::string longName = "/" + std::string(5000, 'n');
     storeFileName(longName.c_str());
     std::string block = blockOnDisk(tempName(), 1);
     EXPECT_EQ(block.substr(0, BlockSize - 1), longName.substr(0, BlockSize - 1));
@@ -159,345 +309,7 @@ TEST_F(Blocks, StoreFileNameForgetsTheLineUndoLine) {
     textstore::forgetULineHook = nullptr;
 }
 
-TEST_F(Blocks, ChangedBlocksGoToFreshBlocksNeverOverTheirOldCopy) {
-    load(hundredCharLines(20 * 3));
-    beginChange(false);
-    endChange();
-    BlockNumber old2 = blocks.header[2];
-    std::string oldCopy = blockOnDisk(tempName(), old2);
-    beginChange(false);
-    changeText(makePosition(21, 0), makePosition(21, 6), "CHANGE");
-    endChange();
-    syncBlocks();
-    EXPECT_NE(blocks.header[2], old2);
-    EXPECT_EQ(blockOnDisk(tempName(), old2), oldCopy); // the undo state is intact
-    std::string fresh = blockOnDisk(tempName(), blocks.header[2]);
-    EXPECT_EQ(fresh.substr(0, 6), "CHANGE");
-}
-
-// A global delete rewrites each block it touches once in its change group: 40 blocks, a line
-// of every ten deleted, make 40 new blocks (the file had none free) and no more.
-TEST_F(Blocks, AOnePassDeleteWritesEachBlockOnce) {
-    load(hundredCharLines(20 * 40));
-    beginChange(false);
-    endChange();
-    ASSERT_EQ(textBlockCount(), 40);
-    long before = host::handleLength(blocks.tempHandle);
-    beginChange(false);
-    long deleted = deleteLinesWhere(
-        1, blocks.lineCount,
-        [](LineNumber line, const char*, int, void*) { return line % 10 == 3 ? 1 : 0; }, nullptr);
-    endChange();
-    syncBlocks();
-    EXPECT_EQ(deleted, 80);
-    EXPECT_EQ(textBlockCount(), 40);
-    EXPECT_EQ(host::handleLength(blocks.tempHandle) - before, 40L * BlockSize);
-    undoChange();
-    EXPECT_EQ(textOf(), hundredCharLines(20 * 40));
-}
-
-TEST_F(Blocks, TheTwoMostRecentSlotsAreNeverTheVictim) {
-    load(hundredCharLines(20 * 12));
-    ASSERT_EQ(textBlockCount(), 12);
-    const uint16_t order[] = {1, 2, 3, 4, 5, 6, 1, 7, 8, 2, 9, 10, 11, 12, 3, 1, 12};
-    uint16_t previous = 0;
-    for (uint16_t k : order) {
-        uint32_t counter = blocks.changeCounter;
-        bool cached = false;
-        for (const CacheSlot& s : blocks.slots) cached = cached || s.index == k;
-        char* data = getBlock(k);
-        EXPECT_EQ(blocks.changeCounter, counter + (cached ? 0u : 1u))
-            << "a load advances the counter";
-        ASSERT_EQ(blocks.slots[blocks.mostRecent].index, k);
-        if (previous && previous != k) {
-            ASSERT_EQ(blocks.slots[blocks.usedBefore].index, previous) << "after " << k;
-        }
-        char expected[8];
-        std::snprintf(expected, sizeof expected, "%06d", (k - 1) * 20);
-        ASSERT_EQ(std::string(data, 6), expected) << "block " << k;
-        previous = k;
-    }
-    // A dirty victim is written to a fresh block, never over its old copy.
-    syncBlocks();
-    char* data = getBlock(5);
-    BlockNumber old5 = blocks.header[5];
-    data[0] = 'Z';
-    markBlockDirty(data);
-    for (uint16_t k = 6; k <= 11; k++) getBlock(k); // pushes block 5 out
-    bool still = false;
-    for (const CacheSlot& s : blocks.slots) still = still || s.index == 5;
-    EXPECT_FALSE(still);
-    EXPECT_NE(blocks.header[5], old5);
-    EXPECT_EQ(getBlock(5)[0], 'Z') << "read back before it reaches the file";
-    flushBlocks(); // evicted blocks may wait to be written together
-    EXPECT_EQ(blockOnDisk(tempName(), blocks.header[5])[0], 'Z');
-    EXPECT_EQ(blockOnDisk(tempName(), old5)[0], '0');
-}
-
-// The text as the header on disk gives it: what a recovery from the file would find.
-std::string textByHeaderOnDisk(const std::string& temp) {
-    std::string header = blockOnDisk(temp, 0);
-    std::string text;
-    for (int k = 1; k < HeaderEntries && entryOnDisk(header, k) != 0; k++) {
-        std::string data = blockOnDisk(temp, entryOnDisk(header, k));
-        text += data.substr(0, data.find('\0'));
-    }
-    return text;
-}
-
-// Empty when the header on disk gives the expected text, else where it first differs (the
-// texts are too long to show whole).
-std::string differenceOnDisk(const std::string& temp, const std::string& expected) {
-    std::string found = textByHeaderOnDisk(temp);
-    if (found == expected) return "";
-    size_t at = 0;
-    while (at < found.size() && at < expected.size() && found[at] == expected[at]) at++;
-    return "differs at byte " + std::to_string(at) + " of " + std::to_string(expected.size()) +
-           ": \"" + found.substr(at, 16) + "\"";
-}
-
-TEST_F(Blocks, TheHeaderOnDiskListsOnlyBlocksInTheFile) {
-    // Blocks flushed out of the cache may wait to be written together; the header written at
-    // the start of a group must never list one still waiting, and in the middle of a group the
-    // file still holds the text as the group found it. With `sync` the file is also closed and
-    // opened again at the start of a group.
-    std::string text = hundredCharLines(20 * 40);
-    for (int sync : {0, 1}) {
-        options::state.sync = static_cast<uint8_t>(sync);
-        load(text);
-        std::string temp = tempName();
-        beginChange(false);
-        endChange();
-        ASSERT_EQ(differenceOnDisk(temp, text), "") << "sync " << sync;
-        for (int round = 0; round < 2; round++) {
-            std::string before = textOf();
-            beginChange(false);
-            ASSERT_EQ(differenceOnDisk(temp, before), "") << "sync " << sync << " round " << round;
-            for (LineNumber line = 1; line <= blocks.lineCount; line += 20) {
-                insertText(makePosition(line, 0), "+");
-                ASSERT_EQ(differenceOnDisk(temp, before), "")
-                    << "sync " << sync << " line " << line;
-            }
-            endChange();
-        }
-        std::string changed = textOf();
-        EXPECT_NE(changed, text);
-        beginChange(false);
-        endChange();
-        EXPECT_EQ(differenceOnDisk(temp, changed), "") << "sync " << sync;
-        checkStoreInvariants();
-        messagesOf([] { abandonText(true); });
-    }
-}
-
-// A write in the middle of a change group (as a global's "w" makes) uses the write-behind run's
-// memory for its output: the changed blocks it pushes out of the cache go to the file at once,
-// the file written holds the text, and the group ends with the header on disk giving it.
-TEST_F(Blocks, AWriteInsideAChangeGroupPushesChangedBlocksStraightOut) {
-    std::string text = hundredCharLines(20 * 40);
-    load(text);
-    std::string temp = tempName();
-    beginChange(false);
-    endChange();
-    beginChange(false);
-    for (LineNumber line = 1; line <= blocks.lineCount; line += 20)
-        insertText(makePosition(line, 0), "+");
-    std::string copy = path("copy.txt");
-    int dirty = 0;
-    for (const CacheSlot& s : blocks.slots) dirty += s.dirty;
-    ASSERT_GT(dirty, 0);
-    bool written = false;
-    messagesOf([&] { written = writeText(copy.c_str(), true); });
-    EXPECT_TRUE(written);
-    std::string changed = textOf();
-    EXPECT_NE(changed, text);
-    EXPECT_TRUE(readFile(copy) == changed);
-    EXPECT_EQ(differenceOnDisk(temp, text), ""); // the group has not ended
-    endChange();
-    EXPECT_EQ(differenceOnDisk(temp, changed), "");
-    checkStoreInvariants();
-    // Later flushes wait in the run again.
-    beginChange(false);
-    for (LineNumber line = 2; line <= blocks.lineCount; line += 20)
-        insertText(makePosition(line, 0), "-");
-    std::string again = textOf();
-    endChange();
-    EXPECT_EQ(differenceOnDisk(temp, again), "");
-}
-
-TEST_F(Blocks, AnEmptiedBlockIsRemovedAndTheCacheFollows) {
-    load(hundredCharLines(20 * 4));
-    LineNumber count = blocks.lineCount;
-    getBlock(4);
-    char* two = getBlock(2);
-    BlockNumber three = blocks.header[3], four = blocks.header[4];
-    std::memset(two, 0, BlockSize);
-    markBlockDirty(two);
-    EXPECT_EQ(textBlockCount(), 3);
-    EXPECT_EQ(blocks.lineCount, count - 20);
-    EXPECT_EQ(blocks.header[2], three);
-    EXPECT_EQ(blocks.header[3], four);
-    EXPECT_EQ(blocks.header[4], 0);
-    EXPECT_EQ(blocks.lastLine[3], 60);
-    EXPECT_EQ(blocks.lastLine[4], BeyondLastLine);
-    char* moved = getBlock(3); // the slot that held block 4 now holds index 3
-    EXPECT_EQ(std::string(moved, 6), "000060");
-    checkStoreInvariants();
-}
-
-TEST_F(Blocks, InsertBlockMakesRoomAndReturnsAnEmptyBlock) {
-    load(hundredCharLines(20 * 3));
-    getBlock(2);
-    char* fresh = insertBlock(2);
-    EXPECT_EQ(std::string(fresh, BlockSize), std::string(BlockSize, '\0'));
-    EXPECT_EQ(blocks.lastLine[2], blocks.lastLine[1]);
-    EXPECT_EQ(blocks.lastLine[3], 40);
-    EXPECT_EQ(std::string(getBlock(3), 6), "000020"); // the old block 2, now index 3
-    std::memcpy(fresh, "new\n", 4);
-    markBlockDirty(fresh);
-    EXPECT_EQ(blocks.lineCount, 61);
-    EXPECT_EQ(std::string(fetchLine(21)), "new");
-    checkStoreInvariants();
-}
-
-TEST_F(Blocks, FreeBlocksAreCollectedAndReused) {
-    options::state.undolevels.value = 1; // one text to go back to, as undo swaps it
-    load(hundredCharLines(20 * 2));
-    std::string temp = tempName();
-    // Blocks 0 and 1 are never free; those the headers list are used; the rest is free.
-    collectFreeBlocks();
-    auto isFree = [](int n) { return (blocks.freeMap[n / 8] >> (n % 8)) & 1; };
-    EXPECT_FALSE(isFree(0));
-    EXPECT_FALSE(isFree(1));
-    EXPECT_FALSE(isFree(blocks.header[1]));
-    EXPECT_FALSE(isFree(blocks.header[2]));
-    EXPECT_TRUE(isFree(4095));
-    // Three groups each rewriting block 1: the copies of two groups ago come back into use.
-    long sizeAfterFirst = 0;
-    for (int round = 0; round < 6; round++) {
-        beginChange(false);
-        changeText(makePosition(1, 0), makePosition(1, 1), round % 2 ? "x" : "y");
-        endChange();
-        syncBlocks();
-        if (round == 2) sizeAfterFirst = static_cast<long>(readFile(temp).size());
-    }
-    EXPECT_EQ(static_cast<long>(readFile(temp).size()), sizeAfterFirst)
-        << "the file stopped growing";
-    EXPECT_LE(sizeAfterFirst, 8L * BlockSize);
-    // The lowest free block is taken first.
-    blocks.freeMap.fill(0);
-    blocks.freeMap[2] = 0x30; // blocks 20 and 21
-    EXPECT_EQ(allocateBlock(), 20 * BlockSize);
-    EXPECT_EQ(allocateBlock(), 21 * BlockSize);
-    EXPECT_EQ(allocateBlock(), static_cast<int32_t>(readFile(temp).size())); // none free: append
-}
-
-TEST_F(Blocks, TheCollectionSeesEveryHeaderEntry) {
-    // Each of the three headers (the text's, block 0's, undo's) lists a block at entries on
-    // both sides of where the collection passes over empty entries in runs.
-    load("a\n");
-    syncBlocks();
-    auto isFree = [](int n) { return (blocks.freeMap[n / 8] >> (n % 8)) & 1; };
-    const int entries[] = {1, 2, 15, 16, 17, 31, 32, 500, 1008, 1022, 1023};
-    for (int source = 0; source < 3; source++) {
-        HeaderBlock header = blocks.header, undo = blocks.undoHeader;
-        std::array<unsigned char, BlockSize> onDisk = blocks.headerOnDisk;
-        int number = 3000;
-        for (int entry : entries) {
-            BlockNumber listed = static_cast<BlockNumber>(number++);
-            if (source == 0) blocks.header[entry] = listed;
-            if (source == 1) blocks.undoHeader[entry] = listed;
-            if (source == 2) {
-                blocks.headerOnDisk[2 * entry] = static_cast<unsigned char>(listed & 0xFF);
-                blocks.headerOnDisk[2 * entry + 1] = static_cast<unsigned char>(listed >> 8);
-            }
-        }
-        ASSERT_EQ(blocks.headerOnDiskHandle, blocks.tempHandle); // block 0 is read from memory
-        collectFreeBlocks();
-        for (int n = 3000; n < number; n++) EXPECT_FALSE(isFree(n)) << source << " " << n;
-        EXPECT_TRUE(isFree(number));
-        EXPECT_TRUE(isFree(2999));
-        blocks.header = header;
-        blocks.undoHeader = undo;
-        blocks.headerOnDisk = onDisk;
-    }
-}
-
-TEST_F(Blocks, CutBufferBlocksAreKeptByTheCollection) {
-    load(hundredCharLines(20 * 2));
-    beginChange(false);
-    endChange();
-    selectCutBuffer('q');
-    cutText(makePosition(1, 0), makePosition(3, 0));
-    BlockNumber held = textstore::cuts.named['q' - 'a'].blocks[0];
-    beginChange(false);
-    deleteText(makePosition(1, 0), makePosition(41, 0));
-    endChange();
-    beginChange(false); // now neither header lists the yanked block
-    endChange();
-    EXPECT_FALSE((blocks.freeMap[held / 8] >> (held % 8)) & 1);
-    selectCutBuffer('q');
-    pasteText(makePosition(1, 0), false, false);
-    EXPECT_EQ(std::string(fetchLine(1)).substr(0, 6), "000000");
-    EXPECT_EQ(std::string(fetchLine(2)).substr(0, 6), "000001");
-}
-
-TEST_F(Blocks, UnreadableHeaderStopsReuseUntilTheNextCollection) {
-    load("a\nb\n");
-    std::string temp = tempName();
-    int good = blocks.tempHandle;
-    blocks.tempHandle = ::open(temp.c_str(), O_WRONLY); // reads fail on this handle
-    std::string shown = messagesOf([] { collectFreeBlocks(); });
-    EXPECT_EQ(shown, "garbage() failed to read oldhdr??\n");
-    for (uint8_t byte : blocks.freeMap) ASSERT_EQ(byte, 0);
-    long length = static_cast<long>(readFile(temp).size());
-    EXPECT_EQ(allocateBlock(), length);
-    ::close(blocks.tempHandle);
-    blocks.tempHandle = good;
-    EXPECT_EQ(messagesOf([] { collectFreeBlocks(); }), "");
-}
-
-TEST_F(Blocks, ShortReadOfABlockIsReported) {
-    load("a\nb\n");
-    syncBlocks();
-    resetBlocks();
-    HeaderBlock saved = blocks.header;
-    (void)saved;
-    blocks.header[1] = 900; // far past the end of the file
-    std::string shown = messagesOf([] { getBlock(1); });
-    EXPECT_EQ(shown, "Error reading back from tmp file!\n");
-}
-
-TEST_F(Blocks, AHeaderNamingTheNameBlockReadsThatBlock) {
-    // Blocks are read with their neighbours, never the first two; a damaged header that names
-    // one of them still gets just that block.
-    load("a\nb\n");
-    syncBlocks();
-    resetBlocks();
-    blocks.header[1] = 1;
-    std::string name = path("file.txt");
-    std::string data;
-    std::string shown = messagesOf([&] { data = getBlock(1); });
-    EXPECT_EQ(shown, "");
-    EXPECT_EQ(data, name);
-}
-
-TEST_F(Blocks, SyncOptionReopensTheFile) {
-    load("a\n");
-    options::state.sync = 1;
-    beginChange(false);
-    insertText(makePosition(1, 0), "b");
-    endChange();
-    syncBlocks();
-    EXPECT_GE(blocks.tempHandle, 0);
-    EXPECT_EQ(textOf(), "ba\n");
-    resetBlocks(); // read back through the reopened handle
-    HeaderBlock onDisk;
-    ASSERT_TRUE(readHeaderBlock(onDisk));
-    options::state.sync = 0;
-}
-
-TEST_F(Blocks, UndoSwapsTheHeader) {
+TEST_F(Blocks, UndoGoesBackAndTheUndoOfAnUndoForward) {
     options::state.undolevels.value = 1;
     std::string shown = load("one\ntwo\nthree\n");
     EXPECT_EQ(messagesOf([] { EXPECT_FALSE(undoChange()); }),
@@ -549,7 +361,7 @@ TEST_F(Blocks, AnOpenGroupKeptGivesItsTextOnDiskAndUndoStillTakesItAllBack) {
     std::string temp = tempName();
     beginChange(false);
     endChange();
-    EXPECT_EQ(entryOnDisk(blockOnDisk(temp, 0), 0) & TextUnchanged, TextUnchanged);
+    EXPECT_EQ(marksOnDisk(temp) & TextUnchanged, TextUnchanged);
     beginChange(false);
     LineNumber line = 95; // in the fifth block
     long lengthAfterFirstKeeps = 0;
@@ -562,7 +374,7 @@ TEST_F(Blocks, AnOpenGroupKeptGivesItsTextOnDiskAndUndoStillTakesItAllBack) {
     }
     // Each keep frees the blocks the one before wrote.
     EXPECT_LE(host::handleLength(blocks.tempHandle), lengthAfterFirstKeeps + 4L * BlockSize);
-    EXPECT_EQ(entryOnDisk(blockOnDisk(temp, 0), 0) & TextUnchanged, 0);
+    EXPECT_EQ(marksOnDisk(temp) & TextUnchanged, 0u);
     // Old text still to be replaced (the "$" of a change, characters backed over) is left out.
     std::string typed = textOf();
     Position from = makePosition(3, 10), to = makePosition(3, 30);
@@ -573,9 +385,13 @@ TEST_F(Blocks, AnOpenGroupKeptGivesItsTextOnDiskAndUndoStillTakesItAllBack) {
     EXPECT_EQ(differenceOnDisk(temp, expected), "");
     EXPECT_EQ(textOf(), typed); // the store itself is not changed
     checkStoreInvariants();
-    // Across blocks the old text stays in what is written.
+    // Across lines too.
     keepOpenChange(makePosition(20, 5), makePosition(21, 5));
-    EXPECT_EQ(differenceOnDisk(temp, typed), "");
+    expected = typed;
+    size_t lineTwenty = expected.find('\n', 0);
+    for (int l = 2; l < 20; l++) lineTwenty = expected.find('\n', lineTwenty + 1);
+    expected.erase(lineTwenty + 1 + 5, 101);
+    EXPECT_EQ(differenceOnDisk(temp, expected), "");
     endChange();
     EXPECT_EQ(differenceOnDisk(temp, typed), "");
     EXPECT_TRUE(undoChange());

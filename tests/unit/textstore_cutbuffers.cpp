@@ -51,16 +51,15 @@ class Cuts : public StoreTest {
     }
 };
 
-TEST_F(Cuts, AYankRecordsBlocksNotText) {
+TEST_F(Cuts, AYankKeepsAVersionOfTheText) {
     load("one\ntwo\nthree\n");
     yank('a', makePosition(2, 0), makePosition(3, 0));
     const CutBuffer& a = cuts.named[0];
-    EXPECT_EQ(a.blockCount, 1);
-    EXPECT_EQ(a.startOffset, 4);
-    EXPECT_EQ(a.endOffset, 8);
+    EXPECT_TRUE(a.held);
     EXPECT_EQ(a.lineMode, 1);
-    EXPECT_EQ(a.tempNumber, blocks.tempNumber);
-    EXPECT_EQ(a.blocks[0], blocks.header[1]);
+    EXPECT_EQ(a.file, blocks.file);
+    EXPECT_EQ(a.cut.bytes(), 4);
+    EXPECT_EQ(cutBufferContents(a), "two\n");
     EXPECT_EQ(lines.reportCount, 1);
     EXPECT_STREQ(lines.reportLabel, "yanked");
     EXPECT_EQ(cuts.selected, 0);
@@ -103,30 +102,20 @@ TEST_F(Cuts, NumberedBuffersShiftAndTheRepeatWalksThem) {
 }
 
 // Line after line cut into the numbered buffers inside one change group, as a global delete
-// does: each cut keeps its text, and the block the lines come from is not written for it.
-TEST_F(Cuts, NumberedCutsInOneChangeGroupWriteNoBlock) {
+// does: each cut keeps its text, whatever the group changes after it.
+TEST_F(Cuts, NumberedCutsInOneChangeGroupKeepTheirText) {
     load("a\nb\nc\nd\n");
     beginChange(false);
-    BlockNumber written = blocks.header[1];
     for (int i = 0; i < 3; i++) {
         yank(0, makePosition(1, 0), makePosition(2, 0));
         deleteText(makePosition(1, 0), makePosition(2, 0));
     }
-    EXPECT_EQ(blocks.header[1], written); // still the copy from before the group
-    const CacheSlot* slot = nullptr;
-    for (const CacheSlot& s : blocks.slots)
-        if (s.index == 1) slot = &s;
-    ASSERT_NE(slot, nullptr);
-    EXPECT_EQ(slot->dirty, 1);
-    EXPECT_STREQ(cuts.numbered[0].text, "c\n");
-    EXPECT_STREQ(cuts.numbered[2].text, "a\n");
+    EXPECT_EQ(cutBufferContents(cuts.numbered[0]), "c\n");
+    EXPECT_EQ(cutBufferContents(cuts.numbered[2]), "a\n");
     EXPECT_EQ(put('2', makePosition(1, 0), false), makePosition(1, 0));
     endChange();
     EXPECT_EQ(textOf(), "b\nd\n");
-    // A named buffer still refers to the blocks, written for it.
     yank('a', makePosition(1, 0), makePosition(2, 0));
-    EXPECT_EQ(cuts.named[0].text, nullptr);
-    EXPECT_EQ(cuts.named[0].blocks[0], blocks.header[1]);
     EXPECT_EQ(put('a', makePosition(2, 0), true), makePosition(3, 0));
     EXPECT_EQ(textOf(), "b\nd\nb\n");
 }
@@ -172,9 +161,9 @@ TEST_F(Cuts, TextOfManyBlocksPastesInOrder) {
     std::string text;
     for (int i = 0; i < 200; i++) text += "line " + std::to_string(i) + std::string(60, '.') + "\n";
     load(text);
-    ASSERT_GE(textBlockCount(), 6);
+    ASSERT_GE(blocks.text.bytes(), 3 * BlockSize);
     yank('m', makePosition(3, 2), makePosition(190, 4));
-    EXPECT_GT(cuts.named['m' - 'a'].blockCount, 4);
+    EXPECT_GT(cuts.named['m' - 'a'].cut.bytes(), 3 * BlockSize);
     // Change the text everywhere first: the yanked blocks must not change with it.
     beginChange(false);
     for (LineNumber l = 1; l <= 200; l += 3)
@@ -192,18 +181,14 @@ TEST_F(Cuts, TextOfManyBlocksPastesInOrder) {
     EXPECT_EQ(textOf(), yanked + before);
     checkStoreInvariants();
     char small[8];
-    EXPECT_EQ(cutBufferText('m', small, sizeof small), static_cast<int16_t>(sizeof small));
+    EXPECT_GE(cutBufferText('m', small, sizeof small), static_cast<long>(sizeof small));
 }
 
 TEST_F(Cuts, ALineYankEndingAtABlockEnd) {
     std::string text;
     for (int i = 0; i < 40; i++) text += std::string(100, static_cast<char>('a' + i % 26)) + "\n";
-    load(text); // twenty lines in each of two blocks
-    ASSERT_EQ(blocks.lastLine[1], 20);
+    load(text);
     yank('e', makePosition(11, 0), makePosition(21, 0));
-    const CutBuffer& e = cuts.named['e' - 'a'];
-    EXPECT_EQ(e.endOffset, 0);
-    EXPECT_EQ(e.blockCount, 1);
     char out[2048];
     EXPECT_EQ(cutBufferText('e', out, sizeof out), 1010);
     EXPECT_EQ(std::string(out), text.substr(1010, 1010));
@@ -222,7 +207,7 @@ TEST_F(Cuts, NamedBuffersCarryTextToTheNextFile) {
     yank(0, makePosition(1, 0), makePosition(2, 0));
     messagesOf([] { abandonText(true); });
     EXPECT_TRUE(exists(first)); // a still refers to it
-    EXPECT_EQ(cuts.numbered[0].blockCount, 0);
+    EXPECT_FALSE(cuts.numbered[0].held);
     load("second\n", "second.txt");
     put('a', makePosition(1, 0), false);
     EXPECT_EQ(textOf(), "from the first file\nsecond\n");
@@ -232,7 +217,8 @@ TEST_F(Cuts, NamedBuffersCarryTextToTheNextFile) {
     EXPECT_EQ(tempFiles(), 1);
 }
 
-TEST_F(Cuts, AMissingEarlierTempFileIsReported) {
+// An earlier temporary file a cleaner deleted is still open: its cuts are pasted from it.
+TEST_F(Cuts, ADeletedEarlierTempFileStillPastes) {
     load("text\n");
     std::string first = tempName();
     yank('a', makePosition(1, 0), makePosition(2, 0));
@@ -240,8 +226,8 @@ TEST_F(Cuts, AMissingEarlierTempFileIsReported) {
     ASSERT_EQ(::unlink(first.c_str()), 0);
     load("other\n", "other.txt");
     std::string shown = messagesOf([&] { put('a', makePosition(1, 0), false); });
-    EXPECT_EQ(shown, "Error reading back from tmp file for pasting!\n");
-    EXPECT_EQ(textOf(), "other\n");
+    EXPECT_EQ(shown, "");
+    EXPECT_EQ(textOf(), "text\nother\n");
 }
 
 TEST_F(Cuts, ReleasingAllBuffersLeavesNoTempFile) {
@@ -255,8 +241,8 @@ TEST_F(Cuts, ReleasingAllBuffersLeavesNoTempFile) {
     EXPECT_EQ(tempFiles(), 2);
     releaseAllCutBuffers();
     EXPECT_EQ(tempFiles(), 0);
-    for (const CutBuffer& b : cuts.named) EXPECT_EQ(b.blockCount, 0);
-    for (const CutBuffer& b : cuts.numbered) EXPECT_EQ(b.blockCount, 0);
+    for (const CutBuffer& b : cuts.named) EXPECT_FALSE(b.held);
+    for (const CutBuffer& b : cuts.numbered) EXPECT_FALSE(b.held);
 }
 
 TEST_F(Cuts, TheDotBufferAndTheRememberedName) {
