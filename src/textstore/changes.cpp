@@ -545,7 +545,7 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
             const char* after = feed ? feed + 1 : end;
             int says = 0;
             if (at >= line && at <= last) {
-                says = verdict(at, p, static_cast<int>((feed ? feed : end) - p), context);
+                says = verdict(at, p, (feed ? feed : end) - p, context);
                 if (says < 0) {
                     stopped = true;
                     break;

@@ -16,7 +16,7 @@ Position cursor = NoPosition;
 using textstore::blocks;
 using textstore::lines;
 
-const char* peekLine(LineNumber line, int& length) {
+const char* peekLine(LineNumber line, Column& length) {
     const char* text;
     int k = 0;
     if (lines.nextLine == line && lines.nextCounter == blocks.changeCounter && line != 0) {
@@ -28,7 +28,7 @@ const char* peekLine(LineNumber line, int& length) {
     }
     // The line ends at its line feed, or at the NUL that ends the block's text (a block's
     // last byte is always NUL).
-    length = static_cast<int>(strchrnul(text, '\n') - text);
+    length = strchrnul(text, '\n') - text;
     if (length > BlockSize - 1) length = BlockSize - 1;
     if (line < blocks.lastLine[k]) {
         lines.nextLine = line + 1;
@@ -41,7 +41,7 @@ const char* peekLine(LineNumber line, int& length) {
 }
 
 char* fetchLine(LineNumber line) {
-    int length;
+    Column length;
     const char* text = peekLine(line, length);
     char* out = lines.lineBuffer.data();
     std::memcpy(out, text, static_cast<size_t>(length));

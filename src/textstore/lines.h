@@ -15,7 +15,7 @@ namespace textstore {
 
 struct LineState {
     std::array<char, 2048> lineBuffer;
-    int fetchedLength; // the length of the line fetchLine put in lineBuffer last
+    Column fetchedLength; // the length of the line fetchLine put in lineBuffer last
     // Sequential-read memory of fetchLine.
     LineNumber nextLine;
     const char* nextText;
@@ -65,7 +65,7 @@ extern Position cursor;
 char* fetchLine(LineNumber line);
 // The line's characters where its block holds them, without a copy and not ended by a NUL:
 // length gets their count. Valid until the next call into the store.
-const char* peekLine(LineNumber line, int& length);
+const char* peekLine(LineNumber line, Column& length);
 // The lines first..oldLast became first..newLast: passed on to changedLinesHook.
 void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast);
 
@@ -105,7 +105,7 @@ void keepOpenChange(Position from, Position to);
 void deleteText(Position from, Position to);
 // Says whether a line goes (1), stays (0) or whether the pass stops here (-1), from its text
 // (length characters where its block holds them, not ended by a NUL).
-using LineVerdict = int (*)(LineNumber line, const char* text, int length, void* context);
+using LineVerdict = int (*)(LineNumber line, const char* text, Column length, void* context);
 // Deletes each line from first to last the verdict sends away, each cut into the numbered
 // buffers, in one pass down the blocks: the text, the cuts, the marks, the cursor and what the
 // redraw is told end as deleting those lines one after another with "d" leaves them. A stop

@@ -319,7 +319,7 @@ void globalDelete(std::mt19937& rng, Model& model, bool& changed) {
     beginChange(false);
     long deleted = deleteLinesWhere(
         first, last,
-        [](LineNumber line, const char* text, int length, void* context) {
+        [](LineNumber line, const char* text, Column length, void* context) {
             Judge& j = *static_cast<Judge*>(context);
             if (line != j.expected) j.wrong = "judged " + std::to_string(line);
             j.expected = line + 1;
