@@ -186,7 +186,8 @@ TEST_F(Blocks, AOnePassDeleteWritesEachBlockOnce) {
     beginChange(false);
     long deleted = deleteLinesWhere(
         1, blocks.lineCount,
-        [](LineNumber line, const char*, Column, void*) { return line % 10 == 3 ? 1 : 0; }, nullptr);
+        [](LineNumber line, const char*, Column, void*) { return line % 10 == 3 ? 1 : 0; },
+        nullptr);
     endChange();
     syncBlocks();
     EXPECT_EQ(deleted, 80);

@@ -633,8 +633,8 @@ TEST_F(Files, AFileTooLargeLoadsInPartAndIsNeverWrittenOverItself) {
     EXPECT_EQ(shown.find("too large"), std::string::npos);
 }
 
-// The text holds no line whose Position would not fit: one line fewer than the last line a
-// Position names, so that the line after the last has Positions too.
+// The text holds at most MaxTextLines lines, the limit this store kept from its 32-bit
+// positions: a longer text loads in part.
 TEST_F(Files, ATextPastTheLastPositionLoadsInPart) {
     static_assert(makePosition(MaxTextLines + 1, EndOfLineColumn) > NoPosition);
     struct Case {

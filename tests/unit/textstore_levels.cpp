@@ -149,8 +149,8 @@ TEST_F(Levels, AGroupOfManyReplacementsStillCarriesTheMarksAroundIt) {
     // More line deletions in one group than are kept one by one: every other line from 100 on.
     beginChange(false);
     long gone = deleteLinesWhere(
-        100, 9099, [](LineNumber line, const char*, Column, void*) { return line % 2 == 0 ? 1 : 0; },
-        nullptr);
+        100, 9099,
+        [](LineNumber line, const char*, Column, void*) { return line % 2 == 0 ? 1 : 0; }, nullptr);
     endChange();
     ASSERT_EQ(gone, 4500);
     ASSERT_GT(gone, static_cast<long>(MaxReplacements));
