@@ -94,10 +94,13 @@ struct Verdict {
 };
 
 // A line goes when it matches (or, for the inverse, does not); the break key stops the pass.
-int judgeLine(LineNumber, const char* text, int length, void* context) {
+int judgeLine(LineNumber, const char* text, Column length, void* context) {
     if (interruptPending) return -1;
     const Verdict& v = *static_cast<const Verdict*>(context);
-    return matchPatternLength(v.pattern, text, length, 1) != (v.inverse ? 1 : 0) ? 1 : 0;
+    // The matcher takes a line of at most a block, as the store holds them.
+    return matchPatternLength(v.pattern, text, static_cast<int>(length), 1) != (v.inverse ? 1 : 0)
+               ? 1
+               : 0;
 }
 
 // Every matching line is marked first; the command then runs on each line still marked, in
@@ -109,7 +112,7 @@ long runOnMarkedLines(Position from, Position to, Verdict verdict, const char* c
                       long& failed) {
     startWalk();
     for (LineNumber line = lineOf(from); line <= lineOf(to); line++) {
-        int length;
+        Column length;
         const char* text = peekLine(line, length);
         int judged = judgeLine(line, text, length, &verdict);
         if (judged < 0) break;
@@ -275,12 +278,12 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
     for (LineNumber line = lineOf(from); line <= last && line <= textstore::blocks.lineCount;
          line++) {
         if (interruptPending) break;
-        int length;
+        Column length;
         const char* text = peekLine(line, length);
         size_t oldLength = static_cast<size_t>(length);
         std::memcpy(old.data(), text, oldLength);
         old[oldLength] = '\0';
-        if (!matchPatternLength(compiled, old.data(), length, 1)) continue;
+        if (!matchPatternLength(compiled, old.data(), static_cast<int>(length), 1)) continue;
         linesMatched++;
         out.length = 0;
         const char* source = old.data();

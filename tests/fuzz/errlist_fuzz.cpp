@@ -32,7 +32,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     char empty[1] = "";
     // Each call takes one error; the list ends with "No more errors", which closes it.
     for (int step = 0; step < 200; step++) {
-        cmd_errlist(0, 0, CmdErrlist, 1, empty);
+        cmd_errlist(NoPosition, NoPosition, CmdErrlist, 1, empty);
         LineNumber line = lineOf(cursor);
         if (line < 1 || line > textstore::blocks.lineCount) std::abort();
         if (shellcmds::state.errorHandle < 0) break;

@@ -135,7 +135,7 @@ inline void resetEditor() {
     ex::resetArguments();
     host::commandHook = runNoCommand;
     interruptPending = 0;
-    cursor = 0;
+    cursor = NoPosition;
 }
 
 // Writes the bytes as the file of that name (in the scratch folder, the working folder).

@@ -32,10 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (loadText("main.c") < 0) std::abort();
 
     std::string argument = tag;
-    cmd_tag(0, 0, CmdTag, 1, argument.data());
+    cmd_tag(NoPosition, NoPosition, CmdTag, 1, argument.data());
     checkCursor();
     std::string again;
-    cmd_tag(0, 0, CmdTag, 1, again.data());
+    cmd_tag(NoPosition, NoPosition, CmdTag, 1, again.data());
     checkCursor();
     return 0;
 }

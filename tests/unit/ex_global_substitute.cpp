@@ -105,10 +105,10 @@ ExState state;
 
 char* fetchLine(LineNumber line) {
     fetched = line >= 1 && line <= static_cast<LineNumber>(text.size()) ? text[line - 1] : "";
-    textstore::lines.fetchedLength = static_cast<int>(fetched.size());
+    textstore::lines.fetchedLength = static_cast<Column>(fetched.size());
     return fetched.data();
 }
-const char* peekLine(LineNumber line, int& length) {
+const char* peekLine(LineNumber line, Column& length) {
     fetchLine(line);
     length = textstore::lines.fetchedLength;
     return fetched.data();
@@ -197,7 +197,7 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
     long deleted = 0;
     for (LineNumber line = first; line <= last; line++) {
         const std::string& t = text[static_cast<size_t>(line - deleted - 1)];
-        int says = verdict(line, t.data(), static_cast<int>(t.size()), context);
+        int says = verdict(line, t.data(), static_cast<Column>(t.size()), context);
         if (interruptAfter > 0 && --interruptAfter == 0) interruptPending = 1;
         if (says < 0) break;
         if (says == 0) continue;

@@ -143,7 +143,7 @@ TEST_F(Redraw, NumberShowsTheLineNumberAndNarrowsTheText) {
 struct ColumnCase {
     const char* name;
     std::string text;
-    int offset;
+    Column offset;
     bool input;
     bool list;
     int expected;
@@ -168,6 +168,9 @@ const ColumnCase columnCases[] = {
     {"DeleteTakesTwo", "\x7fx", 1, false, false, 2},
     {"ListTabIsControl", "\tx", 1, false, true, 2},
     {"PastTheEnd", "ab", 2047, false, false, 2},
+    // A column past every int, or a movement's end of the line, is past the end too.
+    {"EndOfLineColumn", "a\tb", EndOfLineColumn, false, false, 9},
+    {"PastFourGigabytes", "ab", 5000000000, false, false, 2},
 };
 
 INSTANTIATE_TEST_SUITE_P(Widths, ScreenColumns, ::testing::ValuesIn(columnCases),

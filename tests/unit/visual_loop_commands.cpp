@@ -335,7 +335,7 @@ TEST_F(VisualTest, ULineIsForgottenAwayFromItsLine) {
 struct MoveCase {
     const char* name;
     int desiredColumn;
-    Position destination; // line * 2048 + offset
+    Position destination;
     uint16_t flags;
     Position expected;
     int expectedDesired;
