@@ -11,8 +11,8 @@
 
 namespace {
 
-// Above every line a text can hold.
-constexpr LineNumber LineNumberLimit = MaxTextLines + 1;
+// Above every line a text can hold (a typed number past it names no line).
+constexpr LineNumber LineNumberLimit = INT64_MAX / 16;
 
 bool isDigit(char c) {
     return c >= '0' && c <= '9';

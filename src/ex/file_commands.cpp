@@ -195,19 +195,10 @@ struct ReadState {
     bool hadNuls;
 };
 
-// Puts one byte into out and returns the number of bytes it took (two when the line had to be
-// broken first). A line never grows past what the text store holds; with utf8 on it is broken
-// before a character that would not fit whole, never inside one.
+// Puts one byte into out and returns the number of bytes it took. Lines of any length go in
+// whole.
 int cleanByte(ReadState& state, char c, char* out) {
     int length = 0;
-    int room = options::state.utf8 ? characters::leadLength(static_cast<unsigned char>(c)) : 1;
-    if (c != '\n' && state.column + room > MaxLineLength) {
-        out[length++] = '\n';
-        state.line++;
-        state.column = 0;
-        state.linesRead++;
-        state.brokeLines = true;
-    }
     if (c == '\n') {
         state.line++;
         state.column = 0;
@@ -338,7 +329,7 @@ TAMZO_EX_HANDLER(cmd_edit) {
         while (isBlank(*end)) end++;
         name = end;
     }
-    char wanted[2048];
+    char wanted[4096];
     copyName(wanted, name[0] ? name : files.currentName.data(), sizeof wanted);
 
     if (!abandonText(bang != 0)) {
@@ -539,7 +530,7 @@ TAMZO_EX_HANDLER(cmd_cd) {
             return;
         }
     }
-    std::array<char, 2048> before;
+    std::array<char, 4096> before;
     bool known = host::currentFolder(before.data(), static_cast<int>(before.size()));
     std::error_code error;
     std::filesystem::current_path(std::filesystem::path(folder), error);
@@ -555,10 +546,10 @@ TAMZO_EX_HANDLER(cmd_cd) {
     // The current and the alternate file stay the files they were: a relative name is made
     // absolute from the folder it was relative to.
     if (!known) return;
-    for (std::array<char, 2048>* name :
+    for (std::array<char, 4096>* name :
          {&textstore::files.currentName, &textstore::files.alternateName}) {
         if ((*name)[0] == '\0' || (*name)[0] == '/') continue;
-        std::array<char, 2048> absolute;
+        std::array<char, 4096> absolute;
         if (joinPath(before.data(), name->data(), absolute.data(),
                      static_cast<int>(absolute.size())))
             *name = absolute;

@@ -15,6 +15,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
+
+// The longest line the a, i and c commands read at a time.
+constexpr int InputLineRoom = 2046;
 
 namespace {
 
@@ -62,11 +67,12 @@ void textInput(Position from, Position to, int code, int bang) {
     // The one empty line of an empty text stands for no text: the lines typed take its place.
     bool placeholder = code != CmdChange && (textstore::blocks.textFlags & EmptyText);
     LineNumber start = line;
-    // Room for the line, its newline and the NUL; a line never grows past what a block holds.
-    char buffer[MaxLineLength + 2];
+    // Room for the line, its newline and the NUL.
+    static std::vector<char> lineRoom(InputLineRoom + 2);
+    char* buffer = lineRoom.data();
     bool refused = false;
     for (;;) {
-        int length = readCommandLine(0, buffer, MaxLineLength + 1);
+        int length = readCommandLine(0, buffer, InputLineRoom + 1);
         if (length < 0) break;
         putChar('\n');
         if (std::strcmp(buffer, ".") == 0) break;
@@ -196,44 +202,28 @@ TAMZO_EX_HANDLER(cmd_join) {
         return;
     }
     if (first == last) last++;
-    static char result[BlockSize];
-    std::snprintf(result, sizeof result, "%s", fetchLine(first));
-    int length = static_cast<int>(std::strlen(result));
+    std::string result = fetchLine(first);
     for (LineNumber line = first + 1; line <= last; line++) {
         const char* text = fetchLine(line);
         while (*text == ' ' || *text == '\t') text++;
-        int rest = static_cast<int>(std::strlen(text));
-        if (length + rest + 3 > BlockSize) {
-            showError("Can't join -- the resulting line would be too long");
-            return;
+        if (!bang && !result.empty()) {
+            char end = result.back();
+            result.append((end == '.' || end == '?' || end == '!') ? 2 : 1, ' ');
         }
-        int blanks = 0;
-        if (!bang && length > 0) {
-            char end = result[length - 1];
-            blanks = (end == '.' || end == '?' || end == '!') ? 2 : 1;
-        }
-        // The joined line must also fit a line of the text store.
-        if (length + blanks + rest > MaxLineLength) {
-            showError("Can't join -- the resulting line would be too long");
-            return;
-        }
-        for (; blanks > 0; blanks--) result[length++] = ' ';
-        std::memcpy(result + length, text, static_cast<size_t>(rest));
-        length += rest;
+        result += text;
     }
-    result[length] = 0;
     // The joined line replaces the lines first..last, and no mark stays on any of them. The
     // lines after the first go as whole lines, so that their marks (and the marks of a global's
     // walk) go with them, an empty last line's too; then the first line becomes the joined one.
     // Its own line end stays: replacing it too would, when the lines joined are the whole text,
     // first empty the text (which leaves one empty line) and add a line.
-    int firstLength = static_cast<int>(std::strlen(fetchLine(first)));
+    Column firstLength = lineLength(first);
     beginChange(false);
     for (Position& mark : textstore::lines.marks)
         if (lineOf(mark) == first) mark = NoPosition;
     deleteText(makePosition(first + 1, 0), makePosition(last + 1, 0));
     if (!textstore::lines.refused)
-        changeText(makePosition(first, 0), makePosition(first, firstLength), result);
+        changeText(makePosition(first, 0), makePosition(first, firstLength), result.c_str());
     if (textstore::lines.refused) giveBackChange();
     endChange();
     textstore::lines.reportCount = last - first;
@@ -247,7 +237,7 @@ TAMZO_EX_HANDLER(cmd_shift) {
     int tab = options::state.tabstop.value > 0 ? options::state.tabstop.value : 1;
     LineNumber first = lineOf(from);
     LineNumber last = lineOf(to);
-    static char indent[BlockSize];
+    std::string indent;
     beginChange(false);
     for (LineNumber line = first; line <= last; line++) {
         const char* text = fetchLine(line);
@@ -257,16 +247,12 @@ TAMZO_EX_HANDLER(cmd_shift) {
         int newWidth =
             code == CmdShiftRight ? oldWidth + shift : (oldWidth > shift ? oldWidth - shift : 0);
         if (newWidth == oldWidth) continue;
-        int rest = static_cast<int>(std::strlen(text)) - oldLength;
-        int length = 0;
         int width = 0;
+        indent.clear();
         if (options::state.autotab)
-            for (; width + tab <= newWidth; width += tab) indent[length++] = '\t';
-        for (; width < newWidth; width++) indent[length++] = ' ';
-        // A line that would grow past what the text store holds is left as it is.
-        if (length + rest > MaxLineLength) continue;
-        indent[length] = 0;
-        changeText(makePosition(line, 0), makePosition(line, oldLength), indent);
+            for (; width + tab <= newWidth; width += tab) indent += '\t';
+        for (; width < newWidth; width++) indent += ' ';
+        changeText(makePosition(line, 0), makePosition(line, oldLength), indent.c_str());
         if (textstore::lines.refused) {
             giveBackChange(); // the lines shifted before it are shifted back
             break;

@@ -39,6 +39,8 @@ int lengthOfLine(LineNumber line) {
 
 // A work area for the text a command builds: one line and its line break fit.
 char workText[BlockSize + 1];
+// What workText holds of a replaced or changed piece of a line: a longer one is refused.
+constexpr Column WorkTextRoom = BlockSize - 2;
 
 // The byte offset n characters on from the offset from (at most the end of the text), and the
 // characters actually stepped over.
@@ -103,7 +105,7 @@ Position replaceWholeCharacters(Position at, long n, int character) {
     if (stepped < n || n <= 0) return NoPosition;
     char bytes[4];
     int size = keyText(character, bytes);
-    if (length - (end - columnOf(at)) + n * size > MaxLineLength) return NoPosition;
+    if (length - (end - columnOf(at)) + n * size > WorkTextRoom) return NoPosition;
     for (long k = 0; k < n; k++) std::memcpy(workText + k * size, bytes, static_cast<size_t>(size));
     workText[n * size] = '\0';
     beginChange(false);
@@ -119,7 +121,7 @@ Position replaceCharacters(Position at, long count, int character) {
     if (character != '\n') character = digraphOver(fetchLine(lineOf(at)), columnOf(at), character);
     long n = countOrOne(count);
     if (options::utf8Text()) return replaceWholeCharacters(at, n, character);
-    long limit = MaxLineLength - columnOf(at);
+    long limit = WorkTextRoom - columnOf(at);
     if (n > limit) n = limit;
     long left = lengthOfLine(lineOf(at)) - columnOf(at);
     if (n > left || n <= 0) return NoPosition;
@@ -162,7 +164,7 @@ Position switchWholeCase(Position at, const char* text, long n) {
         i += bytes;
     }
     workText[out] = '\0';
-    if (length - (end - from) + out > MaxLineLength) return NoPosition;
+    if (length - (end - from) + out > WorkTextRoom) return NoPosition;
     if (std::memcmp(workText, text + from, static_cast<size_t>(end - from)) != 0 ||
         out != end - from) {
         beginChange(false);

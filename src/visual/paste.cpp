@@ -25,15 +25,15 @@ struct PasteState {
 } // namespace
 
 Position putPaste(Position at) {
-    static std::array<char, BlockSize - 1> raw;
-    // Every pasted byte may need a line feed before it, and the piece ends with a NUL.
-    static std::array<char, 2 * BlockSize> piece;
+    static std::array<char, 65535> raw;
+    // The piece ends with a NUL.
+    static std::array<char, 65536> piece;
     const LineNumber line = lineOf(at);
     const int length = static_cast<int>(std::strlen(fetchLine(line)));
     const int column = static_cast<int>(std::min<Column>(columnOf(at), length));
     const Position start = makePosition(line, column);
-    int limit = MaxLineLength - (length - column);
-    if (limit < 1) limit = 1;
+    // Lines of any length go in whole.
+    int limit = INT32_MAX;
     PasteState state{line, column, limit, false, false};
     bool refused = false;
     beginChange(false);

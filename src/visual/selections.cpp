@@ -77,10 +77,6 @@ namespace {
 constexpr int Escape = 0x1b;
 constexpr int NumberWidth = 8; // the "number" option's "%6ld |" in front of each line
 
-int lineLength(LineNumber line) {
-    return static_cast<int>(std::strlen(fetchLine(line)));
-}
-
 void popupOn() {
     if (options::state.pcbios)
         console::setCurrentRole(RolePopup);

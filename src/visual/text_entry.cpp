@@ -43,10 +43,6 @@ constexpr int Ctrl(char c) {
 }
 constexpr int Escape = 27;
 
-int lineLength(LineNumber line) {
-    return static_cast<int>(std::strlen(fetchLine(line)));
-}
-
 // p's column in its line's buffer: "the end of the line" is the buffer's last byte.
 int bufferColumn(Position p) {
     return static_cast<int>(std::min<Column>(columnOf(p), BlockSize - 1));

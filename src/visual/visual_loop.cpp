@@ -50,10 +50,6 @@ void forgetULine() {
     state.uLine = 0;
 }
 
-int lineLength(LineNumber line) {
-    return static_cast<int>(std::strlen(fetchLine(line)));
-}
-
 // The offset of the first character that is neither a space nor a tab (the length when none).
 int firstNonBlank(const char* text) {
     int i = 0;

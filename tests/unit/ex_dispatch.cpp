@@ -120,7 +120,7 @@ constexpr Position L(LineNumber line, Column column = 0) {
     return makePosition(line, column);
 }
 
-void setName(std::array<char, 2048>& name, const std::string& value) {
+void setName(std::array<char, 4096>& name, const std::string& value) {
     std::snprintf(name.data(), name.size(), "%s", value.c_str());
 }
 

@@ -96,6 +96,9 @@ bool messages::FailuresInform::failed() const {
     return failureCount != failuresBefore;
 }
 
+// The fake store holds no versions of a text: the ones in its state stay empty.
+textstore::Version::~Version() {}
+void textstore::Version::clear() {}
 textstore::BlockState textstore::blocks;
 textstore::LineState textstore::lines;
 Position cursor;
@@ -107,6 +110,11 @@ char* fetchLine(LineNumber line) {
     fetched = line >= 1 && line <= static_cast<LineNumber>(text.size()) ? text[line - 1] : "";
     textstore::lines.fetchedLength = static_cast<Column>(fetched.size());
     return fetched.data();
+}
+Column lineLength(LineNumber line) {
+    return line >= 1 && line <= static_cast<LineNumber>(text.size())
+               ? static_cast<Column>(text[line - 1].size())
+               : 0;
 }
 const char* peekLine(LineNumber line, Column& length) {
     fetchLine(line);
