@@ -71,6 +71,26 @@ class CheckLayers(unittest.TestCase):
         self.assertEqual(code, 1)
         self.assertEqual(len(out.splitlines()), 3, out)
 
+    def test_headers_that_stand_alone_may_be_included_from_outside(self):
+        readme = ORDER + "Headers that stand alone: base/alone.h, base/also.h.\n"
+        alone = {
+            "base/alone.h": '#pragma once\n#include <cstdint>\n#include "base/also.h"\n',
+            "base/also.h": "#pragma once\n",
+            "tool/tool.cpp": '#include "base/alone.h"\n',
+        }
+        self.assertEqual(self.check(alone, readme=readme), (0, ""))
+        cases = [
+            ("tool/more.cpp", '#include "base/base.h"\n',
+             'src/tool/more.cpp:1: includes "base/base.h" (tool stands outside the layers)'),
+            ("base/also.h", '#pragma once\n#include "base/base.h"\n',
+             'src/base/also.h:2: includes "base/base.h" (it stands alone)'),
+        ]
+        for name, text, expected in cases:
+            with self.subTest(name):
+                code, out = self.check({**alone, name: text}, readme=readme)
+                self.assertEqual(code, 1)
+                self.assertEqual(out.splitlines(), [expected])
+
     def test_a_readme_without_the_order_is_an_error(self):
         code, _ = self.check({}, readme="# Layout\n\nNo order written here.\n")
         self.assertEqual(code, 2)
