@@ -3,7 +3,9 @@
 recovery utility) and wildcard (the name expander). Each test runs the real programs in a
 scratch folder with HOME pointing into it.
 
-    python3 tools_test.py   with TMZPRSV, TMZREC and WILDCARD naming the built programs
+    python3 tools_test.py   with TMZPRSV, TMZREC, WILDCARD and TAMZO naming the built programs
+
+The editor itself runs only to judge what killed editors left in the temporary folder.
 """
 
 import os
@@ -23,6 +25,7 @@ from tree_layout import LINES_END_IN_LF, TEXT_NOT_WHOLE, TEXT_UNCHANGED, write_t
 TMZPRSV = os.environ.get("TMZPRSV", "")
 TMZREC = os.environ.get("TMZREC", "")
 WILDCARD = os.environ.get("WILDCARD", "")
+TAMZO = os.environ.get("TAMZO", "")
 
 BLOCK = 2048
 
@@ -808,6 +811,36 @@ class TreeLayout(Scratch):
                 self.assertEqual(self.run_program([TMZREC]).stdout, b"")
                 self.assertFalse(os.path.exists(path))
 
+    def test_the_editor_judges_leftovers_of_the_tree(self):
+        # A starting editor removes the leftovers that hold nothing its user lacks, keeps the
+        # others, and tells of one that holds a text of the file it loads.
+        edited = os.path.join(self.work, "file.txt")
+        with open(edited, "wb") as f:
+            f.write(b"on disk\n")
+        text, _ = self.tree_leftover(b"a changed text\n" * 500, edited)
+        given_up, _ = self.tree_leftover(b"old\n", "", given_up=True)
+        part, _ = self.tree_leftover(b"part\n", edited, marks=TEXT_NOT_WHOLE | TEXT_UNCHANGED)
+        other = os.path.join(self.work, "other.txt")
+        # A damaged root leads nowhere (the editor reads no further than the root: the index
+        # below it is for tmzrec to check).
+        damaged = os.path.join(self.tmp, "tmz_%x.1" % self.dead_pid())
+        label, damage = self.damaged_files()[1]
+        self.assertIn("root", label)
+        self.damaged_tree(damaged, other, damage)
+        running, _ = self.tree_leftover(b"mine\n", "", pid=os.getpid(), given_up=True)
+        for name, tells in (("other.txt", False), ("file.txt", True)):
+            with self.subTest(name):
+                result = subprocess.run([TAMZO, "-e", name], input=b"q\n", cwd=self.work,
+                                        env=self.env, capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(b"tmzrec holds a text of" in result.stdout + result.stderr,
+                                 tells, result.stdout)
+                for gone in (given_up, part):
+                    self.assertFalse(os.path.exists(gone), gone)
+                for kept in (text, damaged, running):
+                    self.assertTrue(os.path.exists(kept), kept)
+        self.assert_got_back(["file.txt"], edited, b"a changed text\r\n" * 500)
+
     def damaged_files(self):
         """Temporary files whose root names a text the file does not hold whole: (label, a
         function that damages the file at path, holding tree)."""
@@ -953,7 +986,8 @@ class Wildcard(Scratch):
 
 
 if __name__ == "__main__":
-    missing = [n for n, p in (("TMZPRSV", TMZPRSV), ("TMZREC", TMZREC), ("WILDCARD", WILDCARD))
+    missing = [n for n, p in (("TMZPRSV", TMZPRSV), ("TMZREC", TMZREC), ("WILDCARD", WILDCARD),
+                              ("TAMZO", TAMZO))
                if not os.access(p, os.X_OK)]
     if missing:
         raise SystemExit("not built or not named: " + ", ".join(missing))
