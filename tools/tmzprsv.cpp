@@ -215,8 +215,8 @@ bool copyText(int fd, const leftover::Leftover& header, int copyFd, bool crLf,
     if (fstat(fd, &info) != 0) return false;
     Copy copy{copyFd, crLf, 0, 0};
     leftover::Walk walked =
-        leftover::walkText(header, readDescriptor, &fd,
-                           static_cast<uint64_t>(info.st_size), space, takeText, &copy, &damage);
+        leftover::walkText(header, readDescriptor, &fd, static_cast<uint64_t>(info.st_size), space,
+                           takeText, &copy, &damage);
     if (walked != leftover::Walk::Damaged) damage = nullptr;
     return walked == leftover::Walk::Whole && (copy.used == 0 || flush(copy));
 }
@@ -280,18 +280,18 @@ int main(int argc, char** argv) {
         close(temp);
         return fail("cannot read the header of", tempName);
     }
+    // A given-up text, a text still being loaded (no name yet) and a text whose block 0 lists
+    // no text (no change since it was loaded: the file itself holds it) leave nothing to
+    // preserve.
+    if (header.name[0] == '\0' || (!header.damaged && !header.listsText)) {
+        close(temp);
+        return 0;
+    }
     if (header.damaged) {
         close(temp);
         std::fprintf(stderr, "%s: the root block of %s is damaged; the text stays in it\n",
                      programName, tempName);
         return 1;
-    }
-    // A given-up text, a text still being loaded (no name yet) and a text whose block 0 lists
-    // no text (no change since it was loaded: the file itself holds it) leave nothing to
-    // preserve.
-    if (header.name[0] == '\0' || !header.listsText) {
-        close(temp);
-        return 0;
     }
     if (header.marks & layout::TextNotWhole) {
         close(temp);

@@ -266,12 +266,12 @@ Kept readTemporaryFile(const std::string& path, Entry& entry, bool check) {
     if (fd < 0) return Kept::Unreadable;
     entry = Entry{path, header.name, true, (header.marks & layout::TextNotWhole) != 0,
                   (header.marks & layout::LinesEndInLf) != 0};
-    Kept result = header.damaged               ? Kept::Unreadable
+    Kept result = header.damaged                   ? Kept::Unreadable
                   : leftover::holdsNothing(header) ? Kept::Empty
                                                    : Kept::Text;
     if (result == Kept::Text && check &&
-        leftover::walkText(header, readDescriptor, &fd, size, walkSpace, nullptr,
-                           nullptr, nullptr) != leftover::Walk::Whole)
+        leftover::walkText(header, readDescriptor, &fd, size, walkSpace, nullptr, nullptr,
+                           nullptr) != leftover::Walk::Whole)
         result = Kept::Unreadable;
     close(fd);
     return result;
@@ -490,8 +490,8 @@ int copyTemporaryText(const Entry& entry, int output, bool& sourceFailed) {
     copy.crLf = !entry.lf;
     copy.error = 0;
     copy.used = 0;
-    leftover::Walk walked = leftover::walkText(header, readDescriptor, &fd, size,
-                                               walkSpace, takeText, &copy, nullptr);
+    leftover::Walk walked =
+        leftover::walkText(header, readDescriptor, &fd, size, walkSpace, takeText, &copy, nullptr);
     int readError = walked == leftover::Walk::ReadFailed ? errno : EIO;
     close(fd);
     sourceFailed = walked != leftover::Walk::Whole && walked != leftover::Walk::Refused;

@@ -243,8 +243,8 @@ bool checkLeftover(const char* name, void* context) {
         !status.regular || status.owner != search.owner)
         return true;
     static leftover::Leftover recorded;
-    search.found = readLeftoverFile(path, recorded) && !recorded.damaged &&
-                   recorded.listsText && std::strcmp(recorded.name, search.fullName) == 0;
+    search.found = readLeftoverFile(path, recorded) && !recorded.damaged && recorded.listsText &&
+                   std::strcmp(recorded.name, search.fullName) == 0;
     return !search.found;
 }
 

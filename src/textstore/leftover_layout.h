@@ -71,8 +71,7 @@ inline bool readLeftover(ReadAt read, void* file, Leftover& out) {
         out.marks = out.damaged ? 0 : out.root.marks;
     } else {
         out.layout = Layout::Old;
-        for (int k = 0; k < OldHeaderEntries; ++k)
-            out.oldHeader[k] = layout::getU16(block + 2 * k);
+        for (int k = 0; k < OldHeaderEntries; ++k) out.oldHeader[k] = layout::getU16(block + 2 * k);
         out.marks = out.oldHeader[0];
         out.listsText = out.oldHeader[1] != 0;
     }
@@ -165,7 +164,8 @@ inline Walk walkTextBlocks(Walker& w, const layout::IndexEntry* entries, int cou
         if (static_cast<size_t>(got) != span)
             return damaged(w, "a text block is cut off by the end of the file");
         for (int k = first; k <= last; ++k) {
-            const char* bytes = w.space->run + static_cast<size_t>(k - first) * layout::DiskBlockSize;
+            const char* bytes =
+                w.space->run + static_cast<size_t>(k - first) * layout::DiskBlockSize;
             size_t n = static_cast<size_t>(entries[k].bytes);
             if (feedsIn(bytes, n) != entries[k].feeds)
                 return damaged(w, "a text block holds another number of lines than its index says");
@@ -184,7 +184,8 @@ inline Walk walkIndex(Walker& w, uint64_t number, int level, uint64_t bytes, uin
     --w.blocksLeft;
     if (!inFile(w, number, layout::DiskBlockSize))
         return damaged(w, "its index lists an index block past the end of the file");
-    long got = w.read(w.file, number * layout::DiskBlockSize, w.space->block, layout::DiskBlockSize);
+    long got =
+        w.read(w.file, number * layout::DiskBlockSize, w.space->block, layout::DiskBlockSize);
     if (got < 0) return Walk::ReadFailed;
     if (got != layout::DiskBlockSize)
         return damaged(w, "an index block is cut off by the end of the file");
@@ -215,7 +216,7 @@ inline Walk walkIndex(Walker& w, uint64_t number, int level, uint64_t bytes, uin
 // is the size of the file read. On Walk::Damaged, *why (when why is not null) says what is wrong.
 inline Walk walkText(const Leftover& l, ReadAt read, void* file, uint64_t fileSize,
                      WalkSpace& space, Sink sink, void* sinkState, const char** why) {
-    detail::Walker w{read,  file, fileSize, fileSize / layout::DiskBlockSize, &space, sink,
+    detail::Walker w{read,      file, fileSize, fileSize / layout::DiskBlockSize, &space, sink,
                      sinkState, '\n', nullptr};
     Walk result = Walk::Whole;
     if (l.layout == Layout::Old) {

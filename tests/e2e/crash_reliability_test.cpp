@@ -72,8 +72,8 @@ constexpr Scale Large{52000, 60000, 500, 5000};
 Lines baseText(int count, const Scale& scale) {
     Lines text = baseText(count);
     for (int i = 0; scale.longEvery > 0 && i < count; i += scale.longEvery)
-        text[static_cast<size_t>(i)] += " " + std::string(static_cast<size_t>(scale.longLine),
-                                                          static_cast<char>('a' + i % 26));
+        text[static_cast<size_t>(i)] +=
+            " " + std::string(static_cast<size_t>(scale.longLine), static_cast<char>('a' + i % 26));
     return text;
 }
 
@@ -360,8 +360,8 @@ void killSessions(bool reduced, bool visual, const std::vector<int>& endings, un
         std::mt19937 timing(seed * 7919u);
         Folders f;
         // The global needs a long text to take its time.
-        Lines start = baseText(moment == Moment::InGlobal ? scale.globalLines : scale.baseLines,
-                               scale);
+        Lines start =
+            baseText(moment == Moment::InGlobal ? scale.globalLines : scale.baseLines, scale);
         // Half the runs edit a file of LF line ends: the recovered file keeps the file's own.
         const bool fileCrLf = (run + run / 6) % 2 == 1; // every ending and moment gets both
         e2e::writeFile(f.root.path + "/text.txt",
