@@ -22,6 +22,7 @@
 // started while the rest is still converted. However long the text, it never holds more of it
 // than those buffers.
 
+#include "recover/read_descriptor.h"
 #include "textstore/leftover_layout.h"
 
 #include <cerrno>
@@ -90,22 +91,6 @@ bool preserveFolder(Name& folder) {
     if (!folder.append(home, homeLength)) return false;
     if (homeLength > 0 && home[homeLength - 1] != '/' && !folder.append("/")) return false;
     return folder.append(".tamzo-preserve");
-}
-
-// Reads size bytes at offset of the descriptor file points at (leftover::ReadAt): the bytes
-// read, fewer only at the end of the file; -1 with errno set on a failure.
-long readDescriptor(void* file, uint64_t offset, void* out, size_t size) {
-    int fd = *static_cast<int*>(file);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = pread(fd, static_cast<char*>(out) + done, size - done,
-                          static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<long>(done);
 }
 
 bool writeAll(int fd, const char* data, size_t length) {
@@ -215,8 +200,8 @@ bool copyText(int fd, const leftover::Leftover& header, int copyFd, bool crLf,
     if (fstat(fd, &info) != 0) return false;
     Copy copy{copyFd, crLf, 0, 0};
     leftover::Walk walked =
-        leftover::walkText(header, readDescriptor, &fd, static_cast<uint64_t>(info.st_size), space,
-                           takeText, &copy, &damage);
+        leftover::walkText(header, leftover::readDescriptor, &fd,
+                           static_cast<uint64_t>(info.st_size), space, takeText, &copy, &damage);
     if (walked != leftover::Walk::Damaged) damage = nullptr;
     return walked == leftover::Walk::Whole && (copy.used == 0 || flush(copy));
 }
@@ -275,7 +260,7 @@ int main(int argc, char** argv) {
 
     static leftover::Leftover header;
     errno = 0;
-    if (!leftover::readLeftover(readDescriptor, &temp, header)) {
+    if (!leftover::readLeftover(leftover::readDescriptor, &temp, header)) {
         if (errno == 0) errno = EIO; // the file ends before its name block
         close(temp);
         return fail("cannot read the header of", tempName);

@@ -50,6 +50,7 @@
 #include <vector>
 #include <wctype.h>
 
+#include "recover/read_descriptor.h"
 #include "textstore/leftover_layout.h"
 
 namespace {
@@ -220,22 +221,6 @@ bool processRuns(long pid) {
     return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-// Reads size bytes at offset of the descriptor file points at (leftover::ReadAt): the bytes
-// read, fewer only at the end of the file; -1 with errno set on a failure.
-long readDescriptor(void* file, uint64_t offset, void* out, size_t size) {
-    int fd = *static_cast<int*>(file);
-    size_t done = 0;
-    while (done < size) {
-        ssize_t n = pread(fd, static_cast<char*>(out) + done, size - done,
-                          static_cast<off_t>(offset + done));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return -1;
-        if (n == 0) break;
-        done += static_cast<size_t>(n);
-    }
-    return static_cast<long>(done);
-}
-
 enum class Kept { Text, Empty, Unreadable };
 
 // The room of a walk over a temporary file's text: one, as only one file is read at a time.
@@ -248,7 +233,7 @@ int openTemporaryFile(const std::string& path, leftover::Leftover& header, uint6
     if (fd < 0) return -1;
     struct stat info;
     if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid() ||
-        !leftover::readLeftover(readDescriptor, &fd, header)) {
+        !leftover::readLeftover(leftover::readDescriptor, &fd, header)) {
         close(fd);
         return -1;
     }
@@ -270,7 +255,7 @@ Kept readTemporaryFile(const std::string& path, Entry& entry, bool check) {
                   : leftover::holdsNothing(header) ? Kept::Empty
                                                    : Kept::Text;
     if (result == Kept::Text && check &&
-        leftover::walkText(header, readDescriptor, &fd, size, walkSpace, nullptr, nullptr,
+        leftover::walkText(header, leftover::readDescriptor, &fd, size, walkSpace, nullptr, nullptr,
                            nullptr) != leftover::Walk::Whole)
         result = Kept::Unreadable;
     close(fd);
@@ -490,8 +475,8 @@ int copyTemporaryText(const Entry& entry, int output, bool& sourceFailed) {
     copy.crLf = !entry.lf;
     copy.error = 0;
     copy.used = 0;
-    leftover::Walk walked =
-        leftover::walkText(header, readDescriptor, &fd, size, walkSpace, takeText, &copy, nullptr);
+    leftover::Walk walked = leftover::walkText(header, leftover::readDescriptor, &fd, size,
+                                               walkSpace, takeText, &copy, nullptr);
     int readError = walked == leftover::Walk::ReadFailed ? errno : EIO;
     close(fd);
     sourceFailed = walked != leftover::Walk::Whole && walked != leftover::Walk::Refused;
