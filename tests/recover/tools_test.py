@@ -214,7 +214,10 @@ class PreserveHelper(Scratch):
             "disk full while copying": (
                 self.make_temp(temp_file_bytes([(2, b"x" * 2000 + b"\n")], "/h/a"), "t5"),
                 no_bigger_files_than(1000)),
+            "disk full while copying a tree": (os.path.join(self.root, "t7"),
+                                               no_bigger_files_than(1 << 20)),
         }
+        write_tree(cases["disk full while copying a tree"][0], tree_text("2.1 MB"), "/h/b")
         for label, (temp, preexec) in cases.items():
             with self.subTest(label):
                 result = self.run_program([TMZPRSV, "-Tamzo died", temp], preexec=preexec)
@@ -696,6 +699,7 @@ def tree_text(label):
             "lines crossing blocks at random": lambda: random_bytes(random.Random(3), 60_000),
             "depth 3": lambda: lines_up_to(4000, b"%d\n"),
             "empty": lambda: b"",
+            "blocks of line feeds only": lambda: b"\n" * 3 * 4096 + b"x\n",
         }[label]()
     return _texts[label]
 
@@ -711,6 +715,7 @@ TREE_CASES = [
       "stale": [b"NOT THIS\n"] * 3}, None),
     ("depth 3", {"fanout": 4, "fill": 100}, 3),
     ("empty", {}, 0),
+    ("blocks of line feeds only", {}, 1),
 ]
 
 
