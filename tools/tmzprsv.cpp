@@ -267,15 +267,16 @@ int main(int argc, char** argv) {
     }
     // A given-up text, a text still being loaded (no name yet) and a text whose block 0 lists
     // no text (no change since it was loaded: the file itself holds it) leave nothing to
-    // preserve.
-    if (header.name[0] == '\0' || (!header.damaged && !header.listsText)) {
+    // preserve. A block 0 of neither layout says nothing of where the name is.
+    bool nameKnown = !header.damaged || header.layout == leftover::Layout::Tree;
+    if (nameKnown && (header.name[0] == '\0' || (!header.damaged && !header.listsText))) {
         close(temp);
         return 0;
     }
     if (header.damaged) {
         close(temp);
-        std::fprintf(stderr, "%s: the root block of %s is damaged; the text stays in it\n",
-                     programName, tempName);
+        std::fprintf(stderr, "%s: block 0 of %s is damaged; the text stays in it\n", programName,
+                     tempName);
         return 1;
     }
     if (header.marks & layout::TextNotWhole) {

@@ -6,6 +6,7 @@
 //     the name, each text block whole lines up to its first NUL.
 // A block 0 that does not begin with RootMagic is read as the layout before: its entry 0 never
 // holds those bytes (the marks are small numbers). A block 0 of zeros lists no text in either.
+// One whose marks hold bits no editor writes is neither (a root whose magic was damaged, say).
 //
 // Like layout.h this depends on nothing of the editor: the preserve helper, tmzrec and the
 // editor's start-up each read leftovers through it, with their own way of reading a file.
@@ -21,6 +22,7 @@
 namespace leftover {
 
 constexpr int OldBlockSize = 2048;
+constexpr uint32_t KnownMarks = layout::TextNotWhole | layout::LinesEndInLf | layout::TextUnchanged;
 constexpr int OldHeaderEntries = 1024;
 // The most bytes a name block holds in either layout.
 constexpr int LongestNameBlock = layout::DiskBlockSize;
@@ -34,8 +36,8 @@ enum class Layout { Old, Tree };
 // What block 0 and the name block of a leftover say.
 struct Leftover {
     Layout layout;
-    // Block 0 begins with RootMagic but is no root block written whole (its checksum or its
-    // fields are wrong): nothing it leads to can be trusted.
+    // Block 0 is no block 0 of either layout written whole (a root of a wrong checksum or
+    // fields, marks of bits no editor writes): nothing it leads to can be trusted.
     bool damaged;
     // Block 0 leads to a text: the layout before lists at least one block (it lists none until
     // the first change group after loading finishes: the file itself holds that text); a tree
@@ -73,7 +75,8 @@ inline bool readLeftover(ReadAt read, void* file, Leftover& out) {
         out.layout = Layout::Old;
         for (int k = 0; k < OldHeaderEntries; ++k) out.oldHeader[k] = layout::getU16(block + 2 * k);
         out.marks = out.oldHeader[0];
-        out.listsText = out.oldHeader[1] != 0;
+        out.damaged = (out.marks & ~KnownMarks) != 0;
+        out.listsText = !out.damaged && out.oldHeader[1] != 0;
     }
     if (read(file, blockSize, block, blockSize) != static_cast<long>(blockSize)) return false;
     size_t length = strnlen(reinterpret_cast<const char*>(block), blockSize);
@@ -219,7 +222,9 @@ inline Walk walkText(const Leftover& l, ReadAt read, void* file, uint64_t fileSi
     detail::Walker w{read,      file, fileSize, fileSize / layout::DiskBlockSize, &space, sink,
                      sinkState, '\n', nullptr};
     Walk result = Walk::Whole;
-    if (l.layout == Layout::Old) {
+    if (l.damaged) {
+        result = detail::damaged(w, "its block 0 is damaged");
+    } else if (l.layout == Layout::Old) {
         char* block = space.run;
         for (int k = 1; k < OldHeaderEntries && l.oldHeader[k] != 0; ++k) {
             long got = read(file, static_cast<uint64_t>(l.oldHeader[k]) * OldBlockSize, block,
@@ -232,8 +237,6 @@ inline Walk walkText(const Leftover& l, ReadAt read, void* file, uint64_t fileSi
             size_t n = strnlen(block, OldBlockSize - 1);
             if (sink && n > 0 && !sink(sinkState, block, n)) return Walk::Refused;
         }
-    } else if (l.damaged) {
-        result = detail::damaged(w, "its root block is damaged");
     } else if (l.root.bytes > fileSize) {
         result = detail::damaged(w, "its root block counts more bytes than the file holds");
     } else if (l.root.top != 0) {

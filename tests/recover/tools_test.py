@@ -826,12 +826,13 @@ class TreeLayout(Scratch):
         given_up, _ = self.tree_leftover(b"old\n", "", given_up=True)
         part, _ = self.tree_leftover(b"part\n", edited, marks=TEXT_NOT_WHOLE | TEXT_UNCHANGED)
         other = os.path.join(self.work, "other.txt")
-        # A damaged root leads nowhere (the editor reads no further than the root: the index
-        # below it is for tmzrec to check).
-        damaged = os.path.join(self.tmp, "tmz_%x.1" % self.dead_pid())
-        label, damage = self.damaged_files()[1]
-        self.assertIn("root", label)
-        self.damaged_tree(damaged, other, damage)
+        # A damaged root leads nowhere, and is kept (the editor reads no further than the root:
+        # the index below it is for tmzrec to check).
+        damaged = []
+        for label, damage in self.damaged_files()[1:3]:
+            self.assertIn("root", label)
+            damaged.append(os.path.join(self.tmp, "tmz_%x.1" % self.dead_pid()))
+            self.damaged_tree(damaged[-1], other, damage)
         running, _ = self.tree_leftover(b"mine\n", "", pid=os.getpid(), given_up=True)
         for name, tells in (("other.txt", False), ("file.txt", True)):
             with self.subTest(name):
@@ -842,7 +843,7 @@ class TreeLayout(Scratch):
                                  tells, result.stdout)
                 for gone in (given_up, part):
                     self.assertFalse(os.path.exists(gone), gone)
-                for kept in (text, damaged, running):
+                for kept in [text, running] + damaged:
                     self.assertTrue(os.path.exists(kept), kept)
         self.assert_got_back(["file.txt"], edited, b"a changed text\r\n" * 500)
 
@@ -893,6 +894,8 @@ class TreeLayout(Scratch):
             ("a bad checksum in an index block",
              lambda path, tree: flip(path, a_leaf(tree) * tree_layout.BLOCK + 20)),
             ("a bad checksum in the root block", lambda path, tree: flip(path, 50)),
+            # Read as the layout before, it would list blocks but no name, and go as empty.
+            ("a damaged magic in the root block", lambda path, tree: flip(path, 0)),
             ("a text block cut off by the file's end", cut_off),
             ("an index block of the wrong level", lambda path, tree: tree_layout.put_block(
                 path, a_leaf(tree), tree_layout.index_block(2, tree.index_blocks[a_leaf(tree)][1]))),
