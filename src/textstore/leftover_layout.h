@@ -22,8 +22,9 @@
 namespace leftover {
 
 constexpr int OldBlockSize = 2048;
-constexpr uint32_t KnownMarks = layout::TextNotWhole | layout::LinesEndInLf | layout::TextUnchanged;
 constexpr int OldHeaderEntries = 1024;
+// The HeaderMark bits an editor writes; a block 0 with any other is damaged.
+constexpr uint32_t KnownMarks = layout::TextNotWhole | layout::LinesEndInLf | layout::TextUnchanged;
 // The most bytes a name block holds in either layout.
 constexpr int LongestNameBlock = layout::DiskBlockSize;
 
