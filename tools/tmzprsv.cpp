@@ -1,22 +1,29 @@
 // tmzprsv: the preserve helper. The editor runs it, when it is killed or crashes, as
 //     tmzprsv reason temporary-file [crlf|lf]
-// It reads the text the temporary file's header block lists, writes it with the text's line
-// ends (CR LF when the last argument is missing) as a text file into the
-// preserve folder and appends one line "preserved-name full-name" to the preserve index, from
-// which tmzrec gets it back. Exit status 0 only when the copy is complete and on disk (or when
-// there is nothing to preserve); otherwise the editor keeps its temporary file.
+// It reads the text the temporary file's block 0 names, writes it with the text's line ends
+// (CR LF when the last argument is missing) as a text file into the preserve folder and appends
+// one line "preserved-name full-name" to the preserve index, from which tmzrec gets it back.
+// Exit status 0 only when the copy is complete and on disk (or when there is nothing to
+// preserve); otherwise the editor keeps its temporary file.
 //
-// Temporary file: 2048-byte blocks. Block 0 holds 1024 little-endian 16-bit entries: entries
-// 1.. list the text blocks, in text order, of the text as the editor's last finished change
-// left it (while a change runs, as the text stood before it); 0 ends the list. Entry 0 holds
-// marks: bit 0 set means the text is not whole (loaded in part, or a block was lost), and such
-// a text is not preserved. Block 1 holds the edited file's full name, NUL padded; a NUL in
-// byte 0 with 0x7F in byte 1 means the text was given up. A text block holds whole lines up to
-// its first NUL. tmzrec reads the same layout from the files of editors killed outright.
+// The temporary file's layout is in textstore/layout.h: a root block naming a tree of index
+// blocks over the text blocks, every index block checked by its checksum, its level and the
+// counts its parent gives it, as the text is copied. The helper also reads the layout of the
+// editor before it (textstore/leftover_layout.h): block 0 a list of text blocks. A text marked
+// as not whole (loaded in part, or a block was lost) is not preserved, nor is a text that the
+// file does not hold whole (damaged): the copy is removed and the text stays in the temporary
+// file. Block 1 holds the edited file's full name, NUL padded; a NUL in byte 0 with 0x7F in
+// byte 1 means the text was given up. tmzrec reads the same layouts from the files of editors
+// killed outright.
 //
 // The helper runs while a person waits for their editor to go away, so it is written to start
 // and finish quickly: plain C library calls only (no C++ run-time to load), fixed buffers, one
-// pass over the text, and the copy's write-back started while the rest is still converted.
+// pass over the text read a bottom index block's worth at a time, and the copy's write-back
+// started while the rest is still converted. However long the text, it never holds more of it
+// than those buffers.
+
+#include "recover/read_descriptor.h"
+#include "textstore/leftover_layout.h"
 
 #include <cerrno>
 #include <cstdint>
@@ -25,7 +32,6 @@
 #include <cstring>
 #include <fcntl.h>
 #include <pwd.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -35,10 +41,6 @@
 
 namespace {
 
-constexpr int BlockSize = 2048;
-constexpr int HeaderEntries = 1024;
-// The mark in entry 0 of block 0 for a text that is not whole.
-constexpr unsigned TextNotWhole = 0x0001;
 // tmzrec reads index lines of at most this many characters, the line end included.
 constexpr size_t LongestIndexLine = 599;
 // Longest folder or file name the helper builds; longer ones are refused.
@@ -89,20 +91,6 @@ bool preserveFolder(Name& folder) {
     if (!folder.append(home, homeLength)) return false;
     if (homeLength > 0 && home[homeLength - 1] != '/' && !folder.append("/")) return false;
     return folder.append(".tamzo-preserve");
-}
-
-// Reads exactly one block; false on a short read or an error.
-bool readBlock(int fd, unsigned number, unsigned char* out) {
-    off_t offset = static_cast<off_t>(number) * BlockSize;
-    size_t got = 0;
-    while (got < BlockSize) {
-        ssize_t n = pread(fd, out + got, BlockSize - got, offset + static_cast<off_t>(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n == 0) errno = EIO; // the block lies past the end of the file
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
 }
 
 bool writeAll(int fd, const char* data, size_t length) {
@@ -169,55 +157,53 @@ void startWriteBack(int fd, off_t offset, size_t length) {
 #endif
 }
 
-// Writes the text of the listed blocks to the copy, converted as the editor writes a file. The
-// temporary file is mapped and the text converted through one buffer: one pass over memory and
-// a few large writes. False, with errno set, when a listed block lies past the end of the file
-// or a write fails.
-bool copyText(int fd, const unsigned char* header, int copy, bool crLf) {
+// The copy being written: the text converted as the editor writes a file, gathered in one
+// buffer and written out in a few large writes.
+struct Copy {
+    int fd;
+    bool crLf;
+    size_t used;
+    off_t flushed;
+};
+
+char buffer[1 << 18];
+
+bool flush(Copy& copy) {
+    if (!writeAll(copy.fd, buffer, copy.used)) return false;
+    startWriteBack(copy.fd, copy.flushed, copy.used);
+    copy.flushed += static_cast<off_t>(copy.used);
+    copy.used = 0;
+    return true;
+}
+
+// The walk's sink: one text block's bytes (at most a block, no NUL among them), which double
+// at worst; the buffer is flushed before they could overflow it.
+bool takeText(void* state, const char* text, size_t length) {
+    Copy& copy = *static_cast<Copy*>(state);
+    if (copy.used + 2 * length + StoreSlack > sizeof buffer && !flush(copy)) return false;
+    if (copy.crLf) {
+        copy.used += convertLineEnds(text, length, buffer + copy.used);
+    } else {
+        std::memcpy(buffer + copy.used, text, length);
+        copy.used += length;
+    }
+    return true;
+}
+
+leftover::WalkSpace space;
+
+// Writes the text block 0 names to the copy. False, with errno set (or damage naming what is
+// wrong with the temporary file), when the file does not hold it whole or a write fails.
+bool copyText(int fd, const leftover::Leftover& header, int copyFd, bool crLf,
+              const char*& damage) {
     struct stat info;
     if (fstat(fd, &info) != 0) return false;
-    size_t fileSize = static_cast<size_t>(info.st_size);
-    int listed = 0;
-    for (int k = 1; k < HeaderEntries; ++k) {
-        unsigned number = header[2 * k] | (header[2 * k + 1] << 8);
-        if (number == 0) break;
-        if ((static_cast<size_t>(number) + 1) * BlockSize > fileSize) {
-            errno = EIO; // the block lies past the end of the file
-            return false;
-        }
-        ++listed;
-    }
-    if (listed == 0) return true;
-    void* mapped = mmap(nullptr, fileSize, PROT_READ, MAP_PRIVATE, fd, 0);
-    if (mapped == MAP_FAILED) return false;
-    const char* file = static_cast<const char*>(mapped);
-    static char buffer[1 << 18];
-    size_t used = 0;
-    off_t flushed = 0;
-    bool written = true;
-    for (int k = 1; k <= listed && written; ++k) {
-        unsigned number = header[2 * k] | (header[2 * k + 1] << 8);
-        // A block's text (at most 2047 bytes) doubles at worst; flush before it could overflow.
-        if (used + 2 * BlockSize + StoreSlack > sizeof buffer) {
-            written = writeAll(copy, buffer, used);
-            if (written) startWriteBack(copy, flushed, used);
-            flushed += static_cast<off_t>(used);
-            used = 0;
-        }
-        const char* text = file + static_cast<size_t>(number) * BlockSize;
-        size_t length = strnlen(text, BlockSize - 1);
-        if (crLf) {
-            used += convertLineEnds(text, length, buffer + used);
-        } else {
-            std::memcpy(buffer + used, text, length);
-            used += length;
-        }
-    }
-    if (written && used > 0) written = writeAll(copy, buffer, used);
-    int error = errno;
-    munmap(mapped, fileSize);
-    errno = error;
-    return written;
+    Copy copy{copyFd, crLf, 0, 0};
+    leftover::Walk walked =
+        leftover::walkText(header, leftover::readDescriptor, &fd,
+                           static_cast<uint64_t>(info.st_size), space, takeText, &copy, &damage);
+    if (walked != leftover::Walk::Damaged) damage = nullptr;
+    return walked == leftover::Walk::Whole && (copy.used == 0 || flush(copy));
 }
 
 // Set when the index is refused for what it is (a symbolic link, not a regular file), with the
@@ -272,25 +258,33 @@ int main(int argc, char** argv) {
     int temp = open(tempName, O_RDONLY);
     if (temp < 0) return fail("cannot open", tempName);
 
-    unsigned char header[BlockSize];
-    unsigned char nameBlock[BlockSize];
-    if (!readBlock(temp, 0, header) || !readBlock(temp, 1, nameBlock)) {
+    static leftover::Leftover header;
+    errno = 0;
+    if (!leftover::readLeftover(leftover::readDescriptor, &temp, header)) {
+        if (errno == 0) errno = EIO; // the file ends before its name block
         close(temp);
         return fail("cannot read the header of", tempName);
     }
-    // A given-up text, a text still being loaded (no name yet) and a text whose header on disk
-    // lists no block (no change since it was loaded: the file itself holds it) leave nothing
-    // to preserve.
-    if (nameBlock[0] == 0 || (header[2] == 0 && header[3] == 0)) {
+    // A given-up text, a text still being loaded (no name yet) and a text whose block 0 lists
+    // no text (no change since it was loaded: the file itself holds it) leave nothing to
+    // preserve. A block 0 of neither layout says nothing of where the name is.
+    bool nameKnown = !header.damaged || header.layout == leftover::Layout::Tree;
+    if (nameKnown && (header.name[0] == '\0' || (!header.damaged && !header.listsText))) {
         close(temp);
         return 0;
     }
-    if (header[0] & TextNotWhole) {
+    if (header.damaged) {
+        close(temp);
+        std::fprintf(stderr, "%s: block 0 of %s is damaged; the text stays in it\n", programName,
+                     tempName);
+        return 1;
+    }
+    if (header.marks & layout::TextNotWhole) {
         close(temp);
         return fail("the text is not whole; it stays in the temporary file", nullptr);
     }
-    const char* fullName = reinterpret_cast<const char*>(nameBlock);
-    size_t fullNameLength = strnlen(fullName, BlockSize);
+    const char* fullName = header.name;
+    size_t fullNameLength = std::strlen(fullName);
     if (std::memchr(fullName, '\n', fullNameLength)) {
         close(temp);
         return fail("a name holding a line feed cannot be recorded in the preserve index", nullptr);
@@ -334,7 +328,8 @@ int main(int argc, char** argv) {
     line.append(fullName, fullNameLength);
     line.append("\n");
 
-    bool written = copyText(temp, header, copy, crLf) && fsync(copy) == 0;
+    const char* damage = nullptr;
+    bool written = copyText(temp, header, copy, crLf, damage) && fsync(copy) == 0;
     int writeError = errno;
     close(temp);
     if (close(copy) != 0 && written) {
@@ -343,6 +338,11 @@ int main(int argc, char** argv) {
     }
     if (!written) {
         unlink(copyPath.text);
+        if (damage) {
+            std::fprintf(stderr, "%s: %s is damaged: %s; the text stays in it\n", programName,
+                         tempName, damage);
+            return 1;
+        }
         errno = writeError;
         return fail("cannot copy the text into", copyPath.text);
     }

@@ -13,14 +13,17 @@
 // An editor killed outright (SIGKILL, the out-of-memory killer) hands nothing off: its
 // temporary file "tmz_<pid>.<number>" (both hexadecimal) stays in the temporary folder (those
 // TMP, TEMP and TMPDIR name, or /tmp). Those of this user whose process no longer runs are texts
-// as well, listed after the index's. tmzrec
-// reads them as the preserve helper does: block 0 lists, in 16-bit little-endian entries from
-// entry 1 on, the text blocks of the text as its last finished change group left it (entry 0
-// holds marks: 1 = the text is not whole, 2 = its lines end in LF alone); block 1 holds the
-// edited file's full name. Getting one back writes its text with CR LF line ends (LF with mark
-// 2), then deletes the temporary file. Leftovers
-// that hold no text (given up, or never finished loading) or only an unchanged part of their
-// file (mark 4 with mark 1) are deleted when they are seen.
+// as well, listed after the index's. tmzrec reads them as the preserve helper does, in the
+// layout of textstore/layout.h (a root block naming a tree of index blocks over the text blocks)
+// or in the one an editor of the version before wrote (block 0 a list of text blocks), told
+// apart by the root block's magic (textstore/leftover_layout.h): the text as its last finished
+// change group left it, and the marks (TextNotWhole, LinesEndInLf, TextUnchanged); block 1
+// holds the edited file's full name. A leftover is listed, and got back, only once every block
+// its text needs was read and checked; a damaged one is left where it is. Getting one back
+// writes its text, read block by block and never held whole, with CR LF line ends (LF alone
+// when so marked), then deletes the temporary file. Leftovers that hold no text (given up, or
+// never finished loading) or only an unchanged part of their file (not whole and unchanged)
+// are deleted when they are seen.
 //
 // What else a killed editor left: the capture and filter files "si<pid>_XXXXXX" and
 // "so<pid>_XXXXXX" of the temporary folder, and the files listed in its note "tmz_<pid>.files"
@@ -47,17 +50,15 @@
 #include <vector>
 #include <wctype.h>
 
+#include "recover/read_descriptor.h"
+#include "textstore/leftover_layout.h"
+
 namespace {
 
 // An index line is read with at most this many characters, its line end included.
 constexpr size_t LongestIndexLine = 599;
 // The working directory that completes a relative name is at most this long.
 constexpr size_t LongestWorkingDirectory = 500;
-constexpr size_t BlockSize = 2048;
-constexpr int HeaderEntries = 1024;
-constexpr unsigned TextNotWhole = 0x0001;
-constexpr unsigned LinesEndInLf = 0x0002;
-constexpr unsigned TextUnchanged = 0x0004;
 // The note "tmz_<pid>.files" of the files an editor made beside the user's files: one slot per
 // kind of file, each the file's name and the name of the user's file it stands for, NUL-ended.
 constexpr int NoteSlots = 4;
@@ -70,7 +71,6 @@ struct Entry {
     std::string source; // the preserved copy, or the temporary file
     std::string edited; // full name of the edited file
     bool temporary;     // source is a killed editor's temporary file
-    std::string text;   // a temporary file's text, its line ends as in the store
     bool notWhole;      // a temporary file's text was not whole
     bool lf;            // a temporary file's text ends its lines in LF alone
     // The old contents a write in place kept ("tmz_o<pid>_<n>"), whose file is not known: the
@@ -189,11 +189,7 @@ bool parseEntry(const std::string& line, const std::string& folder, Entry& entry
         warn("skipping an index line that names no preserved copy", content);
         return false;
     }
-    entry = Entry{folder + "/" + content.substr(0, blank),
-                  content.substr(blank + 1),
-                  false,
-                  "",
-                  false,
+    entry = Entry{folder + "/" + content.substr(0, blank), content.substr(blank + 1), false, false,
                   false};
     struct stat info;
     if (lstat(entry.source.c_str(), &info) != 0) return false;
@@ -205,19 +201,6 @@ bool parseEntry(const std::string& line, const std::string& folder, Entry& entry
 }
 
 // ---- Temporary files of killed editors.
-
-// Reads exactly one block at its offset; false on a short read.
-bool readBlock(int fd, size_t number, unsigned char* out) {
-    size_t got = 0;
-    while (got < BlockSize) {
-        ssize_t n =
-            pread(fd, out + got, BlockSize - got, static_cast<off_t>(number * BlockSize + got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        got += static_cast<size_t>(n);
-    }
-    return true;
-}
 
 // The process id of a temporary file's name "tmz_<pid>.<number>"; 0 for any other name.
 long processOfName(const char* name) {
@@ -238,41 +221,43 @@ bool processRuns(long pid) {
     return kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM;
 }
 
-enum class Leftover { Text, Empty, Unreadable };
+enum class Kept { Text, Empty, Unreadable };
 
-// Reads a killed editor's temporary file into entry: the edited file's name and the text that
-// block 0 lists.
-Leftover readTemporaryFile(const std::string& path, Entry& entry) {
+// The room of a walk over a temporary file's text: one, as only one file is read at a time.
+leftover::WalkSpace walkSpace;
+
+// Opens a killed editor's temporary file of this user and reads its block 0 and name block;
+// -1 when it is no such file or they cannot be read.
+int openTemporaryFile(const std::string& path, leftover::Leftover& header, uint64_t& size) {
     int fd = open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
-    if (fd < 0) return Leftover::Unreadable;
+    if (fd < 0) return -1;
     struct stat info;
-    unsigned char header[BlockSize], name[BlockSize], block[BlockSize];
-    Leftover result = Leftover::Unreadable;
-    if (fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == getuid() &&
-        readBlock(fd, 0, header) && readBlock(fd, 1, name)) {
-        auto entryAt = [&](int k) {
-            return static_cast<unsigned>(header[2 * k] | (header[2 * k + 1] << 8));
-        };
-        // Loaded only in part and never changed: its file holds all of it and more.
-        bool partOfItsFile = (entryAt(0) & TextNotWhole) && (entryAt(0) & TextUnchanged);
-        result =
-            name[0] == 0 || entryAt(1) == 0 || partOfItsFile ? Leftover::Empty : Leftover::Text;
-        entry = Entry{path,
-                      std::string(reinterpret_cast<char*>(name),
-                                  strnlen(reinterpret_cast<char*>(name), BlockSize)),
-                      true,
-                      "",
-                      (entryAt(0) & TextNotWhole) != 0,
-                      (entryAt(0) & LinesEndInLf) != 0};
-        for (int k = 1; result == Leftover::Text && k < HeaderEntries && entryAt(k) != 0; ++k) {
-            if (!readBlock(fd, entryAt(k), block)) {
-                result = Leftover::Unreadable; // lists a block the file does not hold
-                break;
-            }
-            entry.text.append(reinterpret_cast<char*>(block),
-                              strnlen(reinterpret_cast<char*>(block), BlockSize - 1));
-        }
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != getuid() ||
+        !leftover::readLeftover(leftover::readDescriptor, &fd, header)) {
+        close(fd);
+        return -1;
     }
+    size = static_cast<uint64_t>(info.st_size);
+    return fd;
+}
+
+// Reads a killed editor's temporary file into entry: the edited file's name and its marks.
+// With check, the whole text its block 0 names is read and checked too: one the file does not
+// hold whole is Unreadable.
+Kept readTemporaryFile(const std::string& path, Entry& entry, bool check) {
+    static leftover::Leftover header;
+    uint64_t size = 0;
+    int fd = openTemporaryFile(path, header, size);
+    if (fd < 0) return Kept::Unreadable;
+    entry = Entry{path, header.name, true, (header.marks & layout::TextNotWhole) != 0,
+                  (header.marks & layout::LinesEndInLf) != 0};
+    Kept result = header.damaged                   ? Kept::Unreadable
+                  : leftover::holdsNothing(header) ? Kept::Empty
+                                                   : Kept::Text;
+    if (result == Kept::Text && check &&
+        leftover::walkText(header, leftover::readDescriptor, &fd, size, walkSpace, nullptr, nullptr,
+                           nullptr) != leftover::Walk::Whole)
+        result = Kept::Unreadable;
     close(fd);
     return result;
 }
@@ -353,7 +338,7 @@ void settleNote(const std::string& notePath, long pid, std::vector<Entry>& found
         }
         keep = true;
         if (onlyGoodCopy(kind) && !original.empty())
-            found.push_back(Entry{path, original, false, "", false, false});
+            found.push_back(Entry{path, original, false, false, false});
     }
     close(fd);
     if (!keep) unlink(notePath.c_str());
@@ -364,7 +349,7 @@ void settleNote(const std::string& notePath, long pid, std::vector<Entry>& found
 // The file it belongs to is in the copy's attribute "user.tamzo.file" where the folder keeps
 // attributes.
 Entry oldContentsEntry(const std::string& path) {
-    Entry entry{path, path, false, "", false, false};
+    Entry entry{path, path, false, false, false};
     char origin[4097];
     ssize_t n = lgetxattr(path.c_str(), "user.tamzo.file", origin, sizeof origin - 1);
     if (n > 0 && origin[0] == '/' && std::memchr(origin, '\0', static_cast<size_t>(n)) == nullptr)
@@ -376,8 +361,9 @@ Entry oldContentsEntry(const std::string& path) {
 
 // The texts that killed editors of this user left in the temporary folders, in name order.
 // What they left that holds nothing the user lacks goes: stray capture ("si<pid>_...") and
-// filter ("so<pid>_...") files, and the disposable files their notes list.
-std::vector<Entry> leftoverTexts() {
+// filter ("so<pid>_...") files, and the disposable files their notes list. The text of a
+// temporary file is checked whole when it is for wanted (every one when wanted is null).
+std::vector<Entry> leftoverTexts(const std::string* wanted) {
     std::vector<Entry> found;
     for (const std::string& folder : temporaryFolders()) {
         DIR* d = opendir(folder.c_str());
@@ -407,14 +393,17 @@ std::vector<Entry> leftoverTexts() {
         for (const std::string& name : names) {
             std::string path = folder + (folder.back() == '/' ? "" : "/") + name;
             Entry entry;
-            switch (readTemporaryFile(path, entry)) {
-            case Leftover::Text:
+            Kept kept = readTemporaryFile(path, entry, !wanted);
+            if (kept == Kept::Text && wanted && entry.edited == *wanted)
+                kept = readTemporaryFile(path, entry, true);
+            switch (kept) {
+            case Kept::Text:
                 found.push_back(entry);
                 break;
-            case Leftover::Empty:
+            case Kept::Empty:
                 unlink(path.c_str());
                 break;
-            case Leftover::Unreadable:
+            case Kept::Unreadable:
                 break;
             }
         }
@@ -448,6 +437,56 @@ bool writeAll(int fd, const char* data, size_t length, int& error) {
     return true;
 }
 
+// The text of a temporary file going to the output, with its line ends made CR LF unless the
+// text is marked as ending its lines in LF alone.
+struct TextCopy {
+    int output;
+    bool crLf;
+    int error;
+    size_t used;
+    char buffer[65536];
+};
+
+bool takeText(void* state, const char* bytes, size_t n) {
+    TextCopy& copy = *static_cast<TextCopy*>(state);
+    for (size_t i = 0; i < n; ++i) {
+        if (copy.used + 2 > sizeof copy.buffer) {
+            if (!writeAll(copy.output, copy.buffer, copy.used, copy.error)) return false;
+            copy.used = 0;
+        }
+        if (bytes[i] == '\n' && copy.crLf) copy.buffer[copy.used++] = '\r';
+        copy.buffer[copy.used++] = bytes[i];
+    }
+    return true;
+}
+
+// Writes a temporary file's text to output, read and checked again as it goes: 0, or the error
+// that stopped it, with sourceFailed set when the temporary file is to blame (it can no longer
+// be read, or no longer holds its text whole).
+int copyTemporaryText(const Entry& entry, int output, bool& sourceFailed) {
+    static leftover::Leftover header;
+    static TextCopy copy;
+    uint64_t size = 0;
+    errno = 0;
+    int fd = openTemporaryFile(entry.source, header, size);
+    sourceFailed = true;
+    if (fd < 0) return errno != 0 ? errno : EIO;
+    copy.output = output;
+    copy.crLf = !entry.lf;
+    copy.error = 0;
+    copy.used = 0;
+    leftover::Walk walked = leftover::walkText(header, leftover::readDescriptor, &fd, size,
+                                               walkSpace, takeText, &copy, nullptr);
+    int readError = walked == leftover::Walk::ReadFailed ? errno : EIO;
+    close(fd);
+    sourceFailed = walked != leftover::Walk::Whole && walked != leftover::Walk::Refused;
+    if (sourceFailed) return readError;
+    if (walked == leftover::Walk::Refused) return copy.error;
+    int error = 0;
+    writeAll(output, copy.buffer, copy.used, error);
+    return error;
+}
+
 // Writes the text back to outputName: a preserved copy byte for byte (it already holds the text
 // as the editor writes a file), a temporary file's text with each line feed as CR LF, as the
 // preserve helper writes it (line feed alone when the text is marked so). The source is deleted
@@ -472,13 +511,9 @@ int copyBack(const Entry& entry, const char* outputName) {
     int error = 0;
     std::string failed = outputName;
     if (entry.temporary) {
-        std::string converted;
-        converted.reserve(entry.text.size() + entry.text.size() / 8);
-        for (char c : entry.text) {
-            if (c == '\n' && !entry.lf) converted += '\r';
-            converted += c;
-        }
-        writeAll(output, converted.data(), converted.size(), error);
+        bool sourceFailed = false;
+        error = copyTemporaryText(entry, output, sourceFailed);
+        if (sourceFailed) failed = entry.source;
     } else {
         char buffer[65536];
         while (error == 0) {
@@ -578,7 +613,7 @@ int main(int argc, char** argv) {
         std::fclose(index);
     }
     if (!found) {
-        for (const Entry& leftover : leftoverTexts()) {
+        for (const Entry& leftover : leftoverTexts(argc < 2 ? nullptr : &wanted)) {
             if (argc < 2) {
                 std::printf("%s\n", shown(leftover.edited).c_str());
             } else if (leftover.edited == wanted) {

@@ -13,6 +13,7 @@
 #include "options/options.h"
 #include "textstore/blocks.h"
 #include "textstore/files.h"
+#include "textstore/leftover_layout.h"
 
 #include <atomic>
 #include <cctype>
@@ -241,17 +242,9 @@ bool checkLeftover(const char* name, void* context) {
     if (!joinPath(search.folder, name, path, sizeof path) || !host::fileStatus(path, status) ||
         !status.regular || status.owner != search.owner)
         return true;
-    int handle = host::openBinaryFile(path, false);
-    if (handle < 0) return true;
-    unsigned char header[BlockSize];
-    char recorded[BlockSize];
-    layout::Root root{};
-    bool holdsText = host::readAt(handle, 0, header, sizeof header) == sizeof header &&
-                     layout::decodeRoot(header, root) && root.top != 0 &&
-                     host::readAt(handle, BlockSize, recorded, BlockSize) == BlockSize;
-    host::closeHandle(handle);
-    recorded[BlockSize - 1] = '\0';
-    search.found = holdsText && std::strcmp(recorded, search.fullName) == 0;
+    static leftover::Leftover recorded;
+    search.found = readLeftoverFile(path, recorded) && !recorded.damaged && recorded.listsText &&
+                   std::strcmp(recorded.name, search.fullName) == 0;
     return !search.found;
 }
 
@@ -332,18 +325,9 @@ bool disposableLeftover(const char* name, void* context) {
     if (!joinPath(folder, name, path, sizeof path) || !host::fileStatus(path, status) ||
         !status.regular || status.symbolicLink || status.owner != userId())
         return true;
-    int handle = host::openBinaryFile(path, false);
-    if (handle < 0) return true;
-    unsigned char header[BlockSize], nameStart[2];
-    bool read = host::readAt(handle, 0, header, sizeof header) == sizeof header &&
-                host::readAt(handle, BlockSize, nameStart, sizeof nameStart) == sizeof nameStart;
-    host::closeHandle(handle);
-    layout::Root root{};
-    bool decoded = read && layout::decodeRoot(header, root);
-    unsigned marks = decoded ? root.marks : 0;
-    bool holdsNothing = nameStart[0] == '\0' || (decoded && root.top == 0);
-    bool wholeInItsFile = (marks & TextNotWhole) && (marks & TextUnchanged);
-    if (read && (holdsNothing || wholeInItsFile)) host::removeFile(path);
+    static leftover::Leftover recorded;
+    if (readLeftoverFile(path, recorded) && leftover::holdsNothing(recorded))
+        host::removeFile(path);
     return true;
 }
 

@@ -54,18 +54,42 @@ Lines baseText(int count) {
     return text;
 }
 
+// The sizes of the texts the random sessions edit. Usual keeps within what the store has always
+// held; Large goes past every old limit of it (more than 1,023 blocks of 2048 bytes, lines
+// longer than 2,046 bytes), for the store that holds texts of any size and lines of any length.
+struct Scale {
+    int baseLines;   // the text's lines at the start
+    int globalLines; // the same for the sessions killed in a long global
+    // One line in longEvery of the text at the start is longLine bytes long, and one new line in
+    // longEvery (as many as 20,000 bytes) is longer than a block of the old store (0: none).
+    int longEvery;
+    int longLine;
+};
+constexpr Scale Usual{300, 20000, 0, 0};
+constexpr Scale Large{52000, 60000, 500, 5000};
+
+// baseText with the Scale's long lines among them: "base line " lines still, for the global.
+Lines baseText(int count, const Scale& scale) {
+    Lines text = baseText(count);
+    for (int i = 0; scale.longEvery > 0 && i < count; i += scale.longEvery)
+        text[static_cast<size_t>(i)] +=
+            " " + std::string(static_cast<size_t>(scale.longLine), static_cast<char>('a' + i % 26));
+    return text;
+}
+
 // The keys of one random edit (each one change group), applied to the model at the same time.
 // In ex mode an edit is an ex command line (a few lines for append and change); in visual mode
 // the same edits are typed as visual commands or ":" lines.
 class EditScript {
   public:
-    EditScript(unsigned seed, Lines start, bool visual)
-        : rng_(seed), text_(std::move(start)), visual_(visual) {}
+    EditScript(unsigned seed, Lines start, bool visual, const Scale& scale = Usual)
+        : rng_(seed), text_(std::move(start)), visual_(visual), scale_(scale),
+          bound_(static_cast<int>(text_.size()) + 1200) {}
 
     std::string next(int serial) {
         int size = static_cast<int>(text_.size());
         int kind = pick(0, history_.empty() ? 4 : 5);
-        if (size > 1500 && (kind == 0 || kind == 2)) kind = 1; // keep the text in bounds
+        if (size > bound_ && (kind == 0 || kind == 2)) kind = 1; // keep the text in bounds
         Lines before = text_;
         std::string keys;
         switch (kind) {
@@ -210,7 +234,9 @@ class EditScript {
 
     std::string newLine(int serial, int k) {
         std::string line = "e" + std::to_string(serial) + "." + std::to_string(k) + " ";
-        int length = pick(0, 10) == 0 ? pick(200, 900) : pick(0, 60);
+        int length = scale_.longEvery > 0 && pick(0, 9) == 0 ? pick(2047, 20000)
+                     : pick(0, 10) == 0                      ? pick(200, 900)
+                                                             : pick(0, 60);
         for (int i = 0; i < length; ++i) line += static_cast<char>('a' + pick(0, 25));
         return line;
     }
@@ -219,6 +245,8 @@ class EditScript {
     Lines text_;
     std::vector<Lines> history_; // the texts undo goes back to, the last one first
     bool visual_;
+    Scale scale_;
+    int bound_; // more lines than this and no edit adds any
     std::vector<Insert> inserts_;
 };
 
@@ -314,8 +342,9 @@ int signalOf(int ending) {
 }
 
 // Thirty sessions, each ended in one of the ways given in turn: six at random moments, six
-// while idle, six in a long global, and so on.
-void killSessions(bool reduced, bool visual, const std::vector<int>& endings, unsigned seedBase) {
+// while idle, six in a long global, and so on, on texts of the scale's sizes.
+void killSessions(bool reduced, bool visual, const std::vector<int>& endings, unsigned seedBase,
+                  const Scale& scale = Usual) {
     ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
     const int Runs = 30;
 
@@ -331,13 +360,14 @@ void killSessions(bool reduced, bool visual, const std::vector<int>& endings, un
         std::mt19937 timing(seed * 7919u);
         Folders f;
         // The global needs a long text to take its time.
-        Lines start = baseText(moment == Moment::InGlobal ? 20000 : 300);
+        Lines start =
+            baseText(moment == Moment::InGlobal ? scale.globalLines : scale.baseLines, scale);
         // Half the runs edit a file of LF line ends: the recovered file keeps the file's own.
         const bool fileCrLf = (run + run / 6) % 2 == 1; // every ending and moment gets both
         e2e::writeFile(f.root.path + "/text.txt",
                        fileCrLf ? e2e::withCrLf(joined(start)) : joined(start));
 
-        EditScript script(seed, start, visual);
+        EditScript script(seed, start, visual, scale);
         std::vector<std::string> states{joined(start)};
         const int edits =
             std::uniform_int_distribution<int>(3, moment == Moment::Random ? 40 : 12)(timing);
@@ -808,13 +838,46 @@ TEST(KilledOutright, AtRandomMomentsEveryTextComesBackAsOfAFinishedChangeGroup) 
     killSessions(false, false, {SIGKILL}, 7000u);
 }
 
+// The same sessions on texts past every old limit of the store, with lines longer than its old
+// blocks. They run where TAMZO_LARGE_TEXTS is set, which the ctest entry
+// e2e.crash_reliability_large does (configured with -DTAMZO_LARGE_TEXT_TESTS=ON).
+bool largeTextsOn() {
+    const char* on = std::getenv("TAMZO_LARGE_TEXTS");
+    return on && std::string(on) == "1";
+}
+
+class LargeTexts : public ::testing::TestWithParam<std::tuple<bool, bool>> {};
+
+TEST_P(LargeTexts, EveryRecoveryIsTheTextAtTheEndOfAFinishedChangeGroup) {
+    if (!largeTextsOn())
+        GTEST_SKIP() << "texts past the old store's limits: configure with "
+                        "-DTAMZO_LARGE_TEXT_TESTS=ON and run e2e.crash_reliability_large";
+    const bool reduced = std::get<0>(GetParam());
+    const bool visual = std::get<1>(GetParam());
+    killSessions(reduced, visual, {std::begin(Endings), std::end(Endings)},
+                 9000u + (reduced ? 500u : 0u) + (visual ? 2000u : 0u), Large);
+}
+
+TEST(LargeTextsKilledOutright, AtRandomMomentsEveryTextComesBackAsOfAFinishedChangeGroup) {
+    if (!largeTextsOn())
+        GTEST_SKIP() << "texts past the old store's limits: configure with "
+                        "-DTAMZO_LARGE_TEXT_TESTS=ON and run e2e.crash_reliability_large";
+    killSessions(false, false, {SIGKILL}, 17000u, Large);
+}
+
+std::string configurationName(const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
+    return std::string(std::get<0>(info.param) ? "reduced" : "full") +
+           (std::get<1>(info.param) ? "_visual" : "_ex");
+}
+
 INSTANTIATE_TEST_SUITE_P(Configurations, CrashReliability,
                          ::testing::Combine(::testing::Values(false, true),
                                             ::testing::Values(false, true)),
-                         [](const ::testing::TestParamInfo<std::tuple<bool, bool>>& info) {
-                             return std::string(std::get<0>(info.param) ? "reduced" : "full") +
-                                    (std::get<1>(info.param) ? "_visual" : "_ex");
-                         });
+                         configurationName);
+INSTANTIATE_TEST_SUITE_P(Configurations, LargeTexts,
+                         ::testing::Combine(::testing::Values(false, true),
+                                            ::testing::Values(false, true)),
+                         configurationName);
 
 // Threads that keep every processor busy while they live: a loaded machine.
 class Load {

@@ -43,6 +43,14 @@ class CheckLayers(unittest.TestCase):
             make_tree(top, readme, {**CLEAN, **extra})
             return run(top)
 
+    def assert_each_fault_named(self, cases, base=None, readme=ORDER):
+        """Each (file, text, fault) added to the tree (and base) fails it, naming that fault."""
+        for name, text, expected in cases:
+            with self.subTest(name):
+                code, out = self.check({**(base or {}), name: text}, readme=readme)
+                self.assertEqual(code, 1)
+                self.assertEqual(out.splitlines(), [expected])
+
     def test_includes_that_point_down_pass(self):
         self.assertEqual(self.check({}), (0, ""))
 
@@ -57,11 +65,7 @@ class CheckLayers(unittest.TestCase):
             ("tool/tool.h", '#include "base/base.h"\n',
              'src/tool/tool.h:1: includes "base/base.h" (tool stands outside the layers)'),
         ]
-        for name, text, expected in cases:
-            with self.subTest(name):
-                code, out = self.check({name: text})
-                self.assertEqual(code, 1)
-                self.assertEqual(out.splitlines(), [expected])
+        self.assert_each_fault_named(cases)
 
     def test_every_fault_of_a_tree_is_listed(self):
         code, out = self.check({
@@ -70,6 +74,22 @@ class CheckLayers(unittest.TestCase):
         })
         self.assertEqual(code, 1)
         self.assertEqual(len(out.splitlines()), 3, out)
+
+    def test_headers_that_stand_alone_may_be_included_from_outside(self):
+        readme = ORDER + "Headers that stand alone: base/alone.h, base/also.h.\n"
+        alone = {
+            "base/alone.h": '#pragma once\n#include <cstdint>\n#include "base/also.h"\n',
+            "base/also.h": "#pragma once\n",
+            "tool/tool.cpp": '#include "base/alone.h"\n',
+        }
+        self.assertEqual(self.check(alone, readme=readme), (0, ""))
+        cases = [
+            ("tool/more.cpp", '#include "base/base.h"\n',
+             'src/tool/more.cpp:1: includes "base/base.h" (tool stands outside the layers)'),
+            ("base/also.h", '#pragma once\n#include "base/base.h"\n',
+             'src/base/also.h:2: includes "base/base.h" (it stands alone)'),
+        ]
+        self.assert_each_fault_named(cases, alone, readme)
 
     def test_a_readme_without_the_order_is_an_error(self):
         code, _ = self.check({}, readme="# Layout\n\nNo order written here.\n")

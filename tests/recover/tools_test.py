@@ -3,7 +3,9 @@
 recovery utility) and wildcard (the name expander). Each test runs the real programs in a
 scratch folder with HOME pointing into it.
 
-    python3 tools_test.py   with TMZPRSV, TMZREC and WILDCARD naming the built programs
+    python3 tools_test.py   with TMZPRSV, TMZREC, WILDCARD and TAMZO naming the built programs
+
+The editor itself runs only to judge what killed editors left in the temporary folder.
 """
 
 import os
@@ -17,16 +19,21 @@ import subprocess
 import tempfile
 import unittest
 
+import tree_layout
+from tree_layout import LINES_END_IN_LF, TEXT_NOT_WHOLE, TEXT_UNCHANGED, write_tree
+
 TMZPRSV = os.environ.get("TMZPRSV", "")
 TMZREC = os.environ.get("TMZREC", "")
 WILDCARD = os.environ.get("WILDCARD", "")
+TAMZO = os.environ.get("TAMZO", "")
 
 BLOCK = 2048
 
 
 def temp_file_bytes(blocks_in_order, name, extra_blocks=None, given_up=False):
     """A temporary file as the editor lays it out. blocks_in_order lists (physical number,
-    text) in text order; extra_blocks holds text blocks no header entry lists."""
+    text) in text order; extra_blocks holds text blocks no header entry lists. This is the
+    layout of the editor before the tree (tree_layout.py writes that one)."""
     physical = dict(blocks_in_order)
     physical.update(extra_blocks or {})
     count = max([1] + list(physical)) + 1
@@ -207,7 +214,10 @@ class PreserveHelper(Scratch):
             "disk full while copying": (
                 self.make_temp(temp_file_bytes([(2, b"x" * 2000 + b"\n")], "/h/a"), "t5"),
                 no_bigger_files_than(1000)),
+            "disk full while copying a tree": (os.path.join(self.root, "t7"),
+                                               no_bigger_files_than(1 << 20)),
         }
+        write_tree(cases["disk full while copying a tree"][0], tree_text("2.1 MB"), "/h/b")
         for label, (temp, preexec) in cases.items():
             with self.subTest(label):
                 result = self.run_program([TMZPRSV, "-Tamzo died", temp], preexec=preexec)
@@ -658,6 +668,295 @@ class LeftoverTemporaryFiles(Scratch):
         self.assertTrue(os.path.exists(path))
 
 
+def lines_up_to(size, form=b"line %d of a text past the old limits of the store\n"):
+    out = []
+    total = 0
+    number = 0
+    while total < size:
+        number += 1
+        line = form % number
+        out.append(line)
+        total += len(line)
+    return b"".join(out)
+
+
+def random_bytes(rng, size):
+    return bytes(rng.choice(b"ab\n\r\x1a\xe9") for _ in range(size)) + b"\n"
+
+
+_texts = {}
+
+
+def tree_text(label):
+    """The texts of the layout's tests, made once: past every old limit of the store, and the
+    shapes of a tree that matter."""
+    if label not in _texts:
+        _texts[label] = {
+            "2.1 MB": lambda: lines_up_to(2_100_000),
+            "8.1 MB": lambda: lines_up_to(8_100_000),
+            "5 million short lines": lambda: b"".join(b"%d\n" % (i % 10) for i in range(5_000_000)),
+            "a 10 MB line": lambda: b"before\n" + bytes(range(32, 127)) * 105_300 + b"\nafter\n",
+            "lines crossing blocks at random": lambda: random_bytes(random.Random(3), 60_000),
+            "depth 3": lambda: lines_up_to(4000, b"%d\n"),
+            "empty": lambda: b"",
+            "blocks of line feeds only": lambda: b"\n" * 3 * 4096 + b"x\n",
+        }[label]()
+    return _texts[label]
+
+
+# How each text is laid out: (label, arguments of write_tree, depth expected or None).
+TREE_CASES = [
+    ("2.1 MB", {}, 2),
+    ("8.1 MB", {}, 2),
+    ("5 million short lines", {}, 2),
+    ("a 10 MB line", {}, 2),
+    ("lines crossing blocks at random",
+     {"fill": lambda k: random.Random(k).randint(1, 4096), "rng": random.Random(5),
+      "stale": [b"NOT THIS\n"] * 3}, None),
+    ("depth 3", {"fanout": 4, "fill": 100}, 3),
+    ("empty", {}, 0),
+    ("blocks of line feeds only", {}, 1),
+]
+
+
+class TreeLayout(Scratch):
+    """Temporary files in the layout of 4096-byte blocks: a root naming a tree of index blocks."""
+
+    def dead_pid(self):
+        p = subprocess.Popen(["true"])
+        p.wait()
+        return p.pid
+
+    def tree_leftover(self, text, edited, pid=None, number=1, **arguments):
+        path = os.path.join(self.tmp, "tmz_%x.%x" % (pid or self.dead_pid(), number))
+        return path, write_tree(path, text, edited, **arguments)
+
+    def crlf(self, text):
+        return text.replace(b"\n", b"\r\n")
+
+    def test_tmzrec_lists_and_gets_back_every_text_byte_for_byte(self):
+        for label, arguments, depth in TREE_CASES:
+            for marks in (0, LINES_END_IN_LF):
+                with self.subTest(label, marks=marks):
+                    text = tree_text(label)
+                    edited = os.path.join(self.work, "big %d.txt" % marks)
+                    path, tree = self.tree_leftover(text, edited, marks=marks, **arguments)
+                    if depth is not None:
+                        self.assertEqual(tree.depth, depth)
+                    self.assertEqual(self.run_program([TMZREC]).stdout, (edited + "\n").encode())
+                    self.assert_got_back([edited], edited,
+                                         text if marks & LINES_END_IN_LF else self.crlf(text))
+                    self.assertFalse(os.path.exists(path))
+
+    def test_tmzprsv_preserves_every_text_and_tmzrec_gets_it_back(self):
+        for label, arguments, _ in TREE_CASES:
+            for ends in ("crlf", "lf"):
+                with self.subTest(label, ends=ends):
+                    text = tree_text(label)
+                    edited = os.path.join(self.work, "kept.txt")
+                    temp = os.path.join(self.root, "tmz_1.1")
+                    write_tree(temp, text, edited, **arguments)
+                    result = self.run_program([TMZPRSV, "-Tamzo died", temp, ends])
+                    self.assertEqual(result.returncode, 0, result.stderr)
+                    self.assertTrue(os.path.exists(temp))
+                    self.assert_got_back(["kept.txt"], edited,
+                                         text if ends == "lf" else self.crlf(text))
+                    self.assertEqual(self.preserved_files(), [])
+
+    def test_the_old_layout_and_the_tree_side_by_side(self):
+        # A leftover of an editor of the version before beside one of this version.
+        old_edited = os.path.join(self.work, "old.txt")
+        new_edited = os.path.join(self.work, "new.txt")
+        old = os.path.join(self.tmp, "tmz_%x.1" % self.dead_pid())
+        with open(old, "wb") as f:
+            f.write(temp_file_bytes([(3, b"old text\n")], old_edited))
+        new, _ = self.tree_leftover(b"new text\n" * 1000, new_edited)
+        self.assertEqual(sorted(self.run_program([TMZREC]).stdout.splitlines()),
+                         sorted([old_edited.encode(), new_edited.encode()]))
+        self.assert_got_back(["old.txt"], old_edited, b"old text\r\n")
+        self.assert_got_back(["new.txt"], new_edited, b"new text\r\n" * 1000)
+        self.assertFalse(os.path.exists(old) or os.path.exists(new))
+
+    def test_a_text_that_is_not_whole_goes_only_to_another_name(self):
+        edited = os.path.join(self.work, "part.txt")
+        with open(edited, "wb") as f:
+            f.write(b"the file\r\n")
+        text = tree_text("2.1 MB")
+        path, _ = self.tree_leftover(text, edited, marks=TEXT_NOT_WHOLE)
+        self.assertEqual(self.run_program([TMZREC]).stdout, (edited + "\n").encode())
+        result = self.run_program([TMZREC, "part.txt"])
+        self.assertEqual(result.returncode, 2)
+        self.assertIn(b"not whole", result.stderr)
+        with open(edited, "rb") as f:
+            self.assertEqual(f.read(), b"the file\r\n")
+        self.assert_got_back(["part.txt", "out.txt"], os.path.join(self.work, "out.txt"),
+                             self.crlf(text))
+        self.assertFalse(os.path.exists(path))
+        # Loaded in part and never changed: its file holds it all, so it goes when seen.
+        path, _ = self.tree_leftover(text, edited, marks=TEXT_NOT_WHOLE | TEXT_UNCHANGED)
+        self.assertEqual(self.run_program([TMZREC]).stdout, b"")
+        self.assertFalse(os.path.exists(path))
+        # The helper never preserves such a text.
+        temp = os.path.join(self.root, "tmz_1.1")
+        write_tree(temp, text, edited, marks=TEXT_NOT_WHOLE)
+        result = self.run_program([TMZPRSV, "-Tamzo died", temp])
+        self.assertEqual(result.returncode, 1)
+        self.assertIn(b"not whole", result.stderr)
+        self.assertEqual((self.index_lines(), self.preserved_files()), ([], []))
+
+    def test_nothing_to_preserve_or_get_back(self):
+        for label, arguments in (("given up", {"given_up": True}), ("no name yet", {})):
+            with self.subTest(label):
+                temp = os.path.join(self.root, "tmz_1.1")
+                write_tree(temp, b"text\n", "", **arguments)
+                result = self.run_program([TMZPRSV, "-Tamzo died", temp])
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual((self.index_lines(), self.preserved_files()), ([], []))
+                path, _ = self.tree_leftover(b"text\n", "", **arguments)
+                self.assertEqual(self.run_program([TMZREC]).stdout, b"")
+                self.assertFalse(os.path.exists(path))
+
+    def test_the_editor_judges_leftovers_of_the_tree(self):
+        # A starting editor removes the leftovers that hold nothing its user lacks, keeps the
+        # others, and tells of one that holds a text of the file it loads.
+        edited = os.path.join(self.work, "file.txt")
+        with open(edited, "wb") as f:
+            f.write(b"on disk\n")
+        text, _ = self.tree_leftover(b"a changed text\n" * 500, edited)
+        given_up, _ = self.tree_leftover(b"old\n", "", given_up=True)
+        part, _ = self.tree_leftover(b"part\n", edited, marks=TEXT_NOT_WHOLE | TEXT_UNCHANGED)
+        other = os.path.join(self.work, "other.txt")
+        # A damaged root leads nowhere, and is kept (the editor reads no further than the root:
+        # the index below it is for tmzrec to check).
+        damaged = []
+        for label, damage in self.damaged_files()[1:3]:
+            self.assertIn("root", label)
+            damaged.append(os.path.join(self.tmp, "tmz_%x.1" % self.dead_pid()))
+            self.damaged_tree(damaged[-1], other, damage)
+        running, _ = self.tree_leftover(b"mine\n", "", pid=os.getpid(), given_up=True)
+        for name, tells in (("other.txt", False), ("file.txt", True)):
+            with self.subTest(name):
+                result = subprocess.run([TAMZO, "-e", name], input=b"q\n", cwd=self.work,
+                                        env=self.env, capture_output=True, timeout=60)
+                self.assertEqual(result.returncode, 0, result.stderr)
+                self.assertEqual(b"tmzrec holds a text of" in result.stdout + result.stderr,
+                                 tells, result.stdout)
+                for gone in (given_up, part):
+                    self.assertFalse(os.path.exists(gone), gone)
+                for kept in [text, running] + damaged:
+                    self.assertTrue(os.path.exists(kept), kept)
+        self.assert_got_back(["file.txt"], edited, b"a changed text\r\n" * 500)
+
+    def damaged_files(self):
+        """Temporary files whose root names a text the file does not hold whole: (label, a
+        function that damages the file at path, holding tree)."""
+        def entry_changed(tree, number, k, change):
+            level, entries = tree.index_blocks[number]
+            entries = list(entries)
+            entries[k] = change(entries[k])
+            return tree_layout.index_block(level, entries)
+
+        def top_of(tree):
+            return tree.top
+
+        def a_leaf(tree):
+            return next(n for n, (level, _) in sorted(tree.index_blocks.items()) if level == 1)
+
+        def a_level_2(tree):
+            return next(n for n, (level, _) in sorted(tree.index_blocks.items()) if level == 2)
+
+        def flip(path, offset):
+            with open(path, "r+b") as f:
+                f.seek(offset)
+                byte = f.read(1)
+                f.seek(offset)
+                f.write(bytes([byte[0] ^ 0x20]))
+
+        def one_more_feed_throughout(path, tree):
+            # Every count above the text block agrees: only the block itself holds one feed
+            # fewer than its entry says.
+            leaf = a_leaf(tree)
+            parent = a_level_2(tree)
+            tree_layout.put_block(path, leaf, entry_changed(
+                tree, leaf, 0, lambda e: (e[0], e[1], e[2] + 1)))
+            k = [e[0] for e in tree.index_blocks[parent][1]].index(leaf)
+            tree_layout.put_block(path, parent, entry_changed(
+                tree, parent, k, lambda e: (e[0], e[1], e[2] + 1)))
+            feeds = sum(b[2] for b in tree.text_blocks) + 1
+            tree_layout.rewrite_root(path, tree, feeds=feeds)
+
+        def cut_off(path, tree):
+            last_number, size, _ = tree.text_blocks[-1]
+            with open(path, "r+b") as f:
+                f.truncate(last_number * tree_layout.BLOCK + size // 2)
+
+        return [
+            ("a bad checksum in an index block",
+             lambda path, tree: flip(path, a_leaf(tree) * tree_layout.BLOCK + 20)),
+            ("a bad checksum in the root block", lambda path, tree: flip(path, 50)),
+            # Read as the layout before, it would list blocks but no name, and go as empty.
+            ("a damaged magic in the root block", lambda path, tree: flip(path, 0)),
+            ("a text block cut off by the file's end", cut_off),
+            ("an index block of the wrong level", lambda path, tree: tree_layout.put_block(
+                path, a_leaf(tree), tree_layout.index_block(2, tree.index_blocks[a_leaf(tree)][1]))),
+            ("an index block past the file's end", lambda path, tree: tree_layout.put_block(
+                path, top_of(tree), entry_changed(tree, top_of(tree), 0,
+                                                  lambda e: (10 ** 6, e[1], e[2])))),
+            ("an index that leads back up to its top", lambda path, tree: tree_layout.put_block(
+                path, a_level_2(tree), entry_changed(tree, a_level_2(tree), 0,
+                                                     lambda e: (tree.top, e[1], e[2])))),
+            ("an index deeper than any the editor writes",
+             lambda path, tree: tree_layout.rewrite_root(path, tree, depth=17)),
+            ("a depth one more than the tree's",
+             lambda path, tree: tree_layout.rewrite_root(path, tree, depth=tree.depth + 1)),
+            ("counts that do not add up: the root's bytes",
+             lambda path, tree: tree_layout.rewrite_root(
+                 path, tree, size=sum(b[1] for b in tree.text_blocks) - 1)),
+            ("counts that do not add up: an index entry's bytes",
+             lambda path, tree: tree_layout.put_block(path, a_leaf(tree), entry_changed(
+                 tree, a_leaf(tree), 1, lambda e: (e[0], e[1] - 1, e[2])))),
+            ("counts that do not add up: a text block's lines", one_more_feed_throughout),
+        ]
+
+    def damaged_tree(self, path, edited, damage):
+        tree = write_tree(path, tree_text("depth 3"), edited, fanout=4, fill=100)
+        self.assertEqual(tree.depth, 3)
+        damage(path, tree)
+
+    def test_damaged_leftovers_are_neither_listed_nor_got_back_and_stay(self):
+        edited = os.path.join(self.work, "damaged.txt")
+        with open(edited, "wb") as f:
+            f.write(b"the file as it was\r\n")
+        for label, damage in self.damaged_files() + [
+                ("a last line without its line feed", None)]:
+            with self.subTest(label):
+                path = os.path.join(self.tmp, "tmz_%x.1" % self.dead_pid())
+                if damage:
+                    self.damaged_tree(path, edited, damage)
+                else:
+                    write_tree(path, b"line\nno end", edited, unended=True)
+                listing = self.run_program([TMZREC])
+                self.assertEqual((listing.returncode, listing.stdout), (0, b""))
+                result = self.run_program([TMZREC, "damaged.txt"])
+                self.assertEqual(result.returncode, 0)
+                self.assertIn(b"no recovered file has that exact name", result.stderr)
+                with open(edited, "rb") as f:
+                    self.assertEqual(f.read(), b"the file as it was\r\n")
+                self.assertTrue(os.path.exists(path))
+                os.unlink(path)
+
+    def test_damaged_files_are_not_preserved(self):
+        for label, damage in self.damaged_files():
+            with self.subTest(label):
+                temp = os.path.join(self.root, "tmz_1.1")
+                self.damaged_tree(temp, "/home/user/damaged.txt", damage)
+                result = self.run_program([TMZPRSV, "-Tamzo died", temp])
+                self.assertEqual(result.returncode, 1)
+                self.assertIn(b"damaged", result.stderr)
+                self.assertEqual((self.index_lines(), self.preserved_files()), ([], []))
+                self.assertTrue(os.path.exists(temp))
+
+
 class Wildcard(Scratch):
     def test_expands_each_argument_and_keeps_what_matches_nothing(self):
         for name in ("b.c", "a.c", "x.h"):
@@ -695,7 +994,8 @@ class Wildcard(Scratch):
 
 
 if __name__ == "__main__":
-    missing = [n for n, p in (("TMZPRSV", TMZPRSV), ("TMZREC", TMZREC), ("WILDCARD", WILDCARD))
+    missing = [n for n, p in (("TMZPRSV", TMZPRSV), ("TMZREC", TMZREC), ("WILDCARD", WILDCARD),
+                              ("TAMZO", TAMZO))
                if not os.access(p, os.X_OK)]
     if missing:
         raise SystemExit("not built or not named: " + ", ".join(missing))
