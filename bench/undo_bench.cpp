@@ -67,7 +67,7 @@ void run(std::FILE* report, const std::string& name, const char* label) {
                  "%s (%ld lines, %d blocks): change group %.1f us, undo %.1f us (%d done), "
                  "redo %.1f us (%d done); temporary file %ld KB after loading, +%ld KB after "
                  "the changes, +%ld KB after the undos and redos; %zu levels kept\n",
-                 label, static_cast<long>(count), textBlockCount(), change, undo, undone, redo,
+                 label, static_cast<long>(count), static_cast<int>(textstore::blocks.text.bytes() / BlockSize), change, undo, undone, redo,
                  redone, startBytes / 1024, (changedBytes - startBytes) / 1024,
                  (endBytes - changedBytes) / 1024, textstore::undoLevels.levels.size());
     abandonText(true);

@@ -116,7 +116,13 @@ bool removeText(Position from, Position to) {
     textstore::Version& v = blocks.text; // room is reserved first: a change cannot fail part way
     textstore::Store& s = textstore::store();
     // Room for the empty line that an emptied text gets back, too.
-    if (!s.reserve(s.roomForErase(v) + s.roomForInsert(v, 1)) || !s.erase(v, a, b - a)) {
+    bool emptying = a == 0 && b == v.bytes();
+    if (!s.reserve(s.roomForChange(v, true, emptying ? 1 : 0))) {
+        refuse(NoRoom);
+        return false;
+    }
+    textstore::Store::Reserved reserved(s);
+    if (!s.erase(v, a, b - a)) {
         refuse(NoRoom);
         return false;
     }
@@ -143,8 +149,12 @@ bool putText(Position at, const TextShape& shape, bool closeLastLine, Put put) {
     int64_t offset = offsetOf(at);
     textstore::Version& v = blocks.text; // room is reserved first: a change cannot fail part way
     textstore::Store& s = textstore::store();
-    if (!s.reserve(s.roomForInsert(v, shape.length) + s.roomForInsert(v, 1)) || !put(offset) ||
-        (closeLastLine && !s.insert(v, offset + shape.length, "\n", 1))) {
+    if (!s.reserve(s.roomForChange(v, false, shape.length + 1))) {
+        refuse(NoRoom);
+        return false;
+    }
+    textstore::Store::Reserved reserved(s);
+    if (!put(offset) || (closeLastLine && !s.insert(v, offset + shape.length, "\n", 1))) {
         refuse(NoRoom);
         return false;
     }
@@ -236,8 +246,9 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
     }
     textstore::Version& v = blocks.text; // room is reserved first: a change cannot fail part way
     textstore::Store& s = textstore::store();
-    if (!s.reserve(s.roomForEraseRanges(v, ranges.size()) + s.roomForInsert(v, 1)) ||
-        !s.eraseRanges(v, ranges)) {
+    bool reservedAll = s.reserve(s.roomForEraseRanges(v, ranges.size()) + s.roomForInsert(v, 1));
+    textstore::Store::Reserved reserved(s);
+    if (!reservedAll || !s.eraseRanges(v, ranges)) {
         // No room to change the blocks: nothing was deleted, and the cuts are not kept.
         cut.count = 0;
         finishLineCuts(cut);
@@ -330,11 +341,13 @@ void changeText(Position from, Position to, const char* text) {
             int64_t at = offsetOf(from);
             textstore::Version& v = blocks.text; // room is reserved first: a change cannot fail part way
             textstore::Store& s = textstore::store();
-            if (!s.reserve(s.roomForErase(v) + s.roomForInsert(v, 1)) || !s.erase(v, at, 1) ||
-                !s.insert(v, at, text, 1)) {
+            if (!s.reserve(s.roomForChange(v, true, 1))) {
                 refuse(NoRoom);
                 return;
             }
+            textstore::Store::Reserved reserved(s);
+            s.erase(v, at, 1);
+            s.insert(v, at, text, 1);
             beginChange(false);
             noteTextChanged();
             noteReplaced(from, to, to);
@@ -346,11 +359,11 @@ void changeText(Position from, Position to, const char* text) {
     }
     // Both halves get their room first: the change happens whole or not at all.
     textstore::Store& s = textstore::store();
-    if (!s.reserve(s.roomForErase(blocks.text) + s.roomForInsert(blocks.text, shape.length + 1) +
-                   s.roomForInsert(blocks.text, 1))) {
+    if (!s.reserve(s.roomForChange(blocks.text, from < to, shape.length + 1))) {
         refuse(NoRoom);
         return;
     }
+    textstore::Store::Reserved reserved(s);
     beginChange(false);
     bool done = true;
     if (from < to) done = removeText(from, to);

@@ -55,8 +55,9 @@ bool sliceText(Position from, Position to, textstore::Version& out) {
     if (b < a) b = a;
     textstore::Version v = blocks.text;
     textstore::Store& s = textstore::store();
-    if (!s.reserve(2 * s.roomForErase(v)) || !s.erase(v, b, v.bytes() - b) || !s.erase(v, 0, a))
-        return false;
+    if (!s.reserve(2 * s.roomForChange(v, true, 0))) return false;
+    textstore::Store::Reserved reserved(s);
+    if (!s.erase(v, b, v.bytes() - b) || !s.erase(v, 0, a) || !s.writeIndex(v)) return false;
     out = std::move(v);
     return true;
 }

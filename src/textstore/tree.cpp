@@ -198,7 +198,7 @@ uint64_t Store::blocksFor(Offset n) const {
 }
 
 bool Store::reserve(uint64_t count) {
-    if (count == 0) return true;
+    if (count == 0 || reserved_) return true;
     if (reserveFault && reserveFault()) return false;
     for (;;) {
         // The nodes not written yet have their blocks set aside.
@@ -661,16 +661,23 @@ bool Store::eraseIn(Node*& slot, Offset offset, Offset n, Offset& bytesGone, int
     return ok;
 }
 
+// Blocks a change takes: the text blocks it writes, and an index block for each node it copies or
+// makes (its path from the top, and the nodes a split adds).
 uint64_t Store::roomForErase(const Version& v) const {
     int depth = v.top_ ? v.top_->level : 1;
-    return static_cast<uint64_t>(2 * depth + 4);
+    return static_cast<uint64_t>(2 + depth + 1);
+}
+
+uint64_t Store::roomForChange(const Version& v, bool erasing, Offset n) const {
+    int depth = v.top_ ? v.top_->level : 1;
+    uint64_t blocks = (erasing ? 2 : 0) + (n > 0 ? blocksFor(n) + 1 : 0);
+    return blocks + static_cast<uint64_t>(depth + 1) + 2 * (blocks / (NodeEntries / 2));
 }
 
 uint64_t Store::roomForInsert(const Version& v, Offset n) const {
     int depth = v.top_ ? v.top_->level : 1;
-    uint64_t blocks = blocksFor(n) + 2;
-    uint64_t nodes = static_cast<uint64_t>(depth + 2) * (2 + blocks / (NodeEntries / 2));
-    return blocks + nodes;
+    uint64_t blocks = blocksFor(n) + 1;
+    return blocks + static_cast<uint64_t>(depth + 1) + 2 * (blocks / (NodeEntries / 2));
 }
 
 uint64_t Store::roomForEraseRanges(const Version& v, size_t ranges) const {
@@ -1004,6 +1011,10 @@ uint64_t unwrittenNodes(const Node* n) {
 }
 
 } // namespace
+
+bool Store::writeIndex(const Version& v) {
+    return !v.top_ || writeNodes(v.top_);
+}
 
 bool Store::commit(const Version& v, uint32_t marks) {
     if (handle_ < 0) return false;

@@ -114,6 +114,9 @@ public:
     // Writes what v has that is not on disk yet, then the root block naming it: a crash from
     // then on gives back v. False (the root block unchanged) when a write failed.
     bool commit(const Version& v, uint32_t marks);
+    // Writes the index blocks of v not written yet, naming no root: for a version kept apart
+    // from the text (a cut), whose nodes would otherwise hold their room set aside for ever.
+    bool writeIndex(const Version& v);
     // The version the root block on disk names (empty when none was written).
     const Version& onDisk() const { return onDisk_; }
     // Writes every changed block held in the cache (they are fresh: no root on disk names them).
@@ -137,6 +140,22 @@ public:
     // Makes sure `count` more blocks can be taken without growing the file past the room the
     // temporary folder has; false when they cannot, even after makeRoom.
     bool reserve(uint64_t count);
+    // While one is held, the changes of the store take their room from a reservation the holder
+    // made for them all (reserve, then the changes): they do not ask for their own.
+    class Reserved {
+    public:
+        explicit Reserved(Store& s) : store_(s), was_(s.reserved_) { s.reserved_ = true; }
+        ~Reserved() { store_.reserved_ = was_; }
+        Reserved(const Reserved&) = delete;
+        Reserved& operator=(const Reserved&) = delete;
+
+    private:
+        Store& store_;
+        bool was_;
+    };
+    // The room a change of v takes that erases bytes (erasing) and inserts n: the text blocks it
+    // copies and writes, and an index block for each node on its path and each node it splits.
+    uint64_t roomForChange(const Version& v, bool erasing, Offset n) const;
 
 private:
     friend class Version;
@@ -201,6 +220,7 @@ private:
     uint64_t changes_ = 1;
     uint64_t serial_ = 0;
     bool damaged_ = false;
+    bool reserved_ = false;
     Version onDisk_;
     Finger finger_;
 };

@@ -171,10 +171,10 @@ def failed_write_in_place_puts_the_file_back(run):
     original = b"x\r\n"
     make(f, original, OWNER, OWNER, 0o664)
     before = status(f)
-    # 32768 empty lines: 64 KB on disk in CR LF, half of it in the store. One undo level, so
+    # 131072 empty lines: 256 KB on disk in CR LF, half of it in the store. One undo level, so
     # that the temporary file reuses its blocks and stays under the limit the user's file meets.
-    script = "set ul=1\ns/x//\n" + "1,$co$\n" * 15 + "w\nq!\n"
-    code, out = run.editor(f, script, user=NOBODY, groups=[OWNER], fsize=48 * 1024)
+    script = "set ul=1\ns/x//\n" + "1,$co$\n" * 17 + "w\nq!\n"
+    code, out = run.editor(f, script, user=NOBODY, groups=[OWNER], fsize=240 * 1024)
     problems = []
     if 'Trouble writing to "%s"' % f not in out:
         problems.append("no failure reported")

@@ -9,6 +9,7 @@
 #include "textstore/crash.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
+#include "textstore/leftover_layout.h"
 #include "textstore_support.h"
 
 #include <gtest/gtest.h>
@@ -298,8 +299,8 @@ TEST_F(CrashHandoff, HelperIsFoundOnThePathWhenNotBesideTheEditor) {
     EXPECT_STREQ(textstore::crash.program.data(), expected);
 }
 
-// What a hand-off gets: the text that block 0 of the temporary file lists, read as the
-// preserve helper reads it, and the marks in its entry 0.
+// What a hand-off gets: the text that block 0 of the temporary file names, read as the
+// preserve helper reads it, and the marks it holds.
 struct ListedText {
     std::string text;
     int marks;
@@ -307,17 +308,27 @@ struct ListedText {
 
 ListedText listedOnDisk(const std::string& tempFile) {
     std::string all = readFile(tempFile);
-    if (all.size() < 2 * BlockSize) return {"<short>", -1};
-    auto entry = [&](int k) {
-        return static_cast<unsigned char>(all[2 * k]) |
-               (static_cast<unsigned char>(all[2 * k + 1]) << 8);
+    struct File {
+        const std::string& bytes;
+    } file{all};
+    leftover::ReadAt read = [](void* f, uint64_t offset, void* out, size_t size) -> long {
+        const std::string& bytes = static_cast<File*>(f)->bytes;
+        if (offset >= bytes.size()) return 0;
+        size_t n = std::min(size, bytes.size() - static_cast<size_t>(offset));
+        std::memcpy(out, bytes.data() + offset, n);
+        return static_cast<long>(n);
     };
-    ListedText listed{"", entry(0)};
-    for (int k = 1; k < HeaderEntries && entry(k) != 0; k++) {
-        size_t at = static_cast<size_t>(entry(k)) * BlockSize;
-        if (at + BlockSize > all.size()) return {"<block past the end>", -1};
-        listed.text += all.substr(at, strnlen(all.data() + at, BlockSize - 1));
-    }
+    leftover::Leftover l{};
+    if (!leftover::readLeftover(read, &file, l)) return {"<short>", -1};
+    ListedText listed{"", static_cast<int>(l.marks)};
+    static leftover::WalkSpace space;
+    leftover::Sink sink = [](void* to, const char* bytes, size_t n) {
+        static_cast<std::string*>(to)->append(bytes, n);
+        return true;
+    };
+    if (leftover::walkText(l, read, &file, all.size(), space, sink, &listed.text, nullptr) !=
+        leftover::Walk::Whole)
+        return {"<damaged>", -1};
     return listed;
 }
 
@@ -367,7 +378,7 @@ TEST_F(FinishedText, BlockZeroListsTheTextOfTheLastFinishedGroupAndBeforeARunnin
         beginChange(false);
         step.change();
         // Still running: the text as it stood before the change, even with blocks written.
-        for (int k = 1; k <= 20; k++) getBlock(static_cast<uint16_t>(k));
+        flushBlocks();
         EXPECT_EQ(onDisk(), before);
         endChange();
         std::string after = support::textOf();

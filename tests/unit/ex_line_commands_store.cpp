@@ -182,9 +182,9 @@ TEST_F(LineCommandsStore, AJoinDropsTheMarksOfTheLinesItJoins) {
     EXPECT_EQ(textOf(), "x\ny\n");
 }
 
-// Lines typed after "a", "i" or "c": the text store refuses one of them (the text would hold
-// more lines than Positions name), and the command gives back what it did before: the lines
-// typed before it, and the lines "c" deleted.
+// Lines typed after "a", "i" or "c": the text store refuses one of them (the temporary folder
+// is full), and the command gives back what it did before: the lines typed before it, and the
+// lines "c" deleted.
 TEST_F(LineCommandsStore, TypedLinesTheStoreRefusesLeaveTheTextAsItWas) {
     static std::string typed;
     keys::resetForTests();
@@ -195,8 +195,8 @@ TEST_F(LineCommandsStore, TypedLinesTheStoreRefusesLeaveTheTextAsItWas) {
         typed.erase(0, static_cast<size_t>(n));
         return n;
     };
-    const std::string text =
-        "one\ntwo\n" + std::string(static_cast<size_t>(MaxTextLines - 4), '\n');
+    const std::string text = "one\ntwo\n" + std::string(100, '\n');
+    static int roomLeft;
     struct Case {
         const char* name;
         ExHandler handler;
@@ -216,8 +216,13 @@ TEST_F(LineCommandsStore, TypedLinesTheStoreRefusesLeaveTheTextAsItWas) {
         // The refusal is what is looked at here, not the end of a script it would cause: the
         // lines after it are read up to the "." as typed keys would be.
         messages::FailuresInform informOnly;
+        // Room for the first changes only: the third line typed finds the folder full.
+        roomLeft = c.code == CmdChange ? 4 : 2;
+        textstore::reserveFault = [] { return roomLeft-- <= 0; };
         std::string shown = messagesOf([&] { run(c.handler, 1, 2, c.code, ""); });
-        EXPECT_NE(shown.find("Text is too large: change refused\n"), std::string::npos) << shown;
+        textstore::reserveFault = nullptr;
+        EXPECT_NE(shown.find("The temporary folder is full: change refused\n"), std::string::npos)
+            << shown;
         EXPECT_TRUE(textOf() == text);
         EXPECT_EQ(cursor, makePosition(2, 0));
         support::checkStoreInvariants();
