@@ -14,12 +14,10 @@ less.
 import os
 import random
 import re
-import subprocess
-import sys
-import tempfile
-import unittest
 
-BINARY = None
+import script_editor
+from script_editor import ScriptEditor
+
 SMALL = os.environ.get("TAMZO_BIGTEXT_SMALL") == "1"
 
 WORDS = ("the quick brown fox jumps over lazy dog and then some more text for testing "
@@ -56,34 +54,8 @@ def joined(lines):
     return b"".join(line + b"\n" for line in lines)
 
 
-class Editor(unittest.TestCase):
-    def setUp(self):
-        self.work = tempfile.TemporaryDirectory(prefix="tamzo-bigtext-")
-        self.folder = self.work.name
-
-    def tearDown(self):
-        self.work.cleanup()
-
-    def path(self, name):
-        return os.path.join(self.folder, name)
-
-    def put(self, name, data):
-        with open(self.path(name), "wb") as f:
-            f.write(data)
-
-    def get(self, name):
-        if not os.path.exists(self.path(name)):
-            return None
-        with open(self.path(name), "rb") as f:
-            return f.read()
-
-    def edit(self, name, script):
-        env = {k: v for k, v in os.environ.items() if k not in ("TERM", "EXINIT")}
-        env.update(HOME=self.folder, TMPDIR=self.folder, TMP=self.folder, TEMP=self.folder)
-        result = subprocess.run([BINARY, "-e", name], input=script.encode(), cwd=self.folder,
-                                env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                timeout=900)
-        return result.returncode, result.stdout.decode("latin-1")
+class Editor(ScriptEditor):
+    timeout = 900
 
     def assertLoadedWhole(self, out, name, data):
         """The load message counts every line and byte; nothing says the text was cut or
@@ -92,6 +64,16 @@ class Editor(unittest.TestCase):
         self.assertNotIn("CHANGED ON LOADING", out)
         self.assertNotIn("Newline characters have been inserted", out)
         self.assertIn('"%s"  %d lines, %d chars' % (name, data.count(b"\n"), len(data)), out[:300])
+
+    def assertRoundTrip(self, data):
+        """The text loads whole and is written back byte for byte, to another name and over
+        its own file."""
+        self.put("t", data)
+        status, out = self.edit("t", "w! copy\nw! t\nq\n")
+        self.assertEqual(status, 0, out[-2000:])
+        self.assertLoadedWhole(out, "t", data)
+        self.assertSameBytes(self.get("copy"), data)
+        self.assertSameBytes(self.get("t"), data)
 
     def assertSameBytes(self, got, want):
         # A plain assertEqual would print megabytes: say where the two part instead.
@@ -118,13 +100,7 @@ class AnySize(Editor):
     def test_each_text_loads_whole_and_writes_back_byte_for_byte(self):
         for label, lines in self.texts():
             with self.subTest(text=label):
-                data = joined(lines)
-                self.put("t", data)
-                status, out = self.edit("t", "w! copy\nw! t\nq\n")
-                self.assertEqual(status, 0, out[-2000:])
-                self.assertLoadedWhole(out, "t", data)
-                self.assertSameBytes(self.get("copy"), data)
-                self.assertSameBytes(self.get("t"), data)
+                self.assertRoundTrip(joined(lines))
 
     def test_edits_searches_and_line_numbers_past_the_old_limits(self):
         for label, lines in self.texts():
@@ -217,13 +193,8 @@ class AnyLineLength(Editor):
         ten = self.long_line(size - 3, 4) + b"END"
         three = b"next" + self.long_line(scaled(3_000_000, 200), 5)
         lines = [b"first short line", ten, three, b"last short line"]
-        data = joined(lines)
-        self.put("t", data)
         # Unchanged first: loaded whole, written back byte for byte.
-        status, out = self.edit("t", "w! copy\nq\n")
-        self.assertEqual(status, 0, out[-2000:])
-        self.assertLoadedWhole(out, "t", data)
-        self.assertSameBytes(self.get("copy"), data)
+        self.assertRoundTrip(joined(lines))
         # A search finds the match at the line's end and the substitute changes it there; the
         # two long lines are joined; the joined line is yanked and put after the last line.
         script = ["/END$/s/END$/DONE/", "2,3j", "2y", "$pu", "/DONE next/=", "w", "q"]
@@ -240,19 +211,13 @@ class AnyLineLength(Editor):
                  ("a line of 100 KB", long_text, False)]
         for label, data, changed in cases:
             with self.subTest(text=label):
-                self.put("t", data)
-                status, out = self.edit("t", "w! copy\nq\n")
                 if changed:
+                    self.put("t", data)
+                    status, out = self.edit("t", "w! copy\nq\n")
                     self.assertIn("[CHANGED ON LOADING]", out)
                 else:
-                    self.assertEqual(status, 0, out[-2000:])
-                    self.assertLoadedWhole(out, "t", data)
-                    self.assertSameBytes(self.get("copy"), data)
+                    self.assertRoundTrip(data)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        sys.exit(2)
-    BINARY = os.path.abspath(sys.argv.pop())
-    unittest.main()
+    script_editor.main(__doc__)
