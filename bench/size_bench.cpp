@@ -211,8 +211,9 @@ bool load(const std::string& name, long long lines, double& seconds, std::string
     runEx("e! " + name);
     seconds = std::chrono::duration<double>(Clock::now() - start).count();
     std::string said = messagesSaid;
+    unsigned long loadFailures = failures;
     long long held = lastLine();
-    if (failures == 0 && held == lines) return true;
+    if (loadFailures == 0 && held == lines) return true;
     why = "holds " + std::to_string(held) + " of its " + std::to_string(lines) + " lines";
     if (!said.empty()) why += "; it said: " + said;
     return false;
@@ -344,8 +345,12 @@ SizeResult measureSize(const std::string& folder, long long bytes, int reps) {
         f.note += note;
         result.figures["change group (r)"] = f;
     }
-    // 1,000 changes, 1,000 undos, 1,000 redos (as many as undolevels keeps).
+    // 1,000 changes, 1,000 undos, 1,000 redos (as many as undolevels keeps), on the text loaded
+    // again, so that the temporary file's growth is theirs alone.
     {
+        double again = 0;
+        std::string whyNot;
+        bool reloaded = load(name, lines, again, whyNot);
         runEx("set undolevels=1000");
         const int steps = 1000;
         long long t0 = tempBytes(folder);
@@ -366,13 +371,13 @@ SizeResult measureSize(const std::string& folder, long long bytes, int reps) {
         long long t3 = tempBytes(folder);
         char text[200];
         std::snprintf(text, sizeof text,
-                      "%s: temporary file %.1f MB after loading (and the steps above), +%.1f MB "
-                      "after 1,000 changes, +%.1f MB after 1,000 undos, +%.1f MB after 1,000 "
-                      "redos",
+                      "%s: temporary file %.1f MB after loading, +%.0f KB after 1,000 changes, "
+                      "+%.0f KB after 1,000 undos, +%.0f KB after 1,000 redos",
                       result.label.c_str(), static_cast<double>(t0) / 1e6,
-                      static_cast<double>(t1 - t0) / 1e6, static_cast<double>(t2 - t1) / 1e6,
-                      static_cast<double>(t3 - t2) / 1e6);
+                      static_cast<double>(t1 - t0) / 1e3, static_cast<double>(t2 - t1) / 1e3,
+                      static_cast<double>(t3 - t2) / 1e3);
         result.undoLine = text;
+        if (!reloaded) result.undoLine += " (not loaded again whole: " + whyNot + ")";
     }
     runEx("e! " + folder + "/none.txt");
     std::remove(name.c_str());
