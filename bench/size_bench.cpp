@@ -230,7 +230,8 @@ struct Figure {
 Figure figureOf(const Outcome& out, size_t expected, const char* check = nullptr) {
     Figure f;
     if (!out.finished || out.seconds.size() < expected) {
-        f.note = "stopped: " + (out.failure.empty() ? std::string("keys left unread") : out.failure);
+        f.note =
+            "stopped: " + (out.failure.empty() ? std::string("keys left unread") : out.failure);
         return f;
     }
     f.seconds = median(out.seconds);
@@ -248,9 +249,17 @@ struct SizeResult {
     std::string undoLine;
 };
 
-const char* const Steps[] = {"typed character", "x",         "dd", "p", "u",
-                             "j near the end",  "G",         "/re to the next line",
-                             "change group (r)", "change of 1,000", "undo of 1,000",
+const char* const Steps[] = {"typed character",
+                             "x",
+                             "dd",
+                             "p",
+                             "u",
+                             "j near the end",
+                             "G",
+                             "/re to the next line",
+                             "change group (r)",
+                             "change of 1,000",
+                             "undo of 1,000",
                              "redo of 1,000"};
 
 SizeResult measureSize(const std::string& folder, long long bytes, int reps) {
@@ -284,7 +293,8 @@ SizeResult measureSize(const std::string& folder, long long bytes, int reps) {
         for (int i = 0; i < reps; i++) s.add("j", true);
         Outcome out = runKeys(at(lines - r - 1), s);
         check = lineOf(cursor) == lines - 1 ? "" : "cursor not where j leads";
-        result.figures["j near the end"] = figureOf(out, r, check.empty() ? nullptr : check.c_str());
+        result.figures["j near the end"] =
+            figureOf(out, r, check.empty() ? nullptr : check.c_str());
     }
     // A search that finds its match on the next line.
     {
@@ -394,7 +404,8 @@ void measureLongLine(const std::string& folder, long long bytes, int reps) {
         for (int i = 0; i < 1000; i++) piece += "word" + std::to_string(i % 10) + ' ';
         long long left = bytes;
         while (left > 0) {
-            size_t n = static_cast<size_t>(std::min<long long>(left, static_cast<long long>(piece.size())));
+            size_t n = static_cast<size_t>(
+                std::min<long long>(left, static_cast<long long>(piece.size())));
             std::fwrite(piece.data(), 1, n, f);
             left -= static_cast<long long>(n);
         }
@@ -431,8 +442,8 @@ void measureLongLine(const std::string& folder, long long bytes, int reps) {
             std::fprintf(report,
                          "; a key typed in its middle %.2f us (median of %d), 1/%.0f of the load "
                          "(target under 1/100)%s%s\n",
-                         f.seconds * 1e6, reps, loadSeconds / f.seconds,
-                         f.note.empty() ? "" : "; ", f.note.c_str());
+                         f.seconds * 1e6, reps, loadSeconds / f.seconds, f.note.empty() ? "" : "; ",
+                         f.note.c_str());
     }
     runEx("e! " + folder + "/none.txt");
     std::remove(name.c_str());
@@ -452,7 +463,8 @@ int main(int argc, char** argv) {
         else if (parseSize(argv[i]) > 0)
             sizes.push_back(parseSize(argv[i]));
         else {
-            std::fprintf(stderr, "usage: %s [--reps N] [--line MB] [size ...] (sizes as 1M 100M 1G)\n",
+            std::fprintf(stderr,
+                         "usage: %s [--reps N] [--line MB] [size ...] (sizes as 1M 100M 1G)\n",
                          argv[0]);
             return 2;
         }
@@ -492,7 +504,8 @@ int main(int argc, char** argv) {
         std::fflush(report);
     }
 
-    std::fprintf(report, "\nmedian of %d repetitions each (the change, undo and redo rows: of 1,000)\n",
+    std::fprintf(report,
+                 "\nmedian of %d repetitions each (the change, undo and redo rows: of 1,000)\n",
                  reps);
     std::fprintf(report, "%-22s", "step");
     for (const SizeResult& r : results) std::fprintf(report, " %12s %7s", r.label.c_str(), "ratio");
