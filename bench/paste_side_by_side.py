@@ -8,9 +8,12 @@ The editor runs on a pseudo-terminal in visual mode on an empty file. One job pa
 reads the same text from a file with ":r" and undoes it as often; a third only starts and
 quits, and its cost is taken off the other two. Each job's cpu time (user and system, from
 wait4, which counts in clock ticks: hence the repetitions) is measured over the rounds and the
-medians are printed per repetition, with the paste's ratio to ":r". Two texts: 1.5 MB, which
-the text store holds, and 10 MB, which it does not (the paste is then read to its end and
-refused whole, ":r" stops reading at the refusal; the text stays as it was).
+medians are printed per repetition, with the paste's ratio to ":r", and so are the whole
+process's (start, every repetition and exit: what the target of at most 2x is about). Two
+texts: 1.5 MB and 10 MB (which a store of 1,023 blocks of 2 KB does not hold: the paste is then
+read to its end and refused whole, ":r" stops reading at the refusal; the text stays as it was).
+Before the rounds, one paste and one ":r" of each text are written out with ":w" and compared
+with the text, so that the figures are seen to be of a paste taken whole.
 Build Tamzo in Release first; this script builds nothing and asserts nothing.
 """
 import os
@@ -80,6 +83,22 @@ def run(editor, folder, keys):
     return usage.ru_utime, usage.ru_stime
 
 
+def landed(editor, folder, first, data):
+    """What one paste (or ":r") left in the text, written out and set beside the text."""
+    out = os.path.join(folder, "landed.txt")
+    if os.path.exists(out):
+        os.remove(out)
+    run(editor, folder, [first, b":w! landed.txt\r", b":q!\r"])
+    if not os.path.exists(out):
+        return "nothing written"
+    with open(out, "rb") as f:
+        got = f.read()
+    # The empty text's own line may stay before or after what came in.
+    if got.strip(b"\n") == data.strip(b"\n"):
+        return "taken whole"
+    return "%d bytes of the %d" % (len(got), len(data))
+
+
 def main():
     if len(sys.argv) < 2:
         print(__doc__)
@@ -97,6 +116,9 @@ def main():
                 f.write(data)
             pasted = b"\x1b[200~" + data.replace(b"\n", b"\r") + b"\x1b[201~"
             quit_keys = b":q!\r"
+            print("%-8s check  paste: %s; :r: %s"
+                  % (label, landed(editor, folder, pasted, data),
+                     landed(editor, folder, b":r big.txt\r", data)))
             base, paste, read = [], [], []
             for _ in range(rounds):
                 base.append(run(editor, folder, [quit_keys]))
@@ -108,6 +130,11 @@ def main():
                 p = max(statistics.median(pick(t) for t in paste) - b, 1e-6) / times
                 r = max(statistics.median(pick(t) for t in read) - b, 1e-6) / times
                 print("%-8s %-6s %10.4f %10.4f %8.2f" % (label, kind, p, r, p / r))
+            # The whole process, start and exit included: user + system of every repetition.
+            p = statistics.median(t[0] + t[1] for t in paste)
+            r = statistics.median(t[0] + t[1] for t in read)
+            print("%-8s %-6s %10.4f %10.4f %8.2f  (whole process, %d repetitions; target at "
+                  "most 2x)" % (label, "all", p, r, p / r, times))
     return 0
 
 

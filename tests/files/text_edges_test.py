@@ -8,46 +8,16 @@ Usage: text_edges_test.py <tamzo-binary>
 The texts are made here (they are too large for a case file).
 """
 
-import os
-import subprocess
-import sys
-import tempfile
-import unittest
 
-BINARY = None
+import script_editor
+from script_editor import ScriptEditor
 
 # The most lines a text holds: a position is a line number times 2048 plus a column, in a
 # signed 32-bit value, and the line after the last one must have positions too.
 MAX_TEXT_LINES = (2**31 - 1 - 2047) // 2048 - 1
 
 
-class TextEdges(unittest.TestCase):
-    def setUp(self):
-        self.work = tempfile.TemporaryDirectory()
-        self.folder = self.work.name
-
-    def tearDown(self):
-        self.work.cleanup()
-
-    def put(self, name, data):
-        with open(os.path.join(self.folder, name), "wb") as f:
-            f.write(data)
-
-    def get(self, name):
-        path = os.path.join(self.folder, name)
-        if not os.path.exists(path):
-            return None
-        with open(path, "rb") as f:
-            return f.read()
-
-    def edit(self, name, script):
-        env = {k: v for k, v in os.environ.items() if k not in ("TERM", "EXINIT")}
-        env.update(HOME=self.folder, TMPDIR=self.folder, TMP=self.folder, TEMP=self.folder)
-        result = subprocess.run([BINARY, "-e", name], input=script.encode(), cwd=self.folder,
-                                env=env, stdout=subprocess.PIPE, stderr=subprocess.STDOUT,
-                                timeout=60)
-        return result.returncode, result.stdout.decode("latin-1")
-
+class TextEdges(ScriptEditor):
     def test_a_text_past_the_last_position_is_never_written_over_its_file(self):
         text = b"\n" * 1048576
         for script in ("w!\nq\n", "wq\n", "1d\nx\n", "1d\nw!\nq!\n"):
@@ -106,8 +76,4 @@ class TextEdges(unittest.TestCase):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
-        print(__doc__, file=sys.stderr)
-        sys.exit(2)
-    BINARY = os.path.abspath(sys.argv.pop())
-    unittest.main()
+    script_editor.main(__doc__)
