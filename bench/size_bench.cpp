@@ -95,7 +95,7 @@ Outcome runKeys(Position at, const Script& script) {
     firstFailure.clear();
     cursor = at;
     EditorMode = Visual;
-    redraw(0);
+    redraw(NoPosition);
     redraw(cursor);
     visualLoop();
     EditorMode = Ex;
