@@ -9,7 +9,9 @@
 // ":%s/the/THE/g" and ":%s/o[a-z]*/0/g" over it.
 #include "bench_text.h"
 #include "bench_visual.h"
+#include "control/wiring.h"
 #include "ex/ex.h"
+#include "host/callbacks.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "options/options.h"
@@ -63,10 +65,11 @@ void figure(const char* name, const char* unit, double scale, int rounds,
 } // namespace
 
 int main() {
+    control::wireLayers(); // the editor wired as the program wires it
     char folder[] = "/tmp/tzutf8bench-XXXXXX";
     if (!bench::startEditor(folder)) return 1;
     options::state.report.value = 127; // no line reports in the measured runs
-    messages::captureHook = quiet;
+    host::callbacks.captureMessage = quiet;
 
     // About 2 MB of ASCII text in lines of words.
     std::string name = std::string(folder) + "/text.txt";
@@ -101,7 +104,7 @@ int main() {
         return std::chrono::duration<double>(Clock::now() - t0).count() / n;
     });
 
-    console::captureHook = quietOutput;
+    host::callbacks.captureOutput = quietOutput;
     EditorMode = Ex;
     const char* patterns[][2] = {{"the", "THE"}, {"o[a-z]*", "0"}};
     for (auto& pr : patterns) {
@@ -117,7 +120,7 @@ int main() {
             return std::chrono::duration<double>(Clock::now() - t0).count();
         });
     }
-    console::captureHook = nullptr;
+    host::callbacks.captureOutput = nullptr;
 
     abandonText(true);
     releaseAllCutBuffers();

@@ -8,6 +8,7 @@
 // redraw, the load of the file, and global and substitute commands typed after ":" beside the
 // same commands run as ex commands.
 #include "bench_visual.h"
+#include "control/wiring.h"
 #include "ex/ex.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
@@ -39,6 +40,7 @@ double perRepetition(Position at, const std::string& keys, int repetitions) {
 } // namespace
 
 int main() {
+    control::wireLayers(); // the editor wired as the program wires it
     char folder[] = "/tmp/tzvbench-XXXXXX";
     if (!bench::startEditor(folder)) return 1;
     options::state.report.value = 200; // no line reports in the measured loops

@@ -6,7 +6,6 @@
 #include "control/reference.h"
 #include "ex/arguments.h"
 #include "ex/commands.h"
-#include "ex/completion.h"
 #include "ex/config_commands.h"
 #include "ex/ex.h"
 #include "ex/set_options.h"
@@ -139,10 +138,9 @@ int tamzoMain(int argc, char** argv) {
     ignoreWriteFailureSignals();
     // 5. Options from the environment.
     const bool temporaryFolderKept = initOptions();
-    // 6, 7. The named keys and the built-in digraphs; Tab on a ":" line completes.
+    // 6, 7. The named keys and the built-in digraphs.
     installNamedKeyMaps();
     digraphs::installBuiltinDigraphs();
-    cmdline::completeHook = complete_ex_line;
     // 8. Flags, the "+" command and the file names.
     applyCommandLine(line);
     showUnknownFlags(line);

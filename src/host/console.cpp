@@ -3,6 +3,7 @@
 // The capability path's OutputBuffer lives here too, since both end in the same stream.
 #include "host/console.h"
 
+#include "host/callbacks.h"
 #include "host/characters.h"
 #include "host/console_glyphs.h"
 #include "host/console_internal.h"
@@ -29,9 +30,6 @@ namespace console {
 
 bool lineWritten = false;
 uint32_t newlinesWritten = 0;
-void (*resizeHook)(int rows, int columns) = nullptr;
-void (*leaveScreenHook)() = nullptr;
-void (*captureHook)(const char* bytes, int length) = nullptr;
 
 namespace {
 
@@ -813,7 +811,7 @@ bool handleResize() {
     if (mode.rows == state.rows && mode.columns == state.columns) return false;
     resizeGrid(mode.rows, mode.columns);
     if (rendering()) clearTerminal();
-    if (resizeHook) resizeHook(mode.rows, mode.columns);
+    if (host::callbacks.resized) host::callbacks.resized(mode.rows, mode.columns);
     flushOutput();
     return true;
 }
@@ -1130,8 +1128,8 @@ void writeDirect(const char* bytes, int length) {
 }
 
 void appendRaw(const char* bytes, int length) {
-    if (captureHook) {
-        if (length > 0) captureHook(bytes, length);
+    if (host::callbacks.captureOutput) {
+        if (length > 0) host::callbacks.captureOutput(bytes, length);
         return;
     }
     for (int i = 0; i < length; ++i) capabilityByte(static_cast<unsigned char>(bytes[i]));
@@ -1220,9 +1218,9 @@ void payFreshLine(int c) {
 void putChar(int c) {
     console::payFreshLine(c);
     if ((c & 0xFF) == '\n') ++console::newlinesWritten;
-    if (console::captureHook) {
+    if (host::callbacks.captureOutput) {
         char byte = static_cast<char>(c);
-        console::captureHook(&byte, 1);
+        host::callbacks.captureOutput(&byte, 1);
         return;
     }
     if (console::directVideo())
@@ -1232,8 +1230,8 @@ void putChar(int c) {
 }
 
 void putPlaceholder() {
-    if (console::captureHook) {
-        console::captureHook("?", 1);
+    if (host::callbacks.captureOutput) {
+        host::callbacks.captureOutput("?", 1);
         return;
     }
     console::ensureStarted();
@@ -1245,8 +1243,8 @@ void putString(const char* s) {
     if (*s) console::payFreshLine(static_cast<unsigned char>(*s));
     for (const char* p = s; *p; ++p)
         if (*p == '\n') ++console::newlinesWritten;
-    if (console::captureHook) {
-        console::captureHook(s, static_cast<int>(std::strlen(s)));
+    if (host::callbacks.captureOutput) {
+        host::callbacks.captureOutput(s, static_cast<int>(std::strlen(s)));
         return;
     }
     if (console::directVideo()) {
@@ -1279,7 +1277,7 @@ int flushIfLarge() {
 }
 
 void exitWithTerminalRestored(int status) {
-    if (console::leaveScreenHook) console::leaveScreenHook();
+    if (host::callbacks.leavingScreen) host::callbacks.leavingScreen();
     console::exitConsole();
     std::exit(status);
 }

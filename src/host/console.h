@@ -159,16 +159,6 @@ extern uint32_t newlinesWritten;
 // while the editor was stopped): a new size is taken as a resize is.
 void checkSize();
 
-// Called after the terminal changed size (SIGWINCH), with the new size.
-extern void (*resizeHook)(int rows, int columns);
-// Called by exitWithTerminalRestored before it restores the console (set by the screen).
-extern void (*leaveScreenHook)();
-
-// When set, what putChar, putString and appendRaw would send goes to the hook instead, in
-// order, and neither the grid nor the output buffer sees it; newlines are still counted
-// (tests).
-extern void (*captureHook)(const char* bytes, int length);
-
 // A cell of the emulated grid. With `utf8` off (character 0) the cell is a byte shown as its
 // code page 437 glyph; with it on, a cell written from a UTF-8 sequence holds the number of
 // its character (characterOf), and the right half of a wide character holds WideRight.

@@ -1,15 +1,11 @@
-// Messages pass through to the screen's hook, or to a test's capture; failures also to the
-// screen's failure hook.
+// Messages pass through to the screen's callback, or to a test's capture; failures also to the
+// screen's failure callback.
 #include "host/report.h"
+
+#include "host/callbacks.h"
 
 #include <array>
 #include <cstdio>
-
-namespace messages {
-void (*showHook)(const char* format, va_list args) = nullptr;
-void (*captureHook)(const char* text) = nullptr;
-void (*failureHook)(const char* reason) = nullptr;
-} // namespace messages
 
 namespace {
 
@@ -18,12 +14,12 @@ int informingDepth = 0;         // FailuresInform alive
 unsigned long failuresSeen = 0; // every failure reported, also one that only informed
 
 void showText(const char* format, va_list args) {
-    if (messages::captureHook) {
+    if (host::callbacks.captureMessage) {
         std::array<char, 81> text{};
         std::vsnprintf(text.data(), text.size(), format, args);
-        messages::captureHook(text.data());
-    } else if (messages::showHook) {
-        messages::showHook(format, args);
+        host::callbacks.captureMessage(text.data());
+    } else if (host::callbacks.showMessage) {
+        host::callbacks.showMessage(format, args);
     }
 }
 
@@ -52,7 +48,8 @@ void reportFailure(const char* reason) {
     failuresSeen++;
     if (reason != lastFailureText.data())
         std::snprintf(lastFailureText.data(), lastFailureText.size(), "%s", reason);
-    if (informingDepth == 0 && messages::failureHook) messages::failureHook(lastFailureText.data());
+    if (informingDepth == 0 && host::callbacks.commandFailed)
+        host::callbacks.commandFailed(lastFailureText.data());
 }
 
 namespace messages {

@@ -618,9 +618,8 @@ void moveWindow(LineNumber line) {
 
 } // namespace
 
-namespace {
+namespace redrawing {
 
-// Merges the change into the range the next redraw repaints.
 void recordRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
     auto& r = state.range;
     if (r.newLast <= 0) {
@@ -644,11 +643,7 @@ void recordRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
     state.needed = true;
 }
 
-// The text store tells its changes and asks for repaints from the start of the program.
-[[maybe_unused]] const bool storeHooksInstalled = (
-    textstore::changedLinesHook = recordRange, textstore::repaintHook = [] { redraw(0); }, true);
-
-} // namespace
+} // namespace redrawing
 
 int screenColumn(Position position, const char* text, bool inputMode) {
     const int target = columnOf(position);

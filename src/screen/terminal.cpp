@@ -112,7 +112,10 @@ void applyScrollRegion() {
     console::noteScrollRegion(wanted);
 }
 
+} // namespace
+
 void onResize(int rows, int columns) {
+    if (!state.initialised) return; // the size is taken when the terminal starts
     if (rows > 1 && columns > 29) {
         // A window that showed the whole screen keeps doing so at the new height.
         auto& window = options::state.window;
@@ -132,8 +135,6 @@ void onResize(int rows, int columns) {
     // ex output below the screen stays for its prompt to be answered.
     if (EditorMode == Visual && state.inScreenState && !console::lineWritten) redraw(0);
 }
-
-} // namespace
 
 bool findString(const char* entry, const char* name, char* out, int size) {
     const char* p = search(entry, name);
@@ -554,7 +555,6 @@ void initTerminal() {
         state.columns = std::min(mode.columns, terminal::MaximumSize);
     }
     if (state.rows < 2 || state.columns < 30) terminal::fail("Screen too small\n", 2);
-    console::resizeHook = terminal::onResize;
     state.initialised = true;
     enterScreenState(true);
 }
@@ -696,11 +696,6 @@ void leaveScreenState() {
 void pressReturnPrompt() {
     enterScreenState(false);
 }
-
-namespace {
-// A fatal exit from any folder puts the screen back first.
-[[maybe_unused]] const bool leaveInstalled = (console::leaveScreenHook = leaveScreenState, true);
-} // namespace
 
 int screenRows() {
     return state.rows > 0 ? state.rows : 25;

@@ -171,6 +171,10 @@ bool autoMargin();
 // The function-key slot (0-39) or "" when empty.
 const char* functionKey(int slot);
 
+// The terminal changed size: the screen takes the new size (once the terminal has started) and
+// is repainted where visual mode has it.
+void onResize(int rows, int columns);
+
 // Back to the state before initTerminal (tests).
 void resetForTests();
 

@@ -8,6 +8,7 @@
 #include "host/report.h"
 #include "host/system.h"
 #include "options/options.h"
+#include "textstore/callbacks.h"
 #include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
@@ -42,7 +43,6 @@ BlockState startUpBlocks() {
 
 BlockState blocks = startUpBlocks();
 
-void (*forgetULineHook)() = nullptr;
 
 } // namespace textstore
 
@@ -700,7 +700,7 @@ void createTempFile() {
 }
 
 void storeFileName(const char* name) {
-    if (textstore::forgetULineHook) textstore::forgetULineHook();
+    if (textstore::callbacks.forgetULine) textstore::callbacks.forgetULine();
     char block[BlockSize] = {};
     // The path is cut where it would fill the block, so that a NUL always ends it.
     int used = 0;

@@ -169,10 +169,6 @@ long countLineFeeds(const char* p, int n);
 
 namespace textstore {
 
-// Forgets the line remembered for the visual line-undo command; null until visual mode sets it.
-// storeFileName calls it because the name block is built in that line's buffer.
-extern void (*forgetULineHook)();
-
 // Puts the whole text store (blocks, lines, files, cut buffers) back to its start-up state;
 // closes the temporary file and deletes every temporary file of the run. For tests.
 void resetForTests();

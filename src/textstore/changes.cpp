@@ -2,6 +2,7 @@
 // or changeText, which rewrite blocks, keep the marks right and report to the redraw.
 #include "host/report.h"
 #include "textstore/blocks.h"
+#include "textstore/callbacks.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/levels.h"
 #include "textstore/lines.h"
@@ -584,7 +585,7 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
         finishLineCuts(cut);
         return 0;
     }
-    if (textstore::forgetULineHook) textstore::forgetULineHook();
+    if (textstore::callbacks.forgetULine) textstore::callbacks.forgetULine();
     // Marks on the lines gone are dropped; the others move up past the lines gone before them.
     for (Position& mark : lines.marks) {
         if (mark == 0) continue;

@@ -9,6 +9,7 @@
 #include "host/system.h"
 #include "options/options.h"
 #include "textstore/blocks.h"
+#include "textstore/callbacks.h"
 #include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/levels.h"
@@ -23,7 +24,6 @@
 namespace textstore {
 
 FileState files = {};
-void (*modelineHook)(char* text, int length) = nullptr;
 
 } // namespace textstore
 
@@ -359,7 +359,7 @@ void checkModelines(LineNumber first, LineNumber last) {
         if (!colon) continue;
         int length = static_cast<int>(colon - start);
         if (length < 1 || length >= 80) continue;
-        if (textstore::modelineHook) textstore::modelineHook(start, length);
+        if (textstore::callbacks.modeline) textstore::callbacks.modeline(start, length);
     }
 }
 
@@ -368,7 +368,7 @@ int loadText(const char* given) {
     char name[BlockSize];
     std::snprintf(name, sizeof name, "%s", given ? given : "");
     blocks.changeCounter++;
-    if (textstore::repaintHook) textstore::repaintHook();
+    if (textstore::callbacks.repaint) textstore::callbacks.repaint();
     if (!files.startupKnown) {
         files.startupKnown = true;
         files.startupTextmode = options::state.textmode;

@@ -53,11 +53,6 @@ struct LineState {
 
 extern LineState lines;
 
-// The redraw told that lines first..oldLast became first..newLast (set by the screen).
-extern void (*changedLinesHook)(LineNumber first, LineNumber oldLast, LineNumber newLast);
-// A complete repaint, now (set by the screen).
-extern void (*repaintHook)();
-
 } // namespace textstore
 
 extern Position cursor;
@@ -66,7 +61,7 @@ char* fetchLine(LineNumber line);
 // The line's characters where its block holds them, without a copy and not ended by a NUL:
 // length gets their count. Valid until the next call into the store.
 const char* peekLine(LineNumber line, int& length);
-// The lines first..oldLast became first..newLast: passed on to changedLinesHook.
+// The lines first..oldLast became first..newLast: passed on to callbacks.changedLines.
 void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast);
 
 void fetchCurrentLine(LineNumber line);

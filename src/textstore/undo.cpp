@@ -5,6 +5,7 @@
 #include "host/report.h"
 #include "options/options.h"
 #include "textstore/blocks.h"
+#include "textstore/callbacks.h"
 #include "textstore/levels.h"
 #include "textstore/lines.h"
 
@@ -101,8 +102,8 @@ void abortChange() {
     }
     if (EditorMode == VisualColon) {
         EditorMode = Visual;
-    } else if (EditorMode == Visual && textstore::repaintHook) {
-        textstore::repaintHook();
+    } else if (EditorMode == Visual && textstore::callbacks.repaint) {
+        textstore::callbacks.repaint();
     }
 }
 

@@ -36,18 +36,23 @@ using visual::keyTable;
 using visual::loop;
 using visual::state;
 
+namespace visual {
+
+bool dotRepeating() {
+    return state.dotRepeat != 0;
+}
+
+void forgetULine() {
+    state.uLine = 0;
+}
+
+} // namespace visual
+
 namespace {
 
 constexpr int Escape = 0x1b;
 constexpr int ControlV = 0x16;
 constexpr int TextLineSize = 132; // the key and up to 130 more characters with the NUL
-
-bool dotRepeating() {
-    return state.dotRepeat != 0;
-}
-void forgetULine() {
-    state.uLine = 0;
-}
 
 int lineLength(LineNumber line) {
     return static_cast<int>(std::strlen(fetchLine(line)));
@@ -257,8 +262,6 @@ Position moveCursor(Position from, Position destination, uint16_t flags) {
 }
 
 void visualLoop() {
-    textstore::dotRepeatingHook = dotRepeating;
-    textstore::forgetULineHook = forgetULine;
     wantBracketedPaste(true);
     redraw(0);
     loop = visual::LoopState{};

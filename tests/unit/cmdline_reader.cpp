@@ -4,6 +4,7 @@
 
 #include "host/charclass.h"
 #include "host/system.h"
+#include "screen/callbacks.h"
 #include "screen/digraphs.h"
 #include "screen_test_support.h"
 
@@ -245,13 +246,15 @@ class Completing : public CommandLine {
   protected:
     void SetUp() override {
         CommandLine::SetUp();
-        cmdline::completeHook = fakeCompletion;
+        wired = screen::callbacks.completeLine;
+        screen::callbacks.completeLine = fakeCompletion;
         cmdline::echoKeys = echoOn;
     }
     void TearDown() override {
-        cmdline::completeHook = nullptr;
+        screen::callbacks.completeLine = wired;
         CommandLine::TearDown();
     }
+    bool (*wired)(const char*, int, cmdline::Completion&) = nullptr;
     std::string read(int prompt, const std::string& keys) {
         feed({keys});
         char buffer[80];

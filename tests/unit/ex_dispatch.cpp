@@ -1,5 +1,6 @@
 // The ex command table, the dispatcher's checks and messages, file-name expansion, command
 // files and texts, modelines, the ex-mode loop and the set / source / version commands.
+#include "ex/callbacks.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "ex/set_options.h"
@@ -9,11 +10,14 @@
 #include "options/options.h"
 #include "screen/cmdline.h"
 #include "screen/keys.h"
+#include "screen/messages.h"
+#include "screen/redraw.h"
 #include "screen/script_stop.h"
 #include "screen/terminal.h"
 #include "screen_test_support.h"
 #include "test_support.h"
 #include "textstore/blocks.h"
+#include "textstore/callbacks.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
 
@@ -42,6 +46,22 @@ struct Call {
 std::vector<Call> calls;
 void (*onCall)() = nullptr; // lets a case act from inside a handler
 int ulineForgotten;
+// The callbacks the program's wiring fills with the folders this test links (its fakes stand in
+// for handlers the wiring would also pull in): the screen shows messages and ends a script at a
+// failure, the redraw takes the store's changes, the ex command language runs modelines.
+void wireAsTheProgram() {
+    host::callbacks.showMessage = messages::showNow;
+    host::callbacks.commandFailed = messages::commandFailed;
+    host::callbacks.leavingScreen = leaveScreenState;
+    textstore::callbacks.changedLines = redrawing::recordRange;
+    textstore::callbacks.repaint = [] { redraw(0); };
+    textstore::callbacks.modeline = execute_modeline;
+}
+// Counts the line-undo line being forgotten, by the ex commands and by the text store alike.
+void forgetULineCounted() {
+    ex::callbacks.forgetULine = [] { ulineForgotten++; };
+    textstore::callbacks.forgetULine = ex::callbacks.forgetULine;
+}
 
 std::ostream& operator<<(std::ostream& out, const Call& c) {
     return out << c.handler << "(" << lineOf(c.from) << ":" << columnOf(c.from) << ", "
@@ -140,6 +160,7 @@ class Ex : public support::EditorTest {
     }
     // Back to the state above, for each case of a table.
     void reset() {
+        wireAsTheProgram();
         support::resetEditorState(folder);
         loadFixture(support::joinLines({"one", "two", "three", "four and more", "five", "six",
                                         "seven", "eight", "nine", "ten"}));
@@ -156,7 +177,7 @@ class Ex : public support::EditorTest {
         expanded.clear();
         onCall = nullptr;
         ulineForgotten = 0;
-        textstore::forgetULineHook = [] { ulineForgotten++; };
+        forgetULineCounted();
         captureMessages();
     }
     // The text store left empty, as while the start-up files run.
@@ -169,7 +190,7 @@ class Ex : public support::EditorTest {
         textstore::resetForTests();
         ASSERT_EQ(textstore::blocks.lineCount, 0);
         cursor = 0;
-        textstore::forgetULineHook = [] { ulineForgotten++; };
+        forgetULineCounted();
     }
     const std::vector<std::string>& shown() const { return shownMessages(); }
     const std::string& printed() const { return printedOutput(); }

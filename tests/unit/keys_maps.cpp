@@ -1,5 +1,6 @@
 // getKey: the type-ahead buffer, key maps with the keytime wait, remap, abbreviations, and
 // the listing and saving of maps.
+#include "host/callbacks.h"
 #include "host/charclass.h"
 #include "screen/keys.h"
 
@@ -118,10 +119,10 @@ TEST_P(MapLoops, StopWithTheMessageAndDropTheKeys) {
     for (const auto& [k, t] : c.maps) defineKeyMap(k.c_str(), t.c_str(), KeyVisualCommand, nullptr);
     options::state.remap = 1;
     shownMessages.clear();
-    messages::captureHook = collectMessage;
+    host::callbacks.captureMessage = collectMessage;
     feed({c.typed, "z"});
     int key = getKey(KeyVisualCommand);
-    messages::captureHook = nullptr;
+    host::callbacks.captureMessage = nullptr;
     EXPECT_EQ(key, 'z');
     EXPECT_EQ(shownMessages, (std::vector<std::string>{"Map loop"}));
     EXPECT_EQ(pending(), "");
@@ -141,10 +142,10 @@ TEST_F(Keys, OneExpansionTooLongLeavesTheKeysAsTyped) {
     defineKeyMap("q", std::string(1200, 'w').c_str(), KeyVisualCommand, nullptr);
     options::state.remap = 1;
     shownMessages.clear();
-    messages::captureHook = collectMessage;
+    host::callbacks.captureMessage = collectMessage;
     feed({"qz"});
     std::string got = readKeys(2, KeyVisualCommand);
-    messages::captureHook = nullptr;
+    host::callbacks.captureMessage = nullptr;
     EXPECT_EQ(got, "qz");
     EXPECT_TRUE(shownMessages.empty());
 }

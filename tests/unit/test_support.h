@@ -3,6 +3,7 @@
 // its start-up values; and a text loaded from a fixture file into the real text store.
 #pragma once
 
+#include "host/callbacks.h"
 #include "host/charclass.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
@@ -98,9 +99,9 @@ struct CapturedMessages {
     static void record(const char* text) { texts.emplace_back(text); }
     CapturedMessages() {
         texts.clear();
-        messages::captureHook = record;
+        host::callbacks.captureMessage = record;
     }
-    ~CapturedMessages() { messages::captureHook = nullptr; }
+    ~CapturedMessages() { host::callbacks.captureMessage = nullptr; }
     CapturedMessages(const CapturedMessages&) = delete;
     CapturedMessages& operator=(const CapturedMessages&) = delete;
 };
@@ -113,9 +114,9 @@ struct CapturedOutput {
     }
     CapturedOutput() {
         bytes.clear();
-        console::captureHook = record;
+        host::callbacks.captureOutput = record;
     }
-    ~CapturedOutput() { console::captureHook = nullptr; }
+    ~CapturedOutput() { host::callbacks.captureOutput = nullptr; }
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
 };
@@ -130,7 +131,6 @@ inline void resetStoreState(const std::string& temporaryFolder = "/tmp") {
     setString(options::state.directory, temporaryFolder.c_str());
     charclass::rebuild(options::state.flipcase.data());
     textstore::resetForTests();
-    textstore::forgetULineHook = nullptr;
     cursor = 0;
     console::lineWritten = false;
 }
@@ -179,8 +179,7 @@ template <void (*Reset)(const std::string&)> class EditorTestWith : public ::tes
         outputCapture.reset();
         messageCapture.reset();
         textstore::resetForTests();
-        textstore::forgetULineHook = nullptr;
-        options::resetOptions();
+            options::resetOptions();
         ASSERT_EQ(::chdir(previousFolder.c_str()), 0);
         std::string command = "chmod -R u+w '" + folder + "' 2>/dev/null; rm -rf '" + folder + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);
