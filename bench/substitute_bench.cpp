@@ -78,7 +78,7 @@ int main() {
     std::fclose(f);
     host::callbacks.captureMessage = quiet;
     host::callbacks.captureOutput = quietOutput;
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     options::state.report.value = 127;
 
     // Replacements that keep the text within the store's capacity.

@@ -80,7 +80,7 @@ int main() {
             std::fprintf(f, "%s\r\n", l.c_str());
         std::fclose(f);
     }
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     loadText(name.c_str());
     const LineNumber lines = textstore::blocks.lineCount;
 
@@ -93,7 +93,7 @@ int main() {
     figure("j and k at the end of the 2 MB text, per key", "us", 1e6, 7,
            [&] { return perKey(makePosition(lines - 200, 0), walk, 5); });
     figure("complete repaint of the console screen", "us", 1e6, 7, [&] {
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
         const int n = 200;
         auto t0 = Clock::now();
         for (int i = 0; i < n; i++) {
@@ -105,7 +105,7 @@ int main() {
     });
 
     host::callbacks.captureOutput = quietOutput;
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     const char* patterns[][2] = {{"the", "THE"}, {"o[a-z]*", "0"}};
     for (auto& pr : patterns) {
         char command[64];
@@ -124,7 +124,7 @@ int main() {
 
     abandonText(true);
     releaseAllCutBuffers();
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     std::string cleanup = std::string("rm -rf '") + folder + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

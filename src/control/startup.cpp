@@ -55,7 +55,7 @@ void showUnknownFlags(const CommandLine& line) {
 }
 
 void applyCommandLine(const CommandLine& line) {
-    EditorMode = line.startMode;
+    host::setEditorMode(line.startMode);
     if (line.readOnly) options::state.readonly = 1;
     if (line.inputMode) options::state.inputmode = 1;
     if (line.windowGiven) {
@@ -127,7 +127,7 @@ int tamzoMain(int argc, char** argv) {
     // 1. The program's name chooses the mode before anything else.
     bool readOnly = false;
     bool inputMode = false;
-    EditorMode = modeFromProgramName(argc > 0 ? argv[0] : nullptr, readOnly, inputMode);
+    host::setEditorMode(modeFromProgramName(argc > 0 ? argv[0] : nullptr, readOnly, inputMode));
     // 2. No keyboard interrupt until the main loop can recover from one.
     ignoreInterrupts();
     // 3. The terminal, and the full-screen state.

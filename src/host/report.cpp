@@ -3,6 +3,8 @@
 #include "host/report.h"
 
 #include "host/callbacks.h"
+#include "host/console.h"
+#include "host/editor_mode.h"
 
 #include <array>
 #include <cstdio>
@@ -41,6 +43,17 @@ void showError(const char* format, ...) {
     va_end(args);
     showMessage("%s", text.data());
     reportFailure(text.data());
+}
+
+void exitOnFatalError(const char* format, ...) {
+    std::array<char, 81> text{};
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(text.data(), text.size(), format, args);
+    va_end(args);
+    host::switchToExMode();
+    showError("%s", text.data());
+    exitWithTerminalRestored(9);
 }
 
 void reportFailure(const char* reason) {

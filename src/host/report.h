@@ -19,6 +19,10 @@ void showError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same for a failure whose message was already shown (by a lower layer), or that shows
 // none: reason is what the script's report says.
 void reportFailure(const char* reason);
+// A failure the editor cannot go on from (the temporary file cannot be made, the text's file
+// cannot be read): shown in ex mode, as a line of its own, and reported; then the editor exits
+// with status 9, the screen left and the terminal restored.
+[[noreturn]] void exitOnFatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 namespace messages {
 // The text of the last failure reported, also one that only informed; empty before the first.

@@ -579,7 +579,7 @@ void promptOnShellScreen() {
     // What the program and the prompt wrote is on the other screen, not below the editor's.
     finishOutput();
     enterScreenState(true);
-    EditorMode = Visual;
+    host::switchToVisualMode();
     if (key == ':') insertTypeAhead(0, ":", false);
     redraw(0);
     redraw(cursor, false);
@@ -660,10 +660,10 @@ void enterScreenState(bool quiet) {
     int key = getKey(0);
     keys::state.afterWake = wake;
     if (key == ':') {
-        EditorMode = VisualColon;
+        host::readColonLineNext();
         putChar('\n');
     } else {
-        EditorMode = Visual;
+        host::switchToVisualMode();
         redraw(0);
     }
     console::lineWritten = false;

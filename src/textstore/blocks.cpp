@@ -3,7 +3,6 @@
 #include "textstore/blocks.h"
 
 #include "host/console.h"
-#include "host/editor_mode.h"
 #include "host/files.h"
 #include "host/report.h"
 #include "host/system.h"
@@ -675,16 +674,12 @@ void createTempFile() {
     tempFileName(blocks.tempNumber, blocks.tempName.data(),
                  static_cast<int>(blocks.tempName.size()));
     if (host::fileExists(blocks.tempName.data())) {
-        EditorMode = Ex;
-        showError("Temp file \"%s\" already exists?", blocks.tempName.data());
-        exitWithTerminalRestored(9);
+        exitOnFatalError("Temp file \"%s\" already exists?", blocks.tempName.data());
     }
     int handle = host::createBinaryFileExclusive(blocks.tempName.data());
     if (handle < 0) {
-        EditorMode = Ex;
-        showError("Can't create temp file... Does directory \"%s\" exist?",
-                  options::state.directory.data());
-        exitWithTerminalRestored(9);
+        exitOnFatalError("Can't create temp file... Does directory \"%s\" exist?",
+                         options::state.directory.data());
     }
     forgetRuns(); // a run of another file could have the same handle
     blocks.tempHandle = handle;

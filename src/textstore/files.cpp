@@ -3,7 +3,6 @@
 
 #include "host/characters.h"
 #include "host/console.h"
-#include "host/editor_mode.h"
 #include "host/files.h"
 #include "host/report.h"
 #include "host/system.h"
@@ -73,9 +72,7 @@ int filterBytes(char* p, int n) {
     host::closeHandle(blocks.tempHandle);
     blocks.tempHandle = -1;
     host::removeFile(blocks.tempName.data());
-    EditorMode = Ex;
-    showError("Error reading \"%s\"", name);
-    exitWithTerminalRestored(9);
+    exitOnFatalError("Error reading \"%s\"", name);
 }
 
 void countBlock(const char* block, int b, long& bytes) {
@@ -392,9 +389,7 @@ int loadText(const char* given) {
         }
         if (handle >= 0) {
             if (!host::handleStatus(handle, status)) {
-                EditorMode = Ex;
-                showError("Can't stat \"%s\"", name);
-                exitWithTerminalRestored(9);
+                exitOnFatalError("Can't stat \"%s\"", name);
             }
             if (options::state.readonly || !status.ownerWritable) blocks.textFlags |= ReadOnly;
             files.sourceKnown = true;

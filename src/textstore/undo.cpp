@@ -101,7 +101,7 @@ void abortChange() {
         endChange();
     }
     if (EditorMode == VisualColon) {
-        EditorMode = Visual;
+        host::switchToVisualMode();
     } else if (EditorMode == Visual && textstore::callbacks.repaint) {
         textstore::callbacks.repaint();
     }

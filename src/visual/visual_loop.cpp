@@ -436,7 +436,7 @@ void visualLoop() {
                 bool colon = EditorMode == VisualColon;
                 if (readCommandLine(key, line + 1, TextLineSize - 1) < 0) {
                     if (console::lineWritten || colon) redraw(0);
-                    EditorMode = Visual;
+                    host::switchToVisualMode();
                 } else {
                     terminal::moveTo(screenRows() - 1, 0);
                     flushOutput();

@@ -113,7 +113,7 @@ inline void resetEditor() {
     enterScratchFolder();
     textstore::resetForTests();
     emptyScratchFolder();
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     options::resetOptions();
     std::snprintf(options::state.directory.data(), options::state.directory.size(), "%s",
                   folder().c_str());

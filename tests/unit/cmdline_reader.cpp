@@ -31,7 +31,7 @@ class CommandLine : public ::testing::Test {
         digraphs::resetForTests();
         digraphs::installBuiltinDigraphs();
         cmdline::echoKeys = echoOff;
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
     }
     void TearDown() override {
         cmdline::echoKeys = inputIsTerminal;
@@ -149,7 +149,7 @@ TEST_F(CommandLine, MapsApplyInVisualButNotInExMode) {
     feed({"#;\n"});
     EXPECT_EQ(readCommandLine(':', buffer, sizeof buffer), 1);
     EXPECT_STREQ(buffer, "w");
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     feed({"#;\n"});
     EXPECT_EQ(readCommandLine(':', buffer, sizeof buffer), 2);
     EXPECT_STREQ(buffer, "#;");
@@ -217,7 +217,7 @@ TEST_F(CommandLine, BackspaceErasesInBothModes) {
     char buffer[80];
     keys::state.source = reportRow;
     for (EditorModeValue mode : {Visual, Ex}) {
-        EditorMode = mode;
+        host::setEditorMode(mode);
         feed({"ab\b"});
         EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
                     "row=\\[:a\\] column=2")
@@ -275,7 +275,7 @@ TEST_F(Completing, TabCompletesOnlyWhereItCan) {
     cmdline::echoKeys = echoOff;
     EXPECT_EQ(read(':', "e no\t\n"), "e no\t");
     for (EditorModeValue mode : {Visual, Ex}) {
-        EditorMode = mode;
+        host::setEditorMode(mode);
         cmdline::echoKeys = echoOn;
         EXPECT_EQ(read(':', "e no\t\n"), "e notes") << mode;
     }
@@ -285,7 +285,7 @@ TEST_F(Completing, TabCompletesOnlyWhereItCan) {
 // row with what was typed.
 TEST_F(Completing, SecondTabListsTheChoices) {
     for (EditorModeValue mode : {Visual, Ex}) {
-        EditorMode = mode;
+        host::setEditorMode(mode);
         console::moveTo(23, 0);
         putString("text row");
         EXPECT_EQ(read(':', "e no\t\tx\n"), "e notesx") << mode;

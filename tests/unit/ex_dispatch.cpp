@@ -171,7 +171,7 @@ class Ex : public support::EditorTest {
         cursor = L(3);
         setName(textstore::files.currentName, "cur.txt");
         setName(textstore::files.alternateName, "alt.txt");
-        EditorMode = ::Ex;
+        host::setEditorMode(::Ex);
         console::lineWritten = false;
         calls.clear();
         expanded.clear();
@@ -734,7 +734,7 @@ TEST_F(Ex, ShellCommandWithANameIsEchoed) {
     EXPECT_EQ(calls[0].argument, "!cat 'cur.txt'");
 
     reset();
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     run("w !lpr #");
     EXPECT_EQ(printed(), "\n!lpr 'alt.txt'\n");
 
@@ -758,7 +758,7 @@ TEST_F(Ex, NewlineCommandsStartOnAFreshLineBelowTheVisualScreen) {
     };
     for (const auto& c : cases) {
         reset();
-        EditorMode = c.mode;
+        host::setEditorMode(c.mode);
         console::lineWritten = c.written;
         run(c.line);
         EXPECT_EQ(printed(), c.output) << c.line << " in mode " << c.mode;
@@ -1093,7 +1093,7 @@ TEST_F(ExLoop, LoopEnterOnTheLastLineReportsTheRange) {
 
 TEST_F(ExLoop, LoopEndsWhenACommandLeavesExMode) {
     type({"vis\n", "d\n"});
-    onCall = [] { EditorMode = Visual; };
+    onCall = [] { host::setEditorMode(Visual); };
     ex_mode_loop();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].handler, "cmd_visual");

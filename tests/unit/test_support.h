@@ -126,7 +126,7 @@ struct CapturedOutput {
 // The layers up to the text store back at their start-up values: options, character classes,
 // the text store (its temporary files in the folder given), ex mode, no cursor.
 inline void resetStoreState(const std::string& temporaryFolder = "/tmp") {
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     options::resetOptions();
     setString(options::state.directory, temporaryFolder.c_str());
     charclass::rebuild(options::state.flipcase.data());

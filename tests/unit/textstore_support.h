@@ -86,7 +86,7 @@ class StoreTest : public ::testing::Test {
         char pattern[] = "/tmp/tzts-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
-        EditorMode = Ex;
+        host::setEditorMode(Ex);
         if (!host::callbacks.showMessage) host::callbacks.showMessage = writeMessageLine;
         options::resetOptions();
         options::state.exrefresh = 1;
