@@ -1,5 +1,5 @@
 // The calls the ex command language makes into the folder above it, all in one struct, filled
-// once at start-up (control/wiring.cpp). A member left unset does nothing.
+// once at start-up (control/wiring.h). A member left unset does nothing.
 #pragma once
 
 namespace ex {

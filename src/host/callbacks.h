@@ -1,6 +1,6 @@
 // The calls the host makes into the folders above it, all in one struct. The program fills it
-// once at start-up (control/wiring.cpp), and so do the tests' and the fuzz targets' mains through
-// the same function. A member left unset does what its comment says, so the host and the
+// once at start-up (control/wiring.h), and so do the tests' and the fuzz targets' mains through
+// the same functions. A member left unset does what its comment says, so the host and the
 // folders just above it run alone in a unit test.
 #pragma once
 

@@ -1,5 +1,5 @@
 // The calls the screen makes into the folders above it, all in one struct, filled once at
-// start-up (control/wiring.cpp). A member left unset does what its comment says.
+// start-up (control/wiring.h). A member left unset does what its comment says.
 #pragma once
 
 #include "screen/cmdline.h"

@@ -1,5 +1,5 @@
 // The calls the text store makes into the folders above it, all in one struct, filled once at
-// start-up (control/wiring.cpp). A member left unset does nothing (dotRepeating: never), so the
+// start-up (control/wiring.h). A member left unset does nothing (dotRepeating: never), so the
 // store runs alone in its unit tests.
 #pragma once
 

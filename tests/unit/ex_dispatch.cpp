@@ -1,5 +1,6 @@
 // The ex command table, the dispatcher's checks and messages, file-name expansion, command
 // files and texts, modelines, the ex-mode loop and the set / source / version commands.
+#include "control/wiring.h"
 #include "ex/callbacks.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
@@ -10,8 +11,6 @@
 #include "options/options.h"
 #include "screen/cmdline.h"
 #include "screen/keys.h"
-#include "screen/messages.h"
-#include "screen/redraw.h"
 #include "screen/script_stop.h"
 #include "screen/terminal.h"
 #include "screen_test_support.h"
@@ -46,15 +45,10 @@ struct Call {
 std::vector<Call> calls;
 void (*onCall)() = nullptr; // lets a case act from inside a handler
 int ulineForgotten;
-// The callbacks the program's wiring fills with the folders this test links (its fakes stand in
-// for handlers the wiring would also pull in): the screen shows messages and ends a script at a
-// failure, the redraw takes the store's changes, the ex command language runs modelines.
+// The program's wiring of the screen, and the modelines of the ex command language (its fakes
+// stand in for handlers that the rest of the ex step would pull in).
 void wireAsTheProgram() {
-    host::callbacks.showMessage = messages::showNow;
-    host::callbacks.commandFailed = messages::commandFailed;
-    host::callbacks.leavingScreen = leaveScreenState;
-    textstore::callbacks.changedLines = redrawing::recordRange;
-    textstore::callbacks.repaint = [] { redraw(0); };
+    control::wireScreen();
     textstore::callbacks.modeline = execute_modeline;
 }
 // Counts the line-undo line being forgotten, by the ex commands and by the text store alike.
