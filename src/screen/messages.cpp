@@ -4,6 +4,7 @@
 #include "host/characters.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
+#include "host/tones.h"
 #include "host/report.h"
 #include "options/options.h"
 #include "screen/keys.h"

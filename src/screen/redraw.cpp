@@ -57,14 +57,6 @@ void clearStatusRow(int row) {
     state.statusRowClears++;
 }
 
-bool charattrOn() {
-#ifndef TAMZO_REDUCED
-    return options::state.charattr != 0;
-#else
-    return false;
-#endif
-}
-
 int tabstop() {
     return options::state.tabstop.value > 0 ? options::state.tabstop.value : 8;
 }
@@ -85,11 +77,11 @@ int lastTextRow() {
 
 // Backslash, "f" and one more character: a formatting code (full configuration, charattr on).
 bool isFormatCode(const char* p) {
-    return charattrOn() && p[0] == '\\' && p[1] == 'f' && p[2];
+    return options::charattrOn() && p[0] == '\\' && p[1] == 'f' && p[2];
 }
 
 bool hasFormatCodes(const char* text, LineNumber line) {
-    if (!charattrOn()) return false;
+    if (!options::charattrOn()) return false;
 #ifndef TAMZO_REDUCED
     uint32_t counter = textstore::blocks.changeCounter;
     if (state.charattrLine == line && line != 0 && state.seenCounter == counter)
@@ -649,7 +641,7 @@ int screenColumn(Position position, const char* text, bool inputMode) {
     const int target = columnOf(position);
     int i = 0;
     int column = 0;
-    const bool codes = charattrOn();
+    const bool codes = options::charattrOn();
     const uint32_t counter = textstore::blocks.changeCounter;
     if (!codes && state.columnPosition != 0 && lineOf(state.columnPosition) == lineOf(position) &&
         columnOf(state.columnPosition) <= target && state.seenCounter == counter &&

@@ -3,6 +3,7 @@
 
 #include "host/console.h"
 #include "host/editor_mode.h"
+#include "host/interrupt_hold.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "host/terminal_db.h"
@@ -424,6 +425,14 @@ void standoutOff() {
     state.currentEnd = -1;
 }
 
+void writeReturnPrompt(const char* text, bool clearRest) {
+    standoutOn();
+    putString(text);
+    standoutOff();
+    if (clearRest) clearToEndOfLine();
+    flushOutput();
+}
+
 void setRoleColour(int role, uint8_t attribute) {
 #ifndef TAMZO_REDUCED
     constexpr int LastRole = RoleVisible;
@@ -567,10 +576,7 @@ namespace {
 void promptOnShellScreen() {
     console::holdInterrupt();
     console::enterRawKeyboard();
-    terminal::standoutOn();
-    putString("[Press <RETURN> to continue]");
-    terminal::standoutOff();
-    flushOutput();
+    terminal::writeReturnPrompt(terminal::PressReturnText, false);
     int key = getKey(0);
     // The shell's screen goes on below the prompt: a program run next, or the shell after the
     // editor exits, starts on a line of its own.
@@ -648,11 +654,7 @@ void enterScreenState(bool quiet) {
     // Shown again on the bottom row of a resized screen.
     auto showPrompt = [] {
         terminal::moveTo(state.rows - 1, 0);
-        terminal::standoutOn();
-        putString("[Press <RETURN> to continue]");
-        terminal::standoutOff();
-        terminal::clearToEndOfLine();
-        flushOutput();
+        terminal::writeReturnPrompt(terminal::PressReturnText, true);
     };
     showPrompt();
     void (*wake)() = keys::state.afterWake;

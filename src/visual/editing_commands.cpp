@@ -315,10 +315,7 @@ Position runExLine(Position at, char* text) {
     if ((EditorMode == Visual || EditorMode == VisualColon) && below && !interruptPending) {
         endMessageLine();
         host::switchToVisualMode();
-        terminal::standoutOn();
-        putString("[Hit <RETURN> to continue]");
-        terminal::standoutOff();
-        flushOutput();
+        terminal::writeReturnPrompt(terminal::HitReturnText, false);
         if (getKey(0) == ':') {
             host::readColonLineNext();
             putChar('\n');

@@ -71,7 +71,7 @@ int tabstop() {
 
 #ifndef TAMZO_REDUCED
 bool formatCodeAt(const char* p) {
-    return options::state.charattr && p[0] == '\\' && p[1] == 'f' && p[2];
+    return options::charattrOn() && p[0] == '\\' && p[1] == 'f' && p[2];
 }
 #endif
 

@@ -1,6 +1,7 @@
 // Messages: lines in ex mode, the pending message of visual mode, the bell.
 #include "host/console.h"
 #include "host/editor_mode.h"
+#include "host/tones.h"
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
