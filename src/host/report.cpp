@@ -34,25 +34,31 @@ void showMessage(const char* format, ...) {
     va_end(args);
 }
 
-void showError(const char* format, ...) {
-    // The text as it is shown: cut at 80 characters.
+namespace {
+
+// Shows the failure and reports it, with the text as it is shown: cut at 80 characters.
+void showFailure(const char* format, va_list args) {
     std::array<char, 81> text{};
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
     showMessage("%s", text.data());
     reportFailure(text.data());
 }
 
-void exitOnFatalError(const char* format, ...) {
-    std::array<char, 81> text{};
+} // namespace
+
+void showError(const char* format, ...) {
     va_list args;
     va_start(args, format);
-    std::vsnprintf(text.data(), text.size(), format, args);
+    showFailure(format, args);
     va_end(args);
+}
+
+void exitOnFatalError(const char* format, ...) {
     host::switchToExMode();
-    showError("%s", text.data());
+    va_list args;
+    va_start(args, format);
+    showFailure(format, args);
+    va_end(args);
     exitWithTerminalRestored(9);
 }
 
