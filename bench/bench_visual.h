@@ -53,7 +53,7 @@ inline double secondsForKeys(Position at, const std::string& keys, int repetitio
     script += "Q";
     scriptNext = 0;
     cursor = at;
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     redraw(NoPosition);
     redraw(cursor);
     auto t0 = std::chrono::steady_clock::now();

@@ -10,6 +10,7 @@
 // The text comes from the bench's own line source; output goes to a raw pseudo-terminal of
 // 25 x 80 whose other end is counted, so newlines and the console's own output are what a
 // real terminal gets.
+#include "control/wiring.h"
 #include "host/console.h"
 #include "options/options.h"
 #include "screen/redraw.h"
@@ -177,6 +178,7 @@ void runFigures(const char* path) {
 } // namespace
 
 int main() {
+    control::wireLayers(); // the editor wired as the program wires it
     int slave = -1;
     struct winsize ws {};
     ws.ws_row = Rows;

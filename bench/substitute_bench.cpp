@@ -2,7 +2,9 @@
 // store) on a 2 MB text, against a loop that runs the C library's regexec over the same lines
 // and builds the same output lines in memory. Measures only; prints one line per figure.
 #include "bench_text.h"
+#include "control/wiring.h"
 #include "ex/ex.h"
+#include "host/callbacks.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "options/options.h"
@@ -61,6 +63,7 @@ void quietOutput(const char*, int) {}
 } // namespace
 
 int main() {
+    control::wireLayers(); // the editor wired as the program wires it
     char folder[] = "/tmp/tzsubst-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     std::snprintf(options::state.directory.data(), options::state.directory.size(), "%s", folder);
@@ -73,9 +76,9 @@ int main() {
         bytes += l.size() + 2;
     }
     std::fclose(f);
-    messages::captureHook = quiet;
-    console::captureHook = quietOutput;
-    EditorMode = Ex;
+    host::callbacks.captureMessage = quiet;
+    host::callbacks.captureOutput = quietOutput;
+    host::setEditorMode(Ex);
     options::state.report.value = 127;
 
     // Replacements that keep the text within the store's capacity.

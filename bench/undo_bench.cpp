@@ -79,7 +79,7 @@ int main() {
     std::FILE* report = fdopen(::dup(1), "w");
     int quiet = ::open("/dev/null", O_WRONLY);
     ::dup2(quiet, 1); // the store's own messages go nowhere
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     char folder[] = "/tmp/tzundo-XXXXXX";
     if (!mkdtemp(folder)) return 1;
     std::snprintf(options::state.directory.data(), options::state.directory.size(), "%s", folder);

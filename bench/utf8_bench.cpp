@@ -9,7 +9,9 @@
 // ":%s/the/THE/g" and ":%s/o[a-z]*/0/g" over it.
 #include "bench_text.h"
 #include "bench_visual.h"
+#include "control/wiring.h"
 #include "ex/ex.h"
+#include "host/callbacks.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "options/options.h"
@@ -63,10 +65,11 @@ void figure(const char* name, const char* unit, double scale, int rounds,
 } // namespace
 
 int main() {
+    control::wireLayers(); // the editor wired as the program wires it
     char folder[] = "/tmp/tzutf8bench-XXXXXX";
     if (!bench::startEditor(folder)) return 1;
     options::state.report.value = 127; // no line reports in the measured runs
-    messages::captureHook = quiet;
+    host::callbacks.captureMessage = quiet;
 
     // About 2 MB of ASCII text in lines of words.
     std::string name = std::string(folder) + "/text.txt";
@@ -77,7 +80,7 @@ int main() {
             std::fprintf(f, "%s\r\n", l.c_str());
         std::fclose(f);
     }
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     loadText(name.c_str());
     const LineNumber lines = textstore::blocks.lineCount;
 
@@ -90,7 +93,7 @@ int main() {
     figure("j and k at the end of the 2 MB text, per key", "us", 1e6, 7,
            [&] { return perKey(makePosition(lines - 200, 0), walk, 5); });
     figure("complete repaint of the console screen", "us", 1e6, 7, [&] {
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
         const int n = 200;
         auto t0 = Clock::now();
         for (int i = 0; i < n; i++) {
@@ -101,8 +104,8 @@ int main() {
         return std::chrono::duration<double>(Clock::now() - t0).count() / n;
     });
 
-    console::captureHook = quietOutput;
-    EditorMode = Ex;
+    host::callbacks.captureOutput = quietOutput;
+    host::setEditorMode(Ex);
     const char* patterns[][2] = {{"the", "THE"}, {"o[a-z]*", "0"}};
     for (auto& pr : patterns) {
         char command[64];
@@ -117,11 +120,11 @@ int main() {
             return std::chrono::duration<double>(Clock::now() - t0).count();
         });
     }
-    console::captureHook = nullptr;
+    host::callbacks.captureOutput = nullptr;
 
     abandonText(true);
     releaseAllCutBuffers();
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     std::string cleanup = std::string("rm -rf '") + folder + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;
 }

@@ -8,6 +8,7 @@
 // redraw, the load of the file, and global and substitute commands typed after ":" beside the
 // same commands run as ex commands.
 #include "bench_visual.h"
+#include "control/wiring.h"
 #include "ex/ex.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
@@ -39,6 +40,7 @@ double perRepetition(Position at, const std::string& keys, int repetitions) {
 } // namespace
 
 int main() {
+    control::wireLayers(); // the editor wired as the program wires it
     char folder[] = "/tmp/tzvbench-XXXXXX";
     if (!bench::startEditor(folder)) return 1;
     options::state.report.value = 200; // no line reports in the measured loops
@@ -52,7 +54,7 @@ int main() {
             std::fprintf(f, "line %06d the quick brown fox jumps over a dog\r\n", i);
         std::fclose(f);
     }
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     auto l0 = std::chrono::steady_clock::now();
     loadText(name.c_str());
     auto l1 = std::chrono::steady_clock::now();
@@ -90,7 +92,7 @@ int main() {
     double typed[4], run[4];
     for (int j = 0; j < 4; j++) {
         typed[j] = perRepetition(makePosition(1, 0), std::string(":") + jobs[j] + "\ru", 3);
-        EditorMode = Ex;
+        host::setEditorMode(Ex);
         auto e0 = std::chrono::steady_clock::now();
         for (int i = 0; i < 3; i++) {
             char command[64];
@@ -118,7 +120,7 @@ int main() {
                 "(%.5f of the load; target under 0.001)\n",
                 everyday * 1e6, everyday / load);
 
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     textstore::resetForTests();
     std::string cleanup = std::string("rm -rf '") + folder + "'";
     return std::system(cleanup.c_str()) == 0 ? 0 : 1;

@@ -25,7 +25,7 @@ void recoverFromInterrupt() {
         // A script on standard input is not a person at the keyboard: the bell would throw
         // away the script lines read ahead, and the prompt would eat one. The interrupted
         // command is abandoned and the script goes on in ex mode.
-        EditorMode = Ex;
+        host::switchToExMode();
     }
     abortChange();
 }

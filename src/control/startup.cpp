@@ -6,7 +6,6 @@
 #include "control/reference.h"
 #include "ex/arguments.h"
 #include "ex/commands.h"
-#include "ex/completion.h"
 #include "ex/config_commands.h"
 #include "ex/ex.h"
 #include "ex/set_options.h"
@@ -56,7 +55,7 @@ void showUnknownFlags(const CommandLine& line) {
 }
 
 void applyCommandLine(const CommandLine& line) {
-    EditorMode = line.startMode;
+    host::setEditorMode(line.startMode);
     if (line.readOnly) options::state.readonly = 1;
     if (line.inputMode) options::state.inputmode = 1;
     if (line.windowGiven) {
@@ -128,7 +127,7 @@ int tamzoMain(int argc, char** argv) {
     // 1. The program's name chooses the mode before anything else.
     bool readOnly = false;
     bool inputMode = false;
-    EditorMode = modeFromProgramName(argc > 0 ? argv[0] : nullptr, readOnly, inputMode);
+    host::setEditorMode(modeFromProgramName(argc > 0 ? argv[0] : nullptr, readOnly, inputMode));
     // 2. No keyboard interrupt until the main loop can recover from one.
     ignoreInterrupts();
     // 3. The terminal, and the full-screen state.
@@ -139,10 +138,9 @@ int tamzoMain(int argc, char** argv) {
     ignoreWriteFailureSignals();
     // 5. Options from the environment.
     const bool temporaryFolderKept = initOptions();
-    // 6, 7. The named keys and the built-in digraphs; Tab on a ":" line completes.
+    // 6, 7. The named keys and the built-in digraphs.
     installNamedKeyMaps();
     digraphs::installBuiltinDigraphs();
-    cmdline::completeHook = complete_ex_line;
     // 8. Flags, the "+" command and the file names.
     applyCommandLine(line);
     showUnknownFlags(line);

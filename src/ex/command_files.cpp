@@ -1,4 +1,5 @@
 // Files and texts of ex commands: start-up files, `source`, EXINIT, `@` and modelines.
+#include "ex/callbacks.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "ex/set_options.h"
@@ -95,18 +96,13 @@ void execute_modeline(char* text, int length) {
     runCommands(text, length, '\\', runModelineCommand);
 }
 
-namespace {
-// A loaded text's modelines run from the start of the program.
-[[maybe_unused]] const bool modelineInstalled = (textstore::modelineHook = execute_modeline, true);
-} // namespace
-
 // Command files may source further files, but not without end: a file that sources itself
 // would otherwise run until the stack is gone.
 constexpr int CommandFileDepthLimit = 50;
 
 int execute_command_file(const char* name) {
     static int depth = 0;
-    if (textstore::forgetULineHook) textstore::forgetULineHook();
+    if (ex::callbacks.forgetULine) ex::callbacks.forgetULine();
     int handle = host::openRegularFile(name);
     if (handle == host::NotRegularFile) {
         showError("\"%s\" is not a regular file", name);

@@ -1,4 +1,5 @@
 // The dispatcher: addresses, the command name, the argument and the checks of the table row.
+#include "ex/callbacks.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "host/console.h"
@@ -302,7 +303,7 @@ bool isShellArgument(const ExCommandEntry& row, const char* argument) {
 } // namespace
 
 void execute_ex_command(char* line) {
-    if (textstore::forgetULineHook) textstore::forgetULineHook();
+    if (ex::callbacks.forgetULine) ex::callbacks.forgetULine();
 
     char* p = line;
     while (*p == ':') p++;

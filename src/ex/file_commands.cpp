@@ -85,7 +85,7 @@ void leave(int code, int bang) {
         uint8_t autowrite = options::state.autowrite;
         options::state.autowrite = 0;
         if (abandonText(bang != 0))
-            EditorMode = Quit;
+            host::quitEditor();
         else
             showError("Use q! to abort changes, or wq to save changes");
         options::state.autowrite = autowrite;
@@ -99,7 +99,7 @@ void leave(int code, int bang) {
     }
     if (code == CmdWq) textstore::blocks.textFlags |= Modified;
     if (endText(bang != 0))
-        EditorMode = Quit;
+        host::quitEditor();
     else
         showError("Could not save file -- use quit! to abort changes, or w filename");
     if (!wasModified) textstore::blocks.textFlags &= static_cast<uint16_t>(~Modified);
@@ -305,7 +305,7 @@ TAMZO_EX_HANDLER(cmd_edit) {
     (void)from;
     (void)to;
     if (code == CmdVisual) {
-        EditorMode = Visual;
+        host::switchToVisualMode();
         showMessage("%s", "");
         if (!argument[0]) return;
     }

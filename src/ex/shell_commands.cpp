@@ -515,7 +515,7 @@ TAMZO_EX_HANDLER(cmd_make) {
     resumeScreen();
     // A build stopped by the break key left an error list cut short: it is not walked.
     if (interruptPending) return;
-    if (EditorMode == VisualColon) EditorMode = Visual;
+    if (EditorMode == VisualColon) host::switchToVisualMode();
     char errlist[] = "errlist";
     walkErrorList(errlist, bang, &build);
 }
@@ -609,7 +609,7 @@ TAMZO_EX_HANDLER(cmd_bang) {
     // The warning stands above the command's output, on the shell's screen.
     suspendScreen();
     if (state.warnModified && isModified()) {
-        if (EditorMode != Ex) EditorMode = VisualColon;
+        if (EditorMode != Ex) host::readColonLineNext();
         showMessage("Warning: \"%s\" has been modified but not yet saved",
                     textstore::files.currentName.data());
     }

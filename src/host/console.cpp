@@ -1,26 +1,27 @@
 // The console video service on a POSIX terminal: an emulated grid of cells (byte and
 // attribute) that is brought onto the real terminal by sending only the cells that changed.
-// The capability path's OutputBuffer lives here too, since both end in the same stream.
+// The capability path's OutputBuffer lives here too, since both end in the same stream. The
+// terminal's modes are in terminal_modes.cpp, the held interrupt in interrupt_hold.cpp, the
+// tones in tones.cpp; which locale the terminal speaks is asked of characters.cpp.
 #include "host/console.h"
 
+#include "host/callbacks.h"
 #include "host/characters.h"
 #include "host/console_glyphs.h"
 #include "host/console_internal.h"
+#include "host/terminal_modes.h"
 #include "options/options.h"
 
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <clocale>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <langinfo.h>
 #include <string>
 #include <sys/ioctl.h>
 #include <termios.h>
-#include <time.h>
 #include <unistd.h>
 #include <unordered_map>
 #include <vector>
@@ -29,9 +30,18 @@ namespace console {
 
 bool lineWritten = false;
 uint32_t newlinesWritten = 0;
-void (*resizeHook)(int rows, int columns) = nullptr;
-void (*leaveScreenHook)() = nullptr;
-void (*captureHook)(const char* bytes, int length) = nullptr;
+
+void writeAll(int fd, const char* bytes, size_t length) {
+    while (length > 0) {
+        ssize_t n = ::write(fd, bytes, length);
+        if (n < 0) {
+            if (errno == EINTR) continue;
+            return;
+        }
+        bytes += n;
+        length -= static_cast<size_t>(n);
+    }
+}
 
 namespace {
 
@@ -87,18 +97,6 @@ struct State {
 
 State state;
 
-// What restoreTerminal needs, kept apart so a signal handler reads only plain data.
-struct RestoreData {
-    struct termios saved;
-    volatile sig_atomic_t savedValid = 0;
-    volatile sig_atomic_t rawOn = 0;
-    volatile sig_atomic_t alternateOn = 0;
-    volatile sig_atomic_t shapeChanged = 0;
-    volatile sig_atomic_t scrollRegionOn = 0;
-    volatile sig_atomic_t pasteOn = 0; // bracketed paste asked of the terminal
-};
-RestoreData restoreData;
-
 volatile sig_atomic_t resizePending = 0;
 bool freshLineOwed = false;
 
@@ -127,18 +125,6 @@ bool directVideo() {
 
 bool utf8Text() {
     return options::state.utf8 != 0;
-}
-
-void writeAll(int fd, const char* bytes, size_t length) {
-    while (length > 0) {
-        ssize_t n = ::write(fd, bytes, length);
-        if (n < 0) {
-            if (errno == EINTR) continue;
-            return;
-        }
-        bytes += n;
-        length -= static_cast<size_t>(n);
-    }
 }
 
 void ensureStarted() {
@@ -813,7 +799,7 @@ bool handleResize() {
     if (mode.rows == state.rows && mode.columns == state.columns) return false;
     resizeGrid(mode.rows, mode.columns);
     if (rendering()) clearTerminal();
-    if (resizeHook) resizeHook(mode.rows, mode.columns);
+    if (host::callbacks.resized) host::callbacks.resized(mode.rows, mode.columns);
     flushOutput();
     return true;
 }
@@ -854,10 +840,6 @@ DisplayMode startConsole() {
     return DisplayMode{state.rows, state.columns, state.monochrome ? 2 : 16};
 }
 
-void exitConsole() {
-    restoreTerminal();
-}
-
 bool outputIsTerminal() {
     ensureStarted();
     return state.outputTerminal;
@@ -866,30 +848,6 @@ bool outputIsTerminal() {
 bool sizeKnown() {
     ensureStarted();
     return state.sizeKnown;
-}
-
-void enterRawKeyboard() {
-    ensureStarted();
-    if (state.inputTerminal && !restoreData.rawOn) {
-        struct termios t;
-        if (tcgetattr(STDIN_FILENO, &t) == 0) {
-            if (!restoreData.savedValid) {
-                restoreData.saved = t;
-                restoreData.savedValid = 1;
-            }
-            t.c_iflag &=
-                ~(IGNBRK | BRKINT | PARMRK | ISTRIP | INLCR | IGNCR | ICRNL | IXON | IXOFF);
-            t.c_oflag &= ~OPOST;
-            t.c_lflag &= ~(ECHO | ECHONL | ICANON | IEXTEN);
-            t.c_lflag |= ISIG;
-            t.c_cflag |= CS8;
-            t.c_cc[VMIN] = 1;
-            t.c_cc[VTIME] = 0;
-            t.c_cc[VQUIT] = _POSIX_VDISABLE;
-            t.c_cc[VSUSP] = _POSIX_VDISABLE;
-            if (tcsetattr(STDIN_FILENO, TCSANOW, &t) == 0) restoreData.rawOn = 1;
-        }
-    }
 }
 
 void enterFullScreen() {
@@ -942,55 +900,14 @@ bool inFullScreen() {
     return state.fullScreen;
 }
 
-void noteScrollRegion(bool set) {
-    restoreData.scrollRegionOn = set ? 1 : 0;
-}
-
 void oweFreshLine(bool owed) {
     freshLineOwed = owed;
-}
-
-void setBracketedPaste(bool on) {
-    ensureStarted();
-    if (!state.outputTerminal || !state.inputTerminal || (restoreData.pasteOn != 0) == on) return;
-    writeDirect(on ? "\033[?2004h" : "\033[?2004l", 8);
-    restoreData.pasteOn = on ? 1 : 0;
-}
-
-bool bracketedPaste() {
-    return restoreData.pasteOn != 0;
 }
 
 void checkSize() {
     ensureStarted();
     resizePending = 1;
     handleResize();
-}
-
-void restoreTerminal() {
-    static const char leaveAlternate[] = "\033[0 q\033[0m\033[?1049l";
-    static const char wholeRegion[] = "\0337\033[r\0338";
-    static const char noPaste[] = "\033[?2004l";
-    if (restoreData.pasteOn) {
-        writeAll(STDOUT_FILENO, noPaste, sizeof noPaste - 1);
-        restoreData.pasteOn = 0;
-    }
-    if (restoreData.scrollRegionOn) {
-        writeAll(STDOUT_FILENO, wholeRegion, sizeof wholeRegion - 1);
-        restoreData.scrollRegionOn = 0;
-    }
-    if (restoreData.alternateOn) {
-        if (restoreData.shapeChanged)
-            writeAll(STDOUT_FILENO, leaveAlternate, sizeof leaveAlternate - 1);
-        else
-            writeAll(STDOUT_FILENO, leaveAlternate + 5, sizeof leaveAlternate - 6);
-        restoreData.alternateOn = 0;
-        restoreData.shapeChanged = 0;
-    }
-    if (restoreData.rawOn && restoreData.savedValid) {
-        tcsetattr(STDIN_FILENO, TCSANOW, &restoreData.saved);
-        restoreData.rawOn = 0;
-    }
 }
 
 // ---- direct-video operations ----
@@ -1130,8 +1047,8 @@ void writeDirect(const char* bytes, int length) {
 }
 
 void appendRaw(const char* bytes, int length) {
-    if (captureHook) {
-        if (length > 0) captureHook(bytes, length);
+    if (host::callbacks.captureOutput) {
+        if (length > 0) host::callbacks.captureOutput(bytes, length);
         return;
     }
     for (int i = 0; i < length; ++i) capabilityByte(static_cast<unsigned char>(bytes[i]));
@@ -1147,37 +1064,6 @@ void setCapabilityCursor(int row, int column) {
     bool known = row >= 0 && row < state.rows && column >= 0 && column < state.columns;
     state.capabilityRow = known ? row : -1;
     state.capabilityColumn = known ? column : -1;
-}
-
-namespace {
-struct sigaction heldInterrupt;
-bool interruptHeld = false;
-} // namespace
-
-void holdInterrupt() {
-    if (interruptHeld) return;
-    struct sigaction ignore {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    if (sigaction(SIGINT, &ignore, &heldInterrupt) == 0) interruptHeld = true;
-}
-
-void releaseInterrupt() {
-    if (!interruptHeld) return;
-    sigaction(SIGINT, &heldInterrupt, nullptr);
-    interruptHeld = false;
-}
-
-ToneRecord tones = {0, 0, 0};
-
-void beep(int hz, int ms) {
-    // A terminal has one bell sound: the frequency is noted, the duration kept.
-    tones = ToneRecord{tones.count + 1, hz, ms};
-    writeDirect("\a", 1);
-    struct timespec ts {
-        ms / 1000, (ms % 1000) * 1000000L
-    };
-    nanosleep(&ts, nullptr);
 }
 
 CellCharacter characterOf(const Cell& cell) {
@@ -1220,9 +1106,9 @@ void payFreshLine(int c) {
 void putChar(int c) {
     console::payFreshLine(c);
     if ((c & 0xFF) == '\n') ++console::newlinesWritten;
-    if (console::captureHook) {
+    if (host::callbacks.captureOutput) {
         char byte = static_cast<char>(c);
-        console::captureHook(&byte, 1);
+        host::callbacks.captureOutput(&byte, 1);
         return;
     }
     if (console::directVideo())
@@ -1232,8 +1118,8 @@ void putChar(int c) {
 }
 
 void putPlaceholder() {
-    if (console::captureHook) {
-        console::captureHook("?", 1);
+    if (host::callbacks.captureOutput) {
+        host::callbacks.captureOutput("?", 1);
         return;
     }
     console::ensureStarted();
@@ -1245,8 +1131,8 @@ void putString(const char* s) {
     if (*s) console::payFreshLine(static_cast<unsigned char>(*s));
     for (const char* p = s; *p; ++p)
         if (*p == '\n') ++console::newlinesWritten;
-    if (console::captureHook) {
-        console::captureHook(s, static_cast<int>(std::strlen(s)));
+    if (host::callbacks.captureOutput) {
+        host::callbacks.captureOutput(s, static_cast<int>(std::strlen(s)));
         return;
     }
     if (console::directVideo()) {
@@ -1279,7 +1165,7 @@ int flushIfLarge() {
 }
 
 void exitWithTerminalRestored(int status) {
-    if (console::leaveScreenHook) console::leaveScreenHook();
+    if (host::callbacks.leavingScreen) host::callbacks.leavingScreen();
     console::exitConsole();
     std::exit(status);
 }

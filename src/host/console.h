@@ -1,6 +1,8 @@
 // The console as the editor sees it: characters out, keys in.
 #pragma once
 
+#include "host/terminal_modes.h" // every user of the console also sets or restores its modes
+
 #include <array>
 #include <cstdint>
 
@@ -54,17 +56,12 @@ struct DisplayMode {
 DisplayMode startConsole();
 // True when the size came from the terminal, false when it is the 25 x 80 of an unknown one.
 bool sizeKnown();
-// The console exit step: nothing to switch back on this host beyond restoreTerminal.
-void exitConsole();
 
 // Raw keyboard and the alternate screen, used by enterScreenState / leaveScreenState.
 // Once the full-screen state has been left, direct-video output goes to the shell's screen as
 // a teletype writes it, and the grid keeps the editor's picture until the state is entered
 // again.
 void enterFullScreen();
-// Only the raw keyboard, with the shell's screen still shown (a key read after a program's
-// output); leaveFullScreen or restoreTerminal puts it back.
-void enterRawKeyboard();
 void leaveFullScreen();
 bool inFullScreen();
 
@@ -72,16 +69,6 @@ bool inFullScreen();
 // front of it, unless the cursor is moved first (moveTo, here or on the capability path). Set
 // while a command typed on the bottom row runs, so that what it prints starts below that line.
 void oweFreshLine(bool owed);
-
-// Asks the terminal to mark pasted text (bracketed paste) or not. Sent only to a terminal,
-// and only when it changes; restoreTerminal switches it off.
-void setBracketedPaste(bool on);
-bool bracketedPaste();
-
-// Puts the terminal back as it was at start-up: cooked mode, normal screen, cursor shape,
-// colours. Idempotent; uses only write(2) and tcsetattr on prepared data, so the crash
-// handler may call it.
-void restoreTerminal();
 
 // True when standard output is a terminal; otherwise output is plain lines (no cursor moves,
 // no carriage returns), which is what a script reading the editor's output expects.
@@ -105,9 +92,6 @@ void reverseScroll();
 // and the reverse scroll move those rows alone; the teletype wraps after its last column.
 // 0 or the terminal's size: all of it.
 void setScreenArea(int rows, int columns);
-// The capability path set the terminal's scroll region (true) or put it back (false): a crash
-// puts it back in restoreTerminal.
-void noteScrollRegion(bool set);
 void cursorUp();
 void thinCursor();
 void thickCursor();
@@ -135,21 +119,6 @@ struct CursorSpot {
 CursorSpot capabilityCursor();
 void setCapabilityCursor(int row, int column); // -1, -1 forgets
 
-// While the "[Press <RETURN> to continue]" prompt waits, the keyboard interrupt is ignored;
-// release hands it back to the handler that was in force.
-void holdInterrupt();
-void releaseInterrupt();
-
-// The error bell of the reduced configuration: a tone of hz for ms milliseconds.
-void beep(int hz, int ms);
-// The tones sounded by beep since start-up, the last one's frequency and length (tests).
-struct ToneRecord {
-    int count;
-    int hz;
-    int ms;
-};
-extern ToneRecord tones;
-
 // Line-written flag: a newline went out on the direct-video path (text scrolled).
 extern bool lineWritten;
 // Newlines output through putChar on either path since start-up.
@@ -158,16 +127,6 @@ extern uint32_t newlinesWritten;
 // Asks the terminal for its size, as after a SIGWINCH (one may have gone to another process
 // while the editor was stopped): a new size is taken as a resize is.
 void checkSize();
-
-// Called after the terminal changed size (SIGWINCH), with the new size.
-extern void (*resizeHook)(int rows, int columns);
-// Called by exitWithTerminalRestored before it restores the console (set by the screen).
-extern void (*leaveScreenHook)();
-
-// When set, what putChar, putString and appendRaw would send goes to the hook instead, in
-// order, and neither the grid nor the output buffer sees it; newlines are still counted
-// (tests).
-extern void (*captureHook)(const char* bytes, int length);
 
 // A cell of the emulated grid. With `utf8` off (character 0) the cell is a byte shown as its
 // code page 437 glyph; with it on, a cell written from a UTF-8 sequence holds the number of

@@ -1,15 +1,13 @@
-// Messages pass through to the screen's hook, or to a test's capture; failures also to the
-// screen's failure hook.
+// Messages pass through to the screen's callback, or to a test's capture; failures also to the
+// screen's failure callback.
 #include "host/report.h"
+
+#include "host/callbacks.h"
+#include "host/console.h"
+#include "host/editor_mode.h"
 
 #include <array>
 #include <cstdio>
-
-namespace messages {
-void (*showHook)(const char* format, va_list args) = nullptr;
-void (*captureHook)(const char* text) = nullptr;
-void (*failureHook)(const char* reason) = nullptr;
-} // namespace messages
 
 namespace {
 
@@ -18,12 +16,12 @@ int informingDepth = 0;         // FailuresInform alive
 unsigned long failuresSeen = 0; // every failure reported, also one that only informed
 
 void showText(const char* format, va_list args) {
-    if (messages::captureHook) {
+    if (host::callbacks.captureMessage) {
         std::array<char, 81> text{};
         std::vsnprintf(text.data(), text.size(), format, args);
-        messages::captureHook(text.data());
-    } else if (messages::showHook) {
-        messages::showHook(format, args);
+        host::callbacks.captureMessage(text.data());
+    } else if (host::callbacks.showMessage) {
+        host::callbacks.showMessage(format, args);
     }
 }
 
@@ -36,15 +34,32 @@ void showMessage(const char* format, ...) {
     va_end(args);
 }
 
-void showError(const char* format, ...) {
-    // The text as it is shown: cut at 80 characters.
+namespace {
+
+// Shows the failure and reports it, with the text as it is shown: cut at 80 characters.
+void showFailure(const char* format, va_list args) {
     std::array<char, 81> text{};
-    va_list args;
-    va_start(args, format);
     std::vsnprintf(text.data(), text.size(), format, args);
-    va_end(args);
     showMessage("%s", text.data());
     reportFailure(text.data());
+}
+
+} // namespace
+
+void showError(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    showFailure(format, args);
+    va_end(args);
+}
+
+void exitOnFatalError(const char* format, ...) {
+    host::switchToExMode();
+    va_list args;
+    va_start(args, format);
+    showFailure(format, args);
+    va_end(args);
+    exitWithTerminalRestored(9);
 }
 
 void reportFailure(const char* reason) {
@@ -52,7 +67,8 @@ void reportFailure(const char* reason) {
     failuresSeen++;
     if (reason != lastFailureText.data())
         std::snprintf(lastFailureText.data(), lastFailureText.size(), "%s", reason);
-    if (informingDepth == 0 && messages::failureHook) messages::failureHook(lastFailureText.data());
+    if (informingDepth == 0 && host::callbacks.commandFailed)
+        host::callbacks.commandFailed(lastFailureText.data());
 }
 
 namespace messages {

@@ -1,7 +1,6 @@
 // Messages to the user from every folder. The screen shows them; below it they only pass
-// through here, so that a folder which reports an error needs nothing above it. Each hook of a
-// lower folder is set by the folder above that serves it when the program starts; a hook left
-// unset does nothing.
+// through here (host::callbacks.showMessage, commandFailed, captureMessage), so that a folder
+// which reports an error needs nothing above it.
 #pragma once
 
 #include <cstdarg>
@@ -20,17 +19,12 @@ void showError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 // The same for a failure whose message was already shown (by a lower layer), or that shows
 // none: reason is what the script's report says.
 void reportFailure(const char* reason);
+// A failure the editor cannot go on from (the temporary file cannot be made, the text's file
+// cannot be read): shown in ex mode, as a line of its own, and reported; then the editor exits
+// with status 9, the screen left and the terminal restored.
+[[noreturn]] void exitOnFatalError(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
 namespace messages {
-// Shows a message: pending in visual mode, or a line of its own (set by the screen).
-extern void (*showHook)(const char* format, va_list args);
-// When set, showMessage builds the text (cut at 80 characters, as shown) and hands it here
-// instead of showing it; nothing is left pending and nothing is written (tests).
-extern void (*captureHook)(const char* text);
-// Takes a failure that counts: ends a script (set by the screen). Not called while failures
-// only inform.
-extern void (*failureHook)(const char* reason);
-
 // The text of the last failure reported, also one that only informed; empty before the first.
 const char* lastFailure();
 

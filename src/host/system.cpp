@@ -1,5 +1,6 @@
 #include "host/system.h"
 
+#include "host/callbacks.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "host/signals.h"
@@ -23,7 +24,6 @@ extern char** environ;
 namespace host {
 
 SystemState services = {};
-int (*commandHook)(const char* command) = nullptr;
 
 } // namespace host
 
@@ -163,7 +163,7 @@ void sleepMilliseconds(int ms) {
 
 int runShellCommand(const char* command) {
     flushOutput(); // what the editor wrote comes before the command's output
-    if (host::commandHook) return host::commandHook(command);
+    if (host::callbacks.runCommand) return host::callbacks.runCommand(command);
     const char* program = shellProgram();
     pid_t child = fork();
     if (child < 0) return -1;
@@ -193,7 +193,7 @@ bool writeAll(int handle, const char* bytes, ssize_t length) {
 
 int runShellCommandShowingOutput(const char* command, int copyHandle) {
     flushOutput();
-    if (host::commandHook) return host::commandHook(command);
+    if (host::callbacks.runCommand) return host::callbacks.runCommand(command);
     int ends[2];
     if (pipe2(ends, O_CLOEXEC) != 0) return -1;
     const char* program = shellProgram();

@@ -72,10 +72,6 @@ bool quoteNameForShell(const char* name, ShellQuoting where, char* out, int size
 
 namespace host {
 
-// When set, runShellCommand calls it instead of starting the shell and returns its result
-// (fuzzing and tests, where a command line must never reach a real shell).
-extern int (*commandHook)(const char* command);
-
 struct SystemState {
     std::array<char, 2048> captureName; // the open capture file; empty when none
     int commandStatus;                  // exit status of the last captured command

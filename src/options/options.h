@@ -94,6 +94,15 @@ inline bool utf8Text() {
     return state.utf8 != 0;
 }
 
+// The text's "\f" codes format it (the charattr option; never in the reduced configuration).
+inline bool charattrOn() {
+#ifndef TAMZO_REDUCED
+    return state.charattr != 0;
+#else
+    return false;
+#endif
+}
+
 // The option table: one row per option in table order, ended by a row with a null name.
 enum OptionType : uint8_t { OptionBoolean = 0, OptionNumber = 1, OptionString = 2 };
 

@@ -7,6 +7,7 @@
 #include "host/editor_mode.h"
 #include "host/system.h"
 #include "options/options.h"
+#include "screen/callbacks.h"
 #include "screen/digraphs.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
@@ -22,7 +23,6 @@
 namespace cmdline {
 
 bool (*echoKeys)() = inputIsTerminal;
-bool (*completeHook)(const char* line, int length, Completion& out) = nullptr;
 
 } // namespace cmdline
 
@@ -249,10 +249,10 @@ void listChoices(Reader& r, const std::vector<std::string>& choices) {
 // False when nothing completes there.
 template <class Store>
 bool completeWord(Reader& r, std::array<uint8_t, 2048>& widths, bool list, Store& store) {
-    if (!cmdline::completeHook || !r.echo) return false;
+    if (!screen::callbacks.completeLine || !r.echo) return false;
     cmdline::Completion c;
     std::string line(r.buffer, static_cast<size_t>(r.count));
-    if (!cmdline::completeHook(line.c_str(), r.count, c)) return false;
+    if (!screen::callbacks.completeLine(line.c_str(), r.count, c)) return false;
     if (c.wordStart < 0 || c.wordStart > r.count) return false;
     const bool utf8 = options::utf8Text();
     int keep = c.wordStart;

@@ -24,9 +24,4 @@ struct Completion {
     std::vector<std::string> choices;
 };
 
-// Completes the word before the end of the ex command line (length bytes); false when nothing
-// completes there, and the Tab is then typed as it is. Set by the ex command language; unset,
-// Tab is always a tab.
-extern bool (*completeHook)(const char* line, int length, Completion& out);
-
 } // namespace cmdline

@@ -4,6 +4,7 @@
 #include "host/characters.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
+#include "host/tones.h"
 #include "host/report.h"
 #include "options/options.h"
 #include "screen/keys.h"
@@ -53,6 +54,10 @@ void format(const char* format, va_list args) {
     if (end - (lead - 1) < need) text[lead - 1] = '\0';
 }
 
+} // namespace
+
+namespace messages {
+
 void showNow(const char* text, va_list args) {
     if (EditorMode == Visual) {
         if (state.pending) getKey(KeyMore);
@@ -73,11 +78,7 @@ void commandFailed(const char* reason) {
     discardTypeAhead();
 }
 
-// Every folder's messages come here from the start of the program.
-[[maybe_unused]] const bool showInstalled =
-    (messages::showHook = showNow, messages::failureHook = commandFailed, true);
-
-} // namespace
+} // namespace messages
 
 namespace {
 

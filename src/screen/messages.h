@@ -3,6 +3,7 @@
 
 #include "host/report.h"
 
+#include <cstdarg>
 #include <cstdint>
 
 int showPending();     // 1 when a message was pending and has now been shown
@@ -29,6 +30,12 @@ class PaintingRows {
 };
 
 namespace messages {
+// Shows a message: pending on the bottom row in visual mode (a message already pending is shown
+// with "[More...]" first), a line of its own otherwise. Every folder's messages come here.
+void showNow(const char* format, va_list args);
+// A failure a command reports stops a script as the bell does; typed keys go on.
+void commandFailed(const char* reason);
+
 // Back to the start-up state: nothing pending, no cursor shape chosen yet (tests).
 void resetForTests();
 } // namespace messages

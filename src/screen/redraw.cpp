@@ -57,14 +57,6 @@ void clearStatusRow(int row) {
     state.statusRowClears++;
 }
 
-bool charattrOn() {
-#ifndef TAMZO_REDUCED
-    return options::state.charattr != 0;
-#else
-    return false;
-#endif
-}
-
 int tabstop() {
     return options::state.tabstop.value > 0 ? options::state.tabstop.value : 8;
 }
@@ -85,11 +77,11 @@ int lastTextRow() {
 
 // Backslash, "f" and one more character: a formatting code (full configuration, charattr on).
 bool isFormatCode(const char* p) {
-    return charattrOn() && p[0] == '\\' && p[1] == 'f' && p[2];
+    return options::charattrOn() && p[0] == '\\' && p[1] == 'f' && p[2];
 }
 
 bool hasFormatCodes(const char* text, LineNumber line) {
-    if (!charattrOn()) return false;
+    if (!options::charattrOn()) return false;
 #ifndef TAMZO_REDUCED
     uint32_t counter = textstore::blocks.changeCounter;
     if (state.charattrLine == line && line != 0 && state.seenCounter == counter)
@@ -619,9 +611,8 @@ void moveWindow(LineNumber line) {
 
 } // namespace
 
-namespace {
+namespace redrawing {
 
-// Merges the change into the range the next redraw repaints.
 void recordRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
     auto& r = state.range;
     if (r.newLast <= 0) {
@@ -645,18 +636,13 @@ void recordRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
     state.needed = true;
 }
 
-// The text store tells its changes and asks for repaints from the start of the program.
-[[maybe_unused]] const bool storeHooksInstalled = (
-    textstore::changedLinesHook = recordRange, textstore::repaintHook = [] { redraw(NoPosition); },
-    true);
-
-} // namespace
+} // namespace redrawing
 
 int screenColumn(Position position, const char* text, bool inputMode) {
     const Column target = columnOf(position);
     int i = 0;
     int column = 0;
-    const bool codes = charattrOn();
+    const bool codes = options::charattrOn();
     const uint32_t counter = textstore::blocks.changeCounter;
     if (!codes && state.columnPosition != NoPosition &&
         lineOf(state.columnPosition) == lineOf(position) &&

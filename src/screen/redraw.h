@@ -71,6 +71,10 @@ extern char* (*lineSource)(LineNumber line);
 void setSelection(Position from, Position to, bool lines);
 #endif
 
+// The text store's lines first..oldLast became first..newLast: merged into the range the next
+// redraw repaints.
+void recordRange(LineNumber first, LineNumber oldLast, LineNumber newLast);
+
 // Back to the start-up state (tests).
 void resetForTests();
 

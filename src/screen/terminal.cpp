@@ -3,6 +3,7 @@
 
 #include "host/console.h"
 #include "host/editor_mode.h"
+#include "host/interrupt_hold.h"
 #include "host/signals.h"
 #include "host/system.h"
 #include "host/terminal_db.h"
@@ -112,7 +113,10 @@ void applyScrollRegion() {
     console::noteScrollRegion(wanted);
 }
 
+} // namespace
+
 void onResize(int rows, int columns) {
+    if (!state.initialised) return; // the size is taken when the terminal starts
     if (rows > 1 && columns > 29) {
         // A window that showed the whole screen keeps doing so at the new height.
         auto& window = options::state.window;
@@ -132,8 +136,6 @@ void onResize(int rows, int columns) {
     // ex output below the screen stays for its prompt to be answered.
     if (EditorMode == Visual && state.inScreenState && !console::lineWritten) redraw(NoPosition);
 }
-
-} // namespace
 
 bool findString(const char* entry, const char* name, char* out, int size) {
     const char* p = search(entry, name);
@@ -423,6 +425,14 @@ void standoutOff() {
     state.currentEnd = -1;
 }
 
+void writeReturnPrompt(const char* text, bool clearRest) {
+    standoutOn();
+    putString(text);
+    standoutOff();
+    if (clearRest) clearToEndOfLine();
+    flushOutput();
+}
+
 void setRoleColour(int role, uint8_t attribute) {
 #ifndef TAMZO_REDUCED
     constexpr int LastRole = RoleVisible;
@@ -554,7 +564,6 @@ void initTerminal() {
         state.columns = std::min(mode.columns, terminal::MaximumSize);
     }
     if (state.rows < 2 || state.columns < 30) terminal::fail("Screen too small\n", 2);
-    console::resizeHook = terminal::onResize;
     state.initialised = true;
     enterScreenState(true);
 }
@@ -567,10 +576,7 @@ namespace {
 void promptOnShellScreen() {
     console::holdInterrupt();
     console::enterRawKeyboard();
-    terminal::standoutOn();
-    putString("[Press <RETURN> to continue]");
-    terminal::standoutOff();
-    flushOutput();
+    terminal::writeReturnPrompt(terminal::PressReturnText, false);
     int key = getKey(0);
     // The shell's screen goes on below the prompt: a program run next, or the shell after the
     // editor exits, starts on a line of its own.
@@ -579,7 +585,7 @@ void promptOnShellScreen() {
     // What the program and the prompt wrote is on the other screen, not below the editor's.
     finishOutput();
     enterScreenState(true);
-    EditorMode = Visual;
+    host::switchToVisualMode();
     if (key == ':') insertTypeAhead(0, ":", false);
     redraw(NoPosition);
     redraw(cursor, false);
@@ -648,11 +654,7 @@ void enterScreenState(bool quiet) {
     // Shown again on the bottom row of a resized screen.
     auto showPrompt = [] {
         terminal::moveTo(state.rows - 1, 0);
-        terminal::standoutOn();
-        putString("[Press <RETURN> to continue]");
-        terminal::standoutOff();
-        terminal::clearToEndOfLine();
-        flushOutput();
+        terminal::writeReturnPrompt(terminal::PressReturnText, true);
     };
     showPrompt();
     void (*wake)() = keys::state.afterWake;
@@ -660,10 +662,10 @@ void enterScreenState(bool quiet) {
     int key = getKey(0);
     keys::state.afterWake = wake;
     if (key == ':') {
-        EditorMode = VisualColon;
+        host::readColonLineNext();
         putChar('\n');
     } else {
-        EditorMode = Visual;
+        host::switchToVisualMode();
         redraw(NoPosition);
     }
     console::lineWritten = false;
@@ -696,11 +698,6 @@ void leaveScreenState() {
 void pressReturnPrompt() {
     enterScreenState(false);
 }
-
-namespace {
-// A fatal exit from any folder puts the screen back first.
-[[maybe_unused]] const bool leaveInstalled = (console::leaveScreenHook = leaveScreenState, true);
-} // namespace
 
 int screenRows() {
     return state.rows > 0 ? state.rows : 25;

@@ -154,6 +154,14 @@ void attributeStart(int role); // bold, underlined or italics; any other ends th
 void attributeEnd();
 void standoutOn();
 void standoutOff();
+
+// The prompts that wait for one key: after a program's output, and after what a ":" command
+// printed below the screen.
+constexpr const char* PressReturnText = "[Press <RETURN> to continue]";
+constexpr const char* HitReturnText = "[Hit <RETURN> to continue]";
+// Writes the prompt in standout at the cursor, clears the rest of the row when asked, and
+// sends it all.
+void writeReturnPrompt(const char* text, bool clearRest);
 // The `color` command: setRoleColour on the capability path, the attribute table on the
 // direct-video path.
 void setRoleColour(int role, uint8_t attribute);
@@ -170,6 +178,10 @@ bool autoMargin();
 
 // The function-key slot (0-39) or "" when empty.
 const char* functionKey(int slot);
+
+// The terminal changed size: the screen takes the new size (once the terminal has started) and
+// is repainted where visual mode has it.
+void onResize(int rows, int columns);
 
 // Back to the state before initTerminal (tests).
 void resetForTests();

@@ -3,11 +3,11 @@
 #include "textstore/blocks.h"
 
 #include "host/console.h"
-#include "host/editor_mode.h"
 #include "host/files.h"
 #include "host/report.h"
 #include "host/system.h"
 #include "options/options.h"
+#include "textstore/callbacks.h"
 #include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
@@ -32,7 +32,6 @@ BlockState startUpBlocks() {
 
 BlockState blocks = startUpBlocks();
 
-void (*forgetULineHook)() = nullptr;
 
 TempFile::~TempFile() {
     store.detach();
@@ -206,18 +205,15 @@ void createTempFile() {
     auto file = std::make_shared<textstore::TempFile>();
     tempFileName(blocks.tempNumber, file->name.data(), static_cast<int>(file->name.size()));
     if (host::fileExists(file->name.data())) {
-        EditorMode = Ex;
-        showError("Temp file \"%s\" already exists?", file->name.data());
+        std::string name = file->name.data();
         file->name[0] = '\0'; // not ours: never removed
-        exitWithTerminalRestored(9);
+        exitOnFatalError("Temp file \"%s\" already exists?", name.c_str());
     }
     int handle = host::createBinaryFileExclusive(file->name.data());
     if (handle < 0) {
-        EditorMode = Ex;
-        showError("Can't create temp file... Does directory \"%s\" exist?",
-                  options::state.directory.data());
         file->name[0] = '\0';
-        exitWithTerminalRestored(9);
+        exitOnFatalError("Can't create temp file... Does directory \"%s\" exist?",
+                         options::state.directory.data());
     }
     file->handle = handle;
     file->number = blocks.tempNumber;
@@ -248,7 +244,7 @@ void createTempFile() {
 
 void storeFileName(const char* name) {
     // A new name for the text: the line the line-undo command remembers is another file's.
-    if (textstore::forgetULineHook) textstore::forgetULineHook();
+    if (textstore::callbacks.forgetULine) textstore::callbacks.forgetULine();
     char block[BlockSize] = {};
     // The path is cut where it would fill the block, so that a NUL always ends it.
     int used = 0;

@@ -70,9 +70,6 @@ struct BlockState {
 
 extern BlockState blocks;
 
-// Forgets the line remembered for the visual line-undo command; null until visual mode sets it.
-extern void (*forgetULineHook)();
-
 // The store of the temporary file the text is in (valid while one is open).
 inline Store& store() { return blocks.file->store; }
 

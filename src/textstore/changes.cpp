@@ -3,6 +3,7 @@
 // A change the temporary folder has no room for is refused whole: the text stays as it was.
 #include "host/report.h"
 #include "textstore/blocks.h"
+#include "textstore/callbacks.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/levels.h"
 #include "textstore/lines.h"
@@ -255,7 +256,7 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
         refuse(NoRoom);
         return 0;
     }
-    if (textstore::forgetULineHook) textstore::forgetULineHook();
+    if (textstore::callbacks.forgetULine) textstore::callbacks.forgetULine();
     for (size_t i = 0; i < gone.size(); i++) {
         LineNumber now = gone[i] - static_cast<LineNumber>(i);
         redrawRange(now, now + 1, now);

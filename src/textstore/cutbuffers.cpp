@@ -8,6 +8,7 @@
 #include "options/options.h"
 #include "textstore/blocks.h"
 #include "textstore/levels.h"
+#include "textstore/callbacks.h"
 #include "textstore/lines.h"
 
 #include <algorithm>
@@ -16,8 +17,6 @@
 namespace textstore {
 
 CutState cuts = {};
-
-bool (*dotRepeatingHook)() = nullptr;
 
 } // namespace textstore
 
@@ -28,7 +27,7 @@ using textstore::lines;
 namespace {
 
 bool repeating() {
-    return textstore::dotRepeatingHook && textstore::dotRepeatingHook();
+    return textstore::callbacks.dotRepeating && textstore::callbacks.dotRepeating();
 }
 
 bool isLower(int c) {

@@ -37,9 +37,6 @@ struct CutState {
 
 extern CutState cuts;
 
-// True while the visual "." command replays a command; null (never) until visual mode sets it.
-extern bool (*dotRepeatingHook)();
-
 } // namespace textstore
 
 // Whole-line cuts made one line at a time into the numbered buffers, as deleting line after

@@ -3,12 +3,12 @@
 
 #include "host/characters.h"
 #include "host/console.h"
-#include "host/editor_mode.h"
 #include "host/files.h"
 #include "host/report.h"
 #include "host/system.h"
 #include "options/options.h"
 #include "textstore/blocks.h"
+#include "textstore/callbacks.h"
 #include "textstore/crash.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/levels.h"
@@ -25,7 +25,6 @@
 namespace textstore {
 
 FileState files = {};
-void (*modelineHook)(char* text, int length) = nullptr;
 
 } // namespace textstore
 
@@ -48,9 +47,7 @@ const char* plural(long n) {
     resetBlocks();
     blocks.file.reset();
     blocks.tempHandle = -1;
-    EditorMode = Ex;
-    showError("Error reading \"%s\"", name);
-    exitWithTerminalRestored(9);
+    exitOnFatalError("Error reading \"%s\"", name);
 }
 
 // How the file being read ends its lines, as far as it has been read.
@@ -257,7 +254,7 @@ void checkModelines(LineNumber first, LineNumber last) {
         if (!colon) continue;
         int length = static_cast<int>(colon - start);
         if (length < 1 || length >= 80) continue;
-        if (textstore::modelineHook) textstore::modelineHook(start, length);
+        if (textstore::callbacks.modeline) textstore::callbacks.modeline(start, length);
     }
 }
 
@@ -266,7 +263,7 @@ int loadText(const char* given) {
     char name[BlockSize];
     std::snprintf(name, sizeof name, "%s", given ? given : "");
     blocks.changeCounter++;
-    if (textstore::repaintHook) textstore::repaintHook();
+    if (textstore::callbacks.repaint) textstore::callbacks.repaint();
     if (!files.startupKnown) {
         files.startupKnown = true;
         files.startupTextmode = options::state.textmode;
@@ -290,9 +287,7 @@ int loadText(const char* given) {
         }
         if (handle >= 0) {
             if (!host::handleStatus(handle, status)) {
-                EditorMode = Ex;
-                showError("Can't stat \"%s\"", name);
-                exitWithTerminalRestored(9);
+                exitOnFatalError("Can't stat \"%s\"", name);
             }
             if (options::state.readonly || !status.ownerWritable) blocks.textFlags |= ReadOnly;
             files.sourceKnown = true;

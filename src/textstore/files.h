@@ -41,9 +41,6 @@ struct FileState {
 
 extern FileState files;
 
-// Runs the command text of a modeline (set by the ex command language).
-extern void (*modelineHook)(char* text, int length);
-
 } // namespace textstore
 
 int loadText(const char* name);

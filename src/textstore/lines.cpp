@@ -2,6 +2,7 @@
 #include "textstore/lines.h"
 
 #include "textstore/blocks.h"
+#include "textstore/callbacks.h"
 
 #include <cstring>
 
@@ -112,11 +113,6 @@ void fetchCurrentLine(LineNumber line) {
     lines.currentCounter = blocks.changeCounter;
 }
 
-namespace textstore {
-void (*changedLinesHook)(LineNumber first, LineNumber oldLast, LineNumber newLast) = nullptr;
-void (*repaintHook)() = nullptr;
-} // namespace textstore
-
 void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
-    if (textstore::changedLinesHook) textstore::changedLinesHook(first, oldLast, newLast);
+    if (textstore::callbacks.changedLines) textstore::callbacks.changedLines(first, oldLast, newLast);
 }

@@ -54,11 +54,6 @@ struct LineState {
 
 extern LineState lines;
 
-// The redraw told that lines first..oldLast became first..newLast (set by the screen).
-extern void (*changedLinesHook)(LineNumber first, LineNumber oldLast, LineNumber newLast);
-// A complete repaint, now (set by the screen).
-extern void (*repaintHook)();
-
 } // namespace textstore
 
 extern Position cursor;
@@ -76,7 +71,7 @@ Column lineLength(LineNumber line);
 int64_t lineOffset(LineNumber line);
 // The byte offset of a position in the text (a column past its line's end is clamped to it).
 int64_t offsetOf(Position p);
-// The lines first..oldLast became first..newLast: passed on to changedLinesHook.
+// The lines first..oldLast became first..newLast: passed on to callbacks.changedLines.
 void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast);
 
 void fetchCurrentLine(LineNumber line);

@@ -5,6 +5,7 @@
 #include "host/report.h"
 #include "options/options.h"
 #include "textstore/blocks.h"
+#include "textstore/callbacks.h"
 #include "textstore/levels.h"
 #include "textstore/lines.h"
 
@@ -88,9 +89,9 @@ void abortChange() {
         endChange();
     }
     if (EditorMode == VisualColon) {
-        EditorMode = Visual;
-    } else if (EditorMode == Visual && textstore::repaintHook) {
-        textstore::repaintHook();
+        host::switchToVisualMode();
+    } else if (EditorMode == Visual && textstore::callbacks.repaint) {
+        textstore::callbacks.repaint();
     }
 }
 

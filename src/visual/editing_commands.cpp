@@ -314,16 +314,13 @@ Position runExLine(Position at, char* text) {
     // A command stopped by the break key: the interrupt's own prompt comes next, from the loop,
     // and no other ":" line before it, though the command left the mode for writing below the
     // screen (as ":!" does for its warning on a modified text).
-    if (interruptPending && EditorMode == VisualColon) EditorMode = Visual;
+    if (interruptPending && EditorMode == VisualColon) host::switchToVisualMode();
     if ((EditorMode == Visual || EditorMode == VisualColon) && below && !interruptPending) {
         endMessageLine();
-        EditorMode = Visual;
-        terminal::standoutOn();
-        putString("[Hit <RETURN> to continue]");
-        terminal::standoutOff();
-        flushOutput();
+        host::switchToVisualMode();
+        terminal::writeReturnPrompt(terminal::HitReturnText, false);
         if (getKey(0) == ':') {
-            EditorMode = VisualColon;
+            host::readColonLineNext();
             putChar('\n');
         } else {
             console::lineWritten = false;
@@ -336,7 +333,7 @@ Position runExLine(Position at, char* text) {
 Position enterExMode() {
     terminal::moveTo(screenRows() - 1, 0);
     terminal::clearToEndOfLine();
-    EditorMode = Ex;
+    host::switchToExMode();
     return cursor;
 }
 
@@ -473,7 +470,7 @@ Position runKeywordProgram(const char* word, Position at, long count) {
         enterScreenState(true);
     else
         pressReturnPrompt();
-    EditorMode = Visual;
+    host::switchToVisualMode();
     redraw(NoPosition);
     search::state.wrapNotice = notice;
     return at;

@@ -77,14 +77,6 @@ Column previousIndex(const Line& line, Column col) {
     return characters::previous(line.text, static_cast<int>(col), options::utf8Text());
 }
 
-bool charattrOn() {
-#ifndef TAMZO_REDUCED
-    return options::state.charattr != 0;
-#else
-    return false;
-#endif
-}
-
 // The byte index of the character covering screen column target, or -1 past the line's end.
 int indexAtColumn(const Line& line, long target) {
     const int tabstop = options::state.tabstop.value > 0 ? options::state.tabstop.value : 8;
@@ -93,7 +85,7 @@ int indexAtColumn(const Line& line, long target) {
         unsigned char c = static_cast<unsigned char>(line.text[i]);
         int bytes = 1;
         long width;
-        if (charattrOn() && c == '\\' && i + 2 < line.length && line.text[i + 1] == 'f') {
+        if (options::charattrOn() && c == '\\' && i + 2 < line.length && line.text[i + 1] == 'f') {
             width = 0;
             bytes = 3;
         } else if (c == '\t' && !options::state.list) {

@@ -102,6 +102,11 @@ extern const std::array<VisualKeyEntry, KeyTableSize> keyTable;
 // The key-map context a NextChar row reads its character in (0 = no maps).
 int rowContext(const VisualKeyEntry& row);
 
+// True while the "." command replays a command.
+bool dotRepeating();
+// Forgets the line remembered for the line-undo command (U).
+void forgetULine();
+
 // Back to the start-up state (tests): no ULine, no dot memory, no selection.
 void resetForTests();
 

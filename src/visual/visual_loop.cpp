@@ -37,18 +37,24 @@ using visual::keyTable;
 using visual::loop;
 using visual::state;
 
+namespace visual {
+
+bool dotRepeating() {
+    return state.dotRepeat != 0;
+}
+
+void forgetULine() {
+    state.uLine = 0;
+}
+
+} // namespace visual
+
 namespace {
 
 constexpr int Escape = 0x1b;
 constexpr int ControlV = 0x16;
 constexpr int TextLineSize = 132; // the key and up to 130 more characters with the NUL
 
-bool dotRepeating() {
-    return state.dotRepeat != 0;
-}
-void forgetULine() {
-    state.uLine = 0;
-}
 
 // The offset of the first character that is neither a space nor a tab (the length when none).
 int firstNonBlank(const char* text) {
@@ -63,7 +69,7 @@ int tabstop() {
 
 #ifndef TAMZO_REDUCED
 bool formatCodeAt(const char* p) {
-    return options::state.charattr && p[0] == '\\' && p[1] == 'f' && p[2];
+    return options::charattrOn() && p[0] == '\\' && p[1] == 'f' && p[2];
 }
 #endif
 
@@ -257,8 +263,6 @@ Position moveCursor(Position from, Position destination, uint16_t flags) {
 }
 
 void visualLoop() {
-    textstore::dotRepeatingHook = dotRepeating;
-    textstore::forgetULineHook = forgetULine;
     wantBracketedPaste(true);
     redraw(NoPosition);
     loop = visual::LoopState{};
@@ -433,7 +437,7 @@ void visualLoop() {
                 bool colon = EditorMode == VisualColon;
                 if (readCommandLine(key, line + 1, TextLineSize - 1) < 0) {
                     if (console::lineWritten || colon) redraw(NoPosition);
-                    EditorMode = Visual;
+                    host::switchToVisualMode();
                 } else {
                     terminal::moveTo(screenRows() - 1, 0);
                     flushOutput();

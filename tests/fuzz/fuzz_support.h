@@ -3,8 +3,10 @@
 // output sent nowhere; commands that never reach a shell; and keys taken from the input.
 #pragma once
 
+#include "control/wiring.h"
 #include "ex/arguments.h"
 #include "ex/shell_commands.h"
+#include "host/callbacks.h"
 #include "host/charclass.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
@@ -111,14 +113,14 @@ inline void resetEditor() {
     enterScratchFolder();
     textstore::resetForTests();
     emptyScratchFolder();
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     options::resetOptions();
     std::snprintf(options::state.directory.data(), options::state.directory.size(), "%s",
                   folder().c_str());
     charclass::rebuild(options::state.flipcase.data());
     messages::resetForTests();
-    messages::captureHook = dropMessage;
-    console::captureHook = dropOutput;
+    host::callbacks.captureMessage = dropMessage;
+    host::callbacks.captureOutput = dropOutput;
     console::lineWritten = false;
     keys::resetForTests();
     keys::state.source = inputKeys;
@@ -133,7 +135,7 @@ inline void resetEditor() {
     regex::resetRegex();
     search::resetSearch();
     ex::resetArguments();
-    host::commandHook = runNoCommand;
+    host::callbacks.runCommand = runNoCommand;
     interruptPending = 0;
     cursor = NoPosition;
 }
@@ -155,3 +157,10 @@ inline std::string withoutNul(const uint8_t* data, size_t size) {
 }
 
 } // namespace fuzz
+
+// Each target starts with the folders wired as the program wires them (each target is one source
+// file, so this is defined once in it).
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    control::wireLayers();
+    return 0;
+}

@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ::close(fds[0]);
     keyboard::resetForTests();
     console::assumeKeyboardForTests(true, utf8);
-    console::captureHook = fuzz::dropOutput; // the bell of a character with no glyph
+    host::callbacks.captureOutput = fuzz::dropOutput; // the bell of a character with no glyph
 
     std::string keys;
     char buffer[64];

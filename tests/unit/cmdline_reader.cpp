@@ -4,6 +4,7 @@
 
 #include "host/charclass.h"
 #include "host/system.h"
+#include "screen/callbacks.h"
 #include "screen/digraphs.h"
 #include "screen_test_support.h"
 
@@ -30,7 +31,7 @@ class CommandLine : public ::testing::Test {
         digraphs::resetForTests();
         digraphs::installBuiltinDigraphs();
         cmdline::echoKeys = echoOff;
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
     }
     void TearDown() override {
         cmdline::echoKeys = inputIsTerminal;
@@ -148,7 +149,7 @@ TEST_F(CommandLine, MapsApplyInVisualButNotInExMode) {
     feed({"#;\n"});
     EXPECT_EQ(readCommandLine(':', buffer, sizeof buffer), 1);
     EXPECT_STREQ(buffer, "w");
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     feed({"#;\n"});
     EXPECT_EQ(readCommandLine(':', buffer, sizeof buffer), 2);
     EXPECT_STREQ(buffer, "#;");
@@ -216,7 +217,7 @@ TEST_F(CommandLine, BackspaceErasesInBothModes) {
     char buffer[80];
     keys::state.source = reportRow;
     for (EditorModeValue mode : {Visual, Ex}) {
-        EditorMode = mode;
+        host::setEditorMode(mode);
         feed({"ab\b"});
         EXPECT_EXIT(readCommandLine(':', buffer, sizeof buffer), ::testing::ExitedWithCode(1),
                     "row=\\[:a\\] column=2")
@@ -245,13 +246,15 @@ class Completing : public CommandLine {
   protected:
     void SetUp() override {
         CommandLine::SetUp();
-        cmdline::completeHook = fakeCompletion;
+        wired = screen::callbacks.completeLine;
+        screen::callbacks.completeLine = fakeCompletion;
         cmdline::echoKeys = echoOn;
     }
     void TearDown() override {
-        cmdline::completeHook = nullptr;
+        screen::callbacks.completeLine = wired;
         CommandLine::TearDown();
     }
+    bool (*wired)(const char*, int, cmdline::Completion&) = nullptr;
     std::string read(int prompt, const std::string& keys) {
         feed({keys});
         char buffer[80];
@@ -272,7 +275,7 @@ TEST_F(Completing, TabCompletesOnlyWhereItCan) {
     cmdline::echoKeys = echoOff;
     EXPECT_EQ(read(':', "e no\t\n"), "e no\t");
     for (EditorModeValue mode : {Visual, Ex}) {
-        EditorMode = mode;
+        host::setEditorMode(mode);
         cmdline::echoKeys = echoOn;
         EXPECT_EQ(read(':', "e no\t\n"), "e notes") << mode;
     }
@@ -282,7 +285,7 @@ TEST_F(Completing, TabCompletesOnlyWhereItCan) {
 // row with what was typed.
 TEST_F(Completing, SecondTabListsTheChoices) {
     for (EditorModeValue mode : {Visual, Ex}) {
-        EditorMode = mode;
+        host::setEditorMode(mode);
         console::moveTo(23, 0);
         putString("text row");
         EXPECT_EQ(read(':', "e no\t\tx\n"), "e notesx") << mode;

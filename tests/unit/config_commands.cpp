@@ -3,6 +3,7 @@
 // file lines read back as one command.
 #include "ex/config_commands.h"
 #include "ex/commands.h"
+#include "host/callbacks.h"
 #include "host/console.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
@@ -29,10 +30,10 @@ class Config : public ::testing::Test {
         startGrid();
         resetScreenTest();
         ex::resetConfigForTests();
-        messages::captureHook = capture;
+        host::callbacks.captureMessage = capture;
         shown.clear();
     }
-    void TearDown() override { messages::captureHook = nullptr; }
+    void TearDown() override { host::callbacks.captureMessage = nullptr; }
 
     static void color(const char* argument) {
         std::string text = argument;

@@ -1,5 +1,6 @@
 // The emulated console: cells with role attributes, the teletype's scrolling, the scroll-based
 // clears, only changed cells sent, and plain lines when standard output is no terminal.
+#include "host/callbacks.h"
 #include "host/console.h"
 #include "host/console_internal.h"
 #include "host/keyboard.h"
@@ -288,7 +289,8 @@ TEST_F(ConsoleOutput, ResizeKeepsTheRowsUpToTheCursorAndCallsTheHook) {
     }
     console::moveTo(9, 1);
     static int hookRows, hookColumns;
-    console::resizeHook = [](int rows, int columns) {
+    auto wired = host::callbacks.resized;
+    host::callbacks.resized = [](int rows, int columns) {
         hookRows = rows;
         hookColumns = columns;
     };
@@ -298,7 +300,7 @@ TEST_F(ConsoleOutput, ResizeKeepsTheRowsUpToTheCursorAndCallsTheHook) {
     ioctl(master_, TIOCSWINSZ, &ws);
     raise(SIGWINCH);
     bool changed = console::handleResize();
-    console::resizeHook = nullptr;
+    host::callbacks.resized = wired;
     std::string repaint = drain(master_);
     restore();
     EXPECT_TRUE(changed);

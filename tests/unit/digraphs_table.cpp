@@ -19,7 +19,7 @@ class Digraphs : public ::testing::Test {
     void SetUp() override {
         startGrid();
         resetScreenTest();
-        EditorMode = Visual; // messages wait in the message buffer
+        host::setEditorMode(Visual); // messages wait in the message buffer
         digraphs::resetForTests();
         digraphs::installBuiltinDigraphs();
         options::state.digraph = 1;
@@ -129,7 +129,7 @@ TEST_F(Digraphs, RedefiningABuiltInMakesItAUserEntry) {
 }
 
 TEST_F(Digraphs, ListingLayout) {
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     console::moveTo(0, 0);
     char empty[] = "";
     cmd_digraph(NoPosition, NoPosition, 0, 0, empty); // no user entries: one empty line
@@ -148,7 +148,7 @@ TEST_F(Digraphs, ListingLayout) {
 }
 
 TEST_F(Digraphs, ListingWithoutBangShowsUserEntriesOnly) {
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     char add[] = "ab c";
     cmd_digraph(NoPosition, NoPosition, 0, 1, add);
     console::clearScreen();

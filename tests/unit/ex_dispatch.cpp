@@ -1,5 +1,7 @@
 // The ex command table, the dispatcher's checks and messages, file-name expansion, command
 // files and texts, modelines, the ex-mode loop and the set / source / version commands.
+#include "control/wiring.h"
+#include "ex/callbacks.h"
 #include "ex/commands.h"
 #include "ex/ex.h"
 #include "ex/set_options.h"
@@ -14,6 +16,7 @@
 #include "screen_test_support.h"
 #include "test_support.h"
 #include "textstore/blocks.h"
+#include "textstore/callbacks.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
 
@@ -42,6 +45,17 @@ struct Call {
 std::vector<Call> calls;
 void (*onCall)() = nullptr; // lets a case act from inside a handler
 int ulineForgotten;
+// The program's wiring of the screen, and the modelines of the ex command language (its fakes
+// stand in for handlers that the rest of the ex step would pull in).
+void wireAsTheProgram() {
+    control::wireScreen();
+    textstore::callbacks.modeline = execute_modeline;
+}
+// Counts the line-undo line being forgotten, by the ex commands and by the text store alike.
+void forgetULineCounted() {
+    ex::callbacks.forgetULine = [] { ulineForgotten++; };
+    textstore::callbacks.forgetULine = ex::callbacks.forgetULine;
+}
 
 std::ostream& operator<<(std::ostream& out, const Call& c) {
     return out << c.handler << "(" << lineOf(c.from) << ":" << columnOf(c.from) << ", "
@@ -140,6 +154,7 @@ class Ex : public support::EditorTest {
     }
     // Back to the state above, for each case of a table.
     void reset() {
+        wireAsTheProgram();
         support::resetEditorState(folder);
         loadFixture(support::joinLines({"one", "two", "three", "four and more", "five", "six",
                                         "seven", "eight", "nine", "ten"}));
@@ -150,13 +165,13 @@ class Ex : public support::EditorTest {
         cursor = L(3);
         setName(textstore::files.currentName, "cur.txt");
         setName(textstore::files.alternateName, "alt.txt");
-        EditorMode = ::Ex;
+        host::setEditorMode(::Ex);
         console::lineWritten = false;
         calls.clear();
         expanded.clear();
         onCall = nullptr;
         ulineForgotten = 0;
-        textstore::forgetULineHook = [] { ulineForgotten++; };
+        forgetULineCounted();
         captureMessages();
     }
     // The text store left empty, as while the start-up files run.
@@ -169,7 +184,7 @@ class Ex : public support::EditorTest {
         textstore::resetForTests();
         ASSERT_EQ(textstore::blocks.lineCount, 0);
         cursor = NoPosition;
-        textstore::forgetULineHook = [] { ulineForgotten++; };
+        forgetULineCounted();
     }
     const std::vector<std::string>& shown() const { return shownMessages(); }
     const std::string& printed() const { return printedOutput(); }
@@ -713,7 +728,7 @@ TEST_F(Ex, ShellCommandWithANameIsEchoed) {
     EXPECT_EQ(calls[0].argument, "!cat 'cur.txt'");
 
     reset();
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     run("w !lpr #");
     EXPECT_EQ(printed(), "\n!lpr 'alt.txt'\n");
 
@@ -737,7 +752,7 @@ TEST_F(Ex, NewlineCommandsStartOnAFreshLineBelowTheVisualScreen) {
     };
     for (const auto& c : cases) {
         reset();
-        EditorMode = c.mode;
+        host::setEditorMode(c.mode);
         console::lineWritten = c.written;
         run(c.line);
         EXPECT_EQ(printed(), c.output) << c.line << " in mode " << c.mode;
@@ -1072,7 +1087,7 @@ TEST_F(ExLoop, LoopEnterOnTheLastLineReportsTheRange) {
 
 TEST_F(ExLoop, LoopEndsWhenACommandLeavesExMode) {
     type({"vis\n", "d\n"});
-    onCall = [] { EditorMode = Visual; };
+    onCall = [] { host::setEditorMode(Visual); };
     ex_mode_loop();
     ASSERT_EQ(calls.size(), 1u);
     EXPECT_EQ(calls[0].handler, "cmd_visual");

@@ -269,7 +269,7 @@ class GlobalSubstitute : public ::testing::Test {
         walkDeletions = 0;
         interruptAfter = 0;
         interruptPending = 0;
-        EditorMode = Ex;
+        host::setEditorMode(Ex);
         // Flags are kept between commands: start each test from clear ones.
         options::state.edcompatible = 0;
         runSubstitute(1, 1, "/^//");
@@ -464,7 +464,7 @@ TEST_F(GlobalSubstitute, PrintWritesTheNewLine) {
     load({"abc"});
     runSubstitute(1, 1, "/b/B/p");
     EXPECT_EQ(output, "aBc\n");
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     output.clear();
     runSubstitute(1, 1, "/B/b/p");
     EXPECT_EQ(output, "\nabc\n"); // below the visual screen first

@@ -1,5 +1,6 @@
 // getKey: the type-ahead buffer, key maps with the keytime wait, remap, abbreviations, and
 // the listing and saving of maps.
+#include "host/callbacks.h"
 #include "host/charclass.h"
 #include "screen/keys.h"
 
@@ -118,10 +119,10 @@ TEST_P(MapLoops, StopWithTheMessageAndDropTheKeys) {
     for (const auto& [k, t] : c.maps) defineKeyMap(k.c_str(), t.c_str(), KeyVisualCommand, nullptr);
     options::state.remap = 1;
     shownMessages.clear();
-    messages::captureHook = collectMessage;
+    host::callbacks.captureMessage = collectMessage;
     feed({c.typed, "z"});
     int key = getKey(KeyVisualCommand);
-    messages::captureHook = nullptr;
+    host::callbacks.captureMessage = nullptr;
     EXPECT_EQ(key, 'z');
     EXPECT_EQ(shownMessages, (std::vector<std::string>{"Map loop"}));
     EXPECT_EQ(pending(), "");
@@ -141,10 +142,10 @@ TEST_F(Keys, OneExpansionTooLongLeavesTheKeysAsTyped) {
     defineKeyMap("q", std::string(1200, 'w').c_str(), KeyVisualCommand, nullptr);
     options::state.remap = 1;
     shownMessages.clear();
-    messages::captureHook = collectMessage;
+    host::callbacks.captureMessage = collectMessage;
     feed({"qz"});
     std::string got = readKeys(2, KeyVisualCommand);
-    messages::captureHook = nullptr;
+    host::callbacks.captureMessage = nullptr;
     EXPECT_EQ(got, "qz");
     EXPECT_TRUE(shownMessages.empty());
 }
@@ -199,7 +200,7 @@ class AbbreviationCases : public Keys, public ::testing::WithParamInterface<Abbr
 
 TEST_P(AbbreviationCases, Expand) {
     const AbbreviationCase& c = GetParam();
-    EditorMode = static_cast<int16_t>(c.mode);
+    host::setEditorMode(static_cast<int16_t>(c.mode));
     defineKeyMap("teh", "the", KeyInsert | KeyReplace, "abbr");
     feed({c.typed});
     // The word before the cursor is given with the key that may end it.
@@ -252,7 +253,7 @@ class TypedAbbreviationCases : public Keys,
 
 TEST_P(TypedAbbreviationCases, Expand) {
     const TypedAbbreviationCase& c = GetParam();
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     for (const auto& [word, text] : c.abbreviations)
         defineKeyMap(word.c_str(), text.c_str(), c.contexts, "abbr");
     EXPECT_EQ(typeLine(c.typed, c.context), c.expected);
@@ -278,7 +279,7 @@ INSTANTIATE_TEST_SUITE_P(Abbreviations, TypedAbbreviationCases,
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(Keys, AbbreviationNeedsTheWholeWord) {
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     defineKeyMap("teh", "the", KeyInsert | KeyReplace, "abbr");
     feed({" "});
     EXPECT_EQ(getKey(KeyInsert, "eh", 2), ' ');
@@ -384,7 +385,7 @@ TEST_F(Keys, DiscardEndsAScript) {
 // A script cannot answer "[More...]": it is not asked to, and none of it is dropped.
 TEST_F(Keys, MoreLeavesAScriptAlone) {
     keys::state.keysAreTyped = [] { return false; };
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     options::state.more = 1;
     showMessage("first");
     feed({"x"});
@@ -394,7 +395,7 @@ TEST_F(Keys, MoreLeavesAScriptAlone) {
 }
 
 TEST_F(Keys, MoreWithMoreOffGivesSpaceAtOnce) {
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     options::state.more = 0;
     showMessage("first");
     feed({"x"});
@@ -404,7 +405,7 @@ TEST_F(Keys, MoreWithMoreOffGivesSpaceAtOnce) {
 }
 
 TEST_F(Keys, MoreWaitsForAKeyAndDropsTypeAhead) {
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     options::state.more = 1;
     feed({"ab", "z"});
     EXPECT_EQ(getKey(0), 'a'); // "b" is typed ahead
@@ -467,7 +468,7 @@ class KeyWait : public Keys {
   protected:
     void SetUp() override {
         Keys::SetUp();
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
         redrawing::resetForTests();
         testLines.clear();
         for (int i = 1; i <= 30; i++) testLines.push_back("line " + std::to_string(i));
@@ -518,7 +519,7 @@ TEST_F(KeyWait, PendingMessageIsShownWithTheLabel) {
 TEST_F(KeyWait, NothingShownOutsideVisualMode) {
     options::state.showmode = 1;
     options::state.ruler = 1;
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     cursor = makePosition(3, 0);
     feed({"x"});
     EXPECT_EQ(getKey(KeyVisualCommand), 'x');

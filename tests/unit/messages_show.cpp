@@ -1,6 +1,7 @@
 // Messages: lines in ex mode, the pending message of visual mode, the bell.
 #include "host/console.h"
 #include "host/editor_mode.h"
+#include "host/tones.h"
 #include "options/options.h"
 #include "screen/keys.h"
 #include "screen/messages.h"
@@ -33,11 +34,11 @@ class Messages : public ::testing::Test {
         options::state.exrefresh = 1;
         terminal::readCapabilities(":up=<up>:cm=\\E[%i%d;%dH:ce=<ce>:so=<so>:se=<se>:vb=<vb>:");
         setScreenSize(25, 80);
-        EditorMode = Ex;
+        host::setEditorMode(Ex);
     }
     void TearDown() override {
         options::state.pcbios = 1;
-        EditorMode = Ex;
+        host::setEditorMode(Ex);
         terminal::resetForTests();
         console::resetForTests();
         keys::resetForTests();
@@ -77,10 +78,10 @@ TEST_F(Messages, ALongMessageIsCutBeforeAPartOfACharacter) {
     };
     options::state.utf8 = 1;
     for (auto& c : cases) {
-        EditorMode = Ex;
+        host::setEditorMode(Ex);
         EXPECT_EQ(sent([&] { showMessage("%s", c.text.c_str()); }), c.shown + "\n") << c.text;
         // The pending message of visual mode is cut the same way.
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
         setScreenSize(25, 200);
         sent([&] { showMessage("%s", c.text.c_str()); });
         EXPECT_EQ(sent([] { showPending(); }), "\033[25;1H<so> " + c.shown + " <se><ce>");
@@ -88,7 +89,7 @@ TEST_F(Messages, ALongMessageIsCutBeforeAPartOfACharacter) {
     }
     // With utf8 off every byte is a character: the cut falls at 80, each shown as its glyph.
     options::state.utf8 = 0;
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     std::string out = sent([&] { showMessage("%s", wide.c_str()); });
     size_t glyphs = 0;
     for (unsigned char b : out) glyphs += (b & 0xC0) != 0x80 && b != '\n';
@@ -102,7 +103,7 @@ TEST_F(Messages, ExOutputSetsTheLineWrittenFlag) {
 }
 
 TEST_F(Messages, VisualModeKeepsTheMessagePendingUntilShown) {
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     std::string quiet = sent([] { showMessage("Not now"); });
     EXPECT_EQ(quiet, "");
     std::string shown = sent([] { EXPECT_EQ(showPending(), 1); });
@@ -111,13 +112,13 @@ TEST_F(Messages, VisualModeKeepsTheMessagePendingUntilShown) {
 }
 
 TEST_F(Messages, EmptyVisualMessageIsNotPending) {
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     sent([] { showMessage("%s", ""); });
     EXPECT_EQ(showPending(), 0);
 }
 
 TEST_F(Messages, SecondVisualMessageAsksForMoreFirst) {
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     options::state.more = 1;
     // "[More...]" drops the type-ahead and waits for a key from the keyboard.
     static int keysRead;
@@ -140,7 +141,7 @@ TEST_F(Messages, SecondVisualMessageAsksForMoreFirst) {
 }
 
 TEST_F(Messages, SecondVisualMessageReplacesTheFirstWithoutMore) {
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     options::state.more = 0;
     keys::state.source = [](char*, int, int) -> int {
         ADD_FAILURE() << "no key may be read";

@@ -25,7 +25,7 @@ class CapabilityRedraw : public ::testing::Test {
     void SetUp() override {
         startGrid();
         resetScreenTest();
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
         useEntry(Entry);
         redrawing::resetForTests();
         textstore::blocks.changeCounter = 1;

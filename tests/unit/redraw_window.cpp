@@ -18,7 +18,7 @@ class Redraw : public ::testing::Test {
     void SetUp() override {
         startGrid();
         resetScreenTest();
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
         redrawing::resetForTests();
         textstore::blocks.changeCounter = 1;
         setLines(0);

@@ -62,7 +62,7 @@ inline void resetScreenTest() {
     redrawing::lineSource = testLine;
     chunks.clear();
     timeoutsAsked.clear();
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
 }
 
 // The text of one row of the console grid, trailing blanks dropped.

@@ -49,19 +49,19 @@ class SelectionTest : public support::StoreTest {
         search::resetSearch();
     }
     void TearDown() override {
-        EditorMode = Ex;
+        host::setEditorMode(Ex);
         StoreTest::TearDown();
     }
     void start(const char* text, LineNumber line = 1, int column = 0) {
         load(text);
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
         cursor = makePosition(line, column);
     }
     void type(const std::string& keys) {
         chunks.clear();
         for (char c : keys) chunks.push_back(std::string(1, c));
         chunks.push_back("Q");
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
         visualLoop();
     }
 };

@@ -29,7 +29,7 @@ class TerminalEntries : public ::testing::Test {
         terminal::resetForTests();
         console::resetForTests();
         options::state.pcbios = 0;
-        EditorMode = Ex;
+        host::setEditorMode(Ex);
     }
     void TearDown() override {
         options::state.pcbios = 1;

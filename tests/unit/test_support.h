@@ -3,6 +3,7 @@
 // its start-up values; and a text loaded from a fixture file into the real text store.
 #pragma once
 
+#include "host/callbacks.h"
 #include "host/charclass.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
@@ -99,9 +100,9 @@ struct CapturedMessages {
     static void record(const char* text) { texts.emplace_back(text); }
     CapturedMessages() {
         texts.clear();
-        messages::captureHook = record;
+        host::callbacks.captureMessage = record;
     }
-    ~CapturedMessages() { messages::captureHook = nullptr; }
+    ~CapturedMessages() { host::callbacks.captureMessage = nullptr; }
     CapturedMessages(const CapturedMessages&) = delete;
     CapturedMessages& operator=(const CapturedMessages&) = delete;
 };
@@ -114,9 +115,9 @@ struct CapturedOutput {
     }
     CapturedOutput() {
         bytes.clear();
-        console::captureHook = record;
+        host::callbacks.captureOutput = record;
     }
-    ~CapturedOutput() { console::captureHook = nullptr; }
+    ~CapturedOutput() { host::callbacks.captureOutput = nullptr; }
     CapturedOutput(const CapturedOutput&) = delete;
     CapturedOutput& operator=(const CapturedOutput&) = delete;
 };
@@ -126,12 +127,11 @@ struct CapturedOutput {
 // The layers up to the text store back at their start-up values: options, character classes,
 // the text store (its temporary files in the folder given), ex mode, no cursor.
 inline void resetStoreState(const std::string& temporaryFolder = "/tmp") {
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     options::resetOptions();
     setString(options::state.directory, temporaryFolder.c_str());
     charclass::rebuild(options::state.flipcase.data());
     textstore::resetForTests();
-    textstore::forgetULineHook = nullptr;
     cursor = NoPosition;
     console::lineWritten = false;
 }
@@ -180,8 +180,7 @@ template <void (*Reset)(const std::string&)> class EditorTestWith : public ::tes
         outputCapture.reset();
         messageCapture.reset();
         textstore::resetForTests();
-        textstore::forgetULineHook = nullptr;
-        options::resetOptions();
+            options::resetOptions();
         ASSERT_EQ(::chdir(previousFolder.c_str()), 0);
         std::string command = "chmod -R u+w '" + folder + "' 2>/dev/null; rm -rf '" + folder + "'";
         ASSERT_EQ(std::system(command.c_str()), 0);

@@ -301,12 +301,12 @@ TEST_F(Blocks, StoreFileNameMakesNamesComplete) {
 
 TEST_F(Blocks, StoreFileNameForgetsTheLineUndoLine) {
     static int forgotten = 0;
-    textstore::forgetULineHook = [] { forgotten++; };
+    textstore::callbacks.forgetULine = [] { forgotten++; };
     load("x\n");
     int before = forgotten;
     storeFileName("n");
     EXPECT_EQ(forgotten, before + 1);
-    textstore::forgetULineHook = nullptr;
+    textstore::callbacks.forgetULine = nullptr;
 }
 
 TEST_F(Blocks, UndoGoesBackAndTheUndoOfAnUndoForward) {

@@ -18,10 +18,10 @@ class Cuts : public StoreTest {
     void SetUp() override {
         StoreTest::SetUp();
         repeatingNow = false;
-        textstore::dotRepeatingHook = [] { return repeatingNow; };
+        textstore::callbacks.dotRepeating = [] { return repeatingNow; };
     }
     void TearDown() override {
-        textstore::dotRepeatingHook = nullptr;
+        textstore::callbacks.dotRepeating = nullptr;
         StoreTest::TearDown();
     }
     void yank(int name, Position from, Position to) {

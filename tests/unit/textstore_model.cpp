@@ -262,7 +262,7 @@ void globalDelete(std::mt19937& rng, Model& model, bool& changed) {
         expectedCursor = makePosition(std::min(now, model.count()), 0);
     }
     told.clear();
-    textstore::changedLinesHook = [](LineNumber a, LineNumber b, LineNumber c) {
+    textstore::callbacks.changedLines = [](LineNumber a, LineNumber b, LineNumber c) {
         told.emplace_back(a, b, c);
     };
     // Every line of the range is judged once, in order, on its text as it was, up to the stop.
@@ -291,7 +291,7 @@ void globalDelete(std::mt19937& rng, Model& model, bool& changed) {
         },
         &judge);
     endChange();
-    textstore::changedLinesHook = nullptr;
+    textstore::callbacks.changedLines = nullptr;
     EXPECT_EQ(judge.wrong, "");
     EXPECT_EQ(judge.expected, stop ? stop + 1 : last + 1) << "lines judged";
     changed = !picked.empty();

@@ -3,6 +3,7 @@
 // showed.
 #pragma once
 
+#include "host/callbacks.h"
 #include "host/console.h"
 #include "host/editor_mode.h"
 #include "host/files.h"
@@ -10,6 +11,7 @@
 #include "options/options.h"
 #include "test_support.h"
 #include "textstore/blocks.h"
+#include "textstore/callbacks.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
@@ -87,8 +89,8 @@ class StoreTest : public ::testing::Test {
         char pattern[] = "/tmp/tzts-XXXXXX";
         ASSERT_NE(::mkdtemp(pattern), nullptr);
         folder = pattern;
-        EditorMode = Ex;
-        if (!messages::showHook) messages::showHook = writeMessageLine;
+        host::setEditorMode(Ex);
+        if (!host::callbacks.showMessage) host::callbacks.showMessage = writeMessageLine;
         options::resetOptions();
         options::state.exrefresh = 1;
         setString(options::state.directory, folder.c_str());

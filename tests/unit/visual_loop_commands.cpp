@@ -62,20 +62,20 @@ class VisualTest : public support::StoreTest {
         bottomRows.clear();
     }
     void TearDown() override {
-        EditorMode = Ex;
+        host::setEditorMode(Ex);
         StoreTest::TearDown();
     }
     // Loads the text, puts the cursor there and runs the loop over the keys.
     void start(const char* text, LineNumber line = 1, int column = 0) {
         load(text);
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
         cursor = makePosition(line, column);
     }
     void type(const std::string& keys) {
         chunks.clear();
         for (char c : keys) chunks.push_back(std::string(1, c));
         chunks.push_back("Q");
-        EditorMode = Visual;
+        host::setEditorMode(Visual);
         visualLoop();
     }
     bool shown(const std::string& text) const {
@@ -250,7 +250,7 @@ TEST_F(VisualTest, DotWithCountKeepsTheRememberedCount) {
     // The remembered count stays 2: the next "." deletes two.
     chunks.push_back(".");
     chunks.push_back("Q");
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     visualLoop();
     EXPECT_EQ(support::textOf(), "hij\n");
 }
