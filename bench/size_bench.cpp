@@ -14,6 +14,7 @@
 // SIZE_BENCH_DEBUG=1 shows every message of the editor on standard error as it comes.
 // A text the editor does not load whole (it says "too large", or holds fewer lines than the
 // file) is reported with the editor's message, and the bench goes on to the next size.
+#include "host/callbacks.h"
 #include "bench_visual.h"
 #include "ex/ex.h"
 #include "host/editor_mode.h"
@@ -94,11 +95,11 @@ Outcome runKeys(Position at, const Script& script) {
     failures = 0;
     firstFailure.clear();
     cursor = at;
-    EditorMode = Visual;
+    host::setEditorMode(Visual);
     redraw(NoPosition);
     redraw(cursor);
     visualLoop();
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     Outcome out{{}, nextKey == keys.size(), failures, firstFailure};
     for (size_t u = 0; u < script.starts.size(); u++) {
         if (!script.timed[u]) continue;
@@ -120,7 +121,7 @@ double median(std::vector<double> v) {
 void runEx(const std::string& command) {
     std::vector<char> line(command.begin(), command.end());
     line.push_back('\0');
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     execute_ex_command(line.data());
 }
 
@@ -482,11 +483,11 @@ int main(int argc, char** argv) {
     // (a script would stop the editor at the first one). Refusals are counted and reported.
     keys::state.keysAreTyped = [] { return true; };
     keys::state.source = timedKeys;
-    messages::captureHook = captureMessage;
-    messages::failureHook = countFailure;
+    host::callbacks.captureMessage = captureMessage;
+    host::callbacks.commandFailed = countFailure;
 
     // A first text, as start-up loads one: ":e" needs a text to leave.
-    EditorMode = Ex;
+    host::setEditorMode(Ex);
     std::string first = folder + "/none.txt";
     std::fclose(std::fopen(first.c_str(), "wb"));
     loadText(first.c_str());

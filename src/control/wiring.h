@@ -29,7 +29,7 @@ inline void wireScreen() {
     host::callbacks.resized = terminal::onResize;
     host::callbacks.leavingScreen = leaveScreenState;
     textstore::callbacks.changedLines = redrawing::recordRange;
-    textstore::callbacks.repaint = [] { redraw(0); };
+    textstore::callbacks.repaint = [] { redraw(NoPosition); };
 }
 
 // What the ex command language answers: a loaded text's modelines, and Tab on a ":" line.
