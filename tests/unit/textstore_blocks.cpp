@@ -226,8 +226,8 @@ TEST_F(Blocks, ACutKeepsTheBlocksItShares) {
     uint64_t used = s.fileBlocks() - s.freeBlocks();
     selectCutBuffer('k');
     cutText(makePosition(5, 0), makePosition(500, 0)); // 50 KB
-    // The cut copies the two blocks at its ends and the nodes above them, no more.
-    EXPECT_LE(s.fileBlocks() - s.freeBlocks(), used + 2);
+    // The cut copies the two blocks at its ends and writes the one node above them, no more.
+    EXPECT_LE(s.fileBlocks() - s.freeBlocks(), used + 3);
     beginChange(false);
     for (LineNumber line = 1; line <= blocks.lineCount; line++)
         changeText(makePosition(line, 3), makePosition(line, 4), "#");
