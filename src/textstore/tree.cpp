@@ -40,6 +40,8 @@ constexpr int CacheSlots = 16;
 constexpr uint64_t GrowBlocks = 256;
 // A run of text blocks the builder and the whole-text reader move in one system call.
 constexpr int RunBlocks = 256;
+// Blocks a text built (loaded) leaves free in the temporary folder for the changes after it.
+constexpr uint64_t LoadMargin = 64;
 
 } // namespace
 
@@ -1066,7 +1068,8 @@ bool Builder::append(const char* text, Offset n) {
     while (n > 0) {
         if (runBlocks_ == 0 || fill_ == TextBlockBytes) {
             // A new block, written with the run when it follows the run's last one in the file.
-            if (!store_.reserve(1)) return false;
+            // A load that would leave the folder without room for a few changes stops short.
+            if (!store_.reserve(1 + LoadMargin)) return false;
             uint32_t b = store_.takeBlock();
             if (runBlocks_ == RunBlocks || (runBlocks_ > 0 && b != runFirst_ + static_cast<uint32_t>(runBlocks_))) {
                 if (!flushRun()) return false;

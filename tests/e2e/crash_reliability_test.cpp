@@ -11,11 +11,15 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/mount.h>
+
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <csignal>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <random>
 #include <string>
@@ -781,26 +785,34 @@ TEST(NoLitter, CaptureAndFilterFilesOfAKilledEditorGo) {
     }
 }
 
-// A file too large for the store is loaded in part; a hang-up then keeps the temporary file
-// (the part is not handed off). Unchanged it holds nothing the file lacks and goes, by tmzrec
-// or by the next editor; changed, it is listed and kept until it is got back.
+// A file too large for the temporary folder (a small tmpfs) is loaded in part; a hang-up then
+// keeps the temporary file (the part is not handed off). Unchanged it holds nothing the file
+// lacks and goes, by tmzrec or by the next editor; changed, it is listed and kept until it is got
+// back.
 TEST(NoLitter, AnUnchangedTextLoadedInPartGoesAChangedOneIsKept) {
     ASSERT_NE(std::getenv("TAMZO_BUILD_DIR"), nullptr);
+    if (geteuid() != 0) GTEST_SKIP() << "mounting a small temporary folder needs root";
     Lines big;
     for (int i = 1; joined(big).size() < 2600000u; i += 1000)
         for (int k = i; k < i + 1000; ++k)
-            big.push_back("line " + std::to_string(k) + " of a text too large for the store");
+            big.push_back("line " + std::to_string(k) + " of a text too large for the folder");
     const std::string onDisk = joined(big);
     for (int round = 0; round < 3; ++round) {
         const bool changed = round == 2;
         const bool byTmzrec = round == 0;
         SCOPED_TRACE("round " + std::to_string(round));
         Folders f;
+        if (mount("tmpfs", f.temp.c_str(), "tmpfs", 0, "size=1m,mode=0700") != 0)
+            GTEST_SKIP() << "a small tmpfs cannot be mounted here: " << std::strerror(errno);
+        struct Unmount {
+            std::string path;
+            ~Unmount() { umount2(path.c_str(), MNT_DETACH); }
+        } unmount{f.temp};
         e2e::writeFile(f.root.path + "/big.txt", onDisk);
         e2e::SessionOptions o = f.session({"big.txt"});
         {
             e2e::Session s(o);
-            ASSERT_TRUE(s.waitForText("too large", 30000)) << s.screenText();
+            ASSERT_TRUE(s.waitForText("does not fit", 30000)) << s.screenText();
             if (changed) {
                 s.sendRaw("1GOthe change\x1b");
                 ASSERT_TRUE(s.waitForText("the change", 5000)) << s.screenText();
