@@ -352,25 +352,42 @@ int loadText(const char* given) {
 
 namespace {
 
+// The output of a whole-text write, gathered into pieces of about WriteBatch bytes.
+constexpr long WriteBatch = 1024 * 1024;
+
 struct WriteOut {
     int handle;
     bool crLf;
     long bytes;
-    std::vector<char> converted;
+    std::vector<char> out;
 };
+
+bool writeGathered(WriteOut& w) {
+    if (w.out.empty()) return true;
+    bool ok = host::writeUserFile(w.handle, w.out.data(), static_cast<long>(w.out.size()), false);
+    if (ok) w.bytes += static_cast<long>(w.out.size());
+    w.out.clear();
+    return ok;
+}
 
 bool writePiece(const char* data, int64_t n, void* context) {
     auto* w = static_cast<WriteOut*>(context);
-    if (w->crLf) {
-        w->converted.resize(static_cast<size_t>(2 * n));
-        long size = host::putCarriageReturns(data, static_cast<long>(n), w->converted.data());
-        if (!host::writeUserFile(w->handle, w->converted.data(), size, false)) return false;
-        w->bytes += size;
+    if (!w->crLf && n >= WriteBatch) {
+        // A long run of whole blocks goes out as it is.
+        if (!writeGathered(*w) || !host::writeUserFile(w->handle, data, static_cast<long>(n), false))
+            return false;
+        w->bytes += static_cast<long>(n);
         return true;
     }
-    if (!host::writeUserFile(w->handle, data, static_cast<long>(n), false)) return false;
-    w->bytes += static_cast<long>(n);
-    return true;
+    size_t at = w->out.size();
+    if (w->crLf) {
+        w->out.resize(at + static_cast<size_t>(2 * n));
+        long size = host::putCarriageReturns(data, static_cast<long>(n), w->out.data() + at);
+        w->out.resize(at + static_cast<size_t>(size));
+    } else {
+        w->out.insert(w->out.end(), data, data + n);
+    }
+    return static_cast<long>(w->out.size()) < WriteBatch || writeGathered(*w);
 }
 
 // Writes the whole text to the handle in the text's line ends; bytes receives the bytes put
@@ -394,6 +411,7 @@ bool writeBlocks(int handle, long& bytes) {
     int64_t out = total;
     if ((blocks.textFlags & NoLastLineEnd) && !keepLastLineEnd && total > 0) out--;
     WriteOut w{handle, crLf, 0, {}};
+    w.out.reserve(static_cast<size_t>(2 * WriteBatch + 2 * BlockSize));
     // A piece the file refused ends the walk; what was written is then not the text.
     struct Watch {
         WriteOut* w;
@@ -408,6 +426,7 @@ bool writeBlocks(int handle, long& bytes) {
             return false;
         },
         &watch);
+    if (read && !watch.failed && !writeGathered(w)) watch.failed = true;
     bytes = w.bytes;
     // A block that could not be read back leaves a hole: the file would not hold the text.
     return read && !watch.failed && !blocks.damaged && !s.damaged();

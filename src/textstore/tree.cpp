@@ -42,6 +42,9 @@ constexpr uint64_t GrowBlocks = 256;
 constexpr int RunBlocks = 256;
 // Blocks a text built (loaded) leaves free in the temporary folder for the changes after it.
 constexpr uint64_t LoadMargin = 64;
+// Blocks read ahead of one that is looked at, and blocks written together once flushed.
+constexpr uint32_t AheadBlocks = 32;
+constexpr uint32_t BehindBlocks = 64;
 
 } // namespace
 
@@ -166,6 +169,8 @@ void Store::attach(int handle) {
 
 void Store::detach() {
     onDisk_.clear();
+    behindCount_ = 0;
+    aheadCount_ = 0;
     finger_ = Finger{};
     handle_ = -1;
     for (Slot& s : slots_) s.block = 0, s.dirty = false;
@@ -173,6 +178,8 @@ void Store::detach() {
 }
 
 void Store::replaceHandle(int handle) {
+    writeBehind(); // to the file the blocks were meant for
+    aheadCount_ = 0;
     // The same file reopened, or a whole copy of it: the room reserved is its length, and the
     // copy has it too.
     handle_ = handle;
@@ -240,6 +247,10 @@ uint32_t Store::takeBlock() {
 }
 
 bool Store::readBlockInto(uint32_t block, char* out, long size) {
+    // Blocks still waiting to be written are written first: the file then holds them.
+    uint64_t last = block + static_cast<uint64_t>((size + TextBlockBytes - 1) / TextBlockBytes);
+    if (behindCount_ > 0 && block < behindFirst_ + behindCount_ && behindFirst_ < last)
+        writeBehind();
     long got = host::readAt(handle_, static_cast<long>(block) * TextBlockBytes, out, size);
     if (got == size) return true;
     if (got < 0) got = 0;
@@ -248,8 +259,22 @@ bool Store::readBlockInto(uint32_t block, char* out, long size) {
     return false;
 }
 
+void Store::forgetAhead(uint32_t block, uint32_t count) {
+    if (aheadCount_ > 0 && block < aheadFirst_ + aheadCount_ && aheadFirst_ < block + count)
+        aheadCount_ = 0;
+}
+
+void Store::beforeWriting(uint32_t block, uint32_t count) {
+    forgetAhead(block, count);
+    // A block waiting to be written may be an older use of the same number (freed, then taken
+    // again): it goes first, so that the newer bytes are the ones the file keeps.
+    if (behindCount_ > 0 && block < behindFirst_ + behindCount_ && behindFirst_ < block + count)
+        writeBehind();
+}
+
 bool Store::writeBlock(uint32_t block, const char* data) {
     if (handle_ < 0) return false;
+    beforeWriting(block, 1);
     long size = TextBlockBytes;
     if (host::writeAt(handle_, static_cast<long>(block) * TextBlockBytes, data, size) == size)
         return true;
@@ -257,10 +282,37 @@ bool Store::writeBlock(uint32_t block, const char* data) {
     return false;
 }
 
+bool Store::writeBehind() {
+    if (behindCount_ == 0) return true;
+    uint32_t first = behindFirst_, count = behindCount_;
+    behindCount_ = 0;
+    if (handle_ < 0) return false;
+    long size = static_cast<long>(count) * TextBlockBytes;
+    if (host::writeAt(handle_, static_cast<long>(first) * TextBlockBytes, behind_.data(), size) ==
+        size)
+        return true;
+    setDamaged(false);
+    return false;
+}
+
+bool Store::writeLater(uint32_t block, const char* data) {
+    forgetAhead(block, 1);
+    if (behind_.empty()) behind_.resize(static_cast<size_t>(BehindBlocks) * TextBlockBytes);
+    bool ok = true;
+    if (behindCount_ > 0 &&
+        (block != behindFirst_ + behindCount_ || behindCount_ == BehindBlocks))
+        ok = writeBehind();
+    if (behindCount_ == 0) behindFirst_ = block;
+    std::memcpy(behind_.data() + static_cast<size_t>(behindCount_) * TextBlockBytes, data,
+                TextBlockBytes);
+    behindCount_++;
+    return ok;
+}
+
 bool Store::writeSlot(Slot& s) {
     if (!s.dirty || s.block == 0) return true;
     s.dirty = false;
-    return writeBlock(s.block, s.data.data());
+    return writeLater(s.block, s.data.data());
 }
 
 Store::Slot& Store::slotFor(uint32_t block, bool load) {
@@ -276,8 +328,26 @@ Store::Slot& Store::slotFor(uint32_t block, bool load) {
     victim->block = block;
     victim->dirty = false;
     victim->used = ++clock_;
-    if (load) readBlockInto(block, victim->data.data(), TextBlockBytes);
+    if (load) loadBlock(block, victim->data.data());
     return *victim;
+}
+
+void Store::loadBlock(uint32_t block, char* out) {
+    // The blocks after it in the file come along: a text is mostly read in order, and its
+    // blocks mostly follow one another.
+    if (aheadCount_ == 0 || block < aheadFirst_ || block >= aheadFirst_ + aheadCount_) {
+        if (ahead_.empty()) ahead_.resize(static_cast<size_t>(AheadBlocks) * TextBlockBytes);
+        uint64_t count = std::min<uint64_t>(AheadBlocks, fileBlocks_ > block ? fileBlocks_ - block : 1);
+        aheadCount_ = 0;
+        if (!readBlockInto(block, ahead_.data(), static_cast<long>(count) * TextBlockBytes)) {
+            std::memcpy(out, ahead_.data(), TextBlockBytes);
+            return;
+        }
+        aheadFirst_ = block;
+        aheadCount_ = static_cast<uint32_t>(count);
+    }
+    std::memcpy(out, ahead_.data() + static_cast<size_t>(block - aheadFirst_) * TextBlockBytes,
+                TextBlockBytes);
 }
 
 const char* Store::blockData(uint32_t block) {
@@ -292,13 +362,13 @@ char* Store::writableData(uint32_t block) {
 
 bool Store::flushCache() {
     bool ok = true;
-    // In block order: the writes then go down the file.
+    // In block order: the writes then go down the file, in runs.
     std::vector<Slot*> dirty;
     for (Slot& s : slots_)
         if (s.dirty && s.block != 0) dirty.push_back(&s);
     std::sort(dirty.begin(), dirty.end(), [](Slot* a, Slot* b) { return a->block < b->block; });
     for (Slot* s : dirty) ok = writeSlot(*s) && ok;
-    return ok;
+    return writeBehind() && ok;
 }
 
 // ---- nodes ----
@@ -500,7 +570,8 @@ bool Store::forEachPiece(const Version& v, Offset offset, Offset n, Take take, v
     while (n > 0) {
         BlockSpot s = spotOf(v, offset);
         if (s.length == 0) return false;
-        // The blocks after this one in the same leaf that follow it in the file come along.
+        // The blocks after this one in the same leaf that follow it in the file come along, in
+        // one read; each is then given apart (it may hold fewer bytes than a block).
         const Node* leaf = finger_.nodes.back();
         int i = finger_.at.back();
         int count = 1;
@@ -511,27 +582,45 @@ bool Store::forEachPiece(const Version& v, Offset offset, Offset n, Take take, v
             bytes += leaf->counts[i + count].bytes;
             count++;
         }
-        bool whole = true;
-        for (int k = 0; k < count; k++)
-            if (leaf->counts[i + k].bytes != TextBlockBytes && k + 1 < count) whole = false;
-        if (!whole) count = 1, bytes = s.length;
         if (!readBlockInto(s.block, run.data(), static_cast<long>(count) * TextBlockBytes))
             return false;
-        Offset in = offset - s.blockStart;
-        Offset give = std::min<Offset>(n, bytes - in);
+        Offset blockStart = s.blockStart;
+        int64_t feedsBefore = s.feedsBefore;
         uint64_t changesBefore = changes_;
-        if (!take(run.data() + in, give, context)) return true;
-        offset += give;
-        n -= give;
-        // A take that changed the store leaves the finger to be found again.
-        if (count > 1 && changes_ == changesBefore && finger_.top == v.top_ && !finger_.nodes.empty()) {
+        // A piece goes on into the next block while the blocks are full: their bytes follow one
+        // another in the run.
+        const char* piece = nullptr;
+        Offset pieceBytes = 0;
+        for (int k = 0; k < count && n > 0; k++) {
+            Offset length = leaf->counts[i + k].bytes;
+            Offset in = offset - blockStart;
+            if (in < length) {
+                Offset give = std::min<Offset>(n, length - in);
+                const char* at = run.data() + static_cast<size_t>(k) * TextBlockBytes + in;
+                if (piece && piece + pieceBytes != at) {
+                    if (!take(piece, pieceBytes, context)) return true;
+                    piece = nullptr;
+                }
+                if (!piece) piece = at, pieceBytes = 0;
+                pieceBytes += give;
+                offset += give;
+                n -= give;
+            }
+            if (k + 1 < count) {
+                blockStart += length;
+                feedsBefore += leaf->counts[i + k].feeds;
+            }
+        }
+        if (piece && !take(piece, pieceBytes, context)) return true;
+        // The finger on the last block given, unless a take changed the store (it is then
+        // found again).
+        if (count > 1 && changes_ == changesBefore && finger_.top == v.top_ &&
+            !finger_.nodes.empty()) {
             finger_.at.back() = i + count - 1;
             finger_.spot.block = leaf->block[i + count - 1];
             finger_.feedFound = 0;
-            finger_.spot.blockStart = s.blockStart + bytes - leaf->counts[i + count - 1].bytes;
-            Counts before{0, 0};
-            for (int k = 0; k < count - 1; k++) before.feeds += leaf->counts[i + k].feeds;
-            finger_.spot.feedsBefore = s.feedsBefore + before.feeds;
+            finger_.spot.blockStart = blockStart;
+            finger_.spot.feedsBefore = feedsBefore;
             finger_.spot.length = static_cast<int>(leaf->counts[i + count - 1].bytes);
             finger_.spot.feeds = static_cast<int>(leaf->counts[i + count - 1].feeds);
         }
@@ -1054,6 +1143,7 @@ Builder::~Builder() {
 
 bool Builder::flushRun() {
     if (runBlocks_ == 0) return true;
+    store_.beforeWriting(runFirst_, static_cast<uint32_t>(runBlocks_));
     bool ok = host::writeAt(store_.handle_, static_cast<long>(runFirst_) * TextBlockBytes,
                             run_.data(), static_cast<long>(runBlocks_) * TextBlockBytes) ==
               static_cast<long>(runBlocks_) * TextBlockBytes;

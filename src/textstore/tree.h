@@ -196,6 +196,11 @@ private:
     bool writeSlot(Slot& s);
     bool writeBlock(uint32_t block, const char* data);
     bool readBlockInto(uint32_t block, char* out, long size);
+    void loadBlock(uint32_t block, char* out);
+    bool writeLater(uint32_t block, const char* data);
+    bool writeBehind();
+    void forgetAhead(uint32_t block, uint32_t count);
+    void beforeWriting(uint32_t block, uint32_t count);
     bool eraseIn(Node*& node, Offset offset, Offset n, Offset& bytesGone, int64_t& feedsGone);
     void eraseRangesIn(Node*& node, Offset base, const Range* first, const Range* last,
                        Offset& bytesGone, int64_t& feedsGone);
@@ -216,6 +221,11 @@ private:
     std::vector<uint32_t> freshList_;
     std::vector<Slot> slots_;
     uint64_t pledged_ = 0; // blocks set aside for nodes not written yet
+    // Blocks read with the one looked at, and flushed blocks waiting to be written together.
+    std::vector<char> ahead_;
+    uint32_t aheadFirst_ = 0, aheadCount_ = 0;
+    std::vector<char> behind_;
+    uint32_t behindFirst_ = 0, behindCount_ = 0;
     uint64_t clock_ = 0;
     uint64_t changes_ = 1;
     uint64_t serial_ = 0;
