@@ -41,7 +41,7 @@ constexpr uint64_t GrowBlocks = 256;
 // A run of text blocks the builder and the whole-text reader move in one system call.
 constexpr int RunBlocks = 256;
 // Blocks a text built (loaded) leaves free in the temporary folder for the changes after it.
-constexpr uint64_t LoadMargin = 64;
+constexpr uint64_t LoadMargin = 16;
 // Blocks read ahead of one that is looked at, and blocks written together once flushed.
 constexpr uint32_t AheadBlocks = 32;
 constexpr uint32_t BehindBlocks = 64;
