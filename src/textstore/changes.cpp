@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 #include <vector>
 
 using textstore::blocks;
@@ -211,56 +212,45 @@ void deleteText(Position from, Position to) {
     removeText(from, to);
 }
 
-long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, void* context) {
-    LineCuts cut;
-    if (!beginLineCuts(cut)) return -1;
-    lines.refused = false;
-    if (first < 1) first = 1;
-    if (last > blocks.lineCount) last = blocks.lineCount;
-    // Every line is judged as the text stands; the lines that go are then erased in one pass
-    // down the tree. What the redraw and the undo levels are told is what deleting them one
-    // after another tells them.
-    std::vector<LineNumber> gone; // the lines deleted, as the text numbered them before
+namespace {
+
+// A run of lines one after another that a pass deletes: lines first..first+count-1 as the text
+// numbered them before, bytes from offset.
+struct GoneRun {
+    LineNumber first;
+    LineNumber count;
+    int64_t offset;
+    int64_t bytes;
+};
+
+} // namespace
+
+namespace {
+
+// Runs a pass keeps before it erases them: memory stays bounded whatever the text's size.
+constexpr size_t RunsAtATime = 4096;
+
+// Erases the runs (lines numbered as the text stands now) in one pass down the tree, and tells
+// the redraw, the undo levels, the marks and a global's walk what deleting those lines one after
+// another tells them. False (nothing done) when the temporary folder has no room.
+bool eraseRuns(const std::vector<GoneRun>& runs) {
     std::vector<textstore::Store::Range> ranges;
-    for (LineNumber line = first; line <= last; line++) {
-        Column length;
-        int64_t start = lines.nextLine == line && lines.nextCounter == blocks.changeCounter
-                            ? lines.nextOffset
-                            : lineOffset(line);
-        const char* text = peekLine(line, length);
-        int says = verdict(line, text, length, context);
-        if (says < 0) break;
-        if (says == 0) continue;
-        // The line's text and its line feed, for the numbered buffers.
-        std::vector<char> withFeed(text, text + length);
-        withFeed.push_back('\n');
-        addLineCut(cut, withFeed.data(), static_cast<long>(withFeed.size()));
-        if (!ranges.empty() && ranges.back().offset + ranges.back().bytes == start)
-            ranges.back().bytes += length + 1;
-        else
-            ranges.push_back({start, length + 1});
-        gone.push_back(line);
-    }
-    if (gone.empty()) {
-        finishLineCuts(cut);
-        return 0;
-    }
+    ranges.reserve(runs.size());
+    for (const GoneRun& r : runs) ranges.push_back({r.offset, r.bytes});
     textstore::Version& v = blocks.text; // room is reserved first: a change cannot fail part way
     textstore::Store& s = textstore::store();
     bool reservedAll = s.reserve(s.roomForEraseRanges(v, ranges.size()) + s.roomForInsert(v, 1));
     textstore::Store::Reserved reserved(s);
-    if (!reservedAll || !s.eraseRanges(v, ranges)) {
-        // No room to change the blocks: nothing was deleted, and the cuts are not kept.
-        cut.count = 0;
-        finishLineCuts(cut);
-        refuse(NoRoom);
-        return 0;
-    }
+    if (!reservedAll || !s.eraseRanges(v, ranges)) return false;
     if (textstore::callbacks.forgetULine) textstore::callbacks.forgetULine();
-    for (size_t i = 0; i < gone.size(); i++) {
-        LineNumber now = gone[i] - static_cast<LineNumber>(i);
-        redrawRange(now, now + 1, now);
-        noteReplaced(makePosition(now, 0), makePosition(now + 1, 0), makePosition(now, 0));
+    LineNumber before = 0; // lines deleted before the run
+    for (const GoneRun& r : runs) {
+        LineNumber now = r.first - before;
+        for (LineNumber k = 0; k < r.count; k++) {
+            redrawRange(now, now + 1, now);
+            noteReplaced(makePosition(now, 0), makePosition(now + 1, 0), makePosition(now, 0));
+        }
+        before += r.count;
     }
     noteTextChanged();
     textChanged();
@@ -268,15 +258,101 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
     for (Position& mark : lines.marks) {
         if (mark == NoPosition) continue;
         LineNumber markLine = lineOf(mark);
-        auto before = std::lower_bound(gone.begin(), gone.end(), markLine);
-        if (before != gone.end() && *before == markLine)
+        auto after = std::upper_bound(runs.begin(), runs.end(), markLine,
+                                      [](LineNumber l, const GoneRun& r) { return l < r.first; });
+        LineNumber above = 0;
+        bool goes = false;
+        if (after != runs.begin()) {
+            const GoneRun& r = *(after - 1);
+            goes = markLine < r.first + r.count;
+        }
+        for (auto it = runs.begin(); it != after && !goes; ++it) above += it->count;
+        if (goes)
             mark = NoPosition;
         else
-            mark.line -= static_cast<LineNumber>(before - gone.begin());
+            mark.line -= above;
     }
     // Lines marked by a global command's walk are kept on their lines, as each deletion does.
-    for (size_t i = gone.size(); i > 0; i--) walkLinesRemoved(gone[i - 1], 1);
-    LineNumber lastGone = gone.back() - static_cast<LineNumber>(gone.size() - 1);
+    for (size_t i = runs.size(); i > 0; i--) walkLinesRemoved(runs[i - 1].first, runs[i - 1].count);
+    return true;
+}
+
+} // namespace
+
+long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, void* context) {
+    LineCuts cut;
+    if (!beginLineCuts(cut)) return -1;
+    lines.refused = false;
+    if (first < 1) first = 1;
+    if (last > blocks.lineCount) last = blocks.lineCount;
+    // Every line is judged as the text stands, numbered as it was before the pass; the lines that
+    // go are erased a few thousand runs at a time, each time in one pass down the tree.
+    std::vector<GoneRun> runs; // numbered as the text stands now
+    LineNumber total = 0;      // lines deleted
+    LineNumber erased = 0;     // of them, already erased
+    LineNumber lastGone = 0;   // the line the last deleted one leaves the cursor on
+    bool refusedRoom = false;
+    LineCuts cutsErased = cut; // the cuts of the lines erased so far, should a batch be refused
+    std::string withFeed;      // a line and its line feed, for the numbered buffers
+    for (LineNumber line = first; line <= last; line++) {
+        LineNumber now = line - erased;
+        Column length;
+        int64_t start = lines.nextLine == now && lines.nextCounter == blocks.changeCounter
+                            ? lines.nextOffset
+                            : lineOffset(now);
+        const char* text = peekLine(now, length);
+        int says = verdict(line, text, length, context);
+        if (says < 0) break;
+        if (says == 0) continue;
+        bool joinsRun = !runs.empty() && runs.back().first + runs.back().count == now;
+        if (!joinsRun && runs.size() == RunsAtATime) {
+            // The line is copied before the batch goes: it may lie in a block the batch changes.
+            withFeed.assign(text, static_cast<size_t>(length));
+            if (!eraseRuns(runs)) {
+                refusedRoom = true;
+                break;
+            }
+            for (const GoneRun& r : runs) erased += r.count;
+            runs.clear();
+            cutsErased = cut;
+            // Numbered as the text stands after those deletions.
+            now = line - erased;
+            start = lineOffset(now);
+        } else {
+            withFeed.assign(text, static_cast<size_t>(length));
+        }
+        withFeed += '\n';
+        addLineCut(cut, withFeed.data(), static_cast<long>(withFeed.size()));
+        if (joinsRun) {
+            runs.back().count++;
+            runs.back().bytes += length + 1;
+        } else {
+            runs.push_back({now, 1, start, length + 1});
+        }
+        total++;
+        lastGone = line - (total - 1);
+    }
+    if (!refusedRoom && !runs.empty()) {
+        if (eraseRuns(runs)) {
+            for (const GoneRun& r : runs) erased += r.count;
+        } else {
+            refusedRoom = true;
+        }
+    }
+    if (refusedRoom) {
+        refuse(NoRoom);
+        // The cuts of lines that stayed are not kept.
+        cut = cutsErased;
+        if (erased == 0) {
+            finishLineCuts(cut);
+            return 0;
+        }
+        total = erased;
+    }
+    if (total == 0) {
+        finishLineCuts(cut);
+        return 0;
+    }
     cursor = makePosition(lastGone, 0);
     if (blocks.lineCount == 0) {
         putBackEmptyLine();
@@ -284,9 +360,9 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
         cursor = makePosition(blocks.lineCount, 0);
     }
     finishLineCuts(cut);
-    lines.reportCount = static_cast<long>(gone.size());
+    lines.reportCount = static_cast<long>(total);
     lines.reportLabel = "deleted";
-    return static_cast<long>(gone.size());
+    return static_cast<long>(total);
 }
 
 void insertVersion(Position at, textstore::Store& from, const textstore::Version& text) {
