@@ -523,9 +523,11 @@ TEST_F(Model_, RandomChangesAgreeWithAVectorOfLines) {
 
 TEST_F(Model_, RandomChangesOnATextPastTheOldLimits) {
     // Over 2 MB, with lines that span blocks: the old store held neither.
+    // One seed with many undo levels, one with one: the model's copies of a text this large,
+    // not the store, are what limit the steps.
     const unsigned seeds[] = {4, 9};
     for (unsigned seed : seeds) {
-        runSequence(*this, seed, 50, {1200, 1100, 1400}, seed % 2 ? 1000 : 1);
+        runSequence(*this, seed, 25, {1200, 1100, 1400}, seed % 2 ? 1000 : 1);
         if (HasFatalFailure()) return;
         messagesOf([] { textstore::resetForTests(); });
     }
