@@ -26,6 +26,9 @@ using textstore::lines;
 
 namespace {
 
+// The longest cut kept as its text rather than as a version of the text it came from.
+constexpr int64_t ShortCut = 64 * 1024;
+
 bool repeating() {
     return textstore::callbacks.dotRepeating && textstore::callbacks.dotRepeating();
 }
@@ -150,6 +153,13 @@ void cutText(Position from, Position to) {
     if (blocks.file && sliceText(from, to, buffer->cut)) {
         buffer->file = blocks.file;
         buffer->held = true;
+        // A short cut is kept as its text: it then holds no temporary file, which a cut of a few
+        // characters would otherwise keep whole after its text is given up.
+        if (buffer->cut.bytes() > 0 && buffer->cut.bytes() <= ShortCut) {
+            buffer->text = cutBufferContents(*buffer);
+            buffer->cut.clear();
+            buffer->file.reset();
+        }
     } else {
         showError("The temporary folder is full: the cut text is not kept");
     }

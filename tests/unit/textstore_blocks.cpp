@@ -146,7 +146,7 @@ TEST_F(Blocks, LayoutOnDisk) {
               std::string(BlockSize - expectedName.size(), '\0'));
     // Given up while a named buffer still holds text in it: the file stays, marked given up.
     selectCutBuffer('a');
-    cutText(makePosition(1, 0), makePosition(2, 0));
+    cutText(makePosition(1, 0), makePosition(1001, 0)); // 100 KB: kept as a part of the text
     messagesOf([] { EXPECT_TRUE(abandonText(true)); });
     ASSERT_TRUE(exists(temp));
     std::string givenUp(BlockSize, '\0');

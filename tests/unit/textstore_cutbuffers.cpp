@@ -51,20 +51,30 @@ class Cuts : public StoreTest {
     }
 };
 
-TEST_F(Cuts, AYankKeepsAVersionOfTheText) {
-    load("one\ntwo\nthree\n");
+TEST_F(Cuts, AYankKeepsItsTextOrAVersionOfTheText) {
+    std::string big;
+    for (int i = 0; i < 1000; i++) big += std::string(99, 'b') + "\n";
+    load("one\ntwo\nthree\n" + big);
+    // 100 KB: a version of the text, sharing its blocks and keeping its file.
+    yank('b', makePosition(4, 0), makePosition(1004, 0));
+    const CutBuffer& b = cuts.named['b' - 'a'];
+    EXPECT_TRUE(b.held);
+    EXPECT_EQ(b.file, blocks.file);
+    EXPECT_EQ(b.cut.bytes(), 100000);
+    EXPECT_TRUE(cutBufferContents(b) == big);
+    // A short cut is kept as its text, and keeps no file.
     yank('a', makePosition(2, 0), makePosition(3, 0));
     const CutBuffer& a = cuts.named[0];
     EXPECT_TRUE(a.held);
     EXPECT_EQ(a.lineMode, 1);
-    EXPECT_EQ(a.file, blocks.file);
-    EXPECT_EQ(a.cut.bytes(), 4);
+    EXPECT_EQ(a.file, nullptr);
+    EXPECT_EQ(a.text, "two\n");
     EXPECT_EQ(cutBufferContents(a), "two\n");
     EXPECT_EQ(lines.reportCount, 1);
     EXPECT_STREQ(lines.reportLabel, "yanked");
     EXPECT_EQ(cuts.selected, 0);
     EXPECT_EQ(put('a', makePosition(3, 0), true), makePosition(4, 0));
-    EXPECT_EQ(textOf(), "one\ntwo\nthree\ntwo\n");
+    EXPECT_TRUE(textOf() == "one\ntwo\nthree\ntwo\n" + big);
     EXPECT_EQ(lines.reportCount, 1);
     EXPECT_STREQ(lines.reportLabel, "pasted");
 }
@@ -163,7 +173,7 @@ TEST_F(Cuts, TextOfManyBlocksPastesInOrder) {
     load(text);
     ASSERT_GE(blocks.text.bytes(), 3 * BlockSize);
     yank('m', makePosition(3, 2), makePosition(190, 4));
-    EXPECT_GT(cuts.named['m' - 'a'].cut.bytes(), 3 * BlockSize);
+    EXPECT_GT(cutBufferContents(cuts.named['m' - 'a']).size(), static_cast<size_t>(3 * BlockSize));
     // Change the text everywhere first: the yanked blocks must not change with it.
     beginChange(false);
     for (LineNumber l = 1; l <= 200; l += 3)
@@ -201,16 +211,21 @@ TEST_F(Cuts, ALineYankEndingAtABlockEnd) {
 }
 
 TEST_F(Cuts, NamedBuffersCarryTextToTheNextFile) {
-    load("from the first file\n");
+    std::string big;
+    for (int i = 0; i < 1000; i++) big += "from the first file " + std::string(79, 'f') + "\n";
+    load(big);
     std::string first = tempName();
-    yank('a', makePosition(1, 0), makePosition(2, 0));
+    yank('a', makePosition(1, 0), makePosition(1001, 0)); // 100 KB
+    yank('s', makePosition(1, 0), makePosition(2, 0));    // one line: kept as its text
     yank(0, makePosition(1, 0), makePosition(2, 0));
     messagesOf([] { abandonText(true); });
     EXPECT_TRUE(exists(first)); // a still refers to it
     EXPECT_FALSE(cuts.numbered[0].held);
     load("second\n", "second.txt");
     put('a', makePosition(1, 0), false);
-    EXPECT_EQ(textOf(), "from the first file\nsecond\n");
+    EXPECT_TRUE(textOf() == big + "second\n");
+    put('s', makePosition(1, 0), false);
+    EXPECT_TRUE(textOf() == big.substr(0, 100) + big + "second\n");
     EXPECT_EQ(tempFiles(), 2);
     yank('a', makePosition(2, 0), makePosition(3, 0)); // a is replaced: the first file goes
     EXPECT_FALSE(exists(first));
@@ -219,21 +234,25 @@ TEST_F(Cuts, NamedBuffersCarryTextToTheNextFile) {
 
 // An earlier temporary file a cleaner deleted is still open: its cuts are pasted from it.
 TEST_F(Cuts, ADeletedEarlierTempFileStillPastes) {
-    load("text\n");
+    std::string big;
+    for (int i = 0; i < 1000; i++) big += std::string(99, 't') + "\n";
+    load(big);
     std::string first = tempName();
-    yank('a', makePosition(1, 0), makePosition(2, 0));
+    yank('a', makePosition(1, 0), makePosition(1001, 0)); // 100 KB: kept in the first file
     messagesOf([] { abandonText(true); });
     ASSERT_EQ(::unlink(first.c_str()), 0);
     load("other\n", "other.txt");
     std::string shown = messagesOf([&] { put('a', makePosition(1, 0), false); });
     EXPECT_EQ(shown, "");
-    EXPECT_EQ(textOf(), "text\nother\n");
+    EXPECT_TRUE(textOf() == big + "other\n");
 }
 
 TEST_F(Cuts, ReleasingAllBuffersLeavesNoTempFile) {
-    load("one\ntwo\n");
-    yank('a', makePosition(1, 0), makePosition(2, 0));
-    yank('b', makePosition(2, 0), makePosition(3, 0));
+    std::string big;
+    for (int i = 0; i < 1000; i++) big += std::string(99, 'r') + "\n";
+    load(big);
+    yank('a', makePosition(1, 0), makePosition(1001, 0)); // kept in the first file
+    yank('b', makePosition(2, 0), makePosition(3, 0));    // kept as its text
     messagesOf([] { abandonText(true); });
     load("three\n", "three.txt");
     yank('c', makePosition(1, 0), makePosition(2, 0));
