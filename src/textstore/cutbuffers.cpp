@@ -150,16 +150,17 @@ void cutText(Position from, Position to) {
         lines.reportCount = lineOf(to) - lineOf(from);
         lines.reportLabel = "yanked";
     }
-    if (blocks.file && sliceText(from, to, buffer->cut)) {
-        buffer->file = blocks.file;
-        buffer->held = true;
+    int64_t a = blocks.file ? offsetOf(from) : 0;
+    int64_t b = !blocks.file ? 0 : lineOf(to) > blocks.lineCount ? blocks.text.bytes() : offsetOf(to);
+    if (blocks.file && b > a && b - a <= ShortCut) {
         // A short cut is kept as its text: it then holds no temporary file, which a cut of a few
         // characters would otherwise keep whole after its text is given up.
-        if (buffer->cut.bytes() > 0 && buffer->cut.bytes() <= ShortCut) {
-            buffer->text = cutBufferContents(*buffer);
-            buffer->cut.clear();
-            buffer->file.reset();
-        }
+        buffer->text.resize(static_cast<size_t>(b - a));
+        textstore::store().read(blocks.text, a, b - a, buffer->text.data());
+        buffer->held = true;
+    } else if (blocks.file && sliceText(from, to, buffer->cut)) {
+        buffer->file = blocks.file;
+        buffer->held = true;
     } else {
         showError("The temporary folder is full: the cut text is not kept");
     }
