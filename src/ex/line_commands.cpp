@@ -285,10 +285,13 @@ TAMZO_EX_HANDLER(cmd_copy) {
     }
     LineNumber count = lineOf(end) - lineOf(start);
     beginChange(false);
+    textstore::cuts.selected = 0;
     cutText(start, end);
+    // A cut the temporary folder has no room for has said so: nothing is pasted.
+    bool cutKept = textstore::cuts.numbered[0].held;
     // The copy is pasted first and the lines of a move are deleted only once it stands: a
-    // paste that the text store refuses (a full text) then leaves the text as it was.
-    if (!isSet(pasteText(at, false, false))) {
+    // paste that the text store refuses (a full folder) then leaves the text as it was.
+    if (!cutKept || !isSet(pasteText(at, false, false))) {
         giveBackChange();
         endChange();
         textstore::lines.reportCount = -1; // a global walk stops here too
