@@ -14,9 +14,11 @@
 #include "textstore/lines.h"
 #include "textstore/walk.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace ex {
 
@@ -68,26 +70,6 @@ bool confirmed(const char* line, const char* start, const char* end) {
     return getKey(0) == 'y';
 }
 
-// The new text of one line, built in the argument buffer; the last two bytes stay free for the
-// closing newline and the NUL.
-struct NewLine {
-    char* text;
-    int length;
-    int room;
-
-    bool append(const char* from, const char* to) {
-        int n = static_cast<int>(to - from);
-        if (n > room - length) return false;
-        std::memcpy(text + length, from, static_cast<size_t>(n));
-        length += n;
-        return true;
-    }
-};
-
-void tooLong() {
-    showError("RE error: %s", "Replacement text too long");
-}
-
 struct Verdict {
     CompiledPattern* pattern;
     bool inverse;
@@ -97,7 +79,6 @@ struct Verdict {
 int judgeLine(LineNumber, const char* text, Column length, void* context) {
     if (interruptPending) return -1;
     const Verdict& v = *static_cast<const Verdict*>(context);
-    // The matcher takes a line of at most a block, as the store holds them.
     return matchPatternLength(v.pattern, text, static_cast<int>(length), 1) != (v.inverse ? 1 : 0)
                ? 1
                : 0;
@@ -272,51 +253,39 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
         std::free(expanded);
         lines.reportCount = -1;
     };
-    std::array<char, BlockSize + 1> old;
-    NewLine out{ex::state.argument.data(), 0, ExArgumentSize - 2};
+    // The line as it was and the line it becomes: both grow to any line's length.
+    std::string old;
+    std::string out;
     LineNumber last = lineOf(to);
     for (LineNumber line = lineOf(from); line <= last && line <= textstore::blocks.lineCount;
          line++) {
         if (interruptPending) break;
         Column length;
         const char* text = peekLine(line, length);
-        size_t oldLength = static_cast<size_t>(length);
-        std::memcpy(old.data(), text, oldLength);
-        old[oldLength] = '\0';
-        if (!matchPatternLength(compiled, old.data(), static_cast<int>(length), 1)) continue;
+        old.assign(text, static_cast<size_t>(length));
+        const size_t oldLength = old.size();
+        if (!matchPatternLength(compiled, old.c_str(), static_cast<int>(length), 1)) continue;
         linesMatched++;
-        out.length = 0;
-        const char* source = old.data();
-        const char* oldEnd = old.data() + oldLength;
-        bool fits = true; // false once the line was refused (and the refusal reported)
+        out.clear();
+        const char* source = old.c_str();
+        const char* oldEnd = source + oldLength;
         long accepted = 0;
         for (;;) {
             const char* start = compiled->startp[0];
             const char* end = compiled->endp[0];
-            bool accept = !globalState.confirm || confirmed(old.data(), start, end);
+            bool accept = !globalState.confirm || confirmed(old.c_str(), start, end);
             if (accept) {
                 accepted++;
-                if (!out.append(source, start)) {
-                    fits = false;
-                    tooLong();
-                    break;
-                }
+                out.append(source, start);
                 if (expanded == nullptr) expanded = expandReplacement(replacement.data());
                 if (expanded == nullptr) {
-                    fits = false;
-                    break;
+                    // No previous replacement for "~" (said): the line stays as it was.
+                    giveUp();
+                    return;
                 }
-                int n = substituteExpanded(compiled, expanded, out.text + out.length,
-                                           out.room - out.length + 1);
-                if (n < 0) {
-                    fits = false;
-                    break;
-                }
-                out.length += n;
-            } else if (!out.append(source, end)) {
-                fits = false;
-                tooLong();
-                break;
+                appendReplacement(compiled, expanded, out);
+            } else {
+                out.append(source, end);
             }
             source = end;
             if (compiled->minimumLength == 0) {
@@ -324,43 +293,29 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
                 // It steps over one whole character (with utf8 on, all the bytes of one).
                 if (source == oldEnd) break;
                 int step = characters::sequenceLength(
-                    old.data(), static_cast<int>(source - old.data()), compiled->utf8 != 0);
+                    old.c_str(), static_cast<int>(source - old.c_str()), compiled->utf8 != 0);
                 if (step < 1) step = 1;
-                if (!out.append(source, source + step)) {
-                    fits = false;
-                    tooLong();
-                    break;
-                }
+                out.append(source, source + step);
                 source += step;
                 if (source == oldEnd) break;
             }
             if (!globalState.global ||
-                !matchPatternFrom(compiled, old.data(), static_cast<int>(oldLength),
-                                  static_cast<int>(source - old.data())))
+                !matchPatternFrom(compiled, old.c_str(), static_cast<int>(oldLength),
+                                  static_cast<int>(source - old.c_str())))
                 break;
         }
-        if (fits && !out.append(source, oldEnd)) {
-            fits = false;
-            tooLong();
-        }
-        if (!fits) {
-            // The refused line stays as it was; the command stops, and so does a global walk.
-            giveUp();
-            return;
-        }
+        out.append(source, oldEnd);
         substitutions += accepted;
-        out.text[out.length] = '\0';
         // A line whose matches were all declined is left alone, and so is one whose matches
         // were replaced by what they were: the text is not changed by them.
         if (accepted == 0) continue;
-        bool same = static_cast<size_t>(out.length) == oldLength &&
-                    std::memcmp(out.text, old.data(), oldLength) == 0;
+        bool same = out == old;
         // Only the line's characters are replaced and its own line end stays: replacing the
         // line end too would, on a text of one line, first empty the text (which leaves one
         // empty line) and so add a line to it.
         if (!same)
-            changeText(makePosition(line, 0), makePosition(line, static_cast<int>(oldLength)),
-                       out.text);
+            changeText(makePosition(line, 0), makePosition(line, static_cast<Column>(oldLength)),
+                       out.c_str());
         if (!same && textstore::lines.refused) {
             // The text store refused the new line (and said why): stop as for a line too long,
             // rather than go on counting substitutions that were never made, and change back
@@ -370,14 +325,11 @@ void cmd_substitute(Position from, Position to, int code, int bang, char* argume
             giveUp();
             return;
         }
-        int added = 0;
-        for (const char* p = out.text;
-             (p = static_cast<const char*>(std::memchr(p, '\n', out.text + out.length - p))); p++)
-            added++;
+        LineNumber added = static_cast<LineNumber>(std::count(out.begin(), out.end(), '\n'));
         line += added;
         last += added;
         if (globalState.print) {
-            putString(out.text);
+            putString(out.c_str());
             putChar('\n');
             flushOutput();
             ex::state.printedCurrentLine = true;
