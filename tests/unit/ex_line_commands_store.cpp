@@ -49,13 +49,18 @@ TEST_F(LineCommandsStore, AMoveTheStoreCannotTakeLosesNoLines) {
     load(text);
     ASSERT_EQ(blocks.lineCount, 1023 * 20);
     // The folder fills at the move's first change, or between putting the lines after the
-    // last one and taking them from where they were.
-    for (int room : {0, 1}) {
-        SCOPED_TRACE(room);
-        folderFullAfter(room);
-        std::string shown = messagesOf([] {
+    // last one and taking them from where they were; a copy that does not fit changes nothing
+    // either. One message says why.
+    const struct {
+        ExHandler handler;
+        int code, room;
+    } refused[] = {{cmd_move, CmdMove, 0}, {cmd_move, CmdMove, 1}, {cmd_copy, CmdCopy, 0}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::to_string(c.code) + ", room for " + std::to_string(c.room));
+        folderFullAfter(c.room);
+        std::string shown = messagesOf([&] {
             char destination[] = "$";
-            cmd_move(makePosition(5, 0), makePosition(6, 0), CmdMove, 0, destination);
+            c.handler(makePosition(5, 0), makePosition(6, 0), c.code, 0, destination);
         });
         folderHasRoom();
         EXPECT_EQ(shown.rfind(FolderFull, 0), 0u) << shown;
@@ -66,20 +71,9 @@ TEST_F(LineCommandsStore, AMoveTheStoreCannotTakeLosesNoLines) {
         support::checkStoreInvariants();
     }
 
-    // A copy that does not fit changes nothing either.
-    folderFullAfter(0);
-    std::string shown = messagesOf([] {
-        char destination[] = "$";
-        cmd_copy(makePosition(5, 0), makePosition(6, 0), CmdCopy, 0, destination);
-    });
-    folderHasRoom();
-    EXPECT_EQ(shown.rfind(FolderFull, 0), 0u) << shown;
-    EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
-    EXPECT_TRUE(textOf() == text);
-
     // Once the folder has room, the same move is made: lines 5 and 6 follow the last line.
     LineNumber count = blocks.lineCount;
-    shown = messagesOf([] {
+    std::string shown = messagesOf([] {
         char destination[] = "$";
         cmd_move(makePosition(5, 0), makePosition(6, 0), CmdMove, 0, destination);
     });
