@@ -8,6 +8,7 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -58,18 +59,16 @@ Position markAddress(char name) {
 // A "/" or "?" pattern address: p is at the delimiter and is left after the closing one.
 Position patternAddress(const char*& p, Position mark) {
     char delimiter = *p++;
-    std::array<char, BlockSize + 2> text;
-    size_t n = 0;
-    text[n++] = delimiter;
+    // The delimiter and the pattern up to the closing one, whole.
+    std::string text(1, delimiter);
     while (*p && *p != delimiter) {
         if (*p == '\\' && p[1]) {
-            if (n < text.size() - 2) text[n++] = *p;
+            text += *p;
             p++;
         }
-        if (n < text.size() - 1) text[n++] = *p;
+        text += *p;
         p++;
     }
-    text[n] = '\0';
     if (*p == delimiter) p++;
     if (!isSet(mark)) return NoPosition;
     if (lineOf(mark) < 1 || lineOf(mark) > textstore::blocks.lineCount) {
@@ -78,10 +77,10 @@ Position patternAddress(const char*& p, Position mark) {
     }
 
     Position start = lineStart(mark);
-    if (delimiter == '?') return searchBackward(start, text.data());
-    size_t length = std::strlen(fetchLine(lineOf(start)));
-    if (length > 0) start = plusColumns(start, static_cast<Column>(length - 1));
-    return searchForward(start, text.data());
+    if (delimiter == '?') return searchBackward(start, text.c_str());
+    Column length = lineLength(lineOf(start));
+    if (length > 0) start = plusColumns(start, length - 1);
+    return searchForward(start, text.c_str());
 }
 
 } // namespace

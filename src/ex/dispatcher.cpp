@@ -302,49 +302,45 @@ bool isShellArgument(const ExCommandEntry& row, const char* argument) {
 
 } // namespace
 
-void execute_ex_command(char* line) {
-    if (ex::callbacks.forgetULine) ex::callbacks.forgetULine();
+namespace {
 
-    char* p = line;
-    while (*p == ':') p++;
-    if (*p == '"') return;
-
+// The addresses before the command name: "%", "0", or one or two addresses. p is left after
+// them. False when the command goes no further (a bad address, said).
+bool readRange(char* line, char*& p, Position& from, Position& to, bool& addressTyped) {
     const LineNumber count = textstore::blocks.lineCount;
-    Position from = NoPosition, to = NoPosition;
-    bool addressTyped = false;
-    if (count >= 1) {
-        char* start = p;
-        if (*p == '%') {
-            from = makePosition(1, 0);
-            to = makePosition(count, 0);
+    from = to = NoPosition;
+    addressTyped = false;
+    if (count < 1) return true;
+    char* start = p;
+    if (*p == '%') {
+        from = makePosition(1, 0);
+        to = makePosition(count, 0);
+        p++;
+    } else if (*p == '0') {
+        p++;
+    } else {
+        from = cursor;
+        p = line + (parse_address(p, from) - line);
+        to = from;
+        if (from != NoPosition && *p == ',') {
             p++;
-        } else if (*p == '0') {
-            p++;
-        } else {
-            from = cursor;
-            p = line + (parse_address(p, from) - line);
-            to = from;
-            if (from != NoPosition && *p == ',') {
-                p++;
-                p = line + (parse_address(p, to) - line);
-            }
-            if (to == NoPosition) return;
-            // Lines are compared: ".,$" on the last line is a range even with the cursor
-            // in the middle of the line.
-            if (lineOf(from) > lineOf(to)) {
-                showError("first address exceeds the second");
-                return;
-            }
+            p = line + (parse_address(p, to) - line);
         }
-        addressTyped = p != start;
+        if (to == NoPosition) return false;
+        // Lines are compared: ".,$" on the last line is a range even with the cursor
+        // in the middle of the line.
+        if (lineOf(from) > lineOf(to)) {
+            showError("first address exceeds the second");
+            return false;
+        }
     }
+    addressTyped = p != start;
+    return true;
+}
 
-    p = skipBlanks(p);
-    if (!*p) {
-        if (count >= 1 && to != NoPosition) cursor = to;
-        return;
-    }
-
+// The command named at p (a word, or one other character); p is left after the name. Null
+// for an unknown command (said).
+const ExCommandEntry* readCommandName(char*& p) {
     char* name = p;
     if (isLetter(*p)) {
         while (isLetter(*p)) p++;
@@ -353,92 +349,104 @@ void execute_ex_command(char* line) {
     }
     const int nameLength = static_cast<int>(p - name);
     const ExCommandEntry* row = find_ex_command(name, nameLength);
-    if (!row) {
-        showError("Unknown command \"%.*s\"", nameLength, name);
-        return;
-    }
-    const uint16_t flags = row->flags;
+    if (!row) showError("Unknown command \"%.*s\"", nameLength, name);
+    return row;
+}
 
-    int bang = 0;
-    if ((flags & EX_BANG) && *p == '!') {
+// The "!" after the name and the argument after it.
+char* readBangAndArgument(const ExCommandEntry& row, char* p, int& bang) {
+    bang = 0;
+    if ((row.flags & EX_BANG) && *p == '!') {
         bang = 1;
         p++;
     }
     char* argument = skipBlanks(p);
     // "w >> name" appends as "w>>name" does: the blanks after ">>" are no part of the name.
-    if (row->code == CmdWrite && argument[0] == '>' && argument[1] == '>') {
+    if (row.code == CmdWrite && argument[0] == '>' && argument[1] == '>') {
         char* name = skipBlanks(argument + 2);
         std::memmove(argument + 2, name, std::strlen(name) + 1);
     }
+    return argument;
+}
 
-    if (flags & EX_FILES) {
-        bool substituted = false, wildcard = false;
-        const bool typedCommand = row->code == CmdBang || row->code == CmdMake ||
-                                  row->code == CmdCc || isShellArgument(*row, argument);
-        const bool plusWord = (flags & EX_PLUSCMD) && argument[0] == '+';
-        if (!expandFileArgument(argument, typedCommand, plusWord, substituted, wildcard)) return;
-        argument = ex::state.argument.data();
-        // A shell command gets no wildcard expansion: make and cc leave their patterns to the
-        // shell, which expands them as whole words.
-        if (typedCommand) {
-            if (substituted && row->code != CmdMake && row->code != CmdCc) {
-                if (EditorMode != Ex) putChar('\n');
-                putString(argument);
-                putChar('\n');
-                flushOutput();
-            }
-        } else if (wildcard && argument[0] != '>') {
-            const char* expanded = expandWildcards(argument);
-            // The break key stopped the expansion: the command does not run on the names as
-            // they were typed.
-            checkInterrupt();
-            if (expanded != argument) {
-                std::snprintf(argument, ExArgumentSize, "%s", expanded);
-            }
+// A file argument: "%", "#" and wildcards expanded, the current name for none, a shell
+// command shown once substituted. False when the command goes no further (said).
+bool expandFileArguments(const ExCommandEntry& row, char*& argument) {
+    const uint16_t flags = row.flags;
+    bool substituted = false, wildcard = false;
+    const bool typedCommand = row.code == CmdBang || row.code == CmdMake ||
+                              row.code == CmdCc || isShellArgument(row, argument);
+    const bool plusWord = (flags & EX_PLUSCMD) && argument[0] == '+';
+    if (!expandFileArgument(argument, typedCommand, plusWord, substituted, wildcard)) return false;
+    argument = ex::state.argument.data();
+    // A shell command gets no wildcard expansion: make and cc leave their patterns to the
+    // shell, which expands them as whole words.
+    if (typedCommand) {
+        if (substituted && row.code != CmdMake && row.code != CmdCc) {
+            if (EditorMode != Ex) putChar('\n');
+            putString(argument);
+            putChar('\n');
+            flushOutput();
         }
-        if (!*argument && !(flags & EX_NONAME) &&
-            !writeListName(textstore::files.currentName.data(), argument, ExArgumentSize)) {
-            showError("Expanded argument is too long");
-            return;
-        }
-        // Only a typed "!" makes read or write run a command: a name that begins with one
-        // (from "%", "#", a wildcard or the current name) is a file of the current folder.
-        if (!typedCommand && isShellArgument(*row, argument)) {
-            if (row->code == CmdWrite &&
-                std::strcmp(argument, textstore::files.currentName.data()) == 0) {
-                argument[0] = '\0'; // write takes an empty name as the current file's
-            } else if (std::strlen(argument) + 2 >= static_cast<size_t>(ExArgumentSize)) {
-                showError("Expanded argument is too long");
-                return;
-            } else {
-                std::memmove(argument + 2, argument, std::strlen(argument) + 1);
-                argument[0] = '.';
-                argument[1] = '/';
-            }
+    } else if (wildcard && argument[0] != '>') {
+        const char* expanded = expandWildcards(argument);
+        // The break key stopped the expansion: the command does not run on the names as
+        // they were typed.
+        checkInterrupt();
+        if (expanded != argument) {
+            std::snprintf(argument, ExArgumentSize, "%s", expanded);
         }
     }
+    if (!*argument && !(flags & EX_NONAME) &&
+        !writeListName(textstore::files.currentName.data(), argument, ExArgumentSize)) {
+        showError("Expanded argument is too long");
+        return false;
+    }
+    // Only a typed "!" makes read or write run a command: a name that begins with one
+    // (from "%", "#", a wildcard or the current name) is a file of the current folder.
+    if (!typedCommand && isShellArgument(row, argument)) {
+        if (row.code == CmdWrite &&
+            std::strcmp(argument, textstore::files.currentName.data()) == 0) {
+            argument[0] = '\0'; // write takes an empty name as the current file's
+        } else if (std::strlen(argument) + 2 >= static_cast<size_t>(ExArgumentSize)) {
+            showError("Expanded argument is too long");
+            return false;
+        } else {
+            std::memmove(argument + 2, argument, std::strlen(argument) + 1);
+            argument[0] = '.';
+            argument[1] = '/';
+        }
+    }
+    return true;
+}
 
+// Whether the command takes the addresses and the argument it was given (a refusal is said);
+// the one name of a one-word file argument has its backslashes undone in place.
+bool acceptsAddressesAndArgument(const ExCommandEntry& row, Position from, Position to,
+                                 char* argument) {
+    const uint16_t flags = row.flags;
+    const LineNumber count = textstore::blocks.lineCount;
     if (!(flags & EX_STARTUP) && count < 1) {
-        showError("Can't use the \"%s\" command in a %s file", row->name, "tamzo.rc");
-        return;
+        showError("Can't use the \"%s\" command in a %s file", row.name, "tamzo.rc");
+        return false;
     }
     if (!(flags & (EX_ZERO | EX_STARTUP)) && from == NoPosition) {
-        showError("Can't use address 0 with \"%s\" command.", row->name);
-        return;
+        showError("Can't use address 0 with \"%s\" command.", row.name);
+        return false;
     }
     if (!(flags & EX_ADDR) && from != cursor && count >= 1) {
-        showError("Can't use address with \"%s\" command.", row->name);
-        return;
+        showError("Can't use address with \"%s\" command.", row.name);
+        return false;
     }
     if (!(flags & EX_RANGE) && to != from && count >= 1) {
-        showError("Can't use a range with \"%s\" command.", row->name);
-        return;
+        showError("Can't use a range with \"%s\" command.", row.name);
+        return false;
     }
     if (!(flags & EX_ARGS) && *argument) {
-        showError("Extra characters after \"%s\" command.", row->name);
-        return;
+        showError("Extra characters after \"%s\" command.", row.name);
+        return false;
     }
-    if ((flags & EX_ONEWORD) && !isShellArgument(*row, argument)) {
+    if ((flags & EX_ONEWORD) && !isShellArgument(row, argument)) {
         char* rest = argument;
         if ((flags & EX_PLUSCMD) && *rest == '+') {
             while (*rest && !isBlank(*rest)) rest++;
@@ -446,8 +454,8 @@ void execute_ex_command(char* line) {
         }
         if ((flags & EX_FILES) ? holdsSeveralNames(rest) : std::strpbrk(rest, " \t") != nullptr) {
             showError("Too many %s to \"%s\" command.",
-                      (flags & EX_FILES) ? "filenames" : "arguments", row->name);
-            return;
+                      (flags & EX_FILES) ? "filenames" : "arguments", row.name);
+            return false;
         }
         // The one name, its backslashes undone, in place.
         if ((flags & EX_FILES) && *rest) {
@@ -456,22 +464,51 @@ void execute_ex_command(char* line) {
             std::memcpy(rest, name.data(), std::strlen(name.data()) + 1);
         }
     }
+    return true;
+}
 
-    if (!addressTyped) {
-        if (flags & EX_WHOLE) {
-            from = makePosition(1, 0);
-            to = makePosition(count, 0);
-        } else if (flags & EX_NOLINE) {
-            from = to = NoPosition;
-        } else if (count >= 1) {
-            from = to = cursor;
-        }
+// The lines a command works on when no address was typed: the whole text, none, or the
+// cursor's line.
+void defaultRange(const ExCommandEntry& row, Position& from, Position& to) {
+    const LineNumber count = textstore::blocks.lineCount;
+    if (row.flags & EX_WHOLE) {
+        from = makePosition(1, 0);
+        to = makePosition(count, 0);
+    } else if (row.flags & EX_NOLINE) {
+        from = to = NoPosition;
+    } else if (count >= 1) {
+        from = to = cursor;
     }
+}
 
-    if ((flags & EX_NEWLINE) && EditorMode != Ex && !console::lineWritten) {
+} // namespace
+
+void execute_ex_command(char* line) {
+    if (ex::callbacks.forgetULine) ex::callbacks.forgetULine();
+
+    char* p = line;
+    while (*p == ':') p++;
+    if (*p == '"') return;
+
+    Position from, to;
+    bool addressTyped;
+    if (!readRange(line, p, from, to, addressTyped)) return;
+    p = skipBlanks(p);
+    if (!*p) {
+        // Addresses alone move the cursor to the last one.
+        if (textstore::blocks.lineCount >= 1 && to != NoPosition) cursor = to;
+        return;
+    }
+    const ExCommandEntry* row = readCommandName(p);
+    if (!row) return;
+    int bang;
+    char* argument = readBangAndArgument(*row, p, bang);
+    if ((row->flags & EX_FILES) && !expandFileArguments(*row, argument)) return;
+    if (!acceptsAddressesAndArgument(*row, from, to, argument)) return;
+    if (!addressTyped) defaultRange(*row, from, to);
+    if ((row->flags & EX_NEWLINE) && EditorMode != Ex && !console::lineWritten) {
         putChar('\n');
         flushOutput();
     }
-
     row->handler(from, to, row->code, bang, argument);
 }

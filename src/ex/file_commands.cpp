@@ -18,7 +18,9 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <string>
 #include <system_error>
+#include <vector>
 
 namespace ex {
 
@@ -105,19 +107,22 @@ void leave(int code, int bang) {
     if (!wasModified) textstore::blocks.textFlags &= static_cast<uint16_t>(~Modified);
 }
 
-// The bytes of one line as the text writes it into out (room for BlockSize + 2): its line end
-// in the text's convention, none for a last line that had none in the file.
-size_t lineOnDisk(LineNumber line, char* out) {
-    const char* text = fetchLine(line);
-    size_t length = std::strlen(text);
-    if (length > BlockSize - 1) length = BlockSize - 1;
-    std::memcpy(out, text, length);
+// Appends the bytes of one line as the text writes it to out, the whole line: its line end in
+// the text's convention, none for a last line that had none in the file. Returns the bytes added.
+size_t lineOnDisk(LineNumber line, std::string& out) {
+    Column length;
+    const char* text = peekLine(line, length);
+    size_t before = out.size();
+    out.append(text, static_cast<size_t>(length));
     if (line == textstore::blocks.lineCount && (textstore::blocks.textFlags & NoLastLineEnd))
-        return length;
-    if (options::state.textmode) out[length++] = '\r';
-    out[length++] = '\n';
-    return length;
+        return out.size() - before;
+    if (options::state.textmode) out += '\r';
+    out += '\n';
+    return out.size() - before;
 }
+
+// Lines go to the disk gathered in pieces of at least this many bytes.
+constexpr size_t WritePieceSize = 64 * 1024;
 
 // Writes the lines of a part of the text in the text's line ends. A file written over is
 // replaced as a whole write replaces it: never left half old, half new.
@@ -132,7 +137,8 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
     if (!append && refuseOverSource(name, bang != 0)) return;
     // An empty text has no line to write.
     if (textstore::blocks.textFlags & EmptyText) last = first - 1;
-    static std::array<char, BlockSize + 2> out;
+    std::string out;
+    out.reserve(2 * WritePieceSize);
     // Appending creates a missing file; a file that refuses the append is never replaced.
     int handle = append ? host::openUserFileForAppending(name) : -1;
     if (append && handle < 0) {
@@ -149,8 +155,10 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
         }
         if (replacement.inPlace) {
             long length = 0;
-            for (LineNumber line = first; line <= last; line++)
-                length += static_cast<long>(lineOnDisk(line, out.data()));
+            for (LineNumber line = first; line <= last; line++) {
+                length += static_cast<long>(lineOnDisk(line, out));
+                out.clear();
+            }
             if (!host::reserveInPlace(replacement, length)) {
                 if (replacement.failure == host::ReplacementFailure::NoOldCopy)
                     showError("Can't keep a copy of \"%s\" in \"%s\" -- NOT WRITTEN", name,
@@ -162,15 +170,16 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
         }
         handle = replacement.handle;
     }
-    // One line and its line end go out in one write.
+    // Whole lines with their line ends go out in pieces of WritePieceSize bytes or more.
     bool failed = false;
-    for (LineNumber line = first; line <= last; line++) {
-        size_t length = lineOnDisk(line, out.data());
-        if (!host::writeUserFile(handle, out.data(), static_cast<long>(length), false)) {
+    for (LineNumber line = first; line <= last && !failed; line++) {
+        lineOnDisk(line, out);
+        if (out.size() < WritePieceSize && line < last) continue;
+        if (!host::writeUserFile(handle, out.data(), static_cast<long>(out.size()), false)) {
             showError("Write failed");
             failed = true;
-            break;
         }
+        out.clear();
     }
     textstore::lines.reportCount = last - first + 1;
     textstore::lines.reportLabel = "written";
@@ -189,29 +198,30 @@ void writeLines(LineNumber first, LineNumber last, const char* argument, int ban
 // before the end of a placeholder line.
 struct ReadState {
     LineNumber line; // where the next piece goes
-    int column;      // length of the line being read so far
+    Column column;   // length of the line being read so far
     long linesRead;
-    bool brokeLines;
     bool hadNuls;
 };
 
-// Puts one byte into out and returns the number of bytes it took. Lines of any length go in
-// whole.
-int cleanByte(ReadState& state, char c, char* out) {
-    int length = 0;
-    if (c == '\n') {
-        state.line++;
-        state.column = 0;
-        state.linesRead++;
-    } else {
-        if (c == 0) {
-            c = static_cast<char>(0x80);
-            state.hadNuls = true;
+// Cleans a piece read in place for the text store (a NUL becomes 0x80) and counts its lines.
+// Lines of any length go in whole.
+void cleanPiece(ReadState& state, char* piece, long count) {
+    Column column = state.column;
+    for (long i = 0; i < count; i++) {
+        char c = piece[i];
+        if (c == '\n') {
+            state.line++;
+            state.linesRead++;
+            column = 0;
+        } else {
+            if (c == 0) {
+                piece[i] = static_cast<char>(0x80);
+                state.hadNuls = true;
+            }
+            column++;
         }
-        state.column++;
     }
-    out[length++] = c;
-    return length;
+    state.column = column;
 }
 
 void readFile(Position from, const char* name) {
@@ -234,19 +244,19 @@ void readFile(Position from, const char* name) {
     bool crLf = fileReadsAsCrLf(handle);
     bool placeholder = (textstore::blocks.textFlags & EmptyText) != 0;
     LineNumber first = lineOf(from) + 1;
-    ReadState state{first, 0, 0, false, false};
+    ReadState state{first, 0, 0, false};
     const bool editsBefore = textEditsPending();
     beginChange(false);
     insertText(makePosition(first, 0), "\n");
     bool placed = !textstore::lines.refused;
     bool failed = !placed;
     bool refused = false;
-    static std::array<char, BlockSize - 1> raw;
-    // Every MaxLineLength bytes may gain a line feed, and the piece ends with a NUL.
-    static std::array<char, 2 * BlockSize> piece;
+    // The file goes in pieces of 64 KB, each ended by a NUL for the store.
+    constexpr long ReadPieceSize = 64 * 1024;
+    static std::vector<char> raw(ReadPieceSize + 1);
     while (!failed) {
-        long count = crLf ? host::readUserFile(handle, raw.data(), static_cast<long>(raw.size()))
-                          : host::readUserBytes(handle, raw.data(), static_cast<long>(raw.size()));
+        long count = crLf ? host::readUserFile(handle, raw.data(), ReadPieceSize)
+                          : host::readUserBytes(handle, raw.data(), ReadPieceSize);
         if (count < 0) {
             showError("Error reading \"%s\"", name);
             failed = true;
@@ -255,10 +265,9 @@ void readFile(Position from, const char* name) {
         if (count == 0) break;
         ReadState before = state;
         Position at = makePosition(state.line, state.column);
-        int length = 0;
-        for (long i = 0; i < count; i++) length += cleanByte(state, raw[i], piece.data() + length);
-        piece[length] = 0;
-        insertText(at, piece.data());
+        cleanPiece(state, raw.data(), count);
+        raw[static_cast<size_t>(count)] = 0;
+        insertText(at, raw.data());
         if (textstore::lines.refused) {
             state = before;
             failed = refused = true;
@@ -270,7 +279,7 @@ void readFile(Position from, const char* name) {
         deleteText(makePosition(first, 0), makePosition(state.line + 1, 0));
         giveBackChange(); // and the cursor and marks stay as they were
         state.linesRead = 0;
-        state.brokeLines = state.hadNuls = false;
+        state.hadNuls = false;
     } else if (placed && state.column > 0) {
         // The placeholder line ends the last line read.
         if (!failed) showMessage("Last line had no newline");
@@ -295,7 +304,6 @@ void readFile(Position from, const char* name) {
         LineNumber last = first + static_cast<LineNumber>(state.linesRead) - 1;
         cursor = makePosition(EditorMode == Ex ? last : first, 0);
     }
-    if (state.brokeLines) showMessage("Newlines were added to break up long lines");
     if (state.hadNuls) showMessage("NULs were converted to 0x80");
 }
 

@@ -14,9 +14,11 @@
 #include "textstore/lines.h"
 #include "textstore/walk.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace ex {
 
@@ -68,26 +70,6 @@ bool confirmed(const char* line, const char* start, const char* end) {
     return getKey(0) == 'y';
 }
 
-// The new text of one line, built in the argument buffer; the last two bytes stay free for the
-// closing newline and the NUL.
-struct NewLine {
-    char* text;
-    int length;
-    int room;
-
-    bool append(const char* from, const char* to) {
-        int n = static_cast<int>(to - from);
-        if (n > room - length) return false;
-        std::memcpy(text + length, from, static_cast<size_t>(n));
-        length += n;
-        return true;
-    }
-};
-
-void tooLong() {
-    showError("RE error: %s", "Replacement text too long");
-}
-
 struct Verdict {
     CompiledPattern* pattern;
     bool inverse;
@@ -97,7 +79,6 @@ struct Verdict {
 int judgeLine(LineNumber, const char* text, Column length, void* context) {
     if (interruptPending) return -1;
     const Verdict& v = *static_cast<const Verdict*>(context);
-    // The matcher takes a line of at most a block, as the store holds them.
     return matchPatternLength(v.pattern, text, static_cast<int>(length), 1) != (v.inverse ? 1 : 0)
                ? 1
                : 0;
@@ -206,200 +187,217 @@ void cmd_global(Position from, Position to, int code, int bang, char* argument) 
     if (total < 0 || (ran > 0 && failed == ran)) reportFailure(messages::lastFailure());
 }
 
-void cmd_substitute(Position from, Position to, int code, int bang, char* argument) {
-    lines.reportCount = -1;
-    const bool magic = options::state.magic != 0;
-    const char* pattern;
-    std::array<char, ExArgumentSize> replacement;
-    char* flags = nullptr;
-    if (code == CmdAgain) {
-        pattern = "";
-        copyText(replacement, magic ? "~" : "\\~");
-        if (bang) globalState.print = globalState.confirm = false;
-    } else {
-        if (argument[0] != '/' && argument[0] != '?') {
-            showError("Usage: s/regular expression/new text/");
-            return;
-        }
-        char delimiter = argument[0];
-        char* patternText = argument + 1;
-        char* replacementText = cutAtDelimiter(patternText, delimiter);
-        flags = cutAtDelimiter(replacementText, delimiter);
-        pattern = patternText;
-        copyText(replacement, replacementText);
-    }
-    CompiledPattern* compiled = compilePattern(pattern);
-    if (compiled == nullptr) return;
-    if (flags) {
-        if (!options::state.edcompatible)
-            globalState.print = globalState.confirm = globalState.global = false;
-        for (const char* f = flags; *f; f++) {
-            switch (*f) {
-            case 'p':
-                globalState.print = !globalState.print;
-                break;
-            case 'c':
-                globalState.confirm = !globalState.confirm;
-                break;
-            case 'g':
-                globalState.global = !globalState.global;
-                break;
-            case ' ':
-            case '\t':
-                break;
-            default:
-                showError("Subst options are p, c, and g -- not %c", *f);
-                freePattern(compiled);
-                return;
-            }
-        }
-    }
-    if ((globalState.confirm || globalState.print) && EditorMode != Ex) {
-        putChar('\n');
-        flushOutput();
-    }
+namespace {
 
-    beginChange(false);
-    long substitutions = 0;
-    long linesMatched = 0;
+// One substitute command as it runs: its pattern and replacement, the line being rebuilt and
+// what it has done so far.
+struct Substitution {
+    CompiledPattern* compiled = nullptr;
+    std::array<char, ExArgumentSize> replacement; // as typed, "~" not yet expanded
     // "~" stands for the previous replacement: it is expanded at the first match, and every
     // match of this command gets the same text.
     char* expanded = nullptr;
-    // Stopping at a line that cannot be changed: a negative count ends a global walk too.
-    auto giveUp = [&] {
-        endChange();
-        freePattern(compiled);
-        std::free(expanded);
-        lines.reportCount = -1;
-    };
-    std::array<char, BlockSize + 1> old;
-    NewLine out{ex::state.argument.data(), 0, ExArgumentSize - 2};
+    long substitutions = 0;
+    long linesMatched = 0;
+    // The line as it was and the line it becomes: both grow to any line's length.
+    std::string old;
+    std::string out;
+};
+
+// The pattern, the replacement and the flags of the argument ("s" with no argument, "&", takes
+// the last pattern and "~"). False after a usage error, which it has shown.
+bool readSubstituteArgument(int code, int bang, char* argument, const char*& pattern,
+                            Substitution& s, char*& flags) {
+    const bool magic = options::state.magic != 0;
+    flags = nullptr;
+    if (code == CmdAgain) {
+        pattern = "";
+        copyText(s.replacement, magic ? "~" : "\\~");
+        if (bang) globalState.print = globalState.confirm = false;
+        return true;
+    }
+    if (argument[0] != '/' && argument[0] != '?') {
+        showError("Usage: s/regular expression/new text/");
+        return false;
+    }
+    char delimiter = argument[0];
+    char* patternText = argument + 1;
+    char* replacementText = cutAtDelimiter(patternText, delimiter);
+    flags = cutAtDelimiter(replacementText, delimiter);
+    pattern = patternText;
+    copyText(s.replacement, replacementText);
+    return true;
+}
+
+// The flags p, c and g turn the remembered ones over (which start cleared unless edcompatible
+// is set). False after an unknown flag, which it has shown.
+bool readSubstituteFlags(const char* flags) {
+    if (!options::state.edcompatible)
+        globalState.print = globalState.confirm = globalState.global = false;
+    for (const char* f = flags; *f; f++) {
+        switch (*f) {
+        case 'p':
+            globalState.print = !globalState.print;
+            break;
+        case 'c':
+            globalState.confirm = !globalState.confirm;
+            break;
+        case 'g':
+            globalState.global = !globalState.global;
+            break;
+        case ' ':
+        case '\t':
+            break;
+        default:
+            showError("Subst options are p, c, and g -- not %c", *f);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Builds s.out from s.old, which has just matched: each match accepted is replaced, the rest
+// of the line is kept. Returns the matches accepted, or -1 when the replacement cannot be
+// made (no previous one for "~"; said).
+long replaceMatches(Substitution& s) {
+    CompiledPattern* compiled = s.compiled;
+    const char* line = s.old.c_str();
+    const char* source = line;
+    const char* oldEnd = line + s.old.size();
+    long accepted = 0;
+    s.out.clear();
+    for (;;) {
+        const char* start = compiled->startp[0];
+        const char* end = compiled->endp[0];
+        bool accept = !globalState.confirm || confirmed(line, start, end);
+        if (accept) {
+            accepted++;
+            s.out.append(source, start);
+            if (s.expanded == nullptr) s.expanded = expandReplacement(s.replacement.data());
+            if (s.expanded == nullptr) return -1;
+            appendReplacement(compiled, s.expanded, s.out);
+        } else {
+            s.out.append(source, end);
+        }
+        source = end;
+        if (compiled->minimumLength == 0) {
+            // An empty match must not be found again at the same place.
+            // It steps over one whole character (with utf8 on, all the bytes of one).
+            if (source == oldEnd) break;
+            int step = characters::sequenceLength(line, static_cast<int>(source - line),
+                                                  compiled->utf8 != 0);
+            if (step < 1) step = 1;
+            s.out.append(source, source + step);
+            source += step;
+            if (source == oldEnd) break;
+        }
+        if (!globalState.global ||
+            !matchPatternFrom(compiled, line, static_cast<int>(s.old.size()),
+                              static_cast<int>(source - line)))
+            break;
+    }
+    s.out.append(source, oldEnd);
+    return accepted;
+}
+
+// Puts s.out in place of the line's characters (its own line end stays: replacing it too
+// would, on a text of one line, first empty the text, which leaves one empty line, and so add
+// a line). A line replaced by what it was is left alone. The lines the new text adds move line
+// and last down; with the p flag the new line is printed. False when the store refused it.
+bool putNewLine(const Substitution& s, LineNumber& line, LineNumber& last) {
+    if (s.out != s.old) {
+        changeText(makePosition(line, 0), makePosition(line, static_cast<Column>(s.old.size())),
+                   s.out.c_str());
+        if (textstore::lines.refused) return false;
+    }
+    LineNumber added = static_cast<LineNumber>(std::count(s.out.begin(), s.out.end(), '\n'));
+    line += added;
+    last += added;
+    if (globalState.print) {
+        putString(s.out.c_str());
+        putChar('\n');
+        flushOutput();
+        ex::state.printedCurrentLine = true;
+    }
+    cursor = makePosition(line, 0);
+    return true;
+}
+
+enum class Outcome { Done, Failed, Refused };
+
+// Substitutes on each line of from..to that matches, until the break key. Failed: a
+// replacement could not be made (the line stays as it was); Refused: the store refused a line.
+Outcome substituteLines(Substitution& s, Position from, Position to) {
     LineNumber last = lineOf(to);
     for (LineNumber line = lineOf(from); line <= last && line <= textstore::blocks.lineCount;
          line++) {
         if (interruptPending) break;
         Column length;
         const char* text = peekLine(line, length);
-        size_t oldLength = static_cast<size_t>(length);
-        std::memcpy(old.data(), text, oldLength);
-        old[oldLength] = '\0';
-        if (!matchPatternLength(compiled, old.data(), static_cast<int>(length), 1)) continue;
-        linesMatched++;
-        out.length = 0;
-        const char* source = old.data();
-        const char* oldEnd = old.data() + oldLength;
-        bool fits = true; // false once the line was refused (and the refusal reported)
-        long accepted = 0;
-        for (;;) {
-            const char* start = compiled->startp[0];
-            const char* end = compiled->endp[0];
-            bool accept = !globalState.confirm || confirmed(old.data(), start, end);
-            if (accept) {
-                accepted++;
-                if (!out.append(source, start)) {
-                    fits = false;
-                    tooLong();
-                    break;
-                }
-                if (expanded == nullptr) expanded = expandReplacement(replacement.data());
-                if (expanded == nullptr) {
-                    fits = false;
-                    break;
-                }
-                int n = substituteExpanded(compiled, expanded, out.text + out.length,
-                                           out.room - out.length + 1);
-                if (n < 0) {
-                    fits = false;
-                    break;
-                }
-                out.length += n;
-            } else if (!out.append(source, end)) {
-                fits = false;
-                tooLong();
-                break;
-            }
-            source = end;
-            if (compiled->minimumLength == 0) {
-                // An empty match must not be found again at the same place.
-                // It steps over one whole character (with utf8 on, all the bytes of one).
-                if (source == oldEnd) break;
-                int step = characters::sequenceLength(
-                    old.data(), static_cast<int>(source - old.data()), compiled->utf8 != 0);
-                if (step < 1) step = 1;
-                if (!out.append(source, source + step)) {
-                    fits = false;
-                    tooLong();
-                    break;
-                }
-                source += step;
-                if (source == oldEnd) break;
-            }
-            if (!globalState.global ||
-                !matchPatternFrom(compiled, old.data(), static_cast<int>(oldLength),
-                                  static_cast<int>(source - old.data())))
-                break;
-        }
-        if (fits && !out.append(source, oldEnd)) {
-            fits = false;
-            tooLong();
-        }
-        if (!fits) {
-            // The refused line stays as it was; the command stops, and so does a global walk.
-            giveUp();
-            return;
-        }
-        substitutions += accepted;
-        out.text[out.length] = '\0';
-        // A line whose matches were all declined is left alone, and so is one whose matches
-        // were replaced by what they were: the text is not changed by them.
+        s.old.assign(text, static_cast<size_t>(length));
+        if (!matchPatternLength(s.compiled, s.old.c_str(), static_cast<int>(length), 1)) continue;
+        s.linesMatched++;
+        long accepted = replaceMatches(s);
+        if (accepted < 0) return Outcome::Failed;
+        s.substitutions += accepted;
+        // A line whose matches were all declined is left alone.
         if (accepted == 0) continue;
-        bool same = static_cast<size_t>(out.length) == oldLength &&
-                    std::memcmp(out.text, old.data(), oldLength) == 0;
-        // Only the line's characters are replaced and its own line end stays: replacing the
-        // line end too would, on a text of one line, first empty the text (which leaves one
-        // empty line) and so add a line to it.
-        if (!same)
-            changeText(makePosition(line, 0), makePosition(line, static_cast<int>(oldLength)),
-                       out.text);
-        if (!same && textstore::lines.refused) {
-            // The text store refused the new line (and said why): stop as for a line too long,
-            // rather than go on counting substitutions that were never made, and change back
-            // the lines changed before it, so that the refused command leaves the text as it
-            // was.
-            giveBackChange();
-            giveUp();
-            return;
-        }
-        int added = 0;
-        for (const char* p = out.text;
-             (p = static_cast<const char*>(std::memchr(p, '\n', out.text + out.length - p))); p++)
-            added++;
-        line += added;
-        last += added;
-        if (globalState.print) {
-            putString(out.text);
-            putChar('\n');
-            flushOutput();
-            ex::state.printedCurrentLine = true;
-        }
-        cursor = makePosition(line, 0);
+        if (!putNewLine(s, line, last)) return Outcome::Refused;
     }
-    endChange();
-    freePattern(compiled);
-    if (expanded != nullptr && substitutions > 0)
-        keepReplacement(expanded);
-    else
-        std::free(expanded);
+    return Outcome::Done;
+}
+
+// The command's summary: inside a global the lines matched are its count; else a failure when
+// nothing matched, and the substitutions made when they reach the report option.
+void reportSubstitutions(const Substitution& s) {
     if (globalState.inGlobal) {
-        lines.reportCount = linesMatched;
+        lines.reportCount = s.linesMatched;
         lines.reportLabel = "changed";
         return;
     }
-    if (substitutions == 0 && linesMatched == 0)
+    if (s.substitutions == 0 && s.linesMatched == 0)
         showError("Substitution failed");
-    else if (substitutions == 0)
+    else if (s.substitutions == 0)
         showMessage("Substitution failed"); // every match declined: the user's choice
-    else if (linesMatched >= options::state.report.value)
-        showMessage("%ld substitutions on %ld lines", substitutions, linesMatched);
+    else if (s.linesMatched >= options::state.report.value)
+        showMessage("%ld substitutions on %ld lines", s.substitutions, s.linesMatched);
     lines.reportCount = 0;
+}
+
+} // namespace
+
+void cmd_substitute(Position from, Position to, int code, int bang, char* argument) {
+    // A negative count until the command is done: a failure ends a global walk too.
+    lines.reportCount = -1;
+    Substitution s;
+    const char* pattern;
+    char* flags;
+    if (!readSubstituteArgument(code, bang, argument, pattern, s, flags)) return;
+    s.compiled = compilePattern(pattern);
+    if (s.compiled == nullptr) return;
+    if (flags && !readSubstituteFlags(flags)) {
+        freePattern(s.compiled);
+        return;
+    }
+    if ((globalState.confirm || globalState.print) && EditorMode != Ex) {
+        putChar('\n');
+        flushOutput();
+    }
+    beginChange(false);
+    Outcome outcome = substituteLines(s, from, to);
+    // A refused line changes back the lines changed before it, so that the refused command
+    // leaves the text as it was.
+    if (outcome == Outcome::Refused) giveBackChange();
+    endChange();
+    freePattern(s.compiled);
+    if (outcome != Outcome::Done) {
+        std::free(s.expanded);
+        lines.reportCount = -1;
+        return;
+    }
+    if (s.expanded != nullptr && s.substitutions > 0)
+        keepReplacement(s.expanded);
+    else
+        std::free(s.expanded);
+    reportSubstitutions(s);
 }

@@ -18,9 +18,6 @@
 #include <string>
 #include <vector>
 
-// The longest line the a, i and c commands read at a time.
-constexpr int InputLineRoom = 2046;
-
 namespace {
 
 // The span of whole lines from the start of from's line to the start of the line after to's.
@@ -67,21 +64,23 @@ void textInput(Position from, Position to, int code, int bang) {
     // The one empty line of an empty text stands for no text: the lines typed take its place.
     bool placeholder = code != CmdChange && (textstore::blocks.textFlags & EmptyText);
     LineNumber start = line;
-    // Room for the line, its newline and the NUL.
-    static std::vector<char> lineRoom(InputLineRoom + 2);
-    char* buffer = lineRoom.data();
+    // The line read, of any length, with room for its newline and the NUL.
+    static std::vector<char> lineRoom;
     bool refused = false;
     for (;;) {
-        int length = readCommandLine(0, buffer, InputLineRoom + 1);
+        int length = readLongLine(0, lineRoom);
         if (length < 0) break;
+        char* buffer = lineRoom.data();
         putChar('\n');
         if (std::strcmp(buffer, ".") == 0) break;
         // After a refused line the rest of the input is read up to its "." and dropped: none
         // of it is taken for commands.
         if (refused) continue;
-        length = static_cast<int>(std::strlen(buffer));
-        buffer[length] = '\n';
-        buffer[length + 1] = 0;
+        size_t used = std::strlen(buffer);
+        if (lineRoom.size() < used + 2) lineRoom.resize(used + 2);
+        buffer = lineRoom.data();
+        buffer[used] = '\n';
+        buffer[used + 1] = 0;
         insertText(makePosition(line, 0), buffer);
         if (textstore::lines.refused) {
             refused = true;
@@ -285,10 +284,13 @@ TAMZO_EX_HANDLER(cmd_copy) {
     }
     LineNumber count = lineOf(end) - lineOf(start);
     beginChange(false);
+    textstore::cuts.selected = 0;
     cutText(start, end);
+    // A cut the temporary folder has no room for has said so: nothing is pasted.
+    bool cutKept = textstore::cuts.numbered[0].held;
     // The copy is pasted first and the lines of a move are deleted only once it stands: a
-    // paste that the text store refuses (a full text) then leaves the text as it was.
-    if (!isSet(pasteText(at, false, false))) {
+    // paste that the text store refuses (a full folder) then leaves the text as it was.
+    if (!cutKept || !isSet(pasteText(at, false, false))) {
         giveBackChange();
         endChange();
         textstore::lines.reportCount = -1; // a global walk stops here too

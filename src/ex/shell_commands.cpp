@@ -77,9 +77,9 @@ void resumeScreen() {
 
 // ---- tag
 
-// The rest of the line of the tag in the tags file ("file", tab, address), cut to fit out.
+// The rest of the line of the tag in the tags file ("file", tab, address), whole, in out.
 // 1 found, 0 not found, -1 no tags file, NotRegularFile when "tags" is no regular file.
-int findTag(const char* tag, char* out, int size) {
+int findTag(const char* tag, std::string& out) {
     int handle = host::openUserFileForReading(TagsFile);
     if (handle == host::NotRegularFile) return handle;
     if (handle < 0) return -1;
@@ -87,7 +87,7 @@ int findTag(const char* tag, char* out, int size) {
     enum { Comparing, Skipping, Collecting } mode = Comparing;
     size_t length = std::strlen(tag);
     size_t matched = 0;
-    int fill = 0;
+    out.clear();
     bool done = false;
     while (!done) {
         long count = host::readUserFile(handle, piece.data(), static_cast<long>(piece.size()));
@@ -115,15 +115,14 @@ int findTag(const char* tag, char* out, int size) {
             case Collecting:
                 if (c == '\n') {
                     done = true;
-                } else if (fill + 1 < size) {
-                    out[fill++] = c;
+                } else {
+                    out += c;
                 }
                 break;
             }
         }
     }
     host::closeUserFile(handle);
-    out[fill] = '\0';
     return mode == Collecting ? 1 : 0;
 }
 
@@ -296,8 +295,8 @@ TAMZO_EX_HANDLER(cmd_tag) {
         std::snprintf(state.previousTag.data(), state.previousTag.size(), "%s", argument);
     }
 
-    static std::array<char, BlockSize> found;
-    int result = findTag(tag.data(), found.data(), static_cast<int>(found.size()));
+    static std::string found;
+    int result = findTag(tag.data(), found);
     if (result == host::NotRegularFile) {
         showError("\"%s\" is not a regular file", TagsFile);
         return;
@@ -315,7 +314,7 @@ TAMZO_EX_HANDLER(cmd_tag) {
     if (address) {
         *address++ = '\0';
     } else {
-        address = found.data() + std::strlen(found.data());
+        address = found.data() + found.size();
     }
     const char* file = found.data();
     // Where the jump starts, for the way back: only a text with a name can be gone back to.

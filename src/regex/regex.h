@@ -3,6 +3,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 constexpr int PatternGroups = 10; // group 0 is the whole match
 constexpr int PatternClasses = 10;
@@ -99,5 +100,8 @@ int substituteText(CompiledPattern* pattern, const char* replacement, char* out,
 char* expandReplacement(const char* replacement);
 // substituteText with a replacement already expanded.
 int substituteExpanded(CompiledPattern* pattern, const char* expanded, char* out, int room);
+// Appends the replacement (already expanded) for the last match to out, which grows: a line's
+// substitution has no bound but memory.
+void appendReplacement(CompiledPattern* pattern, const char* expanded, std::string& out);
 // Takes the expanded text over as the previous replacement, for the next "~".
 void keepReplacement(char* expanded);

@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -50,8 +51,13 @@ struct Output {
     int room; // bytes available for text (the NUL is kept apart)
     int length;
     bool overflow;
+    std::string* grows = nullptr; // set: the text is appended here, with no bound
 
     void put(char ch) {
+        if (grows) {
+            grows->push_back(ch);
+            return;
+        }
         if (length >= room) {
             overflow = true;
             return;
@@ -168,6 +174,11 @@ int substituteExpanded(CompiledPattern* pattern, const char* expanded, char* out
     expandMatch(pattern, expanded, o, magic);
     out[o.length] = '\0';
     return o.length;
+}
+
+void appendReplacement(CompiledPattern* pattern, const char* expanded, std::string& out) {
+    Output o{nullptr, 0, 0, false, &out};
+    expandMatch(pattern, expanded, o, options::state.magic != 0);
 }
 
 int substituteText(CompiledPattern* pattern, const char* replacement, char* out, int room) {

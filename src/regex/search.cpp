@@ -12,6 +12,7 @@
 #include <array>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace search {
 
@@ -50,18 +51,16 @@ bool prepare(const char* text, Request& request) {
     }
     char delimiter = text[0];
     const char* p = delimiter ? text + 1 : text;
-    // A pattern comes from a line of at most 2048 bytes; a longer one is cut.
-    std::array<char, BlockSize> pattern;
-    size_t n = 0;
+    // The pattern runs to the delimiter, whole.
+    std::string pattern;
     while (*p && *p != delimiter) {
         if (*p == '\\' && p[1]) {
-            if (n < pattern.size() - 2) pattern[n++] = *p;
+            pattern += *p;
             p++;
         }
-        if (n < pattern.size() - 1) pattern[n++] = *p;
+        pattern += *p;
         p++;
     }
-    pattern[n] = '\0';
     if (*p == delimiter && delimiter) {
         p++;
         if (*p) {
@@ -69,7 +68,7 @@ bool prepare(const char* text, Request& request) {
             request.offset = std::strtol(p, nullptr, 10);
         }
     }
-    CompiledPattern* compiled = compilePattern(pattern.data());
+    CompiledPattern* compiled = compilePattern(pattern.c_str());
     if (compiled == nullptr) return false;
     freePattern(state.lastPattern);
     state.lastPattern = compiled;
@@ -123,7 +122,7 @@ Position forward(Position from, const Request& request) {
         line = 1;
         column = 0;
     }
-    if (line <= lines && column >= static_cast<Column>(std::strlen(fetchLine(line)))) {
+    if (line <= lines && column >= lineLength(line)) {
         line++;
         column = 0;
     }
@@ -164,7 +163,7 @@ Position backward(Position from, const Request& request) {
     Column limit = columnOf(from);
     if (line > lines) {
         line = lines;
-        limit = BlockSize;
+        limit = EndOfLineColumn;
     }
     const LineNumber startLine = line;
     bool wrapped = false;
@@ -180,20 +179,21 @@ Position backward(Position from, const Request& request) {
             }
             wrapped = true;
             line = lines;
-            limit = BlockSize;
+            limit = EndOfLineColumn;
         }
         if (interruptPending) return NoPosition;
         const char* text = fetchLine(line);
         int length = static_cast<int>(std::strlen(text));
+        // A match may start anywhere in the line, up to its end, before the limit.
         int found = lastMatchBefore(request.pattern, text, length,
-                                    static_cast<int>(std::min<Column>(limit, BlockSize)));
+                                    static_cast<int>(std::min<Column>(limit, length + 1)));
         if (found >= 0) return finish(request, line, found, wrapped);
         if (wrapped && line <= startLine) {
             showError("Not found");
             return NoPosition;
         }
         line--;
-        limit = BlockSize;
+        limit = EndOfLineColumn;
     }
 }
 

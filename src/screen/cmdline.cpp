@@ -16,7 +16,9 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -248,7 +250,7 @@ void listChoices(Reader& r, const std::vector<std::string>& choices) {
 // typed characters it begins with; with list (a second Tab in a row) the choices are shown too.
 // False when nothing completes there.
 template <class Store>
-bool completeWord(Reader& r, std::array<uint8_t, 2048>& widths, bool list, Store& store) {
+bool completeWord(Reader& r, std::vector<uint8_t>& widths, bool list, Store& store) {
     if (!screen::callbacks.completeLine || !r.echo) return false;
     cmdline::Completion c;
     std::string line(r.buffer, static_cast<size_t>(r.count));
@@ -288,16 +290,45 @@ bool completeWord(Reader& r, std::array<uint8_t, 2048>& widths, bool list, Store
 
 } // namespace
 
-int readCommandLine(int prompt, char* buffer, int size) {
+namespace {
+
+// The reader of both forms: into the caller's buffer (size bytes with the NUL, at most 2048
+// characters), or, with grows set, into a line that grows to any length.
+int readLine(int prompt, char* buffer, int size, std::vector<char>* grows) {
+    if (grows) {
+        if (grows->size() < 2048) grows->resize(2048);
+        buffer = grows->data();
+        size = static_cast<int>(grows->size());
+    }
     if (!buffer || size <= 0) return -1;
     // Screen width of each character entered, for the backspace.
-    std::array<uint8_t, 2048> widths{};
-    std::array<bool, 2048> quotedBytes{};
+    std::vector<uint8_t> widths(grows ? grows->size() : 2048);
+    std::unique_ptr<bool[]> quotedBytes(new bool[widths.size()]());
     Reader r{buffer,        size, 0, 0, cmdline::echoKeys(), screenRows() - 1, prompt,
-             widths.data(), quotedBytes.data()};
+             widths.data(), quotedBytes.get()};
     ReadingLine registered(r, prompt);
-    const int capacity =
+    int capacity =
         size - 1 < static_cast<int>(widths.size()) ? size - 1 : static_cast<int>(widths.size());
+    // Room for n more bytes: a growing line doubles its room, a bounded one refuses.
+    auto room = [&](int n) {
+        if (r.count + n <= capacity) return true;
+        if (!grows || grows->size() > static_cast<size_t>(INT32_MAX / 2)) {
+            refuseLongLine(capacity);
+            return false;
+        }
+        const size_t bigger = 2 * grows->size();
+        grows->resize(bigger);
+        widths.resize(bigger);
+        std::unique_ptr<bool[]> more(new bool[bigger]());
+        std::copy(quotedBytes.get(), quotedBytes.get() + r.count, more.get());
+        quotedBytes = std::move(more);
+        buffer = r.buffer = grows->data();
+        r.size = static_cast<int>(bigger);
+        r.widths = widths.data();
+        r.quoted = quotedBytes.get();
+        capacity = static_cast<int>(bigger) - 1;
+        return true;
+    };
     if (r.echo) {
         terminal::moveTo(r.row, 0);
         if (prompt) putChar(prompt);
@@ -310,10 +341,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
     auto store = [&](int key, bool quotedKey) {
         char bytes[4];
         const int n = keyText(key, bytes);
-        if (r.count + n > capacity) {
-            refuseLongLine(capacity);
-            return;
-        }
+        if (!room(n)) return;
         const int before = r.column;
         if (!utf8 || key < 0x80) {
             buffer[r.count] = bytes[0];
@@ -368,10 +396,7 @@ int readCommandLine(int prompt, char* buffer, int size) {
             if (key != '\n') { // a quoted carriage return is kept: it splits a replacement
                 quoted = false;
                 erased = -1;
-                if (r.count >= capacity) {
-                    refuseLongLine(capacity);
-                    continue;
-                }
+                if (!room(1)) continue;
                 store(wholeCharacter(key), true);
                 continue;
             }
@@ -434,4 +459,14 @@ int readCommandLine(int prompt, char* buffer, int size) {
             break;
         }
     }
+}
+
+} // namespace
+
+int readCommandLine(int prompt, char* buffer, int size) {
+    return readLine(prompt, buffer, size, nullptr);
+}
+
+int readLongLine(int prompt, std::vector<char>& line) {
+    return readLine(prompt, nullptr, 0, &line);
 }

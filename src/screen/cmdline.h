@@ -7,6 +7,8 @@
 // Reads one line into buffer (size bytes with the NUL) after the prompt character (0 = none).
 // Returns the number of characters, or -1 when the user cancelled.
 int readCommandLine(int prompt, char* buffer, int size);
+// The same for a line of any length: line grows to hold it (NUL ended, at least 2048 bytes).
+int readLongLine(int prompt, std::vector<char>& line);
 
 namespace cmdline {
 

@@ -18,6 +18,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace filters {
 
@@ -106,21 +107,27 @@ void removeFilterInput() {
 // Writes the lines to the filter input file, each ended by a line feed as the host's programs
 // expect. False on a failed write.
 bool writeFilterInput(int handle, LineNumber first, LineNumber last) {
-    static std::array<char, BlockSize + 1> out;
+    // Lines of any length go whole, gathered into pieces of at least 64 KB.
+    constexpr size_t PieceSize = 64 * 1024;
+    std::string piece;
+    piece.reserve(2 * PieceSize);
     long offset = 0;
+    auto flush = [&] {
+        long length = static_cast<long>(piece.size());
+        if (host::writeAt(handle, offset, piece.data(), length) != length) return false;
+        offset += length;
+        piece.clear();
+        return true;
+    };
     for (LineNumber line = first; line <= last; line++) {
-        const char* text = fetchLine(line);
-        size_t length = std::strlen(text);
-        if (length > out.size() - 2) length = out.size() - 2;
-        std::memcpy(out.data(), text, length);
-        out[length++] = '\n';
-        if (host::writeAt(handle, offset, out.data(), static_cast<long>(length)) !=
-            static_cast<long>(length))
-            return false;
-        offset += static_cast<long>(length);
+        Column length;
+        const char* text = peekLine(line, length);
+        piece.append(text, static_cast<size_t>(length));
+        piece += '\n';
         state.linesOut++;
+        if (piece.size() >= PieceSize && !flush()) return false;
     }
-    return true;
+    return piece.empty() || flush();
 }
 
 // Where the command's output goes into the text: the line being filled and its length so far.
@@ -263,11 +270,15 @@ int runFilter(Position from, Position to, const char* command, bool readBack) {
         beginChange(false);
         LineNumber after = to != NoPosition ? lineOf(to) : lineOf(from);
         long back = insertOutput(output, after);
-        // Output refused, or none to add: what was inserted went again, the text is as it was.
-        if (back < 0 || (back == 0 && to == NoPosition)) takeBackEdits(editsBefore);
+        // The text store refused the output: its message says all, no count goes with it, and
+        // the text goes back to what the change found (before the mark of edits is taken).
+        if (back < 0) {
+            refused = true;
+            giveBackChange();
+        }
+        // None to add: what was inserted went again, the text is as it was.
+        if (back == 0 && to == NoPosition) takeBackEdits(editsBefore);
         if (back > 0) state.linesBack = back;
-        // The text store refused the output: its message says all, no count goes with it.
-        if (back < 0) refused = true;
         if (back >= 0 && to != NoPosition) {
             Position start = makePosition(lineOf(from), 0);
             Position end = makePosition(lineOf(to) + 1, 0);

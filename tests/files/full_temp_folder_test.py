@@ -103,6 +103,40 @@ class FullTemporaryFolder(unittest.TestCase):
         self.assertEqual(self.read(self.file), base_text())
         self.assertEqual(self.leftovers(), [])
 
+    def test_a_change_that_needs_more_room_than_is_left_changes_nothing(self):
+        # 592 KB of text in the 1 MB folder: each of these needs as much again, and is refused
+        # whole (a substitute on every line, a read of a file or of a command's output, also
+        # part way through), the file keeping every byte; the refusal ends the script.
+        text = base_text() * 8
+        with open(os.path.join(self.home, "other.txt"), "wb") as f:
+            f.write(text)
+        env = self.env()
+        env.pop("TERM", None)
+        for command in ("%s/line/a much longer line than before/",
+                        "g/line/s//a much longer line than before/", "%s/e/ee/g",
+                        "$r other.txt", "1r !cat other.txt", "2,3!cat other.txt",
+                        "1!head -c 300000 other.txt"):
+            with self.subTest(command=command):
+                with open(self.file, "wb") as f:
+                    f.write(text)
+                result = subprocess.run([BINARY, "-e", "text.txt"],
+                                        input=(command + "\nw\nq\n").encode(), cwd=self.home,
+                                        env=env, stdout=subprocess.PIPE,
+                                        stderr=subprocess.PIPE, timeout=120)
+                out = result.stdout.decode("latin-1")
+                err = result.stderr.decode("latin-1")
+                self.assertEqual(result.returncode, 1, out + err)
+                # A filter's input finds no room before any change: it cannot run.
+                why = "Can't run" if "!" in command and "r" not in command else \
+                    "The temporary folder is full: change refused"
+                self.assertIn("line 1: " + why, err)
+                self.assertNotIn("Wrote", out)
+                # A refused output shows the refusal only, no count of lines.
+                self.assertNotIn("lines out", out)
+                self.assertNotIn("lines back", out)
+                self.assertEqual(self.read(self.file), text)
+                self.assertEqual(self.leftovers(), [])
+
     def test_the_refused_change_leaves_the_text_which_still_writes_anywhere(self):
         pid, fd = pty.fork()
         if pid == 0:

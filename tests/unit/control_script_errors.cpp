@@ -69,7 +69,7 @@ const Case cases[] = {
     {"FailedWrite", "1d\nw nofolder/notes\n", nullptr,
      "Can't write to \"nofolder/notes\" -- NOT WRITTEN", 2},
     {"ReadOnlyWrite", "set ro\n1d\nw\n", nullptr, "\"notes\" [READONLY] -- NOT WRITTEN", 3},
-    {"RefusedChange", "1,3j\n", nullptr, "Can't join -- the resulting line would be too long", 1},
+    {"RefusedChange", "1,3m2\n", nullptr, "invalid destination address", 1},
     {"NothingToUndo", "u\n", nullptr, "You haven't modified this file yet.", 1},
     {"BadOption", "set ai xyz sm\n", nullptr, "invalid option name \"xyz\"", 1},
     {"FailedFilter", "1,2!exit 3\n", nullptr, "\"exit 3\" failed with exit status 3", 1},
@@ -103,7 +103,7 @@ TEST_P(ScriptStops, AtItsFirstFailure) {
     char pattern[] = "/tmp/tamzo-script-XXXXXX";
     ASSERT_NE(mkdtemp(pattern), nullptr);
     std::string folder = pattern;
-    // The third line makes a join of all three longer than a line may be.
+    // The third line is longer than a line of the old store could be.
     const std::string text = "one\r\ntwo\r\nthrd" + std::string(2040, 'x') + "\r\n";
     writeFile(folder + "/notes", text);
     if (c.errlist) writeFile(folder + "/errlist", c.errlist);

@@ -63,14 +63,24 @@ TEST_F(Address, Grammar) {
         {"10", 3, L(10), "", nullptr},
         {"11", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
         {"99999999999999", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
-        // A number beyond every line is refused as it was typed, never taken for another one.
-        {"2000000-999995", 3, NoPosition, "-999995", "Invalid line number -- must be from 1 to 10"},
-        {"5+9999999999-9999999995", 3, NoPosition, "-9999999995",
-         "Invalid line number -- must be from 1 to 10"},
-        {"1048575-1048570", 3, L(5), "", nullptr}, // the largest number taken as a line
-        // Past 2^31 and 2^32: refused as typed, never wrapped onto a line of the text.
+        // Numbers past the last line are counted exactly: the address is what the sum names.
+        {"2000000-999995", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
+        {"2000000-1999995", 3, L(5), "", nullptr},
+        {"1048575-1048570", 3, L(5), "", nullptr},
+        // An offset past the text fails there, as "+1000+1" does.
+        {"5+9999999999-9999999995", 3, NoPosition, "-9999999995", nullptr},
+        // Past 2^31 and 2^32: counted in 64 bits, never wrapped onto another line.
         {"3000000000", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
-        {"3000000000-2999999995", 3, NoPosition, "-2999999995",
+        {"3000000000-2999999995", 3, L(5), "", nullptr},
+        {"2147483653-2147483648", 3, L(5), "", nullptr},
+        {"4294967297-4294967296", 3, L(1), "", nullptr},
+        // A number beyond every line a text can hold is refused as it was typed, never taken
+        // for another one (nor for the largest).
+        {"576460752303423488-576460752303423483", 3, NoPosition, "-576460752303423483",
+         "Invalid line number -- must be from 1 to 10"},
+        {"99999999999999999999999-99999999999999999999994", 3, NoPosition,
+         "-99999999999999999999994", "Invalid line number -- must be from 1 to 10"},
+        {"1+99999999999999999999999", 3, NoPosition, "",
          "Invalid line number -- must be from 1 to 10"},
         {"4294967301", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},
         {"1+4294967296", 3, NoPosition, "", "Invalid line number -- must be from 1 to 10"},

@@ -470,16 +470,26 @@ TEST_F(GlobalSubstitute, PrintWritesTheNewLine) {
     EXPECT_EQ(output, "\nabc\n"); // below the visual screen first
 }
 
-TEST_F(GlobalSubstitute, OverlongResultsAreRefusedAndTheLineKept) {
+// A line's result has no bound: it grows past the argument buffer and the old line length to
+// any size, every match replaced.
+TEST_F(GlobalSubstitute, LongResultsAreBuiltWhole) {
     load({std::string(1500, 'a')});
     runSubstitute(1, 1, "/a*/&&/");
-    EXPECT_EQ(lastMessage(), "RE error: Replacement text too long");
-    EXPECT_EQ(text[0].size(), 1500u);
-    EXPECT_EQ(textstore::lines.reportCount, -1);
-    load({std::string(2000, 'a')});
-    runSubstitute(1, 1, "/a/bb/g");
-    EXPECT_EQ(lastMessage(), "RE error: Replacement text too long");
-    EXPECT_EQ(text[0], std::string(2000, 'a'));
+    EXPECT_EQ(text[0], std::string(3000, 'a'));
+    EXPECT_EQ(lastMessage(), "");
+    load({std::string(2000, 'a'), "x"});
+    runSubstitute(1, 2, "/a/bb/g");
+    EXPECT_EQ(text[0], std::string(4000, 'b'));
+    EXPECT_EQ(text[1], "x");
+    // A line of a megabyte and a half, its groups and case changes kept apart.
+    std::string line;
+    for (int i = 0; i < 300000; i++) line += "ab-cd";
+    load({line});
+    runSubstitute(1, 1, "/\\(a\\)b-\\(c\\)d/\\U\\2\\E<\\1>/g");
+    std::string wanted;
+    for (int i = 0; i < 300000; i++) wanted += "C<a>";
+    EXPECT_TRUE(text[0] == wanted) << text[0].size();
+    EXPECT_EQ(cursor, makePosition(1, 0));
 }
 
 TEST_F(GlobalSubstitute, GlobalAndVglobalSelectLines) {

@@ -1,4 +1,4 @@
-// The line commands over the real text store, where the store's own limits matter: a command
+// The line commands over the real text store, where a full temporary folder matters: a command
 // that the store refuses part-way must leave the text as it was.
 #include "textstore_support.h"
 
@@ -21,9 +21,18 @@ namespace {
 
 class LineCommandsStore : public support::StoreTest {};
 
-// A text that fills every text block the store may have: 1023 blocks of twenty 100-character
-// lines, with a little room left in each block.
-std::string fullStore() {
+// The temporary folder fills after `roomLeft` more changes the store makes room for.
+int roomLeft;
+void folderFullAfter(int changes) {
+    roomLeft = changes;
+    textstore::reserveFault = [] { return roomLeft-- <= 0; };
+}
+void folderHasRoom() {
+    textstore::reserveFault = nullptr;
+}
+
+// Twenty thousand 100-character lines (2 MB, past every size the old store could hold).
+std::string manyLines() {
     std::string text;
     for (int i = 0; i < 1023 * 20; i++) {
         std::string number = std::to_string(i + 1);
@@ -32,38 +41,39 @@ std::string fullStore() {
     return text;
 }
 
+// What the user is told: the change (or the cut a copy makes first) has no room.
+constexpr const char* FolderFull = "The temporary folder is full: ";
+
 TEST_F(LineCommandsStore, AMoveTheStoreCannotTakeLosesNoLines) {
-    std::string text = fullStore();
+    std::string text = manyLines();
     load(text);
     ASSERT_EQ(blocks.lineCount, 1023 * 20);
-    // Lines 5 and 6 leave room in the first block that the last block cannot use: putting
-    // them after the last line needs one more block than the store has.
-    std::string shown = messagesOf([] {
-        char destination[] = "$";
-        cmd_move(makePosition(5, 0), makePosition(6, 0), CmdMove, 0, destination);
-    });
-    EXPECT_EQ(shown, "Text is too large: change refused\n");
-    EXPECT_EQ(blocks.lineCount, 1023 * 20);
-    EXPECT_EQ(textOf(), text);
-    EXPECT_EQ(lines.reportCount, -1); // so that a global walk ends here
-    support::checkStoreInvariants();
+    // The folder fills at the move's first change, or between putting the lines after the
+    // last one and taking them from where they were; a copy that does not fit changes nothing
+    // either. One message says why.
+    const struct {
+        ExHandler handler;
+        int code, room;
+    } refused[] = {{cmd_move, CmdMove, 0}, {cmd_move, CmdMove, 1}, {cmd_copy, CmdCopy, 0}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(std::to_string(c.code) + ", room for " + std::to_string(c.room));
+        folderFullAfter(c.room);
+        std::string shown = messagesOf([&] {
+            char destination[] = "$";
+            c.handler(makePosition(5, 0), makePosition(6, 0), c.code, 0, destination);
+        });
+        folderHasRoom();
+        EXPECT_EQ(shown.rfind(FolderFull, 0), 0u) << shown;
+        EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 1) << shown;
+        EXPECT_EQ(blocks.lineCount, 1023 * 20);
+        EXPECT_TRUE(textOf() == text);
+        EXPECT_EQ(lines.reportCount, -1); // so that a global walk ends here
+        support::checkStoreInvariants();
+    }
 
-    // A copy that does not fit changes nothing either.
-    shown = messagesOf([] {
-        char destination[] = "$";
-        cmd_copy(makePosition(5, 0), makePosition(6, 0), CmdCopy, 0, destination);
-    });
-    EXPECT_EQ(shown, "Text is too large: change refused\n");
-    EXPECT_EQ(textOf(), text);
-
-    // Once deleting has made room, the same move is made: lines 5 and 6 follow the last line.
-    messagesOf([] {
-        beginChange(false);
-        deleteText(makePosition(100, 0), makePosition(140, 0));
-        endChange();
-    });
+    // Once the folder has room, the same move is made: lines 5 and 6 follow the last line.
     LineNumber count = blocks.lineCount;
-    shown = messagesOf([] {
+    std::string shown = messagesOf([] {
         char destination[] = "$";
         cmd_move(makePosition(5, 0), makePosition(6, 0), CmdMove, 0, destination);
     });
@@ -75,7 +85,7 @@ TEST_F(LineCommandsStore, AMoveTheStoreCannotTakeLosesNoLines) {
     support::checkStoreInvariants();
 }
 
-// A file larger than the store.
+// A file of 70,000 lines (2.4 MB) read in several pieces.
 std::string bigFile;
 
 // Runs a command handler on the lines first..last, with its argument.
@@ -85,8 +95,8 @@ void run(ExHandler handler, LineNumber first, LineNumber last, int code, const c
     handler(makePosition(first, 0), makePosition(last, 0), code, bang, copy.data());
 }
 
-// The store refuses a change part way (the text outgrows its blocks): the command gives back
-// every line it changed before, with the marks, the cursor and the line count.
+// The temporary folder fills part way through a command: the command gives back every line it
+// changed before, with the marks, the cursor and the line count.
 TEST_F(LineCommandsStore, ACommandRefusedPartWayLeavesTheTextAsItWas) {
     struct Case {
         const char* name;
@@ -99,12 +109,12 @@ TEST_F(LineCommandsStore, ACommandRefusedPartWayLeavesTheTextAsItWas) {
         {"substitute", oks, [] { run(cmd_substitute, 1, 125000, CmdSubstitute, "/ok/okay/"); }},
         {"substitute in a global", oks,
          [] { run(cmd_global, 1, 125000, CmdGlobal, "/ok/s//okay/"); }},
-        {"shift", fullStore(), [] { run(cmd_shift, 1, 1023 * 20, CmdShiftRight, ""); }},
-        {"shift in a global", fullStore(),
+        {"shift", manyLines(), [] { run(cmd_shift, 1, 1023 * 20, CmdShiftRight, ""); }},
+        {"shift in a global", manyLines(),
          [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/>"); }},
-        {"copy in a global", fullStore(),
+        {"copy in a global", manyLines(),
          [] { run(cmd_global, 1, 1023 * 20, CmdGlobal, "/q/t."); }},
-        // A file or a command's output too large for the store: the pieces read in go again.
+        // A file or a command's output: the pieces read in go again.
         {"read", "a\nb\nc\n", [] { run(cmd_read, 2, 2, CmdRead, bigFile.c_str()); }},
         {"read from a command", "a\nb\nc\n",
          [] { run(cmd_read, 2, 2, CmdRead, ("!cat " + bigFile).c_str()); }},
@@ -118,25 +128,27 @@ TEST_F(LineCommandsStore, ACommandRefusedPartWayLeavesTheTextAsItWas) {
     for (int i = 0; i < 70000; i++) big += "another line of text for the file\n";
     support::writeFile(bigFile, big);
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        options::state.autotab = 0; // the shifts indent with blanks, which do not fit
-        messagesOf([] { abandonText(true); });
-        load(c.text);
-        LineNumber count = blocks.lineCount;
-        cursor = makePosition(2, 1);
-        lines.marks[0] = makePosition(3, 1);
-        lines.marks[25] = makePosition(count, 0);
-        const auto marks = lines.marks;
-        uint32_t refusals = lines.refusals;
-        std::string shown = messagesOf(c.command);
-        EXPECT_EQ(shown, "Text is too large: change refused\n");
-        EXPECT_EQ(lines.refusals, refusals + 1);
-        EXPECT_EQ(blocks.lineCount, count);
-        EXPECT_TRUE(textOf() == c.text);
-        EXPECT_EQ(cursor, makePosition(2, 1));
-        EXPECT_EQ(lines.marks, marks);
-        EXPECT_FALSE(blocks.textFlags & Modified);
-        support::checkStoreInvariants();
+        for (int room : {0, 1, 3}) {
+            SCOPED_TRACE(std::string(c.name) + ", room for " + std::to_string(room));
+            options::state.autotab = 0;
+            messagesOf([] { abandonText(true); });
+            load(c.text);
+            LineNumber count = blocks.lineCount;
+            cursor = makePosition(2, 1);
+            lines.marks[0] = makePosition(3, 1);
+            lines.marks[25] = makePosition(count, 0);
+            const auto marks = lines.marks;
+            folderFullAfter(room);
+            std::string shown = messagesOf(c.command);
+            folderHasRoom();
+            EXPECT_NE(shown.find(FolderFull), std::string::npos) << shown;
+            EXPECT_EQ(blocks.lineCount, count);
+            EXPECT_TRUE(textOf() == c.text);
+            EXPECT_EQ(cursor, makePosition(2, 1));
+            EXPECT_EQ(lines.marks, marks);
+            EXPECT_FALSE(blocks.textFlags & Modified);
+            support::checkStoreInvariants();
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 # When the temporary file cannot take a block (here: the file-size limit, while the file loads),
-# the store no longer holds the whole text: a failure, which ends the script before its first
+# the store does not hold the whole text, and says so: a failure, which ends the script before its first
 # line (status 1). Nothing is written and the file on disk keeps all its lines. (That such a
 # text is written nowhere is in the text store's unit tests.)
 === limit fsize 10240
@@ -182,10 +182,10 @@ w
 w copy.txt
 q!
 === stdout contains
-"victim.txt"  170 lines, 9860 chars
-Trouble writing to tmp file
+The temporary folder is full
+"victim.txt" does not fit the temporary folder: only 0 lines loaded
 === stderr
-before line 1: Trouble writing to tmp file
+before line 1: The temporary folder is full
 === expect-file victim.txt unchanged
 === expect-file copy.txt missing
 === expect-file part.txt missing

@@ -1,7 +1,7 @@
 # A filter that exits with a non-zero status and prints nothing keeps the lines and says how it
-# ended; one that fails after printing something gives its output as usual. A filter whose
-# output the text store refuses shows only the refusal, no count of lines written. Each failure
-# ends its script (status 1); that the text stays as it was is seen with typed keys (the
+# ended; one that fails after printing something gives its output as usual. (A filter whose
+# output a full temporary folder refuses shows only the refusal, no count of lines written: in
+# tests/files/full_temp_folder_test.py.) Each failure ends its script (status 1); that the text stays as it was is seen with typed keys (the
 # end-to-end test of failures).
 === args
 -e notes
@@ -18,13 +18,9 @@ c
 === stdin
 r !false
 === stdin
-!yes 'a line of thirty-three characters' | head -n 40000 > big.txt
 3!echo last; exit 1
 w failed-but-printed
 q!
-=== stdin
-e! big.txt
-%!cat
 === stdout
 "notes"  3 lines, 9 chars
 "sort --no-such-option" failed with exit status 2
@@ -37,13 +33,9 @@ Can't run "tamzo-no-such-filter-program" (exit status 127)
 "notes"  3 lines, 9 chars
 last
 Wrote "failed-but-printed"  3 lines, 12 characters
-"notes"  3 lines, 9 chars
-"big.txt"  40000 lines, 1360000 chars
-Text is too large: change refused
-a line of thirty-three characters
 === expect-file notes unchanged
 === expect-file failed-but-printed crlf
 b
 a
 last
-=== exit 1 1 1 1 0 1
+=== exit 1 1 1 1 0
