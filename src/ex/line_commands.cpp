@@ -304,6 +304,14 @@ TAMZO_EX_HANDLER(cmd_copy) {
             deleteText(start, end);
             at = plusLines(at, -length);
         }
+        // The lines the folder has no room to take away stay: the copy goes too, and the text
+        // is as it was.
+        if (textstore::lines.refused) {
+            giveBackChange();
+            endChange();
+            textstore::lines.reportCount = -1; // a global walk stops here too
+            return;
+        }
     }
     LineNumber lastInserted = lineOf(at) + count - 1;
     if (lastInserted > textstore::blocks.lineCount) lastInserted = textstore::blocks.lineCount;

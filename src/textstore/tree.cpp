@@ -41,7 +41,7 @@ constexpr uint64_t GrowBlocks = 256;
 // A run of text blocks the builder and the whole-text reader move in one system call.
 constexpr int RunBlocks = 256;
 // Blocks a text built (loaded) leaves free in the temporary folder for the changes after it.
-constexpr uint64_t LoadMargin = 16;
+constexpr uint64_t LoadMargin = 32;
 // Blocks read ahead of one that is looked at, and blocks written together once flushed.
 constexpr uint32_t AheadBlocks = 32;
 constexpr uint32_t BehindBlocks = 64;
@@ -1158,8 +1158,10 @@ bool Builder::append(const char* text, Offset n) {
     while (n > 0) {
         if (runBlocks_ == 0 || fill_ == TextBlockBytes) {
             // A new block, written with the run when it follows the run's last one in the file.
-            // A load that would leave the folder without room for a few changes stops short.
-            if (!store_.reserve(1 + LoadMargin)) return false;
+            // A load that would leave the folder without room for a few changes stops short (a
+            // small text needs little).
+            uint64_t margin = std::min<uint64_t>(LoadMargin, static_cast<uint64_t>(bytes_ / TextBlockBytes / 8));
+            if (!store_.reserve(1 + margin)) return false;
             uint32_t b = store_.takeBlock();
             if (runBlocks_ == RunBlocks || (runBlocks_ > 0 && b != runFirst_ + static_cast<uint32_t>(runBlocks_))) {
                 if (!flushRun()) return false;
