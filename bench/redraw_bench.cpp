@@ -91,18 +91,27 @@ void figure(const char* path, const char* name, int repeat, double bound, P prep
 
 void noPreparation(int) {}
 
+const std::string* lineText(LineNumber line) {
+    if (line < 1 || line > static_cast<LineNumber>(text.size())) return nullptr;
+    return &text[static_cast<size_t>(line - 1)];
+}
+
 void resetText() {
     text.clear();
     for (int i = 0; i < 10000; i++) text.push_back(makeLine(i));
     textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
     textstore::blocks.changeCounter = 1;
     redrawing::resetForTests();
-    redrawing::lineSource = [](LineNumber line) -> char* {
-        static std::string copy;
-        copy = (line >= 1 && line <= static_cast<LineNumber>(text.size()))
-                   ? text[static_cast<size_t>(line - 1)]
-                   : std::string();
-        return copy.data();
+    redrawing::lineReader.length = [](LineNumber line) -> Column {
+        const std::string* t = lineText(line);
+        return t ? static_cast<Column>(t->size()) : 0;
+    };
+    redrawing::lineReader.read = [](LineNumber line, Column from, char* out, Column n) -> Column {
+        const std::string* t = lineText(line);
+        if (!t || from < 0 || n <= 0 || from >= static_cast<Column>(t->size())) return 0;
+        Column take = std::min<Column>(n, static_cast<Column>(t->size()) - from);
+        std::memcpy(out, t->data() + from, static_cast<size_t>(take));
+        return take;
     };
 }
 
@@ -121,7 +130,7 @@ void runFigures(const char* path) {
         line = original;
         at = 30;
         setLine(10, line);
-        redrawRange(10, 10, 10);
+        noteChangedLines(10, 10, 10);
         redraw(makePosition(10, at), true);
     };
     redraw(makePosition(10, at), true);
@@ -129,7 +138,7 @@ void runFigures(const char* path) {
         line.insert(static_cast<size_t>(at), 1, static_cast<char>('A' + i % 26));
         at++;
         setLine(10, line);
-        redrawRange(10, 10, 10);
+        noteChangedLines(10, 10, 10);
         redraw(makePosition(10, at), true);
     });
     // Deleting the character under the cursor ("x" in the middle of a line).
@@ -137,17 +146,17 @@ void runFigures(const char* path) {
         if (line.size() > 40) return;
         line = original;
         setLine(10, line);
-        redrawRange(10, 10, 10);
+        noteChangedLines(10, 10, 10);
         redraw(makePosition(10, 30));
     };
     line = original;
     setLine(10, line);
-    redrawRange(10, 10, 10);
+    noteChangedLines(10, 10, 10);
     redraw(makePosition(10, 30));
     figure(path, "delete a character mid-line", 200, 0, refill, [&](int) {
         line.erase(30, 1);
         setLine(10, line);
-        redrawRange(10, 10, 10);
+        noteChangedLines(10, 10, 10);
         redraw(makePosition(10, 30));
     });
 
@@ -162,7 +171,7 @@ void runFigures(const char* path) {
         text.insert(text.begin() + (row - 1), "a new line");
         textstore::blocks.lineCount++;
         textstore::blocks.changeCounter++;
-        redrawRange(row, row - 1, row);
+        noteChangedLines(row, row - 1, row);
         redraw(makePosition(row, 0));
     });
     // Visible text: 24 rows of 70 characters; one cursor motion per row of the 25.

@@ -129,7 +129,7 @@ bool removeText(Position from, Position to) {
     }
     noteTextChanged();
     noteReplaced(from, to, from);
-    redrawRange(lineOf(from), lineOf(to), lineOf(from));
+    noteChangedLines(lineOf(from), lineOf(to), lineOf(from), columnOf(from));
     adjustMarksForDelete(from, to);
     if (columnOf(from) == 0 && columnOf(to) == 0) {
         lines.reportCount = lineOf(to) - lineOf(from);
@@ -169,9 +169,9 @@ bool putText(Position at, const TextShape& shape, bool closeLastLine, Put put) {
                  feeds == 0 ? makePosition(atLine, columnOf(at) + tail)
                             : makePosition(atLine + feeds, tail));
     if ((tail == 0 && columnOf(at) == 0) || feeds == 0)
-        redrawRange(atLine, atLine, atLine + feeds);
+        noteChangedLines(atLine, atLine, atLine + feeds, columnOf(at));
     else
-        redrawRange(atLine, atLine + 1, atLine + feeds + 1);
+        noteChangedLines(atLine, atLine + 1, atLine + feeds + 1, columnOf(at));
     adjustMarksForInsert(at, feeds, tail);
     textChanged();
     return true;
@@ -259,7 +259,7 @@ long deleteLinesWhere(LineNumber first, LineNumber last, LineVerdict verdict, vo
     if (textstore::callbacks.forgetULine) textstore::callbacks.forgetULine();
     for (size_t i = 0; i < gone.size(); i++) {
         LineNumber now = gone[i] - static_cast<LineNumber>(i);
-        redrawRange(now, now + 1, now);
+        noteChangedLines(now, now + 1, now);
         noteReplaced(makePosition(now, 0), makePosition(now + 1, 0), makePosition(now, 0));
     }
     noteTextChanged();
@@ -354,7 +354,7 @@ void changeText(Position from, Position to, const char* text) {
             noteReplaced(from, to, to);
             textChanged();
             endChange();
-            redrawRange(lineOf(from), lineOf(to), lineOf(from));
+            noteChangedLines(lineOf(from), lineOf(to), lineOf(from), columnOf(from));
             return;
         }
     }

@@ -293,7 +293,7 @@ TEST_F(Redraw, InsertedLinesMoveRowsDown) {
     // Not reported: only moved rows can show this old text.
     testLines[11] = "changed quietly";
     textstore::blocks.changeCounter++;
-    redrawRange(4, 3, 5);
+    noteChangedLines(4, 3, 5);
     redraw(makePosition(4, 0));
     EXPECT_EQ(rowText(2), "line 3");
     EXPECT_EQ(rowText(3), "new A");
@@ -311,7 +311,7 @@ TEST_F(Redraw, DeletedLinesMoveRowsUpAndPaintTheBottom) {
     textstore::blocks.lineCount -= 3;
     testLines[6] = "changed quietly"; // old line 10, now line 7
     textstore::blocks.changeCounter++;
-    redrawRange(4, 7, 4); // lines 4..7 became line 4 (old line 7)
+    noteChangedLines(4, 7, 4); // lines 4..7 became line 4 (old line 7)
     redraw(makePosition(4, 0));
     EXPECT_EQ(rowText(3), "line 7");
     EXPECT_EQ(rowText(6), "line 10");
@@ -329,7 +329,7 @@ TEST_F(Redraw, WithNumberInsertedLinesAreRepainted) {
     textstore::blocks.lineCount += 1;
     testLines[11] = "changed";
     textstore::blocks.changeCounter++;
-    redrawRange(4, 3, 4);
+    noteChangedLines(4, 3, 4);
     redraw(makePosition(4, 0));
     EXPECT_EQ(rowText(3), "     4 |new A");
     EXPECT_EQ(rowText(11), "    12 |changed");
@@ -341,7 +341,7 @@ TEST_F(Redraw, DeletingPastTheEndShowsTildes) {
     testLines.resize(2);
     textstore::blocks.lineCount = 2;
     textstore::blocks.changeCounter++;
-    redrawRange(3, 5, 2);
+    noteChangedLines(3, 5, 2);
     redraw(makePosition(2, 0));
     EXPECT_EQ(rowText(1), "line 2");
     EXPECT_EQ(rowText(2), "~");
@@ -353,12 +353,12 @@ TEST_F(Redraw, TypingInTheCursorLineUpdatesIt) {
     repaint(1);
     testLines[0] = "hello brave world";
     textstore::blocks.changeCounter++;
-    redrawRange(1, 1, 1);
+    noteChangedLines(1, 1, 1);
     redraw(makePosition(1, 12));
     EXPECT_EQ(rowText(0), "hello brave world");
     testLines[0] = "hello";
     textstore::blocks.changeCounter++;
-    redrawRange(1, 1, 1);
+    noteChangedLines(1, 1, 1);
     redraw(makePosition(1, 4));
     EXPECT_EQ(rowText(0), "hello");
     EXPECT_EQ(rowText(1), "second");
@@ -374,7 +374,8 @@ class RangeMerges : public Redraw, public ::testing::WithParamInterface<RangeCas
 
 TEST_P(RangeMerges, Merge) {
     redrawing::state.range = redrawing::EmptyRange;
-    for (const auto& c : GetParam().calls) redrawRange(c.first, c.oldLast, c.newLast);
+    for (const auto& c : GetParam().calls) noteChangedLines(c.first, c.oldLast, c.newLast);
+    redrawing::takeStoreChanges();
     const auto& r = redrawing::state.range;
     const auto& e = GetParam().expected;
     EXPECT_EQ(r.first, e.first);
