@@ -408,3 +408,124 @@ TEST_F(Redraw, NoTextShowsTildes) {
 }
 
 } // namespace
+
+namespace {
+
+// Lines longer than the redraw reads whole: the rows and the cursor must be what the same line
+// laid out from its first byte gives (drawLine and screenColumn on the whole text, the
+// reference here), while a keystroke reads only a small part of the line.
+class LongLines : public Redraw {
+  protected:
+    // Row 0 against the reference: the whole line drawn on row 20 at the same offset.
+    void expectRowLikeWholeLine(LineNumber line, int row = 0) {
+        std::vector<console::Cell> shown;
+        for (int c = 0; c < screenColumns(); c++) shown.push_back(console::cellAt(row, c));
+        std::string text = testLines[static_cast<size_t>(line - 1)];
+        console::moveTo(20, 0);
+        drawLine(text.c_str(), line, true);
+        for (int c = 0; c < screenColumns(); c++) {
+            console::Cell want = console::cellAt(20, c);
+            EXPECT_EQ(shown[static_cast<size_t>(c)].byte, want.byte) << "column " << c;
+            EXPECT_EQ(shown[static_cast<size_t>(c)].character, want.character) << "column " << c;
+        }
+    }
+    void expectCursorLikeWholeLine(Position at, bool input = false) {
+        const std::string& text = testLines[static_cast<size_t>(lineOf(at) - 1)];
+        int64_t column = screenColumn(at, text.c_str(), input);
+        EXPECT_EQ(redrawing::state.offset + console::cursorColumn(), column);
+        EXPECT_EQ(redrawing::cursorColumn(at, input), column);
+    }
+    // The line changed as the store tells it: from column on.
+    void changed(LineNumber line, Column column) {
+        textstore::blocks.changeCounter++;
+        noteChangedLines(line, line, line, column);
+    }
+};
+
+// Tabs, control characters and, with utf8, wide characters and characters of several bytes:
+// a line of each mix, the cursor at places along it.
+std::string mixedLine(size_t bytes, bool utf8) {
+    const char* pieces[] = {"ab\tc", "\x01x", "word ", utf8 ? "\xE6\x97\xA5" : "zz",
+                            utf8 ? "e\xCC\x81" : "e", "\t\t", "0123456789"};
+    std::string line;
+    for (size_t i = 0; line.size() < bytes; i++) line += pieces[i * 7 % 11 % 7];
+    return line;
+}
+
+TEST_F(LongLines, RowsAndCursorAreThoseOfTheWholeLine) {
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "utf8" : "bytes");
+        options::state.utf8 = utf8;
+        std::string line = mixedLine(300000, utf8);
+        setText({line, line, "short"});
+        repaint(1);
+        // Places along the line, on character starts, left to right and back.
+        for (Column at : {Column{150000}, Column{299990}, Column{20000}, Column{0}, Column{250001}}) {
+            Column start = at;
+            while (utf8 && start > 0 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80)
+                start--;
+            SCOPED_TRACE(start);
+            redraw(makePosition(1, start));
+            expectCursorLikeWholeLine(makePosition(1, start));
+            expectRowLikeWholeLine(1);
+            expectRowLikeWholeLine(2, 1);
+        }
+    }
+}
+
+TEST_F(LongLines, AKeystrokeReadsASmallPartOfTheLine) {
+    std::string line = mixedLine(2'000'000, false);
+    setText({line});
+    repaint(1, 1'999'000);
+    Column at = 1'999'000;
+    for (int key = 0; key < 20; key++) {
+        testLines[0].insert(static_cast<size_t>(at), "\t");
+        changed(1, at);
+        at++;
+        testBytesRead = 0;
+        redraw(makePosition(1, at), true);
+        EXPECT_LT(testBytesRead, 200'000) << "key " << key;
+    }
+    expectCursorLikeWholeLine(makePosition(1, at), true);
+    expectRowLikeWholeLine(1);
+}
+
+TEST_F(LongLines, AChangeBeforeTheCursorMovesWhatFollowsIt) {
+    std::string line = mixedLine(200000, false);
+    setText({line, line});
+    repaint(1, 190000);
+    // A tab near the start pushes the rest of the line to the next tab stop; lines inserted
+    // above renumber the long line; a joined-away change forgets it.
+    testLines[0].insert(100, "\t");
+    changed(1, 100);
+    redraw(makePosition(1, 190001));
+    expectCursorLikeWholeLine(makePosition(1, 190001));
+    expectRowLikeWholeLine(1);
+    testLines.insert(testLines.begin(), "new first line");
+    textstore::blocks.lineCount++;
+    textstore::blocks.changeCounter++;
+    noteChangedLines(1, 0, 1);
+    redraw(makePosition(2, 190001));
+    expectCursorLikeWholeLine(makePosition(2, 190001));
+    expectRowLikeWholeLine(2, 1);
+    // The line under it, changed near its end, is shown changed.
+    testLines[2].replace(190000, 3, "\x01\x01\x01");
+    changed(3, 190000);
+    redraw(makePosition(3, 190002));
+    expectCursorLikeWholeLine(makePosition(3, 190002));
+    expectRowLikeWholeLine(3, 2);
+}
+
+TEST_F(LongLines, ListShowsTheEndOnlyAtTheLinesEnd) {
+    options::state.list = 1;
+    std::string line = mixedLine(100000, false);
+    setText({line});
+    repaint(1, 50000);
+    expectRowLikeWholeLine(1);
+    EXPECT_EQ(rowText(0).find('$'), std::string::npos);
+    redraw(makePosition(1, static_cast<Column>(line.size()) - 1));
+    expectRowLikeWholeLine(1);
+    EXPECT_EQ(rowText(0).back(), '$');
+}
+
+} // namespace
