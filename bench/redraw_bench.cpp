@@ -1,6 +1,6 @@
 // What the redraw sends to the terminal, and how long it takes, for the operations a user does
 // most: typing and deleting in the middle of a line, scrolling by one line, inserting a line,
-// and a complete repaint of a 25 x 80 screen. Each figure is taken on three screens: the
+// a complete repaint of a 25 x 80 screen, and typing in the middle of a line of 10 MB. Each figure is taken on three screens: the
 // capability path with an entry that can insert and delete characters and lines, the
 // capability path with the built-in "ansi" entry (which can do neither), and the direct
 // console (`pcbios` on). Measures only; prints one line per figure with its bound beside it.
@@ -182,6 +182,26 @@ void runFigures(const char* path) {
                redraw(NoPosition);
                redraw(makePosition(5000 + i, 0));
            });
+
+    // Typing in the middle of a line of 10 MB: the line changes between the steps (not timed),
+    // the redraw then reads what the row shows and what lies before the cursor since the
+    // nearest place it remembers in the line.
+    resetText();
+    std::string& big = text[0];
+    big.clear();
+    while (big.size() < 10'000'000) big += "word\tother words ";
+    int64_t middle = static_cast<int64_t>(big.size() / 2);
+    redraw(NoPosition);
+    redraw(makePosition(1, middle), true);
+    figure(path, "type a character in a 10 MB line", 200, 0,
+           [&](int i) {
+               big.insert(static_cast<size_t>(middle), 1, static_cast<char>('A' + i % 26));
+               textstore::blocks.changeCounter++;
+               noteChangedLines(1, 1, 1, middle);
+               middle++;
+           },
+           [&](int) { redraw(makePosition(1, middle), true); });
+    resetText();
 }
 
 } // namespace
