@@ -13,6 +13,12 @@ namespace {
 class LongLine : public e2e::VisualFixture {
   protected:
     LongLine() : VisualFixture("tamzo-longline") {}
+    // Types the keys and waits, as long as a slow build needs, for the text to show.
+    void typeUntil(const std::string& keys, const std::string& text) {
+        session->type(keys);
+        EXPECT_TRUE(session->waitForText(text, 120000)) << session->screenText();
+        session->settle();
+    }
     // The column of the first cell on the row that shows the text, -1 when none does.
     int columnOf(int row, const std::string& text) {
         for (int c = 0; c < 80; c++)
@@ -34,7 +40,7 @@ std::string longLine() {
 TEST_P(LongLine, TheEndOfTheLineShowsAndTakesATypedCharacter) {
     const std::string line = longLine();
     start(line + "\nsecond line\n");
-    type("$");
+    typeUntil("$", "END");
     // The row shows the end of the line, the cursor on its last character; the window is
     // scrolled sideways as a whole, so the short line below shows nothing there.
     std::string row = session->row(0);
@@ -46,7 +52,7 @@ TEST_P(LongLine, TheEndOfTheLineShowsAndTakesATypedCharacter) {
     EXPECT_EQ(session->row(1), "");
 
     // A character typed before the last one shows there, the cursor after it.
-    type("iZ");
+    typeUntil("iZ", "ENZD");
     row = session->row(0);
     const std::string typed = line.substr(0, line.size() - 1) + "ZD";
     ASSERT_GE(row.size(), Tail.size() + 1) << session->screenText();
@@ -57,7 +63,7 @@ TEST_P(LongLine, TheEndOfTheLineShowsAndTakesATypedCharacter) {
     type("\x1b");
 
     // Back to the start of the line: the rows from column 0 again.
-    type("0");
+    typeUntil("0", "second line");
     EXPECT_EQ(session->row(0) + " ", line.substr(0, 80));
     EXPECT_EQ(session->cursorColumn(), 0);
     EXPECT_EQ(session->row(1), "second line");
