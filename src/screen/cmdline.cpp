@@ -17,7 +17,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -249,7 +248,7 @@ void listChoices(Reader& r, const std::vector<std::string>& choices) {
 // typed characters it begins with; with list (a second Tab in a row) the choices are shown too.
 // False when nothing completes there.
 template <class Store>
-bool completeWord(Reader& r, std::vector<uint8_t>& widths, bool list, Store& store) {
+bool completeWord(Reader& r, std::array<uint8_t, 2048>& widths, bool list, Store& store) {
     if (!screen::callbacks.completeLine || !r.echo) return false;
     cmdline::Completion c;
     std::string line(r.buffer, static_cast<size_t>(r.count));
@@ -291,14 +290,14 @@ bool completeWord(Reader& r, std::vector<uint8_t>& widths, bool list, Store& sto
 
 int readCommandLine(int prompt, char* buffer, int size) {
     if (!buffer || size <= 0) return -1;
-    // Screen width of each character entered, for the backspace, and whether it was quoted:
-    // one for each byte the buffer holds.
-    std::vector<uint8_t> widths(static_cast<size_t>(size));
-    std::unique_ptr<bool[]> quotedBytes(new bool[static_cast<size_t>(size)]());
+    // Screen width of each character entered, for the backspace.
+    std::array<uint8_t, 2048> widths{};
+    std::array<bool, 2048> quotedBytes{};
     Reader r{buffer,        size, 0, 0, cmdline::echoKeys(), screenRows() - 1, prompt,
-             widths.data(), quotedBytes.get()};
+             widths.data(), quotedBytes.data()};
     ReadingLine registered(r, prompt);
-    const int capacity = size - 1;
+    const int capacity =
+        size - 1 < static_cast<int>(widths.size()) ? size - 1 : static_cast<int>(widths.size());
     if (r.echo) {
         terminal::moveTo(r.row, 0);
         if (prompt) putChar(prompt);

@@ -104,30 +104,20 @@ void removeFilterInput() {
 }
 
 // Writes the lines to the filter input file, each ended by a line feed as the host's programs
-// expect; a line of any length goes whole, a part at a time. False on a failed write.
+// expect. False on a failed write.
 bool writeFilterInput(int handle, LineNumber first, LineNumber last) {
-    static std::array<char, filters::ChunkSize + 1> out;
-    const Column room = static_cast<Column>(out.size()) - 1;
+    static std::array<char, BlockSize + 1> out;
     long offset = 0;
-    auto write = [&](const char* bytes, long n) {
-        if (host::writeAt(handle, offset, bytes, n) != n) return false;
-        offset += n;
-        return true;
-    };
     for (LineNumber line = first; line <= last; line++) {
-        const Column length = lineLength(line);
-        Column from = 0;
-        for (;;) {
-            Column n = readLinePart(line, from, out.data(), room);
-            from += n;
-            if (from >= length) {
-                // The line's last part goes with its line feed.
-                out[static_cast<size_t>(n)] = '\n';
-                if (!write(out.data(), static_cast<long>(n) + 1)) return false;
-                break;
-            }
-            if (n <= 0 || !write(out.data(), static_cast<long>(n))) return false;
-        }
+        const char* text = fetchLine(line);
+        size_t length = std::strlen(text);
+        if (length > out.size() - 2) length = out.size() - 2;
+        std::memcpy(out.data(), text, length);
+        out[length++] = '\n';
+        if (host::writeAt(handle, offset, out.data(), static_cast<long>(length)) !=
+            static_cast<long>(length))
+            return false;
+        offset += static_cast<long>(length);
         state.linesOut++;
     }
     return true;
