@@ -1,6 +1,6 @@
 // What the redraw sends to the terminal, and how long it takes, for the operations a user does
 // most: typing and deleting in the middle of a line, scrolling by one line, inserting a line,
-// and a complete repaint of a 25 x 80 screen. Each figure is taken on three screens: the
+// a complete repaint of a 25 x 80 screen, and typing in the middle of a line of 10 MB. Each figure is taken on three screens: the
 // capability path with an entry that can insert and delete characters and lines, the
 // capability path with the built-in "ansi" entry (which can do neither), and the direct
 // console (`pcbios` on). Measures only; prints one line per figure with its bound beside it.
@@ -91,18 +91,27 @@ void figure(const char* path, const char* name, int repeat, double bound, P prep
 
 void noPreparation(int) {}
 
+const std::string* lineText(LineNumber line) {
+    if (line < 1 || line > static_cast<LineNumber>(text.size())) return nullptr;
+    return &text[static_cast<size_t>(line - 1)];
+}
+
 void resetText() {
     text.clear();
     for (int i = 0; i < 10000; i++) text.push_back(makeLine(i));
     textstore::blocks.lineCount = static_cast<LineNumber>(text.size());
     textstore::blocks.changeCounter = 1;
     redrawing::resetForTests();
-    redrawing::lineSource = [](LineNumber line) -> char* {
-        static std::string copy;
-        copy = (line >= 1 && line <= static_cast<LineNumber>(text.size()))
-                   ? text[static_cast<size_t>(line - 1)]
-                   : std::string();
-        return copy.data();
+    redrawing::lineReader.length = [](LineNumber line) -> Column {
+        const std::string* t = lineText(line);
+        return t ? static_cast<Column>(t->size()) : 0;
+    };
+    redrawing::lineReader.read = [](LineNumber line, Column from, char* out, Column n) -> Column {
+        const std::string* t = lineText(line);
+        if (!t || from < 0 || n <= 0 || from >= static_cast<Column>(t->size())) return 0;
+        Column take = std::min<Column>(n, static_cast<Column>(t->size()) - from);
+        std::memcpy(out, t->data() + from, static_cast<size_t>(take));
+        return take;
     };
 }
 
@@ -121,7 +130,7 @@ void runFigures(const char* path) {
         line = original;
         at = 30;
         setLine(10, line);
-        redrawRange(10, 10, 10);
+        noteChangedLines(10, 10, 10);
         redraw(makePosition(10, at), true);
     };
     redraw(makePosition(10, at), true);
@@ -129,7 +138,7 @@ void runFigures(const char* path) {
         line.insert(static_cast<size_t>(at), 1, static_cast<char>('A' + i % 26));
         at++;
         setLine(10, line);
-        redrawRange(10, 10, 10);
+        noteChangedLines(10, 10, 10);
         redraw(makePosition(10, at), true);
     });
     // Deleting the character under the cursor ("x" in the middle of a line).
@@ -137,17 +146,17 @@ void runFigures(const char* path) {
         if (line.size() > 40) return;
         line = original;
         setLine(10, line);
-        redrawRange(10, 10, 10);
+        noteChangedLines(10, 10, 10);
         redraw(makePosition(10, 30));
     };
     line = original;
     setLine(10, line);
-    redrawRange(10, 10, 10);
+    noteChangedLines(10, 10, 10);
     redraw(makePosition(10, 30));
     figure(path, "delete a character mid-line", 200, 0, refill, [&](int) {
         line.erase(30, 1);
         setLine(10, line);
-        redrawRange(10, 10, 10);
+        noteChangedLines(10, 10, 10);
         redraw(makePosition(10, 30));
     });
 
@@ -162,7 +171,7 @@ void runFigures(const char* path) {
         text.insert(text.begin() + (row - 1), "a new line");
         textstore::blocks.lineCount++;
         textstore::blocks.changeCounter++;
-        redrawRange(row, row - 1, row);
+        noteChangedLines(row, row - 1, row);
         redraw(makePosition(row, 0));
     });
     // Visible text: 24 rows of 70 characters; one cursor motion per row of the 25.
@@ -173,6 +182,26 @@ void runFigures(const char* path) {
                redraw(NoPosition);
                redraw(makePosition(5000 + i, 0));
            });
+
+    // Typing in the middle of a line of 10 MB: the line changes between the steps (not timed),
+    // the redraw then reads what the row shows and what lies before the cursor since the
+    // nearest place it remembers in the line.
+    resetText();
+    std::string& big = text[0];
+    big.clear();
+    while (big.size() < 10'000'000) big += "word\tother words ";
+    int64_t middle = static_cast<int64_t>(big.size() / 2);
+    redraw(NoPosition);
+    redraw(makePosition(1, middle), true);
+    figure(path, "type a character in a 10 MB line", 200, 0,
+           [&](int i) {
+               big.insert(static_cast<size_t>(middle), 1, static_cast<char>('A' + i % 26));
+               textstore::blocks.changeCounter++;
+               noteChangedLines(1, 1, 1, middle);
+               middle++;
+           },
+           [&](int) { redraw(makePosition(1, middle), true); });
+    resetText();
 }
 
 } // namespace

@@ -22,13 +22,12 @@
 namespace control {
 
 // What the screen answers: messages and failures go to it, it follows a resize and leaves the
-// full screen before a fatal exit, and the redraw takes the text store's changes and repaints.
+// full screen before a fatal exit, and a repaint the text store asks for is done.
 inline void wireScreen() {
     host::callbacks.showMessage = messages::showNow;
     host::callbacks.commandFailed = messages::commandFailed;
     host::callbacks.resized = terminal::onResize;
     host::callbacks.leavingScreen = leaveScreenState;
-    textstore::callbacks.changedLines = redrawing::recordRange;
     textstore::callbacks.repaint = [] { redraw(NoPosition); };
 }
 

@@ -7,6 +7,7 @@
 #include "options/options.h"
 #include "screen/messages.h"
 #include "textstore/blocks.h"
+#include "textstore/lines.h"
 
 #include <cstring>
 
@@ -18,7 +19,7 @@ void cmd_set(Position, Position, int, int, char* argument) {
     } else {
         // Cached line text may depend on the options (tabs, list, number); a text that only
         // shows values changes nothing.
-        if (setOptions(argument)) textstore::blocks.changeCounter++;
+        if (setOptions(argument)) markTextForRepaint();
     }
 }
 

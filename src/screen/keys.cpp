@@ -142,10 +142,9 @@ void prepareForWait(int context) {
     }
     if (options::state.ruler && (context & (KeyVisualCommand | KeyInsert | KeyReplace))) {
         redraw(cursor, input);
-        char* text = redrawing::lineSource(lineOf(cursor));
-        char ruler[32];
-        std::snprintf(ruler, sizeof ruler, "%7ld,%-4d", static_cast<long>(lineOf(cursor)),
-                      screenColumn(cursor, text, input) + 1);
+        char ruler[48];
+        std::snprintf(ruler, sizeof ruler, "%7ld,%-4lld", static_cast<long>(lineOf(cursor)),
+                      static_cast<long long>(redrawing::cursorColumn(cursor, input) + 1));
         terminal::moveTo(bottom, columns - 22);
         putString(ruler);
     }

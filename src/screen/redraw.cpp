@@ -31,11 +31,8 @@ State startState() {
 } // namespace
 
 State state = startState();
-char* (*lineSource)(LineNumber line) = fetchLine;
+LineReader lineReader{lineLength, readLinePart};
 
-void resetForTests() {
-    state = startState();
-}
 
 } // namespace redrawing
 
@@ -80,8 +77,33 @@ bool isFormatCode(const char* p) {
     return options::charattrOn() && p[0] == '\\' && p[1] == 'f' && p[2];
 }
 
-bool hasFormatCodes(const char* text, LineNumber line) {
+// What the redraw reads of a line: the whole line, or for a long line a window onto it from the
+// character the row starts with (where the horizontal offset falls) to past the right edge.
+struct View {
+    const char* text;  // NUL ended
+    Column start;      // the byte of the line at text[0]
+    int64_t column;    // the screen column at text[0]
+    char attribute;    // the formatting code in force at text[0] ('B', 'I', 'U'; 0 none)
+    bool startsWithDot; // the line's first byte is "."
+    bool window;       // a part of a long line
+    bool toEnd;        // text goes on to the line's end
+};
+
+View wholeText(const char* text) {
+    return {text, 0, 0, 0, text[0] == '.', false, true};
+}
+
+bool windowHasCodes(const View& view) {
+    if (view.attribute) return true;
+    for (const char* p = view.text; *p; p++)
+        if (isFormatCode(p)) return true;
+    return false;
+}
+
+bool hasFormatCodes(const View& view, LineNumber line) {
     if (!options::charattrOn()) return false;
+    if (view.window) return windowHasCodes(view);
+    const char* text = view.text;
 #ifndef TAMZO_REDUCED
     uint32_t counter = textstore::blocks.changeCounter;
     if (state.charattrLine == line && line != 0 && state.seenCounter == counter)
@@ -98,16 +120,16 @@ bool hasFormatCodes(const char* text, LineNumber line) {
 #endif
 }
 
-bool hiddenByFormat(const char* text) {
-    return options::state.hideformat && text[0] == '.';
+bool hiddenByFormat(const View& view) {
+    return options::state.hideformat && view.startsWithDot;
 }
 
 bool isControl(unsigned char c) {
     return c < 32 || c == 127;
 }
 
-int charWidth(unsigned char c, int column) {
-    if (c == '\t' && !options::state.list) return tabstop() - column % tabstop();
+int charWidth(unsigned char c, int64_t column) {
+    if (c == '\t' && !options::state.list) return static_cast<int>(tabstop() - column % tabstop());
     return isControl(c) ? 2 : 1;
 }
 
@@ -146,16 +168,223 @@ struct Glyph {
     return {end, w == 0 ? 1 : w, GlyphKind::Character, key};
 }
 
-inline Glyph glyphAt(const char* text, int i, int column) {
+inline Glyph glyphAt(const char* text, int i, int64_t column) {
     unsigned char c = static_cast<unsigned char>(text[i]);
     if (c == '\t' && !options::state.list)
-        return {i + 1, tabstop() - column % tabstop(), GlyphKind::Tab, ' '};
+        return {i + 1, static_cast<int>(tabstop() - column % tabstop()), GlyphKind::Tab, ' '};
     if (isControl(c)) return {i + 1, 2, GlyphKind::Control, c};
     // ASCII followed by ASCII: no combining mark can join it.
     if (!options::utf8Text() || (c < 0x80 && static_cast<unsigned char>(text[i + 1]) < 0x80))
         return {i + 1, 1, GlyphKind::Byte, c};
     return characterGlyph(text, i);
 }
+
+// Long lines. The layout of a line (which screen column each byte falls in) depends on all
+// that lies before it in the line, so for a long line the places reached are remembered: a
+// checkpoint about every CheckpointSpacing bytes, each the start of a character with its screen
+// column. A column is found by reading from the nearest checkpoint before it, never the whole
+// line. A change of the line drops the checkpoints from where the change began; the others stay.
+constexpr Column CheckpointSpacing = 4096;
+constexpr Column ChunkBytes = 65536; // read at a time while walking a line
+constexpr Column ChunkMargin = 64;   // a character is not laid out this close to a chunk's end
+constexpr size_t LayoutSlots = 4;    // long lines remembered
+
+struct Checkpoint {
+    Column byte;
+    int64_t column;
+    char attribute;
+};
+
+struct LineLayout {
+    LineNumber line = 0; // 0: slot empty
+    Column length = -1;  // -1: changed by a change the store reported (read it again)
+    int tabstop = 0;
+    bool list = false;
+    bool utf8 = false;
+    bool codes = false;
+    uint64_t used = 0;
+    std::vector<Checkpoint> points; // points[0] is the line's start
+};
+
+struct LayoutState {
+    std::array<LineLayout, LayoutSlots> slots;
+    uint64_t uses = 0;
+    std::vector<char> chunk;  // the part of a line being walked
+    std::vector<char> window; // the part of a long line a row shows
+    std::vector<char> whole;  // a short line, read whole
+    std::vector<textstore::ChangedLines> taken;
+};
+
+LayoutState layouts;
+
+void forgetLayouts() {
+    for (auto& slot : layouts.slots) slot = LineLayout{};
+}
+
+// The remembered layout of a long line, emptied when the options it depends on changed or the
+// line is not the one it was made for.
+LineLayout& layoutOf(LineNumber line, Column length) {
+    const int tabs = tabstop();
+    const bool list = options::state.list != 0;
+    const bool utf8 = options::utf8Text();
+    const bool codes = options::charattrOn();
+    LineLayout* found = nullptr;
+    LineLayout* oldest = &layouts.slots[0];
+    for (auto& slot : layouts.slots) {
+        if (slot.line == line) found = &slot;
+        if (slot.used < oldest->used) oldest = &slot;
+    }
+    LineLayout& l = found ? *found : *oldest;
+    bool valid = found && l.tabstop == tabs && l.list == list && l.utf8 == utf8 &&
+                 l.codes == codes && (l.length == length || l.length == -1);
+    if (!valid) {
+        l = LineLayout{};
+        l.line = line;
+        l.tabstop = tabs;
+        l.list = list;
+        l.utf8 = utf8;
+        l.codes = codes;
+        l.points.push_back({0, 0, 0});
+    }
+    l.length = length;
+    l.used = ++layouts.uses;
+    return l;
+}
+
+// A change of the text, as the store reported it, applied to the remembered layouts: the
+// changed line keeps the checkpoints before the change, lines below a change that kept the
+// line count are only renumbered, and any other line touched is forgotten.
+void applyToLayouts(const textstore::ChangedLines& c) {
+    if (c.newLast <= 0) return;
+    for (auto& l : layouts.slots) {
+        if (l.line == 0 || c.first > l.line) continue;
+        if (c.first == l.line) {
+            // A character whose start lies before the change may take in what follows it
+            // (a combining mark): such a checkpoint goes too.
+            size_t keep = 1;
+            while (keep < l.points.size() && l.points[keep].byte + 8 <= c.column) keep++;
+            l.points.resize(keep);
+            l.length = -1;
+        } else if (c.oldLast < BeyondLastLine && c.newLast < BeyondLastLine && l.line > c.oldLast) {
+            l.line += c.newLast - c.oldLast;
+        } else {
+            l = LineLayout{};
+        }
+    }
+}
+
+// Where a walk along a line stands: at the start of a character.
+using Spot = Checkpoint;
+
+// Walks the line from the checkpoint nearest before the place asked for, until stop(spot,
+// glyph) says so or the line ends, and returns the spot it stopped at. Checkpoints are added
+// when the walk goes past the last one. byByte: the place is a byte (else a column).
+template <typename Stop>
+Spot walkLine(LineNumber line, Column length, int64_t place, bool byByte, Stop stop) {
+    LineLayout& l = layoutOf(line, length);
+    size_t from = 0;
+    for (size_t k = l.points.size(); k-- > 0;) {
+        if ((byByte ? l.points[k].byte : l.points[k].column) <= place) {
+            from = k;
+            break;
+        }
+    }
+    const bool extending = from + 1 == l.points.size();
+    Spot at = l.points[from];
+    auto& chunk = layouts.chunk;
+    chunk.resize(static_cast<size_t>(ChunkBytes) + 1);
+    while (at.byte < length) {
+        Column n = redrawing::lineReader.read(line, at.byte, chunk.data(), ChunkBytes);
+        if (n <= 0) break;
+        chunk[static_cast<size_t>(n)] = '\0';
+        const bool last = at.byte + n >= length;
+        const Column usable = last ? n : n - ChunkMargin;
+        const char* text = chunk.data();
+        int i = 0;
+        while (i < usable && text[i]) {
+            if (isFormatCode(text + i)) {
+                char code = text[i + 2];
+                if (code == 'B' || code == 'I' || code == 'U') at.attribute = code;
+                if (code == 'R' || code == 'P') at.attribute = 0;
+                i += 3;
+                continue;
+            }
+            Spot here{at.byte + i, at.column, at.attribute};
+            Glyph g = glyphAt(text, i, at.column);
+            if (stop(here, g)) {
+                at = here;
+                return at;
+            }
+            at.column += g.width;
+            i = g.end;
+            if (extending && at.byte + i >= l.points.back().byte + CheckpointSpacing)
+                l.points.push_back({at.byte + i, at.column, at.attribute});
+        }
+        if (i == 0) break; // nothing to lay out (a NUL): stop rather than loop
+        at.byte += i;
+    }
+    if (at.byte > length) at.byte = length;
+    return at;
+}
+
+// The spot at the first character that starts at or after the byte.
+Spot spotAtByte(LineNumber line, Column length, Column byte) {
+    return walkLine(line, length, byte, true, [byte](const Spot& s, const Glyph&) {
+        return s.byte >= byte;
+    });
+}
+
+// The spot at the character that shows at the column (or the first after it).
+Spot spotAtColumn(LineNumber line, Column length, int64_t column) {
+    return walkLine(line, length, column, false, [column](const Spot& s, const Glyph& g) {
+        return s.column + g.width > column;
+    });
+}
+
+// What a row shows of the line: a short line whole; a long one from the character at the
+// horizontal offset, far enough to fill the row.
+View viewOf(LineNumber line) {
+    const Column length = redrawing::lineReader.length(line);
+    if (length <= redrawing::LongLine) {
+        auto& whole = layouts.whole;
+        whole.resize(static_cast<size_t>(length) + 1);
+        Column n = redrawing::lineReader.read(line, 0, whole.data(), length);
+        whole[static_cast<size_t>(n > 0 ? n : 0)] = '\0';
+        return wholeText(whole.data());
+    }
+    char first = 0;
+    redrawing::lineReader.read(line, 0, &first, 1);
+    Spot s = spotAtColumn(line, length, state.offset);
+    const int64_t right = state.offset + textWidth();
+    auto& window = layouts.window;
+    Column want = std::max<Column>(4096, 8 * textWidth());
+    bool toEnd = false;
+    for (;;) {
+        Column take = std::min(want, length - s.byte);
+        window.resize(static_cast<size_t>(take) + 1);
+        Column n = redrawing::lineReader.read(line, s.byte, window.data(), take);
+        window[static_cast<size_t>(n > 0 ? n : 0)] = '\0';
+        toEnd = s.byte + n >= length;
+        if (toEnd) break;
+        // Enough when the characters read reach the right edge before the window's end.
+        int64_t column = s.column;
+        int i = 0;
+        while (column < right && i < n - ChunkMargin && window[static_cast<size_t>(i)]) {
+            if (isFormatCode(window.data() + i)) {
+                i += 3;
+                continue;
+            }
+            Glyph g = glyphAt(window.data(), i, column);
+            column += g.width;
+            i = g.end;
+        }
+        if (column >= right) break;
+        want *= 2;
+    }
+    return {window.data(), s.byte, s.column, s.attribute, first == '.', true, toEnd};
+}
+
+void lineUpdate(const View& view, LineNumber line, bool compare);
 
 // The "?" shown for a byte that starts no character: reverse video on the console, the
 // standout role through the capabilities.
@@ -182,7 +411,7 @@ bool selectionActive() {
 #endif
 }
 
-bool inSelection(LineNumber line, int index) {
+bool inSelection(LineNumber line, Column index) {
 #ifndef TAMZO_REDUCED
     if (!isSet(state.selectionStart)) return false;
     if (state.selectionLines)
@@ -230,16 +459,18 @@ void showLineNumber(LineNumber line) {
 // the others).
 // Returns true when every column holds a plain byte below 128 (what the capability path's
 // insert and delete of characters can shift).
-bool buildImage(const char* text, redrawing::Image& image, int width,
-                std::array<int16_t, redrawing::MaxWidth>* source = nullptr) {
+using Sources = std::array<int32_t, redrawing::MaxWidth>;
+
+bool buildImage(const View& view, redrawing::Image& image, int width, Sources* source = nullptr) {
+    const char* text = view.text;
     std::fill(image.begin(), image.begin() + width, ' ');
     if (source) std::fill(source->begin(), source->begin() + width, -1);
     bool plain = true;
-    int column = 0;
-    const int offset = state.offset;
-    const int right = offset + width;
+    int64_t column = view.column;
+    const int64_t offset = state.offset;
+    const int64_t right = offset + width;
     auto put = [&](ImageKey glyph) {
-        int x = column - offset;
+        int64_t x = column - offset;
         if (x >= 0 && x < width) image[static_cast<size_t>(x)] = glyph;
         column++;
     };
@@ -268,7 +499,7 @@ bool buildImage(const char* text, redrawing::Image& image, int width,
                 for (int n = g.width; n > 0; n--) put(' ');
             } else {
                 if (source)
-                    (*source)[static_cast<size_t>(column - offset)] = static_cast<int16_t>(i);
+                    (*source)[static_cast<size_t>(column - offset)] = i;
                 put(g.key);
                 for (int n = g.width; n > 1; n--) put(WideRight);
             }
@@ -276,14 +507,15 @@ bool buildImage(const char* text, redrawing::Image& image, int width,
         }
         i = g.end;
     }
-    if (options::state.list) put('$');
+    if (options::state.list && view.toEnd) put('$');
     return plain;
 }
 
 // drawLine; true when it ended the row with a newline.
-bool paintLine(const char* text, LineNumber line, bool clearFirst) {
+bool paintLine(const View& view, LineNumber line, bool clearFirst) {
+    const char* text = view.text;
     if (options::state.number) showLineNumber(line);
-    if (hiddenByFormat(text)) {
+    if (hiddenByFormat(view)) {
         terminal::clearToEndOfLine();
         putChar('\n');
         flushIfLarge();
@@ -291,11 +523,17 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
     }
     if (clearFirst) terminal::clearToEndOfLine();
     const int width = textWidth();
-    const int offset = state.offset;
-    const int right = offset + width;
-    int column = 0;
+    const int64_t offset = state.offset;
+    const int64_t right = offset + width;
+    int64_t column = view.column;
     int shown = 0;
     bool attribute = false; // a formatting code's attribute is in force
+    if (view.attribute) {
+        terminal::attributeStart(view.attribute == 'B'   ? RoleBold
+                                 : view.attribute == 'I' ? RoleItalics
+                                                         : RoleUnderlined);
+        attribute = true;
+    }
     bool selected = false;
     bool reachedEdge = false;
     auto setSelected = [&](bool on) {
@@ -341,7 +579,7 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
             continue;
         }
         unsigned char c = static_cast<unsigned char>(text[i]);
-        int start = column;
+        int64_t start = column;
         Glyph g = glyphAt(text, i, column);
         int w = g.width;
         column += w;
@@ -351,13 +589,14 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
             int from = i;
             i = g.end - 1;
             if (column <= offset) continue;
-            setSelected(inSelection(line, from));
+            setSelected(inSelection(line, view.start + from));
             if (g.kind == GlyphKind::Invalid) {
                 showPlaceholder();
                 if (selected) selectionRoleOn();
                 shown++;
             } else if (start < offset || column > right) {
-                for (int x = std::max(start, offset); x < std::min(column, right); x++) out(' ');
+                for (int64_t x = std::max(start, offset); x < std::min(column, right); x++)
+                    out(' ');
                 if (column > right) {
                     reachedEdge = true;
                     break;
@@ -369,17 +608,17 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
             continue;
         }
         if (column <= offset) continue;
-        setSelected(inSelection(line, i));
+        setSelected(inSelection(line, view.start + i));
         if (c == '\t' && !options::state.list) {
-            int from = std::max(start, offset);
-            int to = std::min(column, right);
+            int64_t from = std::max(start, offset);
+            int64_t to = std::min(column, right);
             bool hardTab = !directVideo() && terminal::state.caps.hardwareTab && !selected &&
                            start >= offset && column <= right && (column - offset) % 8 == 0;
             if (hardTab) {
                 putChar('\t');
-                shown += to - from;
+                shown += static_cast<int>(to - from);
             } else {
-                for (int x = from; x < to; x++) out(' ');
+                for (int64_t x = from; x < to; x++) out(' ');
             }
             if (column > right) {
                 reachedEdge = true;
@@ -393,7 +632,7 @@ bool paintLine(const char* text, LineNumber line, bool clearFirst) {
         }
     }
     if (attribute) terminal::attributeEnd();
-    if (options::state.list && !reachedEdge && shown < width) {
+    if (options::state.list && view.toEnd && !reachedEdge && shown < width) {
         setSelected(false);
         out('$');
     }
@@ -420,7 +659,7 @@ void paintRow(int row) {
         paintMarkerRow(row, '@');
     } else {
         terminal::moveTo(row, 0);
-        paintLine(redrawing::lineSource(line), line, true);
+        paintLine(viewOf(line), line, true);
     }
     if (line == state.cachedLine) state.cachedLine = 0;
 }
@@ -506,7 +745,7 @@ void repaintChanges(LineNumber cursorLine) {
     auto [newFirst, newLast] = widenRegion(cursorLine);
     for (LineNumber l = newFirst; l <= newLast; l++) mark(l - top, l - top);
     bool cursorDone = cursorLine >= 1 && cursorLine <= textstore::blocks.lineCount;
-    if (cursorDone) smartLineUpdate(redrawing::lineSource(cursorLine), cursorLine, true);
+    if (cursorDone) lineUpdate(viewOf(cursorLine), cursorLine, true);
     for (int row = 0; row <= lastRow; row++) {
         if (!paint[static_cast<size_t>(row)]) continue;
         if (top + row == cursorLine && cursorDone) continue;
@@ -521,6 +760,7 @@ void repaintChanges(LineNumber cursorLine) {
 void prepareRepaint() {
     // Whatever disturbed the screen may have moved the cursor too.
     console::setCapabilityCursor(-1, -1);
+    forgetLayouts();
     LineNumber count = textstore::blocks.lineCount;
     // Rows below a screen shorter than the terminal belong to no one: they are blanked.
     terminal::clearBelowScreen();
@@ -573,7 +813,7 @@ void moveWindow(LineNumber line) {
             else
                 terminal::insertLine();
             terminal::moveTo(0, 0);
-            paintLine(redrawing::lineSource(state.topLine), state.topLine, false);
+            paintLine(viewOf(state.topLine), state.topLine, false);
         }
         // The row pushed onto the status row is not text.
         clearStatusRow(rows - 1);
@@ -598,7 +838,7 @@ void moveWindow(LineNumber line) {
                 putChar('@');
                 putChar('\n');
             } else {
-                paintLine(redrawing::lineSource(shown), shown, false);
+                paintLine(viewOf(shown), shown, false);
             }
             if (shown == state.cachedLine) state.cachedLine = 0;
         }
@@ -606,7 +846,7 @@ void moveWindow(LineNumber line) {
     }
     state.topLine = std::max<LineNumber>(1, line - rows / 2 - 1);
     markAllChanged();
-    textstore::blocks.changeCounter++;
+    markTextForRepaint();
 }
 
 } // namespace
@@ -615,25 +855,42 @@ namespace redrawing {
 
 void recordRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
     auto& r = state.range;
-    if (r.newLast <= 0) {
-        r = {first, oldLast, newLast};
-    } else if (r.first == first && r.oldLast < BeyondLastLine && r.newLast < BeyondLastLine &&
-               oldLast < BeyondLastLine && newLast < BeyondLastLine) {
-        // The recorded change took first..oldLast to first..newLast; this one takes lines of
-        // the changed text. Expressed in the lines before both:
-        if (oldLast <= r.newLast) {
-            r.newLast += newLast - oldLast;
-        } else {
-            r.oldLast += oldLast - r.newLast;
-            r.newLast = newLast;
-        }
-        if (r.oldLast < r.first) r.first = r.oldLast;
-        if (r.first <= 0) r = redrawing::WholeFile;
-    } else {
-        r.first = std::min(first, r.first);
-        r.oldLast = r.newLast = BeyondLastLine;
-    }
+    textstore::ChangedLines merged{r.first, r.oldLast, r.newLast, 0};
+    textstore::mergeChangedLines(merged, {first, oldLast, newLast, 0});
+    r = {merged.first, merged.oldLast, merged.newLast};
     state.needed = true;
+}
+
+void resetForTests() {
+    state = startState();
+    forgetLayouts();
+    takeChangedLines(layouts.taken); // what the store kept before belongs to no screen
+    layouts.taken.clear();
+}
+
+void takeStoreChanges() {
+    auto& taken = layouts.taken;
+    takeChangedLines(taken);
+    for (const auto& c : taken) {
+        applyToLayouts(c);
+        recordRange(c.first, c.oldLast, c.newLast);
+    }
+    taken.clear();
+}
+
+int64_t cursorColumn(Position position, bool inputMode) {
+    const LineNumber line = lineOf(position);
+    const Column length = lineReader.length(line);
+    if (length <= LongLine) return screenColumn(position, viewOf(line).text, inputMode);
+    const Column at = std::max<Column>(0, columnOf(position));
+    Spot s = spotAtByte(line, length, at);
+    int64_t column = s.column;
+    if (s.byte == at && at < length && !options::state.list && !inputMode) {
+        char c = 0;
+        lineReader.read(line, at, &c, 1);
+        if (c == '\t') column += charWidth('\t', column) - 1;
+    }
+    return column;
 }
 
 } // namespace redrawing
@@ -671,25 +928,32 @@ int screenColumn(Position position, const char* text, bool inputMode) {
 }
 
 void drawLine(const char* text, LineNumber line, bool clearFirst) {
-    paintLine(text, line, clearFirst);
+    paintLine(wholeText(text), line, clearFirst);
 }
 
 void smartLineUpdate(const char* text, LineNumber line, bool compare) {
+    lineUpdate(wholeText(text), line, compare);
+}
+
+namespace {
+
+void lineUpdate(const View& view, LineNumber line, bool compare) {
+    const char* text = view.text;
     const LineNumber distance = line - state.topLine;
     if (distance < 0 || distance > lastTextRow()) return;
     const int row = static_cast<int>(distance);
-    if (hasFormatCodes(text, line) || hiddenByFormat(text) || selectionActive()) {
+    if (hasFormatCodes(view, line) || hiddenByFormat(view) || selectionActive()) {
         terminal::moveTo(row, 0);
-        paintLine(text, line, true);
+        paintLine(view, line, true);
         state.cachedLine = 0;
         return;
     }
     const int width = textWidth();
     const int base = numberColumns();
     redrawing::Image image;
-    std::array<int16_t, redrawing::MaxWidth> source;
+    Sources source;
     const bool utf8 = options::utf8Text();
-    const bool plainImage = buildImage(text, image, width, utf8 ? &source : nullptr);
+    const bool plainImage = buildImage(view, image, width, utf8 ? &source : nullptr);
     int newEnd = width;
     while (newEnd > 0 && image[static_cast<size_t>(newEnd - 1)] == ' ') newEnd--;
     if (!compare) {
@@ -701,7 +965,7 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     // Sends what column x of the new image shows; returns the column after it.
     auto emit = [&](int x) {
         ImageKey key = image[static_cast<size_t>(x)];
-        int16_t from = utf8 ? source[static_cast<size_t>(x)] : int16_t{-1};
+        int32_t from = utf8 ? source[static_cast<size_t>(x)] : -1;
         if (from >= 0) {
             sendCharacter(text, from, characters::next(text, from, true));
         } else if (key >= Placeholder && key < Placeholder + 0x100) {
@@ -796,8 +1060,11 @@ void smartLineUpdate(const char* text, LineNumber line, bool compare) {
     state.imagePlain = plainImage;
 }
 
+} // namespace
+
 uint32_t redraw(Position cursorPosition, bool inputMode) {
     PaintingRows painting;
+    redrawing::takeStoreChanges();
     if (cursorPosition == NoPosition) {
         prepareRepaint();
         return textstore::blocks.changeCounter;
@@ -816,25 +1083,30 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
         return textstore::blocks.changeCounter;
     }
     if (line > count) line = count;
-    int column = screenColumn(cursorPosition, redrawing::lineSource(line), inputMode);
+    const int64_t column =
+        redrawing::cursorColumn(makePosition(line, columnOf(cursorPosition)), inputMode);
     const int sidescroll =
         options::state.sidescroll.value > 0 ? options::state.sidescroll.value : 1;
     const int width = textWidth();
     // A wide character under the cursor is shown whole.
     int cursorWidth = 1;
     if (options::utf8Text() && column + 1 >= state.offset + width) {
-        const char* text = redrawing::lineSource(line);
         Column at = columnOf(cursorPosition);
-        if (at < static_cast<Column>(std::strlen(text)) &&
-            static_cast<unsigned char>(text[at]) >= 0x80)
-            cursorWidth = std::min(glyphAt(text, static_cast<int>(at), column).width, width);
+        char under[64];
+        Column n = at >= 0 ? redrawing::lineReader.read(line, at, under, sizeof under - 1) : 0;
+        under[n > 0 ? n : 0] = '\0';
+        if (n > 0 && static_cast<unsigned char>(under[0]) >= 0x80)
+            cursorWidth = std::min(glyphAt(under, 0, column).width, width);
     }
-    while (column < state.offset) {
-        state.offset = std::max(0, state.offset - sidescroll);
+    // The offset moves by whole steps of sidescroll until the cursor is in view.
+    if (column < state.offset) {
+        int64_t steps = (state.offset - column + sidescroll - 1) / sidescroll;
+        state.offset = std::max<int64_t>(0, state.offset - steps * sidescroll);
         markAllChanged();
     }
-    while (column + cursorWidth - 1 > state.offset + width - 1) {
-        state.offset += sidescroll;
+    if (column + cursorWidth - 1 > state.offset + width - 1) {
+        int64_t steps = (column + cursorWidth - state.offset - width + sidescroll - 1) / sidescroll;
+        state.offset += steps * sidescroll;
         markAllChanged();
     }
     moveWindow(line);
@@ -847,16 +1119,16 @@ uint32_t redraw(Position cursorPosition, bool inputMode) {
         if (outside) {
             auto [first, last] = widenRegion(line);
             if (first <= last) {
-                redrawRange(first, last, last);
+                redrawing::recordRange(first, last, last);
                 repaintChanges(line);
             }
         } else if (moved || selectionActive() || state.cachedLine != line) {
-            smartLineUpdate(redrawing::lineSource(line), line, moved);
+            lineUpdate(viewOf(line), line, moved);
         }
     }
     state.seenCounter = textstore::blocks.changeCounter;
     state.cursorRow = static_cast<int>(line - state.topLine); // the cursor's line is shown
-    state.cursorColumn = column - state.offset + numberColumns();
+    state.cursorColumn = static_cast<int>(column - state.offset) + numberColumns();
     if (!directVideo()) terminal::sendInPlace(terminal::state.normal.data());
     terminal::moveTo(state.cursorRow, state.cursorColumn);
     flushIfLarge();
@@ -868,9 +1140,11 @@ void redrawing::setSelection(Position from, Position to, bool lines) {
     auto linesOf = [](Position a, Position b) {
         return std::pair<LineNumber, LineNumber>{lineOf(std::min(a, b)), lineOf(std::max(a, b))};
     };
+    // What the text store changed before the selection comes first, as it happened first.
+    takeStoreChanges();
     if (isSet(state.selectionStart)) {
         auto [a, b] = linesOf(state.selectionStart, state.selectionEnd);
-        redrawRange(a, b, b);
+        recordRange(a, b, b);
     }
     if (!isSet(from) || !isSet(to)) {
         state.selectionStart = state.selectionEnd = NoPosition;
@@ -880,7 +1154,7 @@ void redrawing::setSelection(Position from, Position to, bool lines) {
     state.selectionEnd = std::max(from, to);
     state.selectionLines = lines;
     auto [a, b] = linesOf(from, to);
-    redrawRange(a, b, b);
+    recordRange(a, b, b);
     state.cachedLine = 0;
 }
 #endif

@@ -35,7 +35,7 @@ constexpr ChangedRange WholeFile{0, BeyondLastLine, BeyondLastLine};
 
 struct State {
     LineNumber topLine;
-    int offset; // the first text column shown
+    int64_t offset; // the first text column shown
     int cursorRow;
     int cursorColumn; // screen column, line numbers included
     ChangedRange range;
@@ -49,7 +49,7 @@ struct State {
     uint32_t seenCounter;
     uint32_t statusRowClears; // times the redraw cleared the status row
     Position columnPosition;  // column cache: 0 = empty
-    int columnValue;
+    int64_t columnValue;
     const char* columnText;
 #ifndef TAMZO_REDUCED
     LineNumber charattrLine; // charattr cache: 0 = empty
@@ -62,8 +62,25 @@ struct State {
 
 extern State state;
 
-// Where the redraw takes the text of a line: fetchLine, or a test's own line source.
-extern char* (*lineSource)(LineNumber line);
+// Where the redraw reads the lines: the text store, or a test's own lines. A line of any
+// length is read in parts: only what the rows on the screen show, and what lies between the
+// nearest remembered place in the line and the cursor.
+struct LineReader {
+    Column (*length)(LineNumber line);
+    Column (*read)(LineNumber line, Column from, char* out, Column n);
+};
+extern LineReader lineReader;
+
+// A line up to this long is read whole; a longer one in windows.
+constexpr Column LongLine = 16384;
+
+// Takes the changes the text store kept since the last redraw into the range to repaint (the
+// redraw does it first thing).
+void takeStoreChanges();
+
+// The screen column of the position in its line, as the cursor stands there (see screenColumn),
+// read from the line through lineReader.
+int64_t cursorColumn(Position position, bool inputMode);
 
 #ifndef TAMZO_REDUCED
 // The marked text shown in the visible role (from and to in either order; 0 ends it). The

@@ -8,8 +8,6 @@
 namespace textstore {
 
 struct Callbacks {
-    // The lines first..oldLast became first..newLast: the redraw records the range.
-    void (*changedLines)(LineNumber first, LineNumber oldLast, LineNumber newLast);
     // A complete repaint, now.
     void (*repaint)();
     // The line remembered for the visual line-undo command no longer names the same line

@@ -130,7 +130,7 @@ bool removeText(Position from, Position to) {
     }
     noteTextChanged();
     noteReplaced(from, to, from);
-    redrawRange(lineOf(from), lineOf(to), lineOf(from));
+    noteChangedLines(lineOf(from), lineOf(to), lineOf(from), columnOf(from));
     adjustMarksForDelete(from, to);
     if (columnOf(from) == 0 && columnOf(to) == 0) {
         lines.reportCount = lineOf(to) - lineOf(from);
@@ -170,9 +170,9 @@ bool putText(Position at, const TextShape& shape, bool closeLastLine, Put put) {
                  feeds == 0 ? makePosition(atLine, columnOf(at) + tail)
                             : makePosition(atLine + feeds, tail));
     if ((tail == 0 && columnOf(at) == 0) || feeds == 0)
-        redrawRange(atLine, atLine, atLine + feeds);
+        noteChangedLines(atLine, atLine, atLine + feeds, columnOf(at));
     else
-        redrawRange(atLine, atLine + 1, atLine + feeds + 1);
+        noteChangedLines(atLine, atLine + 1, atLine + feeds + 1, columnOf(at));
     adjustMarksForInsert(at, feeds, tail);
     textChanged();
     return true;
@@ -247,7 +247,7 @@ bool eraseRuns(const std::vector<GoneRun>& runs) {
     for (const GoneRun& r : runs) {
         LineNumber now = r.first - before;
         for (LineNumber k = 0; k < r.count; k++) {
-            redrawRange(now, now + 1, now);
+            noteChangedLines(now, now + 1, now);
             noteReplaced(makePosition(now, 0), makePosition(now + 1, 0), makePosition(now, 0));
         }
         before += r.count;
@@ -430,7 +430,7 @@ void changeText(Position from, Position to, const char* text) {
             noteReplaced(from, to, to);
             textChanged();
             endChange();
-            redrawRange(lineOf(from), lineOf(to), lineOf(from));
+            noteChangedLines(lineOf(from), lineOf(to), lineOf(from), columnOf(from));
             return;
         }
     }

@@ -4,6 +4,7 @@
 #include "textstore/blocks.h"
 #include "textstore/callbacks.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace textstore {
@@ -113,6 +114,53 @@ void fetchCurrentLine(LineNumber line) {
     lines.currentCounter = blocks.changeCounter;
 }
 
-void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast) {
-    if (textstore::callbacks.changedLines) textstore::callbacks.changedLines(first, oldLast, newLast);
+void textstore::mergeChangedLines(ChangedLines& r, const ChangedLines& c) {
+    if (r.newLast <= 0) {
+        r = c;
+        return;
+    }
+    LineNumber firstBefore = r.first;
+    Column columnBefore = r.column;
+    if (r.first == c.first && r.oldLast < BeyondLastLine && r.newLast < BeyondLastLine &&
+        c.oldLast < BeyondLastLine && c.newLast < BeyondLastLine) {
+        // The recorded change took first..oldLast to first..newLast; this one takes lines of
+        // the changed text. Expressed in the lines before both:
+        if (c.oldLast <= r.newLast) {
+            r.newLast += c.newLast - c.oldLast;
+        } else {
+            r.oldLast += c.oldLast - r.newLast;
+            r.newLast = c.newLast;
+        }
+        if (r.oldLast < r.first) r.first = r.oldLast;
+        if (r.first <= 0) r = {0, BeyondLastLine, BeyondLastLine, 0};
+    } else {
+        r.first = std::min(c.first, r.first);
+        r.oldLast = r.newLast = BeyondLastLine;
+    }
+    // Where the change began on the first line: the earlier of the two that start there.
+    Column column = -1;
+    if (r.first == firstBefore) column = columnBefore;
+    if (r.first == c.first) column = column < 0 ? c.column : std::min(column, c.column);
+    r.column = column < 0 ? 0 : column;
+}
+
+void noteChangedLines(LineNumber first, LineNumber oldLast, LineNumber newLast, Column column) {
+    auto& kept = lines.changed;
+    if (kept.size() >= textstore::KeptChanges) {
+        // Too many to keep one by one: the oldest become one range.
+        textstore::ChangedLines folded{BeyondLastLine, 0, 0, 0};
+        for (const auto& c : kept) textstore::mergeChangedLines(folded, c);
+        kept.clear();
+        kept.push_back(folded);
+    }
+    kept.push_back({first, oldLast, newLast, column < 0 ? 0 : column});
+}
+
+void takeChangedLines(std::vector<textstore::ChangedLines>& out) {
+    out.clear();
+    out.swap(lines.changed);
+}
+
+void markTextForRepaint() {
+    blocks.changeCounter++;
 }

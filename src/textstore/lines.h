@@ -15,6 +15,25 @@ constexpr int CutWorkMarkEnd = 28;   // the end of an appended cut
 
 namespace textstore {
 
+// Lines first..oldLast of the text became first..newLast; on the first of them the text before
+// column is as it was. No range: newLast 0 or less.
+struct ChangedLines {
+    LineNumber first;
+    LineNumber oldLast;
+    LineNumber newLast;
+    Column column;
+};
+
+// Folds a later change into the range of the changes before it, so that the range still holds
+// every line that changed: with the same first line, as one change of the lines before both;
+// with another, from the smaller first line to the end of the text (oldLast and newLast
+// BeyondLastLine).
+void mergeChangedLines(ChangedLines& into, const ChangedLines& later);
+
+// The changes kept for the redraw, in order, until it takes them; this many at most, the
+// oldest folded into one beyond.
+constexpr size_t KeptChanges = 4096;
+
 struct LineState {
     // The line fetchLine copied out last, ended by a NUL; it grows with the longest line.
     std::vector<char> lineBuffer;
@@ -50,6 +69,7 @@ struct LineState {
     uint32_t undoVersion;    // the version undo goes back to
     uint32_t writtenVersion; // the version last loaded from or written to the text's file
     uint32_t versionsGiven;  // the last version given
+    std::vector<ChangedLines> changed; // what changed since the redraw took the changes
 };
 
 extern LineState lines;
@@ -71,8 +91,14 @@ Column lineLength(LineNumber line);
 int64_t lineOffset(LineNumber line);
 // The byte offset of a position in the text (a column past its line's end is clamped to it).
 int64_t offsetOf(Position p);
-// The lines first..oldLast became first..newLast: passed on to callbacks.changedLines.
-void redrawRange(LineNumber first, LineNumber oldLast, LineNumber newLast);
+// The lines first..oldLast became first..newLast, the first of them from column on: kept for
+// the redraw, which takes the changes when it paints.
+void noteChangedLines(LineNumber first, LineNumber oldLast, LineNumber newLast, Column column = 0);
+// Moves the changes noted since the last call to out (oldest first) and forgets them.
+void takeChangedLines(std::vector<textstore::ChangedLines>& out);
+// The text shows otherwise than before (an option it is shown by changed): whatever was
+// computed from its lines is out of date. Counts as a change for the change counter.
+void markTextForRepaint();
 
 void fetchCurrentLine(LineNumber line);
 void beginChange(bool forUndo);

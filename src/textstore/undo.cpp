@@ -42,7 +42,7 @@ void giveBackChange() {
     textChanged();
     lines.editedSinceVersion = false;
     forgetReplaced();
-    redrawRange(1, BeyondLastLine, BeyondLastLine);
+    noteChangedLines(1, BeyondLastLine, BeyondLastLine);
 }
 
 void endChange() {

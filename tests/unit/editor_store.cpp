@@ -32,6 +32,7 @@ TEST_F(Changes, TheRedrawIsToldWhichLinesChanged) {
         redrawing::resetForTests();
         redrawing::state.range = redrawing::EmptyRange;
         change(c.operation);
+        redrawing::takeStoreChanges();
         EXPECT_EQ(redrawing::state.range.first, c.expected.first);
         EXPECT_EQ(redrawing::state.range.oldLast, c.expected.oldLast);
         EXPECT_EQ(redrawing::state.range.newLast, c.expected.newLast);

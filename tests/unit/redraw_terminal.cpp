@@ -64,7 +64,7 @@ class CapabilityRedraw : public ::testing::Test {
     void change(LineNumber line, const std::string& text, int cursorColumn) {
         testLines[static_cast<size_t>(line - 1)] = text;
         textstore::blocks.changeCounter++;
-        redrawRange(line, line, line);
+        noteChangedLines(line, line, line);
         output = sent([&] { redraw(makePosition(line, cursorColumn)); });
     }
     static int motions(const std::string& s) {
@@ -117,7 +117,7 @@ TEST_F(CapabilityRedraw, TypingMidLineSendsOnlyTheInsertedCharacter) {
         if (c.cursorElsewhere) sent([] { terminal::moveTo(24, 0); });
         testLines[1] = after;
         textstore::blocks.changeCounter++;
-        redrawRange(2, 2, 2);
+        noteChangedLines(2, 2, 2);
         output = sent([] { redraw(makePosition(2, 36), true); });
         EXPECT_EQ(output, c.expected);
         EXPECT_LE(output.size(), 16u);
@@ -224,14 +224,14 @@ TEST_F(CapabilityRedraw, InsertedLineUsesAlAndDeletedLineDl) {
     testLines.insert(testLines.begin() + 2, "new");
     textstore::blocks.lineCount++;
     textstore::blocks.changeCounter++;
-    redrawRange(3, 2, 3);
+    noteChangedLines(3, 2, 3);
     output = sent([] { redraw(makePosition(3, 0)); });
     EXPECT_NE(output.find("\x1b[3;1H\x1b[L"), std::string::npos) << output;
     EXPECT_EQ(output.find("line 4"), std::string::npos) << output;
     testLines.erase(testLines.begin() + 2);
     textstore::blocks.lineCount--;
     textstore::blocks.changeCounter++;
-    redrawRange(3, 4, 3);
+    noteChangedLines(3, 4, 3);
     output = sent([] { redraw(makePosition(3, 0)); });
     EXPECT_NE(output.find("\x1b[3;1H\x1b[M"), std::string::npos) << output;
     // The row that came into view at the bottom is painted.
@@ -251,7 +251,7 @@ TEST_F(CapabilityRedraw, WithoutAlTheRestOfTheWindowIsRepainted) {
     testLines.insert(testLines.begin() + 2, "new");
     textstore::blocks.lineCount++;
     textstore::blocks.changeCounter++;
-    redrawRange(3, 2, 3);
+    noteChangedLines(3, 2, 3);
     output = sent([] { redraw(makePosition(3, 0)); });
     EXPECT_EQ(output.find("\x1b[L"), std::string::npos) << output;
     EXPECT_NE(output.find("line 23"), std::string::npos) << output;

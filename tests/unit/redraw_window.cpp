@@ -293,7 +293,7 @@ TEST_F(Redraw, InsertedLinesMoveRowsDown) {
     // Not reported: only moved rows can show this old text.
     testLines[11] = "changed quietly";
     textstore::blocks.changeCounter++;
-    redrawRange(4, 3, 5);
+    noteChangedLines(4, 3, 5);
     redraw(makePosition(4, 0));
     EXPECT_EQ(rowText(2), "line 3");
     EXPECT_EQ(rowText(3), "new A");
@@ -311,7 +311,7 @@ TEST_F(Redraw, DeletedLinesMoveRowsUpAndPaintTheBottom) {
     textstore::blocks.lineCount -= 3;
     testLines[6] = "changed quietly"; // old line 10, now line 7
     textstore::blocks.changeCounter++;
-    redrawRange(4, 7, 4); // lines 4..7 became line 4 (old line 7)
+    noteChangedLines(4, 7, 4); // lines 4..7 became line 4 (old line 7)
     redraw(makePosition(4, 0));
     EXPECT_EQ(rowText(3), "line 7");
     EXPECT_EQ(rowText(6), "line 10");
@@ -329,7 +329,7 @@ TEST_F(Redraw, WithNumberInsertedLinesAreRepainted) {
     textstore::blocks.lineCount += 1;
     testLines[11] = "changed";
     textstore::blocks.changeCounter++;
-    redrawRange(4, 3, 4);
+    noteChangedLines(4, 3, 4);
     redraw(makePosition(4, 0));
     EXPECT_EQ(rowText(3), "     4 |new A");
     EXPECT_EQ(rowText(11), "    12 |changed");
@@ -341,7 +341,7 @@ TEST_F(Redraw, DeletingPastTheEndShowsTildes) {
     testLines.resize(2);
     textstore::blocks.lineCount = 2;
     textstore::blocks.changeCounter++;
-    redrawRange(3, 5, 2);
+    noteChangedLines(3, 5, 2);
     redraw(makePosition(2, 0));
     EXPECT_EQ(rowText(1), "line 2");
     EXPECT_EQ(rowText(2), "~");
@@ -353,12 +353,12 @@ TEST_F(Redraw, TypingInTheCursorLineUpdatesIt) {
     repaint(1);
     testLines[0] = "hello brave world";
     textstore::blocks.changeCounter++;
-    redrawRange(1, 1, 1);
+    noteChangedLines(1, 1, 1);
     redraw(makePosition(1, 12));
     EXPECT_EQ(rowText(0), "hello brave world");
     testLines[0] = "hello";
     textstore::blocks.changeCounter++;
-    redrawRange(1, 1, 1);
+    noteChangedLines(1, 1, 1);
     redraw(makePosition(1, 4));
     EXPECT_EQ(rowText(0), "hello");
     EXPECT_EQ(rowText(1), "second");
@@ -374,7 +374,8 @@ class RangeMerges : public Redraw, public ::testing::WithParamInterface<RangeCas
 
 TEST_P(RangeMerges, Merge) {
     redrawing::state.range = redrawing::EmptyRange;
-    for (const auto& c : GetParam().calls) redrawRange(c.first, c.oldLast, c.newLast);
+    for (const auto& c : GetParam().calls) noteChangedLines(c.first, c.oldLast, c.newLast);
+    redrawing::takeStoreChanges();
     const auto& r = redrawing::state.range;
     const auto& e = GetParam().expected;
     EXPECT_EQ(r.first, e.first);
@@ -404,6 +405,127 @@ TEST_F(Redraw, NoTextShowsTildes) {
     redraw(makePosition(1, 0));
     EXPECT_EQ(rowText(0), "~");
     EXPECT_EQ(rowText(23), "~");
+}
+
+} // namespace
+
+namespace {
+
+// Lines longer than the redraw reads whole: the rows and the cursor must be what the same line
+// laid out from its first byte gives (drawLine and screenColumn on the whole text, the
+// reference here), while a keystroke reads only a small part of the line.
+class LongLines : public Redraw {
+  protected:
+    // Row 0 against the reference: the whole line drawn on row 20 at the same offset.
+    void expectRowLikeWholeLine(LineNumber line, int row = 0) {
+        std::vector<console::Cell> shown;
+        for (int c = 0; c < screenColumns(); c++) shown.push_back(console::cellAt(row, c));
+        std::string text = testLines[static_cast<size_t>(line - 1)];
+        console::moveTo(20, 0);
+        drawLine(text.c_str(), line, true);
+        for (int c = 0; c < screenColumns(); c++) {
+            console::Cell want = console::cellAt(20, c);
+            EXPECT_EQ(shown[static_cast<size_t>(c)].byte, want.byte) << "column " << c;
+            EXPECT_EQ(shown[static_cast<size_t>(c)].character, want.character) << "column " << c;
+        }
+    }
+    void expectCursorLikeWholeLine(Position at, bool input = false) {
+        const std::string& text = testLines[static_cast<size_t>(lineOf(at) - 1)];
+        int64_t column = screenColumn(at, text.c_str(), input);
+        EXPECT_EQ(redrawing::state.offset + console::cursorColumn(), column);
+        EXPECT_EQ(redrawing::cursorColumn(at, input), column);
+    }
+    // The line changed as the store tells it: from column on.
+    void changed(LineNumber line, Column column) {
+        textstore::blocks.changeCounter++;
+        noteChangedLines(line, line, line, column);
+    }
+};
+
+// Tabs, control characters and, with utf8, wide characters and characters of several bytes:
+// a line of each mix, the cursor at places along it.
+std::string mixedLine(size_t bytes, bool utf8) {
+    const char* pieces[] = {"ab\tc", "\x01x", "word ", utf8 ? "\xE6\x97\xA5" : "zz",
+                            utf8 ? "e\xCC\x81" : "e", "\t\t", "0123456789"};
+    std::string line;
+    for (size_t i = 0; line.size() < bytes; i++) line += pieces[i * 7 % 11 % 7];
+    return line;
+}
+
+TEST_F(LongLines, RowsAndCursorAreThoseOfTheWholeLine) {
+    for (bool utf8 : {false, true}) {
+        SCOPED_TRACE(utf8 ? "utf8" : "bytes");
+        options::state.utf8 = utf8;
+        std::string line = mixedLine(300000, utf8);
+        setText({line, line, "short"});
+        repaint(1);
+        // Places along the line, on character starts, left to right and back.
+        for (Column at : {Column{150000}, Column{299990}, Column{20000}, Column{0}, Column{250001}}) {
+            Column start = at;
+            while (utf8 && start > 0 && (static_cast<unsigned char>(line[start]) & 0xC0) == 0x80)
+                start--;
+            SCOPED_TRACE(start);
+            redraw(makePosition(1, start));
+            expectCursorLikeWholeLine(makePosition(1, start));
+            expectRowLikeWholeLine(1);
+            expectRowLikeWholeLine(2, 1);
+        }
+    }
+}
+
+TEST_F(LongLines, AKeystrokeReadsASmallPartOfTheLine) {
+    std::string line = mixedLine(2'000'000, false);
+    setText({line});
+    repaint(1, 1'999'000);
+    Column at = 1'999'000;
+    for (int key = 0; key < 20; key++) {
+        testLines[0].insert(static_cast<size_t>(at), "\t");
+        changed(1, at);
+        at++;
+        testBytesRead = 0;
+        redraw(makePosition(1, at), true);
+        EXPECT_LT(testBytesRead, 200'000) << "key " << key;
+    }
+    expectCursorLikeWholeLine(makePosition(1, at), true);
+    expectRowLikeWholeLine(1);
+}
+
+TEST_F(LongLines, AChangeBeforeTheCursorMovesWhatFollowsIt) {
+    std::string line = mixedLine(200000, false);
+    setText({line, line});
+    repaint(1, 190000);
+    // A tab near the start pushes the rest of the line to the next tab stop; lines inserted
+    // above renumber the long line; a joined-away change forgets it.
+    testLines[0].insert(100, "\t");
+    changed(1, 100);
+    redraw(makePosition(1, 190001));
+    expectCursorLikeWholeLine(makePosition(1, 190001));
+    expectRowLikeWholeLine(1);
+    testLines.insert(testLines.begin(), "new first line");
+    textstore::blocks.lineCount++;
+    textstore::blocks.changeCounter++;
+    noteChangedLines(1, 0, 1);
+    redraw(makePosition(2, 190001));
+    expectCursorLikeWholeLine(makePosition(2, 190001));
+    expectRowLikeWholeLine(2, 1);
+    // The line under it, changed near its end, is shown changed.
+    testLines[2].replace(190000, 3, "\x01\x01\x01");
+    changed(3, 190000);
+    redraw(makePosition(3, 190002));
+    expectCursorLikeWholeLine(makePosition(3, 190002));
+    expectRowLikeWholeLine(3, 2);
+}
+
+TEST_F(LongLines, ListShowsTheEndOnlyAtTheLinesEnd) {
+    options::state.list = 1;
+    std::string line = mixedLine(100000, false);
+    setText({line});
+    repaint(1, 50000);
+    expectRowLikeWholeLine(1);
+    EXPECT_EQ(rowText(0).find('$'), std::string::npos);
+    redraw(makePosition(1, static_cast<Column>(line.size()) - 1));
+    expectRowLikeWholeLine(1);
+    EXPECT_EQ(rowText(0).back(), '$');
 }
 
 } // namespace

@@ -13,6 +13,7 @@
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
 
+#include <algorithm>
 #include <cstring>
 #include <deque>
 #include <string>
@@ -44,12 +45,27 @@ inline void feed(std::initializer_list<std::string> keys) {
 // The lines the redraw shows in a test, in place of the text store's.
 inline std::vector<std::string> testLines;
 
-inline char* testLine(LineNumber line) {
-    static std::string text;
-    text = (line >= 1 && line <= static_cast<LineNumber>(testLines.size()))
-               ? testLines[static_cast<size_t>(line - 1)]
-               : std::string();
-    return text.data();
+inline const std::string* testLineText(LineNumber line) {
+    if (line < 1 || line > static_cast<LineNumber>(testLines.size())) return nullptr;
+    return &testLines[static_cast<size_t>(line - 1)];
+}
+
+// How many times the redraw asked for line bytes, and how many it was given: a test of a long
+// line checks that a keystroke reads a small part of it.
+inline long long testBytesRead = 0;
+
+inline Column testLineLength(LineNumber line) {
+    const std::string* text = testLineText(line);
+    return text ? static_cast<Column>(text->size()) : 0;
+}
+
+inline Column testLineRead(LineNumber line, Column from, char* out, Column n) {
+    const std::string* text = testLineText(line);
+    if (!text || from < 0 || n <= 0 || from >= static_cast<Column>(text->size())) return 0;
+    Column take = std::min<Column>(n, static_cast<Column>(text->size()) - from);
+    std::memcpy(out, text->data() + from, static_cast<size_t>(take));
+    testBytesRead += take;
+    return take;
 }
 
 inline void resetScreenTest() {
@@ -59,7 +75,8 @@ inline void resetScreenTest() {
     keys::resetForTests();
     keys::state.source = scriptedKeys;
     keys::state.keysAreTyped = [] { return true; }; // the scripted keys stand for a person
-    redrawing::lineSource = testLine;
+    redrawing::lineReader = {testLineLength, testLineRead};
+    testBytesRead = 0;
     chunks.clear();
     timeoutsAsked.clear();
     host::setEditorMode(Ex);

@@ -262,9 +262,8 @@ void globalDelete(std::mt19937& rng, Model& model, bool& changed) {
         expectedCursor = makePosition(std::min(now, model.count()), 0);
     }
     told.clear();
-    textstore::callbacks.changedLines = [](LineNumber a, LineNumber b, LineNumber c) {
-        told.emplace_back(a, b, c);
-    };
+    std::vector<textstore::ChangedLines> kept;
+    takeChangedLines(kept); // what the store kept before this pass
     // Every line of the range is judged once, in order, on its text as it was, up to the stop.
     struct Judge {
         const std::vector<LineNumber>& picked;
@@ -291,12 +290,23 @@ void globalDelete(std::mt19937& rng, Model& model, bool& changed) {
         },
         &judge);
     endChange();
-    textstore::callbacks.changedLines = nullptr;
+    takeChangedLines(kept);
+    for (const auto& c : kept) told.emplace_back(c.first, c.oldLast, c.newLast);
     EXPECT_EQ(judge.wrong, "");
     EXPECT_EQ(judge.expected, stop ? stop + 1 : last + 1) << "lines judged";
     changed = !picked.empty();
     ASSERT_EQ(deleted, static_cast<long>(picked.size()));
-    EXPECT_EQ(told, expectedTold);
+    // The store keeps the changes one by one up to a bound, and folds the oldest into one range
+    // past it: either way the redraw ends with the range the changes one by one give.
+    if (expectedTold.size() <= textstore::KeptChanges) {
+        EXPECT_EQ(told, expectedTold);
+    }
+    auto fold = [](const std::vector<std::tuple<LineNumber, LineNumber, LineNumber>>& changes) {
+        textstore::ChangedLines r{BeyondLastLine, 0, 0, 0};
+        for (auto [a, b, c] : changes) textstore::mergeChangedLines(r, {a, b, c, 0});
+        return std::tuple<LineNumber, LineNumber, LineNumber>{r.first, r.oldLast, r.newLast};
+    };
+    EXPECT_EQ(fold(told), fold(expectedTold));
     if (!picked.empty()) {
         EXPECT_EQ(cursor, expectedCursor);
         EXPECT_STREQ(lines.reportLabel, "deleted");
