@@ -113,6 +113,7 @@ void putBackEmptyLine() {
 
 // The deletion itself, on positions already clamped. False (nothing done) when it was refused.
 bool removeText(Position from, Position to) {
+    int64_t lineAt = lineOffset(lineOf(from));
     int64_t a = offsetOf(from);
     int64_t b = lineOf(to) > blocks.lineCount ? blocks.text.bytes() : offsetOf(to);
     textstore::Version& v = blocks.text; // room is reserved first: a change cannot fail part way
@@ -137,6 +138,7 @@ bool removeText(Position from, Position to) {
         lines.reportLabel = "deleted";
     }
     textChanged();
+    lineStartStays(lineOf(from), lineAt);
     if (blocks.lineCount == 0) putBackEmptyLine();
     return true;
 }
@@ -148,6 +150,7 @@ template <typename Put>
 bool putText(Position at, const TextShape& shape, bool closeLastLine, Put put) {
     LineNumber feeds = shape.feeds + (closeLastLine ? 1 : 0);
     Column tail = closeLastLine ? 0 : shape.tail;
+    int64_t lineAt = lineOffset(lineOf(at));
     int64_t offset = offsetOf(at);
     textstore::Version& v = blocks.text; // room is reserved first: a change cannot fail part way
     textstore::Store& s = textstore::store();
@@ -175,6 +178,7 @@ bool putText(Position at, const TextShape& shape, bool closeLastLine, Put put) {
         noteChangedLines(atLine, atLine + 1, atLine + feeds + 1, columnOf(at));
     adjustMarksForInsert(at, feeds, tail);
     textChanged();
+    lineStartStays(lineOf(at), lineAt);
     return true;
 }
 
@@ -425,10 +429,12 @@ void changeText(Position from, Position to, const char* text) {
             textstore::Store::Reserved reserved(s);
             s.erase(v, at, 1);
             s.insert(v, at, text, 1);
+            int64_t lineAt = at - columnOf(from);
             beginChange(false);
             noteTextChanged();
             noteReplaced(from, to, to);
             textChanged();
+            lineStartStays(lineOf(from), lineAt);
             endChange();
             noteChangedLines(lineOf(from), lineOf(to), lineOf(from), columnOf(from));
             return;

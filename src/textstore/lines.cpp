@@ -25,18 +25,54 @@ Position cursor = NoPosition;
 using textstore::blocks;
 using textstore::lines;
 
+namespace {
+
+// The length of the line that starts at offset: its bytes up to its line feed, found from the
+// block that holds the offset on.
+Column lengthFrom(int64_t offset, LineNumber line) {
+    textstore::Store& s = textstore::store();
+    textstore::BlockSpot spot = s.spotOf(blocks.text, offset);
+    const char* data = s.blockData(spot.block);
+    int64_t in = offset - spot.blockStart;
+    const void* feed = std::memchr(data + in, '\n', static_cast<size_t>(spot.length - in));
+    if (feed) return static_cast<const char*>(feed) - (data + in);
+    return s.lineStart(blocks.text, line + 1) - 1 - offset;
+}
+
+void rememberStart(LineNumber line, int64_t offset) {
+    lines.knownLine = line;
+    lines.knownOffset = offset;
+    lines.knownCounter = blocks.changeCounter;
+}
+
+} // namespace
+
 int64_t lineOffset(LineNumber line) {
     if (!blocks.file || line <= 1) return 0;
-    return textstore::store().lineStart(blocks.text, line);
+    if (line > blocks.lineCount) return blocks.text.bytes();
+    if (lines.knownCounter == blocks.changeCounter && lines.knownLine != 0) {
+        if (line == lines.knownLine) return lines.knownOffset;
+        if (line == lines.knownLine + 1) {
+            int64_t offset = lines.knownOffset + lengthFrom(lines.knownOffset, lines.knownLine) + 1;
+            rememberStart(line, offset);
+            return offset;
+        }
+    }
+    if (lines.nextLine == line && lines.nextCounter == blocks.changeCounter) return lines.nextOffset;
+    int64_t offset = textstore::store().lineStart(blocks.text, line);
+    rememberStart(line, offset);
+    return offset;
+}
+
+void lineStartStays(LineNumber line, int64_t offset) {
+    if (line >= 1 && line <= blocks.lineCount) rememberStart(line, offset);
 }
 
 const char* peekLine(LineNumber line, Column& length) {
     length = 0;
     if (line < 1 || line > blocks.lineCount || !blocks.file) return "";
     textstore::Store& s = textstore::store();
-    int64_t start = lines.nextLine == line && lines.nextCounter == blocks.changeCounter
-                        ? lines.nextOffset
-                        : s.lineStart(blocks.text, line);
+    int64_t start = lineOffset(line);
     textstore::BlockSpot spot = s.spotOf(blocks.text, start);
     const char* data = s.blockData(spot.block);
     int64_t in = start - spot.blockStart;
@@ -62,12 +98,8 @@ const char* peekLine(LineNumber line, Column& length) {
 
 Column lineLength(LineNumber line) {
     if (line < 1 || line > blocks.lineCount || !blocks.file) return 0;
-    textstore::Store& s = textstore::store();
-    int64_t start = lines.nextLine == line && lines.nextCounter == blocks.changeCounter
-                        ? lines.nextOffset
-                        : s.lineStart(blocks.text, line);
-    int64_t next = s.lineStart(blocks.text, line + 1);
-    return next - 1 - start;
+    int64_t start = lineOffset(line);
+    return lengthFrom(start, line);
 }
 
 Column readLinePart(LineNumber line, Column from, char* out, Column n) {
@@ -84,7 +116,7 @@ int64_t offsetOf(Position p) {
     if (line < 1) return 0;
     if (line > blocks.lineCount) return blocks.text.bytes();
     int64_t start = lineOffset(line);
-    Column length = textstore::store().lineStart(blocks.text, line + 1) - 1 - start;
+    Column length = lengthFrom(start, line);
     Column column = columnOf(p);
     if (column < 0) column = 0;
     return start + (column > length ? length : column);

@@ -42,6 +42,12 @@ struct LineState {
     LineNumber nextLine;
     int64_t nextOffset;
     uint32_t nextCounter;
+    // The start of one line, known for the text as it stands (the change counter then): a change
+    // leaves the start of the line it begins on where it was, and the lines after it are found
+    // from it.
+    LineNumber knownLine;
+    int64_t knownOffset;
+    uint32_t knownCounter;
     // Current-line cache of fetchCurrentLine.
     LineNumber currentLine;
     uint32_t currentCounter;
@@ -89,6 +95,9 @@ Column readLinePart(LineNumber line, Column from, char* out, Column n);
 Column lineLength(LineNumber line);
 // Where a line starts in the text, as a byte offset (the text's end for the line after it).
 int64_t lineOffset(LineNumber line);
+// After a change of the text: the line still starts at offset (a change never moves the start of
+// the line it begins on), so that the lines near it are found from there.
+void lineStartStays(LineNumber line, int64_t offset);
 // The byte offset of a position in the text (a column past its line's end is clamped to it).
 int64_t offsetOf(Position p);
 // The lines first..oldLast became first..newLast, the first of them from column on: kept for
