@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 namespace movements {
 
@@ -588,18 +589,23 @@ Position repeatSearch(Position cursor, long, int key, int) {
 }
 
 Position searchWord(const char* word, Position, long) {
-    // The pattern holds the whole word; one longer than a search can take is refused.
-    char pattern[BlockSize];
-    int written = std::snprintf(pattern, sizeof pattern, "/\\<%s\\>", word);
-    if (written < 0 || written >= static_cast<int>(sizeof pattern) - 1) {
-        showError("The word is too long to search for");
-        return NoPosition;
-    }
+    // The pattern holds the whole word, however long.
+    std::string pattern = std::string("/\\<") + word + "\\>";
     terminal::moveTo(screenRows() - 1, 0);
-    putString(pattern);
+    // The bottom row shows as much of the pattern as it has room for, in whole characters.
+    const int room = screenColumns() - 1;
+    int shown = 0;
+    for (int i = 0, column = 0; pattern[static_cast<size_t>(i)];) {
+        characters::Shape shape = characters::shapeAt(pattern.c_str(), i, options::utf8Text());
+        if (column + shape.width > room) break;
+        column += shape.width;
+        i += shape.bytes;
+        shown = i;
+    }
+    putString(pattern.substr(0, static_cast<size_t>(shown)).c_str());
     terminal::clearToEndOfLine();
     flushOutput();
-    return withOffsetFlags(searchForward(cursor, pattern));
+    return withOffsetFlags(searchForward(cursor, pattern.data()));
 }
 
 // ---- Scrolling ----

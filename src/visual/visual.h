@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 enum ArgKind : uint8_t {
     ArgNone = 0,
@@ -75,7 +76,7 @@ struct State {
     int dotRepeat;       // 1 while "." replays a command
     uint16_t extraFlags; // KeyFlags a handler adds to its own row's
     LineNumber uLine;    // 0 = none
-    std::array<char, 2048> uLineText;
+    std::string uLineText; // the line as it was, whole
     int desiredColumn;
     Position selectionMark; // 0 = no selection
     int selectionKind;      // 0 characters, 1 lines

@@ -14,12 +14,14 @@
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
+#include "visual/line_window.h"
 #include "visual/paste.h"
 #include "visual/selections.h"
 #include "visual/visual.h"
 
 #include <algorithm>
 #include <cstring>
+#include <string>
 
 namespace visual {
 
@@ -110,9 +112,9 @@ int offsetAtColumn(const char* text, int wanted) {
 void takeULine() {
     if (lineOf(cursor) == state.uLine) return;
     state.uLine = lineOf(cursor);
-    const char* text = fetchLine(state.uLine);
-    std::strncpy(state.uLineText.data(), text, state.uLineText.size() - 1);
-    state.uLineText.back() = '\0';
+    Column length = 0;
+    const char* text = peekLine(state.uLine, length);
+    state.uLineText.assign(text, static_cast<size_t>(length));
 }
 
 // Step 2: the line report after a change of many lines.
@@ -146,10 +148,7 @@ void pasteBeforeCursor() {
     Position end = putPaste(cursor);
     if (end == NoPosition) return;
     if (columnOf(end) > 0) {
-        const char* text = fetchLine(lineOf(end));
-        // "The end of the line" is the last byte of the line's buffer.
-        int column = static_cast<int>(std::min<Column>(columnOf(end), BlockSize - 1));
-        cursor = makePosition(lineOf(end), characters::previous(text, column, options::utf8Text()));
+        cursor = makePosition(lineOf(end), linewindow::previousCharacter(lineOf(end), columnOf(end)));
     } else {
         cursor = makePosition(lineOf(end) - 1, EndOfLineColumn);
     }
@@ -185,11 +184,13 @@ Position pullBack(Position from, Position to, int rowFlags) {
     return makePosition(previous, lineLength(previous));
 }
 
-// The Keyword kind: the word under the cursor, cut to the buffer; 0 when there is none.
-Position wordUnderCursor(char* word, int size) {
+// The Keyword kind: the word under the cursor, whole; 0 when there is none.
+Position wordUnderCursor(std::string& word) {
+    word.clear();
     const char* text = fetchLine(lineOf(cursor));
-    if (columnOf(cursor) >= static_cast<Column>(std::strlen(text))) return NoPosition;
-    int at = static_cast<int>(columnOf(cursor)); // within the line's buffer
+    const Column length = textstore::lines.fetchedLength;
+    if (columnOf(cursor) >= length) return NoPosition;
+    int at = static_cast<int>(columnOf(cursor)); // within the fetched line
     const bool utf8 = options::utf8Text();
     // With utf8 on a word character is a letter or digit of any script (marks go with it).
     if (!charclass::isWordAt(text, at, utf8)) return NoPosition;
@@ -198,13 +199,9 @@ Position wordUnderCursor(char* word, int size) {
         if (!charclass::isWordAt(text, before, utf8)) break;
         at = before;
     }
-    int n = 0;
-    for (int i = at; text[i] && charclass::isWordAt(text, i, utf8);) {
-        int end = characters::next(text, i, utf8);
-        if (n + (end - i) > size - 1) break;
-        while (i < end) word[n++] = text[i++];
-    }
-    word[n] = '\0';
+    int end = at;
+    while (text[end] && charclass::isWordAt(text, end, utf8)) end = characters::next(text, end, utf8);
+    word.assign(text + at, static_cast<size_t>(end - at));
     return makePosition(lineOf(cursor), at);
 }
 
@@ -268,7 +265,7 @@ void visualLoop() {
     loop = visual::LoopState{};
     int firstKey = options::state.inputmode ? 'i' : 0;
     static char line[TextLineSize];
-    static char word[BlockSize]; // the word under the cursor: any word of a line fits whole
+    static std::string word; // the word under the cursor, whole
 
     while (EditorMode == Visual) {
         // A break key pressed while the last command ran (a program it started was stopped by
@@ -447,8 +444,9 @@ void visualLoop() {
             loop.count = 0;
             break;
         case ArgKeyword: {
-            Position at = wordUnderCursor(word, BlockSize);
-            destination = isSet(at) ? row->handler.keyword(word, at, loop.count) : NoPosition;
+            Position at = wordUnderCursor(word);
+            destination =
+                isSet(at) ? row->handler.keyword(word.c_str(), at, loop.count) : NoPosition;
             loop.count = 0;
             break;
         }
