@@ -395,6 +395,35 @@ SizeResult measureSize(const std::string& folder, long long bytes, int reps) {
     return result;
 }
 
+// The commands of visual mode that move or change in the loaded long line, each from its middle
+// (or from the other end for "$" and "0"), timed per key with the redraw.
+void measureLongLineKeys(long long bytes, int reps) {
+    struct Unit {
+        const char* label;
+        std::string before; // untimed, before each key
+        std::string key;
+    };
+    const std::string middle = std::to_string(bytes / 2) + "|";
+    const Unit units[] = {
+        {"l", "", "l"}, {"h", "", "h"},  {"w", "", "w"},    {"e", "", "e"},   {"b", "", "b"},
+        {"f5", "", "f5"}, {"$", "0", "$"}, {"0", "$", "0"}, {"x", "", "x"},
+    };
+    for (const Unit& u : units) {
+        Script s;
+        s.add(middle, false);
+        for (int i = 0; i < reps; i++) {
+            if (!u.before.empty()) s.add(u.before, false);
+            s.add(u.key, true);
+        }
+        Figure f = figureOf(runKeys(makePosition(1, 0), s), static_cast<size_t>(reps));
+        if (f.seconds < 0)
+            std::fprintf(report, "  %-3s in the long line: %s\n", u.label, f.note.c_str());
+        else
+            std::fprintf(report, "  %-3s in the long line: %.2f us (median of %d)%s%s\n", u.label,
+                         f.seconds * 1e6, reps, f.note.empty() ? "" : "; ", f.note.c_str());
+    }
+}
+
 // One line of the given bytes: loading it (median of 5) against one typed key in its middle.
 void measureLongLine(const std::string& folder, long long bytes, int reps) {
     std::string name = folder + "/line.txt";
@@ -446,6 +475,7 @@ void measureLongLine(const std::string& folder, long long bytes, int reps) {
                          f.seconds * 1e6, reps, loadSeconds / f.seconds, f.note.empty() ? "" : "; ",
                          f.note.c_str());
     }
+    if (whole) measureLongLineKeys(bytes, reps);
     runEx("e! " + folder + "/none.txt");
     std::remove(name.c_str());
 }
