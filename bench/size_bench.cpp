@@ -424,6 +424,49 @@ void measureLongLineKeys(long long bytes, int reps) {
     }
 }
 
+// The same keys without the loop and its redraw: the key table's handler and moveCursor called
+// directly, from the middle of the line each time; x and a typed character (an insert of one
+// byte in a change group, as text entry makes it, with no moveCursor) are undone after each
+// timing.
+void measureLongLineHandlers(long long bytes, int reps) {
+    const Position middle = makePosition(1, bytes / 2);
+    struct Key {
+        const char* label;
+        int key;
+        int character; // for f
+    };
+    const Key list[] = {{"l", 'l', 0}, {"h", 'h', 0}, {"w", 'w', 0}, {"e", 'e', 0},
+                        {"b", 'b', 0}, {"f5", 'f', '5'}, {"$", '$', 0}, {"0", '0', 0},
+                        {"x", 'x', 0}, {"typed", 0, 0}};
+    host::setEditorMode(Visual);
+    for (const Key& k : list) {
+        std::vector<double> seconds;
+        for (int i = 0; i < reps; i++) {
+            cursor = moveCursor(middle, middle, 0);
+            const VisualKeyEntry& row = visual::keyTable[static_cast<size_t>(k.key)];
+            auto t0 = Clock::now();
+            Position to = cursor;
+            if (k.key == 0) {
+                beginChange(false);
+                insertText(cursor, "k");
+                endChange();
+            } else if (k.key == '0') {
+                to = lineStart(cursor);
+            } else if (k.character) {
+                to = row.handler.nextChar(cursor, 0, k.character);
+            } else {
+                to = row.handler.cursor(cursor, 0, k.key, 0);
+            }
+            if (k.key != 0) cursor = moveCursor(cursor, to, row.flags);
+            seconds.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+            if (k.key == 'x' || k.key == 0) undoChange();
+        }
+        std::fprintf(report, "  %-5s without the redraw: %.2f us (median of %d)\n", k.label,
+                     median(seconds) * 1e6, reps);
+    }
+    host::setEditorMode(Ex);
+}
+
 // One line of the given bytes: loading it (median of 5) against one typed key in its middle.
 void measureLongLine(const std::string& folder, long long bytes, int reps) {
     std::string name = folder + "/line.txt";
@@ -475,7 +518,10 @@ void measureLongLine(const std::string& folder, long long bytes, int reps) {
                          f.seconds * 1e6, reps, loadSeconds / f.seconds, f.note.empty() ? "" : "; ",
                          f.note.c_str());
     }
-    if (whole) measureLongLineKeys(bytes, reps);
+    if (whole) {
+        measureLongLineKeys(bytes, reps);
+        measureLongLineHandlers(bytes, reps);
+    }
     runEx("e! " + folder + "/none.txt");
     std::remove(name.c_str());
 }

@@ -20,7 +20,9 @@
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
+#include "visual/line_window.h"
 #include "visual/movements.h"
+#include "visual/visual.h"
 #include "visual/operators.h"
 
 #include <cstdio>
@@ -60,15 +62,28 @@ Position deleteCharacters(Position at, long count, int key, int pendingOperator)
     (void)key;
     (void)pendingOperator;
     long n = countOrOne(count);
-    long left = lengthOfLine(lineOf(at)) - columnOf(at);
+    const LineNumber line = lineOf(at);
+    long left = lineLength(line) - columnOf(at);
     if (n > left) n = left;
     if (n <= 0) return NoPosition;
-    if (options::utf8Text())
-        n = charactersOn(fetchLine(lineOf(at)), columnOf(at), n) - columnOf(at);
+    if (options::utf8Text()) {
+        // A few characters are stepped over in a window of the line; many, in the whole line.
+        constexpr long FewCharacters = 64;
+        if (n <= FewCharacters) {
+            Column end = columnOf(at);
+            for (long k = 0; k < n && end < lineLength(line); k++)
+                end = linewindow::nextCharacter(line, end);
+            n = end - columnOf(at);
+        } else {
+            n = charactersOn(fetchLine(line), columnOf(at), n) - columnOf(at);
+        }
+    }
+    const uint32_t before = textstore::blocks.changeCounter;
     beginChange(false);
     cutText(at, plusColumns(at, n));
     deleteText(at, plusColumns(at, n));
     endChange();
+    visual::lineChangedFrom(line, columnOf(at), before);
     return at;
 }
 

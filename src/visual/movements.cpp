@@ -13,6 +13,7 @@
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
+#include "visual/line_window.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -116,31 +117,34 @@ Position columnMovement(Position cursor, long target) {
 
 // ---- Characters ----
 
+// "h" and "l" step over characters in a window of the line around the cursor: a step in a long
+// line costs what it costs in a short one.
 Position moveLeft(Position cursor, long count, int, int) {
     long n = countOr(count, 1);
     if (n > columnOf(cursor)) return NoPosition;
     if (!options::utf8Text()) return plusColumns(cursor, -n);
-    Line line = getLine(lineOf(cursor));
-    Column col = std::min(columnOf(cursor), line.length);
+    const LineNumber number = lineOf(cursor);
+    Column col = std::min(columnOf(cursor), lineLength(number));
     for (long i = 0; i < n; i++) {
         if (col == 0) return NoPosition;
-        col = previousIndex(line, col);
+        col = linewindow::previousCharacter(number, col);
     }
-    return makePosition(lineOf(cursor), col);
+    return makePosition(number, col);
 }
 
 Position moveRight(Position cursor, long count, int, int pendingOperator) {
     long steps = countOr(count, 1) - (pendingOperator ? 1 : 0);
-    Line line = getLine(lineOf(cursor));
+    const LineNumber number = lineOf(cursor);
+    const Column length = lineLength(number);
     if (!options::utf8Text()) {
         long target = columnOf(cursor) + steps;
-        if (target >= line.length) return NoPosition;
-        return makePosition(lineOf(cursor), target);
+        if (target >= length) return NoPosition;
+        return makePosition(number, target);
     }
     Column col = columnOf(cursor);
-    for (long i = 0; i < steps && col < line.length; i++) col = nextIndex(line, col);
-    if (col >= line.length) return NoPosition;
-    return makePosition(lineOf(cursor), col);
+    for (long i = 0; i < steps && col < length; i++) col = linewindow::nextCharacter(number, col);
+    if (col >= length) return NoPosition;
+    return makePosition(number, col);
 }
 
 Position moveToFirstNonBlank(Position cursor, long, int, int) {

@@ -108,6 +108,10 @@ bool dotRepeating();
 // Forgets the line remembered for the line-undo command (U).
 void forgetULine();
 
+// A change of the line from the column on, made after the change counter was counterBefore: the
+// screen columns known before the column stay known.
+void lineChangedFrom(LineNumber line, Column column, uint32_t counterBefore);
+
 // Back to the start-up state (tests): no ULine, no dot memory, no selection.
 void resetForTests();
 

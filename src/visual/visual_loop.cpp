@@ -20,8 +20,30 @@
 #include "visual/visual.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What visualColumn learnt of one line: the screen column at character starts about every
+// ColumnStep bytes, so that a column is counted from the nearest one before it and not from the
+// start of a long line. Good while the text and the options that set widths stay as they were.
+struct ColumnMemory {
+    LineNumber line = 0;
+    uint32_t counter = 0;
+    int tabstop = 0;
+    bool list = false;
+    bool utf8 = false;
+    bool charattr = false;
+    std::vector<std::pair<Column, long>> marks; // (byte offset, screen column), ascending
+};
+
+ColumnMemory columnMemory;
+
+} // namespace
 
 namespace visual {
 
@@ -31,6 +53,7 @@ LoopState loop = {};
 void resetForTests() {
     state = State{};
     loop = LoopState{};
+    columnMemory = ColumnMemory{};
 }
 
 } // namespace visual
@@ -63,6 +86,20 @@ int firstNonBlank(const char* text) {
     int i = 0;
     while (text[i] == ' ' || text[i] == '\t') i++;
     return i;
+}
+
+// The first column of the line that is neither a space nor a tab (its length when none), read
+// a piece at a time.
+Column firstNonBlankOf(LineNumber line, Column length) {
+    char piece[256];
+    for (Column at = 0; at < length;) {
+        Column n = readLinePart(line, at, piece, static_cast<Column>(sizeof piece));
+        if (n <= 0) break;
+        for (Column k = 0; k < n; k++)
+            if (piece[k] != ' ' && piece[k] != '\t') return at + k;
+        at += n;
+    }
+    return length;
 }
 
 int tabstop() {
@@ -207,18 +244,89 @@ Position wordUnderCursor(std::string& word) {
 
 } // namespace
 
+namespace {
+
+constexpr Column ColumnStep = 16 * 1024;
+// Bytes read past a piece, so that a character at its end is whole.
+constexpr Column Lookahead = 256;
+
+bool charattrWanted() {
+#ifndef TAMZO_REDUCED
+    return options::charattrOn();
+#else
+    return false;
+#endif
+}
+
+ColumnMemory& memoryFor(LineNumber line) {
+    ColumnMemory& m = columnMemory;
+    const bool utf8 = options::utf8Text(), list = options::state.list != 0;
+    const bool charattr = charattrWanted();
+    if (m.line != line || m.counter != textstore::blocks.changeCounter || m.tabstop != tabstop() ||
+        m.list != list || m.utf8 != utf8 || m.charattr != charattr || m.marks.empty()) {
+        m.line = line;
+        m.counter = textstore::blocks.changeCounter;
+        m.tabstop = tabstop();
+        m.list = list;
+        m.utf8 = utf8;
+        m.charattr = charattr;
+        m.marks.assign(1, {0, 0});
+    }
+    return m;
+}
+
+} // namespace
+
+namespace visual {
+
+void lineChangedFrom(LineNumber line, Column column, uint32_t counterBefore) {
+    ColumnMemory& m = columnMemory;
+    if (m.line != line || m.counter != counterBefore) {
+        m.marks.clear();
+        return;
+    }
+    // The columns before the change still hold.
+    while (!m.marks.empty() && m.marks.back().first > column) m.marks.pop_back();
+    m.counter = textstore::blocks.changeCounter;
+}
+
+} // namespace visual
+
 int visualColumn(Position position) {
-    const char* text = fetchLine(lineOf(position));
-    int column = 0;
-    Column end = columnOf(position);
-    for (int i = 0; text[i] && i <= end;) {
-        int bytes;
-        int width = characterWidth(text + i, column, bytes);
-        if (i + bytes > end) return width > 0 ? column + width - 1 : column;
+    const LineNumber line = lineOf(position);
+    const Column end = columnOf(position);
+    const Column length = lineLength(line);
+    ColumnMemory& m = memoryFor(line);
+    auto mark = std::upper_bound(m.marks.begin(), m.marks.end(), std::make_pair(end, LONG_MAX));
+    --mark;
+    Column i = mark->first;
+    long column = mark->second;
+    static std::vector<char> piece;
+    Column pieceFrom = 0, pieceLength = 0;
+    auto readPiece = [&](Column from) {
+        piece.resize(static_cast<size_t>(ColumnStep + Lookahead + 1));
+        pieceFrom = from;
+        pieceLength = readLinePart(line, from, piece.data(), ColumnStep + Lookahead);
+        if (pieceLength < 0) pieceLength = 0;
+        piece[static_cast<size_t>(pieceLength)] = '\0';
+    };
+    readPiece(i);
+    while (i <= end && i < length) {
+        if (i - pieceFrom >= ColumnStep && pieceFrom + pieceLength < length) readPiece(i);
+        if (i >= m.marks.back().first + ColumnStep) m.marks.emplace_back(i, column);
+        const char* p = piece.data() + (i - pieceFrom);
+        const unsigned char c = static_cast<unsigned char>(*p);
+        int bytes = 1, width = 1;
+        // Printable ASCII before ASCII: one column, one byte.
+        if (c < 0x20 || c >= 0x7f || (c == '\\' && m.charattr) ||
+            static_cast<unsigned char>(p[1]) >= 0x80)
+            width = characterWidth(p, static_cast<int>(column), bytes);
+        if (i + bytes > end) return width > 0 ? static_cast<int>(column + width - 1)
+                                              : static_cast<int>(column);
         column += width;
         i += bytes;
     }
-    return column;
+    return static_cast<int>(column);
 }
 
 Position moveCursor(Position from, Position destination, uint16_t flags) {
@@ -233,28 +341,31 @@ Position moveCursor(Position from, Position destination, uint16_t flags) {
         destination = makePosition(last, 0);
     else if (lineOf(destination) < 1)
         destination = makePosition(1, 0);
-    const char* text = fetchLine(lineOf(destination));
-    int length = static_cast<int>(std::strlen(text));
-    if (flags & FrontOfLine) destination = makePosition(lineOf(destination), firstNonBlank(text));
-    const bool utf8 = options::utf8Text();
+    const LineNumber line = lineOf(destination);
+    // Only the parts of the line the cursor needs are read: a long line is never copied here
+    // but to keep a column.
+    const Column length = lineLength(line);
+    if (flags & FrontOfLine) destination = makePosition(line, firstNonBlankOf(line, length));
     // The cursor rests on the first byte of a character, never inside one.
     auto lastCharacter = [&]() {
-        return length > 0 ? characters::start(text, length - 1, utf8) : 0;
+        return length > 0 ? linewindow::characterStart(line, length - 1) : 0;
     };
     if (flags & KeepColumn) {
-        int offset = state.desiredColumn >= DesiredColumnEnd
-                         ? lastCharacter()
-                         : offsetAtColumn(text, state.desiredColumn);
-        return makePosition(lineOf(destination), offset);
+        Column offset = state.desiredColumn >= DesiredColumnEnd
+                            ? lastCharacter()
+                            : offsetAtColumn(fetchLine(line), state.desiredColumn);
+        return makePosition(line, offset);
     }
     if (columnOf(destination) == EndOfLineColumn) {
         state.desiredColumn = DesiredColumnEnd;
-        return makePosition(lineOf(destination), lastCharacter());
+        return makePosition(line, lastCharacter());
     }
     Column offset = columnOf(destination);
-    if (offset > length - 1) offset = lastCharacter();
-    if (utf8) offset = characters::start(text, static_cast<int>(offset), true);
-    destination = makePosition(lineOf(destination), offset);
+    if (offset > length - 1)
+        offset = lastCharacter();
+    else if (options::utf8Text())
+        offset = linewindow::characterStart(line, offset);
+    destination = makePosition(line, offset);
     state.desiredColumn = length > 0 ? visualColumn(destination) : 0;
     return destination;
 }
