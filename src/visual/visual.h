@@ -61,7 +61,8 @@ struct VisualKeyEntry {
     const char* description; // one line for the manual page; null on a row that rings the bell
 };
 
-constexpr int DesiredColumnEnd = 16384;
+// The desired column of "$": past any screen column of a line.
+constexpr int DesiredColumnEnd = 2147483647;
 
 namespace visual {
 

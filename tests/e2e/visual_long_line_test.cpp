@@ -42,6 +42,9 @@ const LongLineCase longLineCases[] = {
     // "." repeats a change made on the long line, further along it.
     {"dotRepeatsAChangeOfALongWord", a10k + " " + a10k + "\n", "0cwXY\x1bw.", "XY XY\n"},
     {"dotRepeatsACountedDelete", a10k + "\n", "03000x.", std::string(4000, 'a') + "\n"},
+    // "j" keeps a screen column far along a long line (not taken for the end of the line).
+    {"jKeepsAFarColumn", std::string(20000, 'a') + "\n" + std::string(30000, 'b') + "\n", "20000|jrZ",
+     std::string(20000, 'a') + "\n" + std::string(19999, 'b') + "Z" + std::string(10000, 'b') + "\n"},
     // A line break keeps an indentation longer than a block of the store.
     {"autoindentKeepsALongIndentation", std::string(5000, ' ') + "x\n", ":set ai\rA\ry\x1b",
      std::string(5000, ' ') + "x\n" + std::string(5000, ' ') + "y\n"},
