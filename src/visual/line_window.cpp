@@ -33,6 +33,15 @@ Column intoLine(LineNumber line, Column col) {
     return std::clamp<Column>(col, 0, lineLength(line));
 }
 
+// The column a step back from col gives (characters::previous or characters::start), taken in
+// a window of the line that ends a little after col.
+Column backInWindow(LineNumber line, Column col, int (*step)(const char*, int, bool)) {
+    col = intoLine(line, col);
+    if (col == 0) return 0;
+    Window w = readWindow(line, col - Reach, col);
+    return w.from + step(w.bytes.data(), static_cast<int>(col - w.from), options::utf8Text());
+}
+
 } // namespace
 
 namespace linewindow {
@@ -44,19 +53,11 @@ Column nextCharacter(LineNumber line, Column col) {
 }
 
 Column previousCharacter(LineNumber line, Column col) {
-    col = intoLine(line, col);
-    if (col == 0) return 0;
-    Window w = readWindow(line, col - Reach, col);
-    int at = static_cast<int>(col - w.from);
-    return w.from + characters::previous(w.bytes.data(), at, options::utf8Text());
+    return backInWindow(line, col, characters::previous);
 }
 
 Column characterStart(LineNumber line, Column col) {
-    col = intoLine(line, col);
-    if (col == 0) return 0;
-    Window w = readWindow(line, col - Reach, col);
-    int at = static_cast<int>(col - w.from);
-    return w.from + characters::start(w.bytes.data(), at, options::utf8Text());
+    return backInWindow(line, col, characters::start);
 }
 
 } // namespace linewindow
