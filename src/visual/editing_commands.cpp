@@ -36,10 +36,6 @@ long countOrOne(long count) {
     return count > 0 ? count : 1;
 }
 
-int lengthOfLine(LineNumber line) {
-    return static_cast<int>(std::strlen(fetchLine(line)));
-}
-
 // A work area for names handed to ex commands (the alternate file's name, a cut buffer run as
 // keys): each is bounded where it comes from and checked here.
 char workText[BlockSize + 1];
@@ -225,7 +221,7 @@ Position joinLines(Position at, long count, int key, int pendingOperator) {
     long wanted = static_cast<long>(line) + countOrOne(count);
     LineNumber last = wanted > textstore::blocks.lineCount ? textstore::blocks.lineCount
                                                            : static_cast<LineNumber>(wanted);
-    int oldLength = lengthOfLine(line);
+    Column oldLength = lineLength(line);
     char argument[1] = "";
     uint32_t before = textstore::blocks.changeCounter;
     cmd_join(makePosition(line, 0), makePosition(last, 0), CmdJoin, 0, argument);
@@ -418,7 +414,8 @@ Position nextError(Position at, long count, int key, int pendingOperator) {
 
 Position executeCutBuffer(Position at, long count, int name) {
     (void)count;
-    int16_t length = cutBufferText(name, workText, BlockSize);
+    // A buffer longer than the work area is refused whole, never run in part.
+    long length = cutBufferText(name, workText, BlockSize);
     if (length <= 0 || length >= BlockSize) return NoPosition;
     if (!insertTypeAhead(0, workText, false)) return NoPosition;
     return at;
