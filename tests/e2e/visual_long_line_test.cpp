@@ -31,7 +31,28 @@ const std::string swapped10k = [] {
     return s;
 }();
 
+// 300,000 bytes of "ab " and the same after w, e, b, b and f from its middle, each marked.
+const std::string words300k = [] {
+    std::string s;
+    for (int i = 0; i < 100000; i++) s += "ab ";
+    return s;
+}();
+const std::string words300kMarked = [] {
+    std::string s = words300k;
+    s[150000] = 'Z';
+    s[150002] = 'W';
+    s[150003] = 'X';
+    s[150004] = 'Y';
+    return s;
+}();
+const std::string farWord = std::string(150000, 'a') + " bb " + std::string(150000, 'c');
+const std::string farWordMarked = std::string(150000, 'a') + " Xb " + std::string(150000, 'c');
+
 const LongLineCase longLineCases[] = {
+    // Word and character movements in the middle of a line of 300,000 bytes.
+    {"wordsAndFindInTheMiddle", words300k + "\n", "150001|wrXerYbbrZf rW", words300kMarked + "\n"},
+    // A word 150,000 bytes away.
+    {"aFarWord", farWord + "\n", "0wrX", farWordMarked + "\n"},
     // "U" brings the whole line back, not its first 2,047 bytes.
     {"lineUndoKeepsTheWholeLine", a10k + "\nnext\n", "0x$x0rZU", a10k + "\nnext\n"},
     // "r" with a count larger than the old line limit replaces that many characters.
