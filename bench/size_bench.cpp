@@ -395,6 +395,78 @@ SizeResult measureSize(const std::string& folder, long long bytes, int reps) {
     return result;
 }
 
+// The commands of visual mode that move or change in the loaded long line, each from its middle
+// (or from the other end for "$" and "0"), timed per key with the redraw.
+void measureLongLineKeys(long long bytes, int reps) {
+    struct Unit {
+        const char* label;
+        std::string before; // untimed, before each key
+        std::string key;
+    };
+    const std::string middle = std::to_string(bytes / 2) + "|";
+    const Unit units[] = {
+        {"l", "", "l"}, {"h", "", "h"},  {"w", "", "w"},    {"e", "", "e"},   {"b", "", "b"},
+        {"f5", "", "f5"}, {"$", "0", "$"}, {"0", "$", "0"}, {"x", "", "x"},
+    };
+    for (const Unit& u : units) {
+        Script s;
+        s.add(middle, false);
+        for (int i = 0; i < reps; i++) {
+            if (!u.before.empty()) s.add(u.before, false);
+            s.add(u.key, true);
+        }
+        Figure f = figureOf(runKeys(makePosition(1, 0), s), static_cast<size_t>(reps));
+        if (f.seconds < 0)
+            std::fprintf(report, "  %-3s in the long line: %s\n", u.label, f.note.c_str());
+        else
+            std::fprintf(report, "  %-3s in the long line: %.2f us (median of %d)%s%s\n", u.label,
+                         f.seconds * 1e6, reps, f.note.empty() ? "" : "; ", f.note.c_str());
+    }
+}
+
+// The same keys without the loop and its redraw: the key table's handler and moveCursor called
+// directly, from the middle of the line each time; x and a typed character (an insert of one
+// byte in a change group, as text entry makes it, with no moveCursor) are undone after each
+// timing.
+void measureLongLineHandlers(long long bytes, int reps) {
+    const Position middle = makePosition(1, bytes / 2);
+    struct Key {
+        const char* label;
+        int key;
+        int character; // for f
+    };
+    const Key list[] = {{"l", 'l', 0}, {"h", 'h', 0}, {"w", 'w', 0}, {"e", 'e', 0},
+                        {"b", 'b', 0}, {"f5", 'f', '5'}, {"$", '$', 0}, {"0", '0', 0},
+                        {"x", 'x', 0}, {"typed", 0, 0}};
+    host::setEditorMode(Visual);
+    for (const Key& k : list) {
+        std::vector<double> seconds;
+        for (int i = 0; i < reps; i++) {
+            cursor = moveCursor(middle, middle, 0);
+            const VisualKeyEntry& row = visual::keyTable[static_cast<size_t>(k.key)];
+            auto t0 = Clock::now();
+            Position to = cursor;
+            if (k.key == 0) {
+                beginChange(false);
+                insertText(cursor, "k");
+                endChange();
+            } else if (k.key == '0') {
+                to = lineStart(cursor);
+            } else if (k.character) {
+                to = row.handler.nextChar(cursor, 0, k.character);
+            } else {
+                to = row.handler.cursor(cursor, 0, k.key, 0);
+            }
+            if (k.key != 0) cursor = moveCursor(cursor, to, row.flags);
+            seconds.push_back(std::chrono::duration<double>(Clock::now() - t0).count());
+            if (k.key == 'x' || k.key == 0) undoChange();
+        }
+        std::fprintf(report, "  %-5s without the redraw: %.2f us (median of %d)\n", k.label,
+                     median(seconds) * 1e6, reps);
+    }
+    host::setEditorMode(Ex);
+}
+
 // One line of the given bytes: loading it (median of 5) against one typed key in its middle.
 void measureLongLine(const std::string& folder, long long bytes, int reps) {
     std::string name = folder + "/line.txt";
@@ -445,6 +517,10 @@ void measureLongLine(const std::string& folder, long long bytes, int reps) {
                          "(target under 1/100)%s%s\n",
                          f.seconds * 1e6, reps, loadSeconds / f.seconds, f.note.empty() ? "" : "; ",
                          f.note.c_str());
+    }
+    if (whole) {
+        measureLongLineKeys(bytes, reps);
+        measureLongLineHandlers(bytes, reps);
     }
     runEx("e! " + folder + "/none.txt");
     std::remove(name.c_str());

@@ -20,12 +20,15 @@
 #include "textstore/cutbuffers.h"
 #include "textstore/files.h"
 #include "textstore/lines.h"
+#include "visual/line_window.h"
 #include "visual/movements.h"
+#include "visual/visual.h"
 #include "visual/operators.h"
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 namespace {
 
@@ -33,14 +36,11 @@ long countOrOne(long count) {
     return count > 0 ? count : 1;
 }
 
-int lengthOfLine(LineNumber line) {
-    return static_cast<int>(std::strlen(fetchLine(line)));
-}
-
-// A work area for the text a command builds: one line and its line break fit.
+// A work area for names handed to ex commands (the alternate file's name, a cut buffer run as
+// keys): each is bounded where it comes from and checked here.
 char workText[BlockSize + 1];
-// What workText holds of a replaced or changed piece of a line: a longer one is refused.
-constexpr Column WorkTextRoom = BlockSize - 2;
+// The text "r" and "~" build: as long as the piece of the line they replace.
+std::string builtText;
 
 // The byte offset n characters on from the offset from (at most the end of the text), and the
 // characters actually stepped over.
@@ -58,15 +58,28 @@ Position deleteCharacters(Position at, long count, int key, int pendingOperator)
     (void)key;
     (void)pendingOperator;
     long n = countOrOne(count);
-    long left = lengthOfLine(lineOf(at)) - columnOf(at);
+    const LineNumber line = lineOf(at);
+    long left = lineLength(line) - columnOf(at);
     if (n > left) n = left;
     if (n <= 0) return NoPosition;
-    if (options::utf8Text())
-        n = charactersOn(fetchLine(lineOf(at)), columnOf(at), n) - columnOf(at);
+    if (options::utf8Text()) {
+        // A few characters are stepped over in a window of the line; many, in the whole line.
+        constexpr long FewCharacters = 64;
+        if (n <= FewCharacters) {
+            Column end = columnOf(at);
+            for (long k = 0; k < n && end < lineLength(line); k++)
+                end = linewindow::nextCharacter(line, end);
+            n = end - columnOf(at);
+        } else {
+            n = charactersOn(fetchLine(line), columnOf(at), n) - columnOf(at);
+        }
+    }
+    const uint32_t before = textstore::blocks.changeCounter;
     beginChange(false);
     cutText(at, plusColumns(at, n));
     deleteText(at, plusColumns(at, n));
     endChange();
+    visual::lineChangedFrom(line, columnOf(at), before);
     return at;
 }
 
@@ -103,13 +116,13 @@ Position replaceWholeCharacters(Position at, long n, int character) {
     long stepped;
     Column end = charactersOn(text, columnOf(at), n, &stepped);
     if (stepped < n || n <= 0) return NoPosition;
+    (void)length;
     char bytes[4];
     int size = keyText(character, bytes);
-    if (length - (end - columnOf(at)) + n * size > WorkTextRoom) return NoPosition;
-    for (long k = 0; k < n; k++) std::memcpy(workText + k * size, bytes, static_cast<size_t>(size));
-    workText[n * size] = '\0';
+    builtText.clear();
+    for (long k = 0; k < n; k++) builtText.append(bytes, static_cast<size_t>(size));
     beginChange(false);
-    changeText(at, makePosition(lineOf(at), end), workText);
+    changeText(at, makePosition(lineOf(at), end), builtText.c_str());
     endChange();
     if (character == '\n') return makePosition(lineOf(at) + static_cast<LineNumber>(n), 0);
     return plusColumns(at, (n - 1) * size);
@@ -121,14 +134,11 @@ Position replaceCharacters(Position at, long count, int character) {
     if (character != '\n') character = digraphOver(fetchLine(lineOf(at)), columnOf(at), character);
     long n = countOrOne(count);
     if (options::utf8Text()) return replaceWholeCharacters(at, n, character);
-    long limit = WorkTextRoom - columnOf(at);
-    if (n > limit) n = limit;
-    long left = lengthOfLine(lineOf(at)) - columnOf(at);
+    long left = lineLength(lineOf(at)) - columnOf(at);
     if (n > left || n <= 0) return NoPosition;
-    std::memset(workText, character, static_cast<size_t>(n));
-    workText[n] = '\0';
+    builtText.assign(static_cast<size_t>(n), static_cast<char>(character));
     beginChange(false);
-    changeText(at, plusColumns(at, n), workText);
+    changeText(at, plusColumns(at, n), builtText.c_str());
     endChange();
     if (character == '\n') return makePosition(lineOf(at) + static_cast<LineNumber>(n), 0);
     return plusColumns(at, n - 1);
@@ -137,13 +147,12 @@ Position replaceCharacters(Position at, long count, int character) {
 namespace {
 
 // "~" with utf8 on: the case of letters of any script. The new text may be longer or shorter
-// than the old; a line that would grow past its limit is left as it is.
+// than the old.
 Position switchWholeCase(Position at, const char* text, long n) {
     const Column from = columnOf(at);
-    const Column length = static_cast<Column>(std::strlen(text));
     const Column end = charactersOn(text, from, n);
-    int out = 0;
-    for (int i = static_cast<int>(from); i < end;) { // a column within the line's buffer
+    builtText.clear();
+    for (int i = static_cast<int>(from); i < end;) { // a column within the fetched line
         int bytes;
         char32_t code = characters::decode(text, i, true, &bytes);
         if (code == characters::Invalid || code < 0x80) {
@@ -152,23 +161,23 @@ Position switchWholeCase(Position at, const char* text, long n) {
                 c = charclass::toLowerCase(c);
             else if (charclass::isLower(c))
                 c = charclass::toUpperCase(c);
-            workText[out++] = static_cast<char>(c);
+            builtText.push_back(static_cast<char>(c));
         } else {
             char32_t d = code;
             if (characters::isUpper(code))
                 d = characters::toLower(code);
             else if (characters::isLower(code))
                 d = characters::toUpper(code);
-            out += characters::encode(d, workText + out);
+            char encoded[8];
+            builtText.append(encoded, static_cast<size_t>(characters::encode(d, encoded)));
         }
         i += bytes;
     }
-    workText[out] = '\0';
-    if (length - (end - from) + out > WorkTextRoom) return NoPosition;
-    if (std::memcmp(workText, text + from, static_cast<size_t>(end - from)) != 0 ||
-        out != end - from) {
+    const Column out = static_cast<Column>(builtText.size());
+    if (out != end - from ||
+        std::memcmp(builtText.data(), text + from, static_cast<size_t>(end - from)) != 0) {
         beginChange(false);
-        changeText(at, makePosition(lineOf(at), end), workText);
+        changeText(at, makePosition(lineOf(at), end), builtText.c_str());
         endChange();
     }
     return plusColumns(at, out);
@@ -181,11 +190,12 @@ Position switchCase(Position at, long count, int key, int pendingOperator) {
     (void)pendingOperator;
     const char* text = fetchLine(lineOf(at));
     long n = countOrOne(count);
-    long left = static_cast<long>(std::strlen(text)) - columnOf(at);
+    long left = static_cast<long>(textstore::lines.fetchedLength) - columnOf(at);
     if (n > left) n = left;
     if (n <= 0) return at;
     if (options::utf8Text()) return switchWholeCase(at, text, n);
     bool differs = false;
+    builtText.assign(static_cast<size_t>(n), '\0');
     for (long i = 0; i < n; i++) {
         unsigned char c = static_cast<unsigned char>(text[columnOf(at) + i]);
         unsigned char d = c;
@@ -194,12 +204,11 @@ Position switchCase(Position at, long count, int key, int pendingOperator) {
         else if (charclass::isLower(c))
             d = charclass::toUpperCase(c);
         differs = differs || d != c;
-        workText[i] = static_cast<char>(d);
+        builtText[static_cast<size_t>(i)] = static_cast<char>(d);
     }
-    workText[n] = '\0';
     if (differs) {
         beginChange(false);
-        changeText(at, plusColumns(at, n), workText);
+        changeText(at, plusColumns(at, n), builtText.c_str());
         endChange();
     }
     return plusColumns(at, n);
@@ -212,7 +221,7 @@ Position joinLines(Position at, long count, int key, int pendingOperator) {
     long wanted = static_cast<long>(line) + countOrOne(count);
     LineNumber last = wanted > textstore::blocks.lineCount ? textstore::blocks.lineCount
                                                            : static_cast<LineNumber>(wanted);
-    int oldLength = lengthOfLine(line);
+    Column oldLength = lineLength(line);
     char argument[1] = "";
     uint32_t before = textstore::blocks.changeCounter;
     cmd_join(makePosition(line, 0), makePosition(last, 0), CmdJoin, 0, argument);
@@ -262,9 +271,10 @@ Position restoreLine(Position at, long count, int key, int pendingOperator) {
     (void)pendingOperator;
     LineNumber line = lineOf(at);
     if (visual::state.uLine <= 0 || line != visual::state.uLine) return NoPosition;
-    std::snprintf(workText, sizeof workText, "%s", visual::state.uLineText.data());
+    // A copy: the change may make the loop take the line again.
+    const std::string text = visual::state.uLineText;
     beginChange(false);
-    changeText(makePosition(line, 0), makePosition(line, lengthOfLine(line)), workText);
+    changeText(makePosition(line, 0), makePosition(line, lineLength(line)), text.c_str());
     endChange();
     visual::state.uLine = -1;
     return makePosition(line, 0);
@@ -377,8 +387,8 @@ Position editAlternate(Position at, long count, int key, int pendingOperator) {
 Position lookUpTag(const char* word, Position at, long count) {
     (void)count;
     cursor = at;
-    std::snprintf(workText, sizeof workText, "%s", word);
-    cmd_tag(cursor, cursor, CmdTag, 0, workText);
+    std::string tag = word; // the handler takes a buffer it may change
+    cmd_tag(cursor, cursor, CmdTag, 0, tag.data());
     return cursor;
 }
 
@@ -404,7 +414,8 @@ Position nextError(Position at, long count, int key, int pendingOperator) {
 
 Position executeCutBuffer(Position at, long count, int name) {
     (void)count;
-    int16_t length = cutBufferText(name, workText, BlockSize);
+    // A buffer longer than the work area is refused whole, never run in part.
+    long length = cutBufferText(name, workText, BlockSize);
     if (length <= 0 || length >= BlockSize) return NoPosition;
     if (!insertTypeAhead(0, workText, false)) return NoPosition;
     return at;

@@ -13,11 +13,14 @@
 #include "screen/terminal.h"
 #include "textstore/blocks.h"
 #include "textstore/lines.h"
+#include "visual/line_window.h"
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace movements {
 
@@ -40,9 +43,51 @@ struct Line {
     Column length;
 };
 
+// A window of one long line that getLine gives in place of the whole line, while a movement runs
+// in it (inWindow).
+struct LineWindow {
+    bool active = false;
+    LineNumber line = 0;
+    std::vector<char> bytes;
+    Column length = 0;
+};
+
+LineWindow window;
+
 Line getLine(LineNumber number) {
+    if (window.active && number == window.line) return Line{number, window.bytes.data(), window.length};
     const char* text = fetchLine(number);
     return Line{number, text, static_cast<Column>(std::strlen(text))};
+}
+
+// Runs a movement of a long line in a window of the line around the cursor, so that it does not
+// copy the whole line. The result stands when it lies on the line and far enough inside the
+// window that nothing outside it could have changed it; else the movement runs again on the
+// whole line.
+template <typename Run>
+Position inWindow(Position cursor, Run run) {
+    constexpr Column Half = 32 * 1024;
+    constexpr Column Edge = 1024;
+    const LineNumber number = lineOf(cursor);
+    const Column length = lineLength(number);
+    const Column col = columnOf(cursor);
+    if (length <= 4 * Half || col < 0 || col >= length) return run(cursor);
+    const Column from = std::max<Column>(0, col - Half);
+    const Column to = std::min<Column>(length, col + Half);
+    window.bytes.resize(static_cast<size_t>(to - from + 1));
+    window.length = std::max<Column>(readLinePart(number, from, window.bytes.data(), to - from), 0);
+    window.bytes[static_cast<size_t>(window.length)] = '\0';
+    window.line = number;
+    window.active = true;
+    Position result = run(makePosition(number, col - from));
+    window.active = false;
+    if (result != NoPosition && lineOf(result) == number && window.length == to - from) {
+        const Column at = columnOf(result);
+        const bool clearOfStart = from == 0 || at >= Edge;
+        const bool clearOfEnd = to == length || at <= window.length - Edge;
+        if (at >= 0 && clearOfStart && clearOfEnd) return makePosition(number, at + from);
+    }
+    return run(cursor);
 }
 
 LineNumber lineCount() {
@@ -115,31 +160,34 @@ Position columnMovement(Position cursor, long target) {
 
 // ---- Characters ----
 
+// "h" and "l" step over characters in a window of the line around the cursor: a step in a long
+// line costs what it costs in a short one.
 Position moveLeft(Position cursor, long count, int, int) {
     long n = countOr(count, 1);
     if (n > columnOf(cursor)) return NoPosition;
     if (!options::utf8Text()) return plusColumns(cursor, -n);
-    Line line = getLine(lineOf(cursor));
-    Column col = std::min(columnOf(cursor), line.length);
+    const LineNumber number = lineOf(cursor);
+    Column col = std::min(columnOf(cursor), lineLength(number));
     for (long i = 0; i < n; i++) {
         if (col == 0) return NoPosition;
-        col = previousIndex(line, col);
+        col = linewindow::previousCharacter(number, col);
     }
-    return makePosition(lineOf(cursor), col);
+    return makePosition(number, col);
 }
 
 Position moveRight(Position cursor, long count, int, int pendingOperator) {
     long steps = countOr(count, 1) - (pendingOperator ? 1 : 0);
-    Line line = getLine(lineOf(cursor));
+    const LineNumber number = lineOf(cursor);
+    const Column length = lineLength(number);
     if (!options::utf8Text()) {
         long target = columnOf(cursor) + steps;
-        if (target >= line.length) return NoPosition;
-        return makePosition(lineOf(cursor), target);
+        if (target >= length) return NoPosition;
+        return makePosition(number, target);
     }
     Column col = columnOf(cursor);
-    for (long i = 0; i < steps && col < line.length; i++) col = nextIndex(line, col);
-    if (col >= line.length) return NoPosition;
-    return makePosition(lineOf(cursor), col);
+    for (long i = 0; i < steps && col < length; i++) col = linewindow::nextCharacter(number, col);
+    if (col >= length) return NoPosition;
+    return makePosition(number, col);
 }
 
 Position moveToFirstNonBlank(Position cursor, long, int, int) {
@@ -211,7 +259,7 @@ Position moveToScreenLine(Position, long count, int key, int) {
 
 // ---- Words ----
 
-Position wordForward(Position cursor, long count, int key, int pendingOperator) {
+static Position wordForwardWhole(Position cursor, long count, int key, int pendingOperator) {
     const bool blank = key == 'W';
     const LineNumber nlines = lineCount();
     long n = countOr(count, 1);
@@ -244,7 +292,8 @@ Position wordForward(Position cursor, long count, int key, int pendingOperator) 
     return pendingOperator ? byteBefore(found) : found;
 }
 
-Position wordBackward(Position cursor, long count, int key, int) {
+static Position wordBackwardWhole(Position cursor, long count, int key, int pendingOperator) {
+    (void)pendingOperator;
     const bool blank = key == 'B';
     long n = countOr(count, 1);
     Line line = getLine(lineOf(cursor));
@@ -274,7 +323,8 @@ Position wordBackward(Position cursor, long count, int key, int) {
     return makePosition(line.number, col);
 }
 
-Position wordEnd(Position cursor, long count, int key, int) {
+static Position wordEndWhole(Position cursor, long count, int key, int pendingOperator) {
+    (void)pendingOperator;
     const bool blank = key == 'E';
     const LineNumber nlines = lineCount();
     long n = countOr(count, 1);
@@ -506,21 +556,21 @@ Column findOnLine(const Line& line, Column col, long count, int character, bool 
 
 } // namespace
 
-Position findForward(Position cursor, long count, int character) {
+static Position findForwardWhole(Position cursor, long count, int character) {
     remember('f', 'F', character);
     Line line = getLine(lineOf(cursor));
     Column col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, true);
     return col < 0 ? NoPosition : makePosition(lineOf(cursor), col);
 }
 
-Position findBackward(Position cursor, long count, int character) {
+static Position findBackwardWhole(Position cursor, long count, int character) {
     remember('F', 'f', character);
     Line line = getLine(lineOf(cursor));
     Column col = findOnLine(line, columnOf(cursor), countOr(count, 1), character, false);
     return col < 0 ? NoPosition : makePosition(lineOf(cursor), col);
 }
 
-Position tillForward(Position cursor, long count, int character) {
+static Position tillForwardWhole(Position cursor, long count, int character) {
     remember('t', 'T', character);
     Line line = getLine(lineOf(cursor));
     if (nextIndex(line, columnOf(cursor)) >= line.length) return NoPosition;
@@ -530,7 +580,7 @@ Position tillForward(Position cursor, long count, int character) {
     return col < 0 ? NoPosition : makePosition(lineOf(cursor), previousIndex(line, col));
 }
 
-Position tillBackward(Position cursor, long count, int character) {
+static Position tillBackwardWhole(Position cursor, long count, int character) {
     remember('T', 't', character);
     if (columnOf(cursor) == 0) return NoPosition;
     Line line = getLine(lineOf(cursor));
@@ -588,18 +638,23 @@ Position repeatSearch(Position cursor, long, int key, int) {
 }
 
 Position searchWord(const char* word, Position, long) {
-    // The pattern holds the whole word; one longer than a search can take is refused.
-    char pattern[BlockSize];
-    int written = std::snprintf(pattern, sizeof pattern, "/\\<%s\\>", word);
-    if (written < 0 || written >= static_cast<int>(sizeof pattern) - 1) {
-        showError("The word is too long to search for");
-        return NoPosition;
-    }
+    // The pattern holds the whole word, however long.
+    std::string pattern = std::string("/\\<") + word + "\\>";
     terminal::moveTo(screenRows() - 1, 0);
-    putString(pattern);
+    // The bottom row shows as much of the pattern as it has room for, in whole characters.
+    const int room = screenColumns() - 1;
+    int shown = 0;
+    for (int i = 0, column = 0; pattern[static_cast<size_t>(i)];) {
+        characters::Shape shape = characters::shapeAt(pattern.c_str(), i, options::utf8Text());
+        if (column + shape.width > room) break;
+        column += shape.width;
+        i += shape.bytes;
+        shown = i;
+    }
+    putString(pattern.substr(0, static_cast<size_t>(shown)).c_str());
     terminal::clearToEndOfLine();
     flushOutput();
-    return withOffsetFlags(searchForward(cursor, pattern));
+    return withOffsetFlags(searchForward(cursor, pattern.data()));
 }
 
 // ---- Scrolling ----
@@ -708,4 +763,37 @@ Position placeLine(Position cursor, long count, int character) {
     redrawing::state.topLine = static_cast<LineNumber>(top);
     redraw(NoPosition);
     return result;
+}
+
+// ---- The word and character movements, in a window of a long line ----
+
+Position wordForward(Position cursor, long count, int key, int pendingOperator) {
+    return inWindow(cursor,
+                    [&](Position at) { return wordForwardWhole(at, count, key, pendingOperator); });
+}
+
+Position wordBackward(Position cursor, long count, int key, int pendingOperator) {
+    return inWindow(
+        cursor, [&](Position at) { return wordBackwardWhole(at, count, key, pendingOperator); });
+}
+
+Position wordEnd(Position cursor, long count, int key, int pendingOperator) {
+    return inWindow(cursor,
+                    [&](Position at) { return wordEndWhole(at, count, key, pendingOperator); });
+}
+
+Position findForward(Position cursor, long count, int character) {
+    return inWindow(cursor, [&](Position at) { return findForwardWhole(at, count, character); });
+}
+
+Position findBackward(Position cursor, long count, int character) {
+    return inWindow(cursor, [&](Position at) { return findBackwardWhole(at, count, character); });
+}
+
+Position tillForward(Position cursor, long count, int character) {
+    return inWindow(cursor, [&](Position at) { return tillForwardWhole(at, count, character); });
+}
+
+Position tillBackward(Position cursor, long count, int character) {
+    return inWindow(cursor, [&](Position at) { return tillBackwardWhole(at, count, character); });
 }

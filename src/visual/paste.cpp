@@ -16,9 +16,7 @@ namespace {
 // Where the next pasted byte goes, and what has been done to the bytes so far.
 struct PasteState {
     LineNumber line;
-    int column;
-    int limit; // the longest a pasted line may grow: the rest of the line follows its last one
-    bool brokeLines;
+    Column column;
     bool hadNuls;
 };
 
@@ -29,12 +27,10 @@ Position putPaste(Position at) {
     // The piece ends with a NUL.
     static std::array<char, 65536> piece;
     const LineNumber line = lineOf(at);
-    const int length = static_cast<int>(std::strlen(fetchLine(line)));
-    const int column = static_cast<int>(std::min<Column>(columnOf(at), length));
+    const Column column = std::min<Column>(columnOf(at), lineLength(line));
     const Position start = makePosition(line, column);
     // Lines of any length go in whole.
-    int limit = INT32_MAX;
-    PasteState state{line, column, limit, false, false};
+    PasteState state{line, column, false};
     bool refused = false;
     beginChange(false);
     for (;;) {
@@ -42,40 +38,23 @@ Position putPaste(Position at) {
         if (count <= 0) break;
         if (refused) continue; // the rest is read and dropped
         PasteState before = state;
-        int n = 0;
-        const char* text = raw.data();
-        for (int i = 0; i < count;) {
-            const void* feed = std::memchr(text + i, '\n', static_cast<size_t>(count - i));
-            const int end = feed ? static_cast<int>(static_cast<const char*>(feed) - text) : count;
-            // The bytes up to the line feed, in pieces that fit the line.
-            while (i < end) {
-                if (state.column >= state.limit) {
-                    piece[static_cast<size_t>(n++)] = '\n';
-                    state.line++;
-                    state.column = 0;
-                    state.brokeLines = true;
-                }
-                int take = std::min(end - i, state.limit - state.column);
-                char* out = piece.data() + n;
-                std::memcpy(out, text + i, static_cast<size_t>(take));
-                // A line holds no NUL.
-                for (char* nul = out; (nul = static_cast<char*>(std::memchr(
-                                           nul, '\0', static_cast<size_t>(out + take - nul))));) {
-                    *nul = static_cast<char>(0x80);
-                    state.hadNuls = true;
-                }
-                n += take;
-                state.column += take;
-                i += take;
-            }
-            if (feed) {
-                piece[static_cast<size_t>(n++)] = '\n';
-                state.line++;
-                state.column = 0;
-                i++;
-            }
+        std::memcpy(piece.data(), raw.data(), static_cast<size_t>(count));
+        char* text = piece.data();
+        // A line holds no NUL.
+        for (char* nul = text; (nul = static_cast<char*>(
+                                    std::memchr(nul, '\0', static_cast<size_t>(text + count - nul))));) {
+            *nul = static_cast<char>(0x80);
+            state.hadNuls = true;
         }
-        piece[static_cast<size_t>(n)] = '\0';
+        // Where the piece ends: after its last line feed, or further on the same line.
+        for (const char* p = text; (p = static_cast<const char*>(
+                                        std::memchr(p, '\n', static_cast<size_t>(text + count - p))));
+             p++) {
+            state.line++;
+            state.column = -(p + 1 - text);
+        }
+        state.column += count;
+        piece[static_cast<size_t>(count)] = '\0';
         insertText(makePosition(before.line, before.column), piece.data());
         if (textstore::lines.refused) {
             state = before;
@@ -89,7 +68,6 @@ Position putPaste(Position at) {
     if (refused || end == start) return NoPosition;
     textstore::lines.reportCount = state.line - line;
     textstore::lines.reportLabel = "added";
-    if (state.brokeLines) showMessage("Newlines were added to break up long lines");
     if (state.hadNuls) showMessage("NULs were converted to 0x80");
     return end;
 }

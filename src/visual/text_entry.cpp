@@ -16,6 +16,7 @@
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
+#include "visual/line_window.h"
 #include "visual/movements.h"
 #include "visual/operators.h"
 #include "visual/paste.h"
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <string>
 #include <utility>
 
 namespace textentry {
@@ -43,20 +45,14 @@ constexpr int Ctrl(char c) {
 }
 constexpr int Escape = 27;
 
-// p's column in its line's buffer: "the end of the line" is the buffer's last byte.
-int bufferColumn(Position p) {
-    return static_cast<int>(std::min<Column>(columnOf(p), BlockSize - 1));
-}
-
-// The position of the character after (or before) the one at p, on p's line.
+// The position of the character after (or before) the one at p, on p's line: a window of the
+// line around p is read, never the whole line.
 Position characterAfter(Position p) {
-    return makePosition(
-        lineOf(p), characters::next(fetchLine(lineOf(p)), bufferColumn(p), options::utf8Text()));
+    return makePosition(lineOf(p), linewindow::nextCharacter(lineOf(p), columnOf(p)));
 }
 
 Position characterBefore(Position p) {
-    return makePosition(lineOf(p), characters::previous(fetchLine(lineOf(p)), bufferColumn(p),
-                                                        options::utf8Text()));
+    return makePosition(lineOf(p), linewindow::previousCharacter(lineOf(p), columnOf(p)));
 }
 
 // The number of leading spaces and tabs of the text.
@@ -121,28 +117,37 @@ void placeText(Entry& e, const char* text) {
 }
 
 // The word that ends at the cursor, for abbreviations; counted from start on start's line.
-// Copied, because reading the key may redraw and so fetch other lines.
+// Copied, because reading the key may redraw and so fetch other lines. Only the end of the line
+// before the cursor is read, as far back as the longest abbreviation and a character more: a
+// word longer than that matches no abbreviation and is given as none.
 const char* wordBeforeCursor(const Entry& e, int& length) {
-    static std::array<char, BlockSize> word;
-    const char* text = fetchLine(lineOf(e.cursor));
-    int len = static_cast<int>(std::strlen(text));
-    // Both columns are clamped into the line, whose text sits in a line buffer.
-    int col = static_cast<int>(std::min<Column>(columnOf(e.cursor), len));
-    int from = lineOf(e.start) == lineOf(e.cursor)
-                   ? static_cast<int>(std::min<Column>(columnOf(e.start), len))
-                   : 0;
+    static std::string word;
+    length = 0;
+    size_t longest = 0;
+    for (const keys::KeyMap& entry : keys::state.abbreviations)
+        longest = std::max(longest, entry.keys.size());
+    if (longest == 0) return "";
+    const LineNumber line = lineOf(e.cursor);
+    const Column col = std::min(columnOf(e.cursor), lineLength(line));
+    const Column from = lineOf(e.start) == line ? std::min(columnOf(e.start), col) : 0;
+    const Column reach = static_cast<Column>(longest) + 8;
+    const Column windowFrom = std::max(from, col - reach);
+    word.assign(static_cast<size_t>(col - windowFrom) + 1, '\0');
+    Column got = readLinePart(line, windowFrom, word.data(), col - windowFrom);
+    word.resize(static_cast<size_t>(std::max<Column>(got, 0)));
+    const char* text = word.c_str();
     const bool utf8 = options::utf8Text();
-    int i = col;
+    int i = static_cast<int>(word.size());
     // With utf8 on letters and digits of any script, whole characters.
-    while (i > from) {
+    while (i > 0) {
         int before = characters::previous(text, i, utf8);
-        if (before < from || !charclass::isWordAt(text, before, utf8)) break;
+        if (!charclass::isWordAt(text, before, utf8)) break;
         i = before;
     }
-    length = col - i;
-    std::memcpy(word.data(), text + i, static_cast<size_t>(length));
-    word[static_cast<size_t>(length)] = '\0';
-    return word.data();
+    // The word may go on before the window: longer than any abbreviation.
+    if (i == 0 && windowFrom > from) return "";
+    length = static_cast<int>(word.size()) - i;
+    return text + i;
 }
 
 void typeOrdinary(Entry& e, int key) {
@@ -206,10 +211,8 @@ void wrapLine(Entry& e) {
     if (first == 0) return; // only the indentation is blank: nowhere to break
     auto& work = textentry::state.work;
     int indent = options::state.autoindent ? leadingBlanks(text) : 0;
-    if (indent > static_cast<int>(work.size()) - 2) indent = static_cast<int>(work.size()) - 2;
-    work[0] = '\n';
-    std::memcpy(work.data() + 1, text, static_cast<size_t>(indent));
-    work[static_cast<size_t>(indent) + 1] = '\0';
+    work.assign(1, '\n');
+    work.append(text, static_cast<size_t>(indent));
     const int cut = blank + 1;
     auto moved = [&](Position p) {
         if (lineOf(p) != line || columnOf(p) < cut) return p;
@@ -217,7 +220,7 @@ void wrapLine(Entry& e) {
     };
     Position cursor = moved(e.cursor), end = moved(e.end), start = moved(e.start);
     openChange(e);
-    changeText(makePosition(line, first), makePosition(line, cut), work.data());
+    changeText(makePosition(line, first), makePosition(line, cut), work.c_str());
     e.cursor = cursor;
     e.end = end;
     e.start = start;
@@ -229,10 +232,8 @@ void lineBreak(Entry& e) {
     const char* text = fetchLine(line);
     int length = static_cast<int>(std::strlen(text));
     int indent = options::state.autoindent ? leadingBlanks(text) : 0;
-    if (indent > static_cast<int>(work.size()) - 2) indent = static_cast<int>(work.size()) - 2;
-    work[0] = '\n';
-    std::memcpy(work.data() + 1, text, static_cast<size_t>(indent));
-    work[static_cast<size_t>(indent) + 1] = '\0';
+    work.assign(1, '\n');
+    work.append(text, static_cast<size_t>(indent));
     if (options::state.autoindent && length > 0 && indent == length &&
         columnOf(e.cursor) <= length) {
         // A line of nothing but blanks is left empty.
@@ -246,7 +247,7 @@ void lineBreak(Entry& e) {
         if (e.end < e.cursor) e.end = e.cursor;
         if (lineOf(e.start) == line && e.start > from) e.start = from;
     }
-    placeText(e, work.data());
+    placeText(e, work.c_str());
     if (textstore::lines.refused) return; // no new line: the cursor stays where it was
     e.cursor = makePosition(line + 1, indent);
     e.end = e.cursor;
@@ -297,20 +298,17 @@ void literalNext(Entry& e) {
     if (e.end < e.cursor) e.end = e.cursor;
 }
 
-// The word of the line that ends at the cursor (for "K" after control-O), cut to the buffer.
+// The word of the line that ends at the cursor (for "K" after control-O), whole.
 Position keywordAtCursor(const Entry& e) {
-    static char word[132];
+    static std::string word;
     const char* text = fetchLine(lineOf(e.cursor));
     int len = static_cast<int>(std::strlen(text));
     int col = static_cast<int>(std::min<Column>(columnOf(e.cursor), len));
     int from = col;
     while (from > 0 && charclass::isWordChar(static_cast<unsigned char>(text[from - 1]))) from--;
-    int n = col - from;
-    if (n == 0) return NoPosition;
-    if (n > static_cast<int>(sizeof word) - 1) n = static_cast<int>(sizeof word) - 1;
-    std::memcpy(word, text + from, static_cast<size_t>(n));
-    word[n] = '\0';
-    return runKeywordProgram(word, makePosition(lineOf(e.cursor), from), 0);
+    if (col == from) return NoPosition;
+    word.assign(text + from, static_cast<size_t>(col - from));
+    return runKeywordProgram(word.c_str(), makePosition(lineOf(e.cursor), from), 0);
 }
 
 // Control-O: one command of visual mode without leaving text entry.
@@ -473,11 +471,9 @@ Position enterText(Position start, Position end, int mode, bool openedAbove, boo
             auto& work = textentry::state.work;
             const char* text = fetchLine(reference);
             int n = leadingBlanks(text);
-            if (n > static_cast<int>(work.size()) - 1) n = static_cast<int>(work.size()) - 1;
-            std::memcpy(work.data(), text, static_cast<size_t>(n));
-            work[static_cast<size_t>(n)] = '\0';
+            work.assign(text, static_cast<size_t>(n));
             if (n > 0) {
-                insertText(e.cursor, work.data());
+                insertText(e.cursor, work.c_str());
                 e.cursor = plusColumns(e.cursor, n);
                 if (e.end < e.cursor) e.end = e.cursor;
             }

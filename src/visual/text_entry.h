@@ -5,6 +5,7 @@
 #include "visual/visual.h"
 
 #include <array>
+#include <string>
 
 // The mode of text entry; the values are also the key-map contexts its keys are read in.
 enum InputMode : int { Inserting = 2, Overtyping = 4 };
@@ -14,8 +15,8 @@ namespace textentry {
 struct State {
     // The width of the last "R" for its "." repeat: -1 when it crossed a line.
     Column overtypeWidth;
-    // The text of a line break with its indentation.
-    std::array<char, 2048> work;
+    // The text of a line break with its indentation (of any length).
+    std::string work;
 };
 
 extern State state;

@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <string>
 
 enum ArgKind : uint8_t {
     ArgNone = 0,
@@ -60,7 +61,8 @@ struct VisualKeyEntry {
     const char* description; // one line for the manual page; null on a row that rings the bell
 };
 
-constexpr int DesiredColumnEnd = 16384;
+// The desired column of "$": past any screen column of a line.
+constexpr int DesiredColumnEnd = 2147483647;
 
 namespace visual {
 
@@ -75,7 +77,7 @@ struct State {
     int dotRepeat;       // 1 while "." replays a command
     uint16_t extraFlags; // KeyFlags a handler adds to its own row's
     LineNumber uLine;    // 0 = none
-    std::array<char, 2048> uLineText;
+    std::string uLineText; // the line as it was, whole
     int desiredColumn;
     Position selectionMark; // 0 = no selection
     int selectionKind;      // 0 characters, 1 lines
@@ -106,6 +108,10 @@ int rowContext(const VisualKeyEntry& row);
 bool dotRepeating();
 // Forgets the line remembered for the line-undo command (U).
 void forgetULine();
+
+// A change of the line from the column on, made after the change counter was counterBefore: the
+// screen columns known before the column stay known.
+void lineChangedFrom(LineNumber line, Column column, uint32_t counterBefore);
 
 // Back to the start-up state (tests): no ULine, no dot memory, no selection.
 void resetForTests();

@@ -14,12 +14,36 @@
 #include "textstore/blocks.h"
 #include "textstore/cutbuffers.h"
 #include "textstore/lines.h"
+#include "visual/line_window.h"
 #include "visual/paste.h"
 #include "visual/selections.h"
 #include "visual/visual.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// What visualColumn learnt of one line: the screen column at character starts about every
+// ColumnStep bytes, so that a column is counted from the nearest one before it and not from the
+// start of a long line. Good while the text and the options that set widths stay as they were.
+struct ColumnMemory {
+    LineNumber line = 0;
+    uint32_t counter = 0;
+    int tabstop = 0;
+    bool list = false;
+    bool utf8 = false;
+    bool charattr = false;
+    std::vector<std::pair<Column, long>> marks; // (byte offset, screen column), ascending
+};
+
+ColumnMemory columnMemory;
+
+} // namespace
 
 namespace visual {
 
@@ -29,6 +53,7 @@ LoopState loop = {};
 void resetForTests() {
     state = State{};
     loop = LoopState{};
+    columnMemory = ColumnMemory{};
 }
 
 } // namespace visual
@@ -61,6 +86,20 @@ int firstNonBlank(const char* text) {
     int i = 0;
     while (text[i] == ' ' || text[i] == '\t') i++;
     return i;
+}
+
+// The first column of the line that is neither a space nor a tab (its length when none), read
+// a piece at a time.
+Column firstNonBlankOf(LineNumber line, Column length) {
+    char piece[256];
+    for (Column at = 0; at < length;) {
+        Column n = readLinePart(line, at, piece, static_cast<Column>(sizeof piece));
+        if (n <= 0) break;
+        for (Column k = 0; k < n; k++)
+            if (piece[k] != ' ' && piece[k] != '\t') return at + k;
+        at += n;
+    }
+    return length;
 }
 
 int tabstop() {
@@ -110,9 +149,9 @@ int offsetAtColumn(const char* text, int wanted) {
 void takeULine() {
     if (lineOf(cursor) == state.uLine) return;
     state.uLine = lineOf(cursor);
-    const char* text = fetchLine(state.uLine);
-    std::strncpy(state.uLineText.data(), text, state.uLineText.size() - 1);
-    state.uLineText.back() = '\0';
+    Column length = 0;
+    const char* text = peekLine(state.uLine, length);
+    state.uLineText.assign(text, static_cast<size_t>(length));
 }
 
 // Step 2: the line report after a change of many lines.
@@ -146,10 +185,7 @@ void pasteBeforeCursor() {
     Position end = putPaste(cursor);
     if (end == NoPosition) return;
     if (columnOf(end) > 0) {
-        const char* text = fetchLine(lineOf(end));
-        // "The end of the line" is the last byte of the line's buffer.
-        int column = static_cast<int>(std::min<Column>(columnOf(end), BlockSize - 1));
-        cursor = makePosition(lineOf(end), characters::previous(text, column, options::utf8Text()));
+        cursor = makePosition(lineOf(end), linewindow::previousCharacter(lineOf(end), columnOf(end)));
     } else {
         cursor = makePosition(lineOf(end) - 1, EndOfLineColumn);
     }
@@ -185,11 +221,13 @@ Position pullBack(Position from, Position to, int rowFlags) {
     return makePosition(previous, lineLength(previous));
 }
 
-// The Keyword kind: the word under the cursor, cut to the buffer; 0 when there is none.
-Position wordUnderCursor(char* word, int size) {
+// The Keyword kind: the word under the cursor, whole; 0 when there is none.
+Position wordUnderCursor(std::string& word) {
+    word.clear();
     const char* text = fetchLine(lineOf(cursor));
-    if (columnOf(cursor) >= static_cast<Column>(std::strlen(text))) return NoPosition;
-    int at = static_cast<int>(columnOf(cursor)); // within the line's buffer
+    const Column length = textstore::lines.fetchedLength;
+    if (columnOf(cursor) >= length) return NoPosition;
+    int at = static_cast<int>(columnOf(cursor)); // within the fetched line
     const bool utf8 = options::utf8Text();
     // With utf8 on a word character is a letter or digit of any script (marks go with it).
     if (!charclass::isWordAt(text, at, utf8)) return NoPosition;
@@ -198,30 +236,97 @@ Position wordUnderCursor(char* word, int size) {
         if (!charclass::isWordAt(text, before, utf8)) break;
         at = before;
     }
-    int n = 0;
-    for (int i = at; text[i] && charclass::isWordAt(text, i, utf8);) {
-        int end = characters::next(text, i, utf8);
-        if (n + (end - i) > size - 1) break;
-        while (i < end) word[n++] = text[i++];
-    }
-    word[n] = '\0';
+    int end = at;
+    while (text[end] && charclass::isWordAt(text, end, utf8)) end = characters::next(text, end, utf8);
+    word.assign(text + at, static_cast<size_t>(end - at));
     return makePosition(lineOf(cursor), at);
 }
 
 } // namespace
 
+namespace {
+
+constexpr Column ColumnStep = 16 * 1024;
+// Bytes read past a piece, so that a character at its end is whole.
+constexpr Column Lookahead = 256;
+
+bool charattrWanted() {
+#ifndef TAMZO_REDUCED
+    return options::charattrOn();
+#else
+    return false;
+#endif
+}
+
+ColumnMemory& memoryFor(LineNumber line) {
+    ColumnMemory& m = columnMemory;
+    const bool utf8 = options::utf8Text(), list = options::state.list != 0;
+    const bool charattr = charattrWanted();
+    if (m.line != line || m.counter != textstore::blocks.changeCounter || m.tabstop != tabstop() ||
+        m.list != list || m.utf8 != utf8 || m.charattr != charattr || m.marks.empty()) {
+        m.line = line;
+        m.counter = textstore::blocks.changeCounter;
+        m.tabstop = tabstop();
+        m.list = list;
+        m.utf8 = utf8;
+        m.charattr = charattr;
+        m.marks.assign(1, {0, 0});
+    }
+    return m;
+}
+
+} // namespace
+
+namespace visual {
+
+void lineChangedFrom(LineNumber line, Column column, uint32_t counterBefore) {
+    ColumnMemory& m = columnMemory;
+    if (m.line != line || m.counter != counterBefore) {
+        m.marks.clear();
+        return;
+    }
+    // The columns before the change still hold.
+    while (!m.marks.empty() && m.marks.back().first > column) m.marks.pop_back();
+    m.counter = textstore::blocks.changeCounter;
+}
+
+} // namespace visual
+
 int visualColumn(Position position) {
-    const char* text = fetchLine(lineOf(position));
-    int column = 0;
-    Column end = columnOf(position);
-    for (int i = 0; text[i] && i <= end;) {
-        int bytes;
-        int width = characterWidth(text + i, column, bytes);
-        if (i + bytes > end) return width > 0 ? column + width - 1 : column;
+    const LineNumber line = lineOf(position);
+    const Column end = columnOf(position);
+    const Column length = lineLength(line);
+    ColumnMemory& m = memoryFor(line);
+    auto mark = std::upper_bound(m.marks.begin(), m.marks.end(), std::make_pair(end, LONG_MAX));
+    --mark;
+    Column i = mark->first;
+    long column = mark->second;
+    static std::vector<char> piece;
+    Column pieceFrom = 0, pieceLength = 0;
+    auto readPiece = [&](Column from) {
+        piece.resize(static_cast<size_t>(ColumnStep + Lookahead + 1));
+        pieceFrom = from;
+        pieceLength = readLinePart(line, from, piece.data(), ColumnStep + Lookahead);
+        if (pieceLength < 0) pieceLength = 0;
+        piece[static_cast<size_t>(pieceLength)] = '\0';
+    };
+    readPiece(i);
+    while (i <= end && i < length) {
+        if (i - pieceFrom >= ColumnStep && pieceFrom + pieceLength < length) readPiece(i);
+        if (i >= m.marks.back().first + ColumnStep) m.marks.emplace_back(i, column);
+        const char* p = piece.data() + (i - pieceFrom);
+        const unsigned char c = static_cast<unsigned char>(*p);
+        int bytes = 1, width = 1;
+        // Printable ASCII before ASCII: one column, one byte.
+        if (c < 0x20 || c >= 0x7f || (c == '\\' && m.charattr) ||
+            static_cast<unsigned char>(p[1]) >= 0x80)
+            width = characterWidth(p, static_cast<int>(column), bytes);
+        if (i + bytes > end) return width > 0 ? static_cast<int>(column + width - 1)
+                                              : static_cast<int>(column);
         column += width;
         i += bytes;
     }
-    return column;
+    return static_cast<int>(column);
 }
 
 Position moveCursor(Position from, Position destination, uint16_t flags) {
@@ -236,28 +341,31 @@ Position moveCursor(Position from, Position destination, uint16_t flags) {
         destination = makePosition(last, 0);
     else if (lineOf(destination) < 1)
         destination = makePosition(1, 0);
-    const char* text = fetchLine(lineOf(destination));
-    int length = static_cast<int>(std::strlen(text));
-    if (flags & FrontOfLine) destination = makePosition(lineOf(destination), firstNonBlank(text));
-    const bool utf8 = options::utf8Text();
+    const LineNumber line = lineOf(destination);
+    // Only the parts of the line the cursor needs are read: a long line is never copied here
+    // but to keep a column.
+    const Column length = lineLength(line);
+    if (flags & FrontOfLine) destination = makePosition(line, firstNonBlankOf(line, length));
     // The cursor rests on the first byte of a character, never inside one.
     auto lastCharacter = [&]() {
-        return length > 0 ? characters::start(text, length - 1, utf8) : 0;
+        return length > 0 ? linewindow::characterStart(line, length - 1) : 0;
     };
     if (flags & KeepColumn) {
-        int offset = state.desiredColumn >= DesiredColumnEnd
-                         ? lastCharacter()
-                         : offsetAtColumn(text, state.desiredColumn);
-        return makePosition(lineOf(destination), offset);
+        Column offset = state.desiredColumn >= DesiredColumnEnd
+                            ? lastCharacter()
+                            : offsetAtColumn(fetchLine(line), state.desiredColumn);
+        return makePosition(line, offset);
     }
     if (columnOf(destination) == EndOfLineColumn) {
         state.desiredColumn = DesiredColumnEnd;
-        return makePosition(lineOf(destination), lastCharacter());
+        return makePosition(line, lastCharacter());
     }
     Column offset = columnOf(destination);
-    if (offset > length - 1) offset = lastCharacter();
-    if (utf8) offset = characters::start(text, static_cast<int>(offset), true);
-    destination = makePosition(lineOf(destination), offset);
+    if (offset > length - 1)
+        offset = lastCharacter();
+    else if (options::utf8Text())
+        offset = linewindow::characterStart(line, offset);
+    destination = makePosition(line, offset);
     state.desiredColumn = length > 0 ? visualColumn(destination) : 0;
     return destination;
 }
@@ -268,7 +376,7 @@ void visualLoop() {
     loop = visual::LoopState{};
     int firstKey = options::state.inputmode ? 'i' : 0;
     static char line[TextLineSize];
-    static char word[BlockSize]; // the word under the cursor: any word of a line fits whole
+    static std::string word; // the word under the cursor, whole
 
     while (EditorMode == Visual) {
         // A break key pressed while the last command ran (a program it started was stopped by
@@ -447,8 +555,9 @@ void visualLoop() {
             loop.count = 0;
             break;
         case ArgKeyword: {
-            Position at = wordUnderCursor(word, BlockSize);
-            destination = isSet(at) ? row->handler.keyword(word, at, loop.count) : NoPosition;
+            Position at = wordUnderCursor(word);
+            destination =
+                isSet(at) ? row->handler.keyword(word.c_str(), at, loop.count) : NoPosition;
             loop.count = 0;
             break;
         }

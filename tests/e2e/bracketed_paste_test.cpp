@@ -1,7 +1,8 @@
 // Bracketed paste end to end: visual mode asks the terminal for it and switches it off around
 // programs and at the exit; a paste goes into the text as it was pasted (no indentation,
 // margin, abbreviation or map), as one undo step, in text entry and before the cursor in
-// command mode; a paste too large for the text store leaves the text as it was.
+// command mode; a paste of any size goes in whole, and one the temporary folder has no room for
+// leaves the text as it was.
 #include "fixtures.h"
 #include "pty_session.h"
 
@@ -127,25 +128,19 @@ TEST_P(Paste, TheCommandLineTakesAPasteAsTypedKeys) {
     EXPECT_EQ(quit(), withCrLf("alPHa\n"));
 }
 
-TEST_P(Paste, ALineLongerThanALineHoldsIsBrokenAndSaidSo) {
+TEST_P(Paste, ALongLineGoesInWhole) {
     start("ab\n");
     type("l");
-    // 5000 characters between "a" and "b": lines of the store hold 2046.
+    // 5000 characters between "a" and "b": longer than a block of the store, and than the line
+    // limit it once had. The line stays one line, and nothing says it was broken.
     std::string line;
     for (int i = 0; i < 5000; i++) line += static_cast<char>('0' + i % 10);
     paste(line);
-    ASSERT_TRUE(session->waitForText("Newlines were added")) << session->screenText();
-    type(":w\r");
-    std::string written = e2e::readFile(folder.path + "/text.txt");
-    std::string joined;
-    size_t longest = 0, from = 0;
-    for (size_t at; (at = written.find("\r\n", from)) != std::string::npos; from = at + 2) {
-        longest = std::max(longest, at - from);
-        joined += written.substr(from, at - from);
-    }
-    EXPECT_EQ(joined, "a" + line + "b");
-    EXPECT_LE(longest, 2046u);
-    EXPECT_EQ(quit(), written);
+    EXPECT_EQ(session->screenText().find("Newlines were added"), std::string::npos)
+        << session->screenText();
+    // The cursor is on the last pasted character: "x" takes it.
+    type("x");
+    EXPECT_EQ(quit(), withCrLf("a" + line.substr(0, line.size() - 1) + "b\n"));
 }
 
 TEST_P(Paste, AMegabyteGoesInWhole) {
@@ -161,19 +156,44 @@ TEST_P(Paste, AMegabyteGoesInWhole) {
     EXPECT_EQ(quit(), withCrLf(expected));
 }
 
-TEST_P(Paste, TenMegabytesTooLargeForTheStoreLeaveTheTextAsItWas) {
+TEST_P(Paste, TenMegabytesGoInWholeAndAreWrittenByteForByte) {
     start("first\nlast\n");
+    // Lines of 99 bytes, and one of a megabyte in the middle; the paste ends inside a line, so
+    // that its end joins "first".
     std::string text;
     const std::string line(99, 'p');
+    while (text.size() < 5 * 1024 * 1024) text += line + "\r";
+    text += std::string(1024 * 1024, 'q') + "\r";
     while (text.size() < 10 * 1024 * 1024) text += line + "\r";
+    text += "tail";
     session->sendRaw(pasted(text));
-    ASSERT_TRUE(session->waitForText("Text is too large", 60000)) << session->screenText();
+    ASSERT_TRUE(session->settle(500, 120000));
+    std::string expected;
+    for (char c : text) expected += c == '\r' ? '\n' : c;
+    expected += "first\nlast\n";
+    // Nothing of the paste was taken as keys: the editor reads commands as before.
+    type("Gix\x1b");
+    expected.insert(expected.size() - 5, "x");
+    EXPECT_EQ(quit(), withCrLf(expected));
+}
+
+TEST_P(Paste, APasteTheTemporaryFolderHasNoRoomForLeavesTheTextAsItWas) {
+    e2e::SmallTempFolder temp;
+    if (temp.path.empty()) GTEST_SKIP() << temp.why;
+    start("first\nlast\n", {{"TMPDIR", temp.path}});
+    temp.fill();
+    std::string text;
+    const std::string line(99, 'p');
+    while (text.size() < 4 * 1024 * 1024) text += line + "\r";
+    session->sendRaw(pasted(text));
+    ASSERT_TRUE(session->waitForText("The temporary folder is full", 60000))
+        << session->screenText();
     session->settle();
     EXPECT_EQ(session->row(0), "first");
     EXPECT_EQ(session->row(1), "last");
-    // Nothing of the paste was taken as keys: the editor reads commands as before.
-    type("ix\x1b");
-    EXPECT_EQ(quit(), withCrLf("xfirst\nlast\n"));
+    // Nothing of the paste was taken as keys: the editor reads commands, and the text is
+    // written to its own folder.
+    EXPECT_EQ(quitWith(":wq\r"), withCrLf("first\nlast\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Setups, Paste, ::testing::ValuesIn(e2e::allSetups),

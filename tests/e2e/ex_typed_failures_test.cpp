@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <tuple>
@@ -25,6 +26,8 @@ struct TypedCase {
     std::vector<std::string> lines;              // typed one after another, each with a return
     const char* shown;                           // a text the screen shows at the end ("" for none)
     std::map<std::string, std::string> expected; // files afterwards
+    // The temporary folder is a small tmpfs, filled once the editor has loaded its text.
+    bool fullTemp = false;
 };
 
 const TypedCase typedCases[] = {
@@ -69,23 +72,26 @@ const TypedCase typedCases[] = {
      {"1,2!tamzo-no-such-filter-program", "w! copy", "q"},
      "",
      {{"copy", "one\ntwo\nthree\n"}}},
-    // Output too large for the text store is refused whole: the text keeps its three lines.
-    {"OutputTooLargeChangesNothing",
+    // Output the temporary folder has no room for is refused whole: the text keeps its three
+    // lines, and is written to the file's own folder.
+    {"OutputWithNoRoomChangesNothing",
      {{"notes", "a\nb\nc\n"}},
      {"notes"},
      {},
      {"r !yes 'a line of output from the command' | head -n 80000", "f", "w! copy", "q"},
      "\"notes\"  3 lines,",
-     {{"copy", "a\nb\nc\n"}}},
-    // A file too large for the store, read into a new text, leaves it empty: written as nothing,
-    // not as one line end.
+     {{"copy", "a\nb\nc\n"}},
+     true},
+    // A file the temporary folder has no room for, read into a new text, leaves it empty:
+    // written as nothing, not as one line end.
     {"RefusedReadLeavesANewTextEmpty",
      {},
      {"new"},
      {},
      {"!yes 'a line of text for the file' | head -n 80000 > big", "r big", "w", "q"},
-     "Text is too large: change refused",
-     {{"new", ""}}},
+     "The temporary folder is full",
+     {{"new", ""}},
+     true},
     // A write that failed leaves the text modified: quitting is refused until "q!".
     {"FailedWriteKeepsTheTextModified",
      {{"notes", "one\ntwo\n"}},
@@ -110,14 +116,21 @@ TEST_P(TypedFailures, TheEditorGoesOn) {
     const e2e::Setup& setup = std::get<0>(GetParam());
     const TypedCase& c = std::get<1>(GetParam());
     e2e::TempFolder folder{"tamzo-typed"};
+    std::unique_ptr<e2e::SmallTempFolder> temp;
+    if (c.fullTemp) {
+        temp = std::make_unique<e2e::SmallTempFolder>();
+        if (temp->path.empty()) GTEST_SKIP() << temp->why;
+    }
     for (const auto& [name, text] : c.files) e2e::writeFile(folder.path + "/" + name, text);
     SessionOptions o = e2e::optionsFor(setup, folder.path, "");
     o.arguments = {"-e"};
     o.arguments.insert(o.arguments.end(), c.arguments.begin(), c.arguments.end());
     o.environment = c.environment;
+    if (temp) o.environment["TMPDIR"] = temp->path;
     Session session(o);
     ASSERT_TRUE(session.waitForText(c.arguments.front())) << session.screenText();
     session.settle();
+    if (temp) temp->fill();
     for (const std::string& line : c.lines) e2e::typeAndSettle(session, line + "\r");
     e2e::ExitStatus status = session.waitExit();
     EXPECT_TRUE(status.exited) << session.screenText();

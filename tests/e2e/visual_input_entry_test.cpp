@@ -62,9 +62,10 @@ TEST_P(Typing, WritesTheExpectedText) {
     EXPECT_EQ(e.written(), c.expected) << c.name;
 }
 
-// A line as long as a line may be, then a short one.
-const std::string fullLine = std::string(2046, 'x') + "\nnext\n";
-const std::string fullLineThenZ = std::string(2046, 'x') + "\nnextZ\n";
+// A line longer than a block of the store (and than the line limit it once had), then a short
+// one.
+const std::string longLine = std::string(10000, 'x') + "\nnext\n";
+const std::string longLineTyped = std::string(10000, 'x') + "ab\nnextZ\n";
 
 const TypingCase typingCases[] = {
     {"insert", "abc\n", "", "iXY\x1b", "XYabc\n"},
@@ -119,8 +120,8 @@ const TypingCase typingCases[] = {
     {"digraph", "\n", "set digraph nou8", "ia\b`\x1b", "\x85\n"}, // code page 437
     {"abbreviation", "\n", "ab tz Tamzo", "itz is\x1b", "Tamzo is\n"},
     {"undoWholeEntry", "abc\n", "", "Axyz\x1bu", "abc\n"},
-    // What the full line refuses is dropped; nothing lands in the next line.
-    {"fullLineDropsTyping", fullLine.c_str(), "", "Aab\x1b\x1bjAZ\x1b", fullLineThenZ.c_str()},
+    // A long line takes the typing whole; nothing lands in the next line.
+    {"longLineTakesTyping", longLine.c_str(), "", "Aab\x1b\x1bjAZ\x1b", longLineTyped.c_str()},
 };
 
 std::string caseName(const ::testing::TestParamInfo<std::tuple<TypingCase, bool>>& info) {

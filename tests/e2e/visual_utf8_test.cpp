@@ -123,11 +123,14 @@ TEST_P(Utf8, TypingSendsOnlyWhatChanged) {
     EXPECT_LT(sent, 40u) << session->output().substr(before);
 }
 
-TEST_P(Utf8, ALineFullUpToItsLastByteRefusesACharacterWhole) {
-    // 2044 bytes: one two-byte character still fits (2046), a second does not.
-    start(std::string(2044, 'a') + "\n");
-    type("A\xC3\xA9\xC3\xA9\x1b");
-    EXPECT_EQ(saved(), std::string(2044, 'a') + "\xC3\xA9\n");
+TEST_P(Utf8, CharactersAcrossABlockEdgeGoInWhole) {
+    // 4095 bytes: the first two-byte character typed at the end stands across the edge of the
+    // store's 4096-byte block, the next one after it. Both go in whole, and "x" then takes the
+    // last of them whole.
+    start(std::string(4095, 'a') + "\n");
+    type("A\xC3\xA9\xC3\xA9\xC3\xA9\x1b");
+    type("x");
+    EXPECT_EQ(saved(), std::string(4095, 'a') + "\xC3\xA9\xC3\xA9\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(Paths, Utf8, ::testing::ValuesIn(e2e::allSetups),

@@ -162,8 +162,8 @@ INSTANTIATE_TEST_SUITE_P(Paths, LongColonLine, ::testing::ValuesIn(e2e::allSetup
 
 namespace {
 
-// Control-A searches for the whole word under the cursor, however long it is; a word too long
-// for a search is refused with a message.
+// Control-A searches for the whole word under the cursor, however long it is: one of 3,000 bytes
+// too, longer than the line limit the store once had.
 class ControlA : public e2e::VisualFixture {
   protected:
     ControlA() : VisualFixture("tamzo-ctrla") {}
@@ -172,23 +172,27 @@ class ControlA : public e2e::VisualFixture {
 TEST_P(ControlA, SearchesForTheWholeWord) {
     // Thirty letters, and twenty two-byte ones: both longer than a search for the word once
     // had room for.
-    const std::string a30(30, 'a'), e20 = [] {
+    const std::string a30(30, 'a'), b3000(3000, 'b'), e20 = [] {
         std::string s;
         for (int i = 0; i < 20; i++) s += "\xC3\xA9";
         return s;
     }();
     // A longer relative of the word comes first: only the whole word matches.
     start(a30 + " " + a30 + "a " + a30 + "\n" + e20 + " " + e20 + "\xC3\xA9 " + e20 + "\n" +
-          std::string(2045, 'b') + "\n");
+          b3000 + "\n" + "x " + b3000 + "b\n" + b3000 + "\n");
     type("\x01");
     EXPECT_EQ(session->cursorRow(), 0) << session->screenText();
     EXPECT_EQ(session->cursorColumn(), 31 + 32);
     type("j0\x01");
     EXPECT_EQ(session->cursorRow(), 1) << session->screenText();
     EXPECT_EQ(session->cursorColumn(), 21 + 22);
+    // The long word's longer relative is passed over; the cursor lands on the fifth line, where
+    // the "X" goes.
     type("j0\x01");
-    EXPECT_NE(session->row(24).find("The word is too long to search for"), std::string::npos)
-        << session->screenText();
+    type("iX\x1b");
+    EXPECT_EQ(quitWith(":wq\r"),
+              e2e::withCrLf(a30 + " " + a30 + "a " + a30 + "\n" + e20 + " " + e20 + "\xC3\xA9 " +
+                            e20 + "\n" + b3000 + "\n" + "x " + b3000 + "b\n" + "X" + b3000 + "\n"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Configurations, ControlA, ::testing::ValuesIn(configurations),

@@ -1,6 +1,10 @@
 #include "fixtures.h"
 
+#include <cstdio>
 #include <cstdlib>
+#include <string>
+#include <sys/mount.h>
+#include <unistd.h>
 #include <vector>
 
 namespace e2e {
@@ -17,6 +21,40 @@ TempFolder::~TempFolder() {
     std::string cmd = "rm -rf '" + path + "'";
     int r = std::system(cmd.c_str());
     (void)r;
+}
+
+SmallTempFolder::SmallTempFolder(const char* size) {
+    if (mountPoint.path.empty()) {
+        why = "no folder to mount on";
+        return;
+    }
+    if (geteuid() != 0) {
+        why = "not root: a tmpfs cannot be mounted";
+        return;
+    }
+    std::string options = std::string("size=") + size;
+    if (mount("tmpfs", mountPoint.path.c_str(), "tmpfs", 0, options.c_str()) != 0) {
+        why = "mounting a tmpfs failed";
+        return;
+    }
+    path = mountPoint.path;
+}
+
+SmallTempFolder::~SmallTempFolder() {
+    if (!path.empty()) umount2(path.c_str(), MNT_DETACH);
+}
+
+void SmallTempFolder::fill() {
+    if (path.empty()) return;
+    std::FILE* f = std::fopen((path + "/filler").c_str(), "wb");
+    if (!f) return;
+    static const std::string block(4096, 'f');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    // What is left is less than a block: a byte at a time takes it.
+    while (std::fputc('f', f) != EOF && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
 }
 
 SessionOptions optionsFor(const Setup& setup, const std::string& folder, const std::string& file) {

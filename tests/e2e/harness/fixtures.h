@@ -26,6 +26,22 @@ struct TempFolder {
     std::string path; // "" when the folder could not be made
 };
 
+// A small real tmpfs mounted on a fresh folder, for the editor's temporary folder (TMPDIR):
+// a test fills it to see a change refused for want of room. Mounting needs root; where it
+// cannot be done, why says so and the test skips.
+struct SmallTempFolder {
+    explicit SmallTempFolder(const char* size = "1m");
+    ~SmallTempFolder();
+    SmallTempFolder(const SmallTempFolder&) = delete;
+    SmallTempFolder& operator=(const SmallTempFolder&) = delete;
+    // Writes a file that takes all the room that is left.
+    void fill();
+
+    TempFolder mountPoint{"tamzo-tmpfs"};
+    std::string path; // "" when not mounted
+    std::string why;  // why not
+};
+
 // One configuration and one output path.
 struct Setup {
     const char* name; // the gtest parameter name
