@@ -447,6 +447,28 @@ void changeText(Position from, Position to, const char* text) {
         return;
     }
     textstore::Store::Reserved reserved(s);
+    if (from < to && shape.length > 0 && shape.feeds == 0 && lineOf(from) == lineOf(to) &&
+        lineOf(from) <= blocks.lineCount) {
+        // A piece of one line for a text without line feeds (a substitute): one pass down the
+        // tree, told as the deletion and the insertion it stands for.
+        beginChange(false);
+        LineNumber at = lineOf(from);
+        int64_t lineAt = lineOffset(at);
+        int64_t a = offsetOf(from), b = offsetOf(to);
+        s.replace(blocks.text, a, b - a, text, shape.length);
+        noteTextChanged();
+        noteReplaced(from, to, from);
+        noteChangedLines(at, at, at, columnOf(from));
+        adjustMarksForDelete(from, to);
+        noteReplaced(from, from, makePosition(at, columnOf(from) + shape.length));
+        noteChangedLines(at, at, at, columnOf(from));
+        adjustMarksForInsert(from, 0, shape.length);
+        textChanged();
+        lineStartStays(at, lineAt);
+        lines.reportLabel = "changed";
+        endChange();
+        return;
+    }
     beginChange(false);
     bool done = true;
     if (from < to) done = removeText(from, to);

@@ -1011,6 +1011,66 @@ bool Store::insert(Version& v, Offset offset, const char* text, Offset n) {
     return true;
 }
 
+bool Store::replaceInBlock(Node*& slot, Offset offset, Offset n, const char* text, Offset m,
+                           int64_t& feedDelta) {
+    Node* node = ownNode(slot);
+    Counts skipped;
+    int i = entryOfOffset(node->counts, node->count, offset, skipped);
+    Offset in = offset - skipped.bytes;
+    if (node->level > 1) {
+        replaceInBlock(node->child[i], in, n, text, m, feedDelta);
+    } else {
+        Offset length = node->counts[i].bytes;
+        uint32_t b = ownBlock(node->block[i], static_cast<int>(length));
+        node->block[i] = b;
+        char* data = writableData(b);
+        int64_t gone = countFeeds(data + in, n);
+        int64_t added = countFeeds(text, m);
+        std::memmove(data + in + m, data + in + n, static_cast<size_t>(length - in - n));
+        std::memcpy(data + in, text, static_cast<size_t>(m));
+        feedDelta = added - gone;
+    }
+    node->counts[i].bytes += m - n;
+    node->counts[i].feeds += feedDelta;
+    return true;
+}
+
+bool Store::replace(Version& v, Offset offset, Offset n, const char* text, Offset m) {
+    // The fast way needs the old bytes in one block, with room for the new ones.
+    bool oneBlock = v.top_ && n > 0 && offset >= 0 && offset + n <= v.bytes_;
+    if (oneBlock) {
+        const Node* node = v.top_;
+        Offset at = offset;
+        for (;;) {
+            Counts skipped;
+            int i = entryOfOffset(node->counts, node->count, at, skipped);
+            if (i >= node->count) {
+                oneBlock = false;
+                break;
+            }
+            at -= skipped.bytes;
+            Offset length = node->counts[i].bytes;
+            if (at + n > length) {
+                oneBlock = false;
+                break;
+            }
+            if (node->level == 1) {
+                oneBlock = length - n + m <= TextBlockBytes && length - n + m > 0;
+                break;
+            }
+            node = node->child[i];
+        }
+    }
+    if (!oneBlock) return erase(v, offset, n) && insert(v, offset, text, m);
+    if (!reserve(roomForChange(v, true, m))) return false;
+    changes_++;
+    int64_t feedDelta = 0;
+    replaceInBlock(v.top_, offset, n, text, m, feedDelta);
+    v.bytes_ += m - n;
+    v.feeds_ += feedDelta;
+    return true;
+}
+
 namespace {
 
 struct CopyInto {

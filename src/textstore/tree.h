@@ -105,6 +105,9 @@ public:
     uint64_t roomForInsert(const Version& v, Offset n) const;
     uint64_t roomForEraseRanges(const Version& v, size_t ranges) const;
     bool insert(Version& v, Offset offset, const char* text, Offset n);
+    // Replaces the n bytes at offset by the m bytes of text: in one pass down the tree when they
+    // lie in one block that keeps room for the new ones, else as an erase and an insert.
+    bool replace(Version& v, Offset offset, Offset n, const char* text, Offset m);
     // Inserts the whole of another version of this store (shares its blocks where it can).
     bool insertVersion(Version& v, Offset offset, const Version& piece);
     // The part from..from+n of v as a version of its own.
@@ -207,6 +210,8 @@ private:
     bool insertIn(Node*& node, Offset offset, const char* text, Offset n, std::vector<Node*>& extra,
                   int64_t& feedsAdded);
     void fixTop(Version& v, std::vector<Node*>& extra);
+    bool replaceInBlock(Node*& slot, Offset offset, Offset n, const char* text, Offset m,
+                        int64_t& feedDelta);
     bool writeNodes(Node* n);
     bool seek(const Version& v, Offset offset, int64_t feed);
     uint64_t blocksFor(Offset n) const;

@@ -157,6 +157,30 @@ TEST(TextstoreTree, RandomChangesMatchAString) {
     }
 }
 
+TEST(TextstoreTree, ReplacementsInOneBlockAndAcrossBlocks) {
+    TempStore t;
+    std::mt19937 rng(5);
+    std::string model = randomText(rng, 200000);
+    Builder b(t.store);
+    ASSERT_TRUE(b.append(model.data(), static_cast<Offset>(model.size())));
+    Version v = b.finish();
+    Version before = v;
+    const std::string original = model;
+    for (int step = 0; step < 2000; step++) {
+        // Mostly short pieces inside a block; now and then one across blocks or a long text.
+        Offset at = static_cast<Offset>(rng() % model.size());
+        Offset n = static_cast<Offset>(
+            1 + rng() % std::min<size_t>(model.size() - static_cast<size_t>(at), step % 50 ? 12 : 9000));
+        std::string piece = randomText(rng, step % 70 ? 1 + rng() % 15 : 5000);
+        ASSERT_TRUE(t.store.replace(v, at, n, piece.data(), static_cast<Offset>(piece.size())));
+        model.replace(static_cast<size_t>(at), static_cast<size_t>(n), piece);
+        ASSERT_EQ(v.bytes(), static_cast<Offset>(model.size()));
+        ASSERT_EQ(v.feeds(), feedsOf(model)) << "step " << step;
+    }
+    EXPECT_EQ(textOf(t.store, v), model);
+    EXPECT_EQ(textOf(t.store, before), original);
+}
+
 TEST(TextstoreTree, ManyRangesErasedInOnePass) {
     TempStore t;
     std::mt19937 rng(99);
