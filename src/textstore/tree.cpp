@@ -687,6 +687,15 @@ std::vector<Entry> entriesOf(const Node* n) {
 
 } // namespace
 
+void Store::releaseEntry(Node* node, int i, Offset& bytesGone, int64_t& feedsGone) {
+    bytesGone += node->counts[i].bytes;
+    feedsGone += node->counts[i].feeds;
+    if (node->level == 1)
+        releaseBlock(node->block[i]);
+    else
+        releaseNode(node->child[i]);
+}
+
 bool Store::eraseIn(Node*& slot, Offset offset, Offset n, Offset& bytesGone, int64_t& feedsGone) {
     Node* node = ownNode(slot);
     Offset start = 0;
@@ -704,12 +713,7 @@ bool Store::eraseIn(Node*& slot, Offset offset, Offset n, Offset& bytesGone, int
         Offset gone = b - a;
         if (a == 0 && b == length) {
             // The whole entry goes.
-            bytesGone += length;
-            feedsGone += node->counts[i].feeds;
-            if (node->level == 1)
-                releaseBlock(node->block[i]);
-            else
-                releaseNode(node->child[i]);
+            releaseEntry(node, i, bytesGone, feedsGone);
             for (int k = i; k + 1 < node->count; k++) {
                 node->counts[k] = node->counts[k + 1];
                 node->child[k] = node->child[k + 1];
@@ -794,12 +798,7 @@ void Store::eraseRangesIn(Node*& slot, Offset base, const Range* first, const Ra
         if (q > r) {
             if (q - r == 1 && r->offset <= start && r->offset + r->bytes >= end) {
                 keep = false;
-                bytesGone += length;
-                feedsGone += node->counts[i].feeds;
-                if (node->level == 1)
-                    releaseBlock(node->block[i]);
-                else
-                    releaseNode(node->child[i]);
+                releaseEntry(node, i, bytesGone, feedsGone);
             } else if (node->level == 1) {
                 uint32_t b = ownBlock(node->block[i], static_cast<int>(length));
                 node->block[i] = b;

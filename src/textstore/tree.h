@@ -205,6 +205,8 @@ private:
     void forgetAhead(uint32_t block, uint32_t count);
     void beforeWriting(uint32_t block, uint32_t count);
     bool eraseIn(Node*& node, Offset offset, Offset n, Offset& bytesGone, int64_t& feedsGone);
+    // An entry of the node goes whole: its counts are added to what is gone.
+    void releaseEntry(Node* node, int i, Offset& bytesGone, int64_t& feedsGone);
     void eraseRangesIn(Node*& node, Offset base, const Range* first, const Range* last,
                        Offset& bytesGone, int64_t& feedsGone);
     bool insertIn(Node*& node, Offset offset, const char* text, Offset n, std::vector<Node*>& extra,
