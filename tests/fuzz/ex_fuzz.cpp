@@ -67,7 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // Whatever the script did, the text store still holds a text it can hand out line by line.
     for (LineNumber line = 1; line <= textstore::blocks.lineCount; line++) {
         const char* text = fetchLine(line);
-        if (text == nullptr || std::strlen(text) > 2046) std::abort();
+        if (text == nullptr || static_cast<Column>(std::strlen(text)) != lineLength(line))
+            std::abort();
     }
     return 0;
 }

@@ -18,8 +18,10 @@ std::vector<std::string> loadedLines() {
         const char* text = fetchLine(line);
         if (text == nullptr) std::abort();
         size_t length = std::strlen(text);
-        // A line is handed out without its line feed, and holds none.
-        if (length > 2046 || std::memchr(text, '\n', length) != nullptr) std::abort();
+        // A line is handed out whole (of any length) without its line feed, and holds none.
+        if (static_cast<Column>(length) != lineLength(line) ||
+            std::memchr(text, '\n', length) != nullptr)
+            std::abort();
         out.emplace_back(text, length);
     }
     return out;
