@@ -957,10 +957,8 @@ bool Store::insertIn(Node*& slot, Offset offset, const char* text, Offset n, std
         i++;
     }
     std::vector<Node*> childExtra;
-    int64_t feedsBefore = feedsAdded;
     bool ok = insertIn(node->child[i], offset - start, text, n, childExtra, feedsAdded);
     node->counts[i] = node->child[i]->total();
-    (void)feedsBefore;
     if (childExtra.empty()) return ok;
     std::vector<Entry> entries = entriesOf(node);
     std::vector<Entry> added;
@@ -1068,62 +1066,6 @@ bool Store::replace(Version& v, Offset offset, Offset n, const char* text, Offse
     v.bytes_ += m - n;
     v.feeds_ += feedDelta;
     return true;
-}
-
-namespace {
-
-struct CopyInto {
-    Store* store;
-    Version* into;
-    Offset at;
-    bool ok;
-};
-
-bool copyPiece(const char* data, Offset n, void* context) {
-    auto* c = static_cast<CopyInto*>(context);
-    if (!c->store->insert(*c->into, c->at, data, n)) {
-        c->ok = false;
-        return false;
-    }
-    c->at += n;
-    return true;
-}
-
-struct BuildFrom {
-    Builder* builder;
-    bool ok;
-};
-
-bool buildPiece(const char* data, Offset n, void* context) {
-    auto* b = static_cast<BuildFrom*>(context);
-    if (!b->builder->append(data, n)) {
-        b->ok = false;
-        return false;
-    }
-    return true;
-}
-
-} // namespace
-
-bool Store::insertVersion(Version& v, Offset offset, const Version& piece) {
-    if (piece.bytes_ == 0) return true;
-    if (!reserve(blocksFor(piece.bytes_) * 2 + 16)) return false;
-    // Inserted piece by piece into a copy: a refusal part way leaves v as it was.
-    Version work = v;
-    work.store_ = this;
-    CopyInto c{this, &work, offset, true};
-    if (!forEachPiece(piece, 0, piece.bytes_, copyPiece, &c) || !c.ok) return false;
-    v = std::move(work);
-    return true;
-}
-
-Version Store::slice(const Version& v, Offset from, Offset n) {
-    Builder b(*this);
-    BuildFrom f{&b, true};
-    if (n > 0) forEachPiece(v, from, n, buildPiece, &f);
-    Version out = b.finish();
-    if (!f.ok) out.clear();
-    return out;
 }
 
 // ---- disk ----

@@ -108,10 +108,6 @@ public:
     // Replaces the n bytes at offset by the m bytes of text: in one pass down the tree when they
     // lie in one block that keeps room for the new ones, else as an erase and an insert.
     bool replace(Version& v, Offset offset, Offset n, const char* text, Offset m);
-    // Inserts the whole of another version of this store (shares its blocks where it can).
-    bool insertVersion(Version& v, Offset offset, const Version& piece);
-    // The part from..from+n of v as a version of its own.
-    Version slice(const Version& v, Offset from, Offset n);
 
     // --- disk ---
     // Writes what v has that is not on disk yet, then the root block naming it: a crash from
